@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace type7402 {
+
+// The PC timer tick (1193182 / 65536 Hz, about 18.2 per second), the
+// millisecond delay and the program's one blocking wait.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  // 16-bit tick counter; callers watch only its changes.
+  virtual std::uint16_t Ticks() = 0;
+  // Really sleeps (after the screen has been rendered).
+  virtual void DelayMs(std::uint32_t pauseMs) = 0;
+  // Blocks until a key or mouse event, a received serial byte, room for queued
+  // serial bytes, or the next tick boundary, whichever comes first. Callers
+  // use it wherever a poll found nothing, so no loop spins.
+  virtual void IdleWait() = 0;
+
+  // Called before every wait and delay: the screen renderer hooks in here.
+  void SetBeforeWait(std::function<void()> hook) { beforeWait = std::move(hook); }
+
+ protected:
+  void RunBeforeWait() {
+    if (beforeWait) beforeWait();
+  }
+
+ private:
+  std::function<void()> beforeWait;
+};
+
+}  // namespace type7402

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace type7402 {
+
+// Status bytes of the serial driver; the program only tells 0 from non-zero.
+enum DriverStatus : std::uint8_t {
+  kDriverDone = 0,
+  kDriverBadPort = 2,
+  kDriverPortNotOpen = 3,
+  kDriverInvalidArgument = 4,
+  kDriverNoAddress = 6,
+  kDriverTransmitFull = 7,
+  kDriverAlreadyOpen = 9,
+  kDriverNoByte = 10,
+};
+
+// Line parameters understood by DriverSetParam.
+enum DriverParam : std::uint8_t {
+  kParamSpeed = 1,     // 0..8, slowest first; 3 = 600 baud
+  kParamParity = 2,    // 0 none, 1 odd, 2 even, 3 mark, 4 space
+  kParamDataBits = 3,  // 0..3 = 5..8 bits
+  kParamWaitCts = 9,   // 0 off, 1 on
+};
+
+// The interrupt-driven serial driver of the DOS design, for ports 1..4. The
+// receive and transmit queues live in memory lent by the caller at open.
+class SerialDriver {
+ public:
+  virtual ~SerialDriver() = default;
+
+  // `buffers` holds the receive queue (first rxSize bytes) and then the
+  // transmit queue (txSize bytes); it must stay valid until DriverClose.
+  virtual std::uint8_t DriverOpen(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize,
+                                  std::uint8_t irq, std::uint16_t ioAddress,
+                                  std::span<std::uint8_t> buffers) = 0;
+  // Sub-function 4: a reference to the port's status word.
+  virtual std::uint8_t DriverPortInfo(std::uint8_t port, const std::uint16_t** statusWord) = 0;
+  virtual std::uint8_t DriverSetParam(std::uint8_t port, std::uint8_t param,
+                                      std::uint8_t value) = 0;
+  virtual std::uint8_t DriverSend(std::uint8_t port, std::uint8_t byte) = 0;
+  // Never waits: kDriverNoByte when nothing is queued.
+  virtual std::uint8_t DriverReceive(std::uint8_t port, std::uint8_t& byte) = 0;
+  virtual std::uint8_t DriverClose(std::uint8_t port) = 0;
+};
+
+}  // namespace type7402
