@@ -1,0 +1,55 @@
+#include "support/virtual_clock.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace type7402 {
+
+std::uint16_t VirtualClock::Ticks() { return static_cast<std::uint16_t>(TickCount() & 0xFFFF); }
+
+void VirtualClock::DelayMs(std::uint32_t pauseMs) {
+  RunBeforeWait();
+  ++delayCount;
+  delayedMs += pauseMs;
+  AdvanceTo(nowUs + std::uint64_t{pauseMs} * 1000);
+}
+
+void VirtualClock::IdleWait() {
+  RunBeforeWait();
+  ++idleWaitCount;
+  std::uint64_t wakeUs = TickStartUs(TickCount() + 1);
+  if (!events.empty() && events.begin()->first.first < wakeUs) {
+    // An event already due still ends the wait, without time passing.
+    wakeUs = std::max(events.begin()->first.first, nowUs);
+  }
+  AdvanceTo(wakeUs);
+}
+
+void VirtualClock::ScheduleAt(std::uint64_t atUs, std::function<void()> event) {
+  events.emplace(std::make_pair(atUs, nextSequence++), std::move(event));
+}
+
+void VirtualClock::AdvanceTo(std::uint64_t targetUs) {
+  // Events may schedule further events; those that fall due before the
+  // target run too, in time order.
+  while (!events.empty() && events.begin()->first.first <= targetUs) {
+    auto first = events.begin();
+    nowUs = std::max(nowUs, first->first.first);
+    std::function<void()> event = std::move(first->second);
+    events.erase(first);
+    event();
+  }
+  nowUs = std::max(nowUs, targetUs);
+  CheckLimit();
+}
+
+void VirtualClock::CheckLimit() const {
+  if (nowUs > limitUs) {
+    std::fprintf(stderr,
+                 "VirtualClock: virtual time passed %llu us; the program never stops waiting\n",
+                 static_cast<unsigned long long>(limitUs));
+    std::abort();
+  }
+}
+
+}  // namespace type7402
