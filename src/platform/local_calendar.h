@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/calendar.h"
+
+namespace type7402 {
+
+// Today's date from the local time zone.
+class LocalCalendar final : public Calendar {
+ public:
+  Date Today() override;
+};
+
+}  // namespace type7402

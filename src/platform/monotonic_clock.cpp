@@ -1,0 +1,118 @@
+#include "platform/monotonic_clock.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "platform/wait_source.h"
+
+namespace type7402 {
+namespace {
+
+// The PC timer: its 1193182 Hz input divided by 65536.
+constexpr std::uint64_t kTimerInputHz = 1193182;
+constexpr std::uint64_t kTimerDivisor = 65536;
+constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
+constexpr std::uint64_t kNsPerMs = 1'000'000;
+
+// Monotonic nanoseconds times the timer rate overflow 64 bits after a few
+// days of uptime.
+__extension__ typedef unsigned __int128 WideUnsigned;
+
+struct PollSet {
+  std::vector<pollfd> fds;
+  std::vector<WaitSource*> sources;  // sources[i] owns fds[i]
+};
+
+// `readInterest` is false during delays: then only queued output is
+// serviced, so a source that leaves its input unread cannot turn the delay
+// into a spin.
+PollSet CollectSources(bool readInterest) {
+  PollSet set;
+  for (WaitSource* source : WaitSources()) {
+    const int fd = source->WaitFd();
+    if (fd < 0) continue;
+    short events = 0;
+    if (readInterest) events |= POLLIN;
+    if (source->WantsWrite()) events |= POLLOUT;
+    if (events == 0) continue;
+    set.fds.push_back(pollfd{fd, events, 0});
+    set.sources.push_back(source);
+  }
+  return set;
+}
+
+bool StillRegistered(WaitSource* source) {
+  const auto sources = WaitSources();
+  return std::find(sources.begin(), sources.end(), source) != sources.end();
+}
+
+// Blocks in ppoll until a descriptor is ready or `deadlineNs` (monotonic) is
+// reached, then lets each ready source handle its descriptor.
+void PollUntil(PollSet& set, std::uint64_t deadlineNs) {
+  const std::uint64_t now = MonotonicClock::NowNs();
+  const std::uint64_t waitNs = deadlineNs > now ? deadlineNs - now : 0;
+  const timespec timeout{static_cast<time_t>(waitNs / kNsPerSecond),
+                         static_cast<long>(waitNs % kNsPerSecond)};
+  const int ready = ppoll(set.fds.data(), set.fds.size(), &timeout, nullptr);
+  if (ready <= 0) return;  // time-out, or a signal: the caller polls again
+  for (std::size_t i = 0; i < set.fds.size(); ++i) {
+    const short revents = set.fds[i].revents;
+    if (revents == 0) continue;
+    // A source may unregister another (or itself) while handling its event.
+    if (!StillRegistered(set.sources[i])) continue;
+    const bool readable = (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    const bool writable = (revents & POLLOUT) != 0;
+    set.sources[i]->OnReady(readable, writable);
+  }
+}
+
+}  // namespace
+
+std::uint64_t MonotonicClock::NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * kNsPerSecond +
+         static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+std::uint64_t MonotonicClock::TicksAt(std::uint64_t monotonicNs) {
+  return static_cast<std::uint64_t>(WideUnsigned{monotonicNs} * kTimerInputHz /
+                                    (kTimerDivisor * kNsPerSecond));
+}
+
+std::uint64_t MonotonicClock::TickStartNs(std::uint64_t tick) {
+  const WideUnsigned scaled = WideUnsigned{tick} * kTimerDivisor * kNsPerSecond;
+  return static_cast<std::uint64_t>((scaled + kTimerInputHz - 1) / kTimerInputHz);
+}
+
+std::uint16_t MonotonicClock::Ticks() { return static_cast<std::uint16_t>(TicksAt(NowNs())); }
+
+void MonotonicClock::DelayMs(std::uint32_t pauseMs) {
+  RunBeforeWait();
+  const std::uint64_t deadline = NowNs() + std::uint64_t{pauseMs} * kNsPerMs;
+  // Keep the serial transmit queues draining while the program pauses, as
+  // the interrupt-driven driver did.
+  while (NowNs() < deadline) {
+    PollSet set = CollectSources(false);
+    PollUntil(set, deadline);
+  }
+}
+
+void MonotonicClock::IdleWait() {
+  RunBeforeWait();
+  const std::uint64_t now = NowNs();
+  std::uint64_t deadline = TickStartNs(TicksAt(now) + 1);
+  for (WaitSource* source : WaitSources()) {
+    if (const auto dueMs = source->NextDeadlineMs()) {
+      deadline = std::min(deadline, now + std::uint64_t{*dueMs} * kNsPerMs);
+    }
+  }
+  PollSet set = CollectSources(true);
+  PollUntil(set, deadline);
+}
+
+}  // namespace type7402

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace type7402 {
+
+// The real clock: the PC timer tick derived from CLOCK_MONOTONIC, delays that
+// really sleep, and an idle wait that blocks in poll() on every registered
+// wait source until one is ready, a source deadline passes, or the tick
+// changes.
+class MonotonicClock final : public Clock {
+ public:
+  std::uint16_t Ticks() override;
+  void DelayMs(std::uint32_t pauseMs) override;
+  void IdleWait() override;
+
+  // The tick count without the 16-bit truncation, for a given monotonic time.
+  static std::uint64_t TicksAt(std::uint64_t monotonicNs);
+  // The monotonic time at which tick `tick` begins (rounded up).
+  static std::uint64_t TickStartNs(std::uint64_t tick);
+  static std::uint64_t NowNs();
+};
+
+}  // namespace type7402

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+#include "platform/monotonic_clock.h"
+#include "platform/wait_source.h"
+
+namespace type7402 {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+TEST(MonotonicClockTicks, FollowThePcTimerRate) {
+  struct Case {
+    const char* name;
+    std::uint64_t ns;
+    std::uint64_t ticks;
+  };
+  const Case cases[] = {
+      {"start", 0, 0},
+      {"one second holds 18 whole ticks", 1'000'000'000, 18},
+      {"one hour", 3'600'000'000'000, 65543},
+      {"a year of uptime does not overflow", 31'536'000'000'000'000, 574'160'576},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MonotonicClock::TicksAt(c.ns), c.ticks);
+  }
+}
+
+TEST(MonotonicClockTicks, TickStartIsTheFirstNanosecondOfTheTick) {
+  for (const std::uint64_t tick : {1ULL, 18ULL, 65536ULL, 574'160'576ULL}) {
+    SCOPED_TRACE(tick);
+    const std::uint64_t start = MonotonicClock::TickStartNs(tick);
+    EXPECT_EQ(MonotonicClock::TicksAt(start), tick);
+    EXPECT_EQ(MonotonicClock::TicksAt(start - 1), tick - 1);
+  }
+}
+
+// A pipe watched by the idle wait; records what IdleWait reported.
+class PipeSource : public WaitSource {
+ public:
+  PipeSource() {
+    if (pipe(fds.data()) != 0) ADD_FAILURE() << "pipe failed";
+  }
+  ~PipeSource() override {
+    close(fds[0]);
+    close(fds[1]);
+  }
+  int WaitFd() const override { return watchWriteEnd ? fds[1] : fds[0]; }
+  bool WantsWrite() const override { return watchWriteEnd; }
+  void OnReady(bool isReadable, bool isWritable) override {
+    readable = readable || isReadable;
+    writable = writable || isWritable;
+    if (unregisterOnReady != nullptr) UnregisterWaitSource(unregisterOnReady);
+  }
+  std::optional<std::uint32_t> NextDeadlineMs() const override { return deadlineMs; }
+  void Feed() { ASSERT_EQ(write(fds[1], "x", 1), 1); }
+
+  std::array<int, 2> fds{-1, -1};
+  bool watchWriteEnd = false;
+  bool readable = false;
+  bool writable = false;
+  std::optional<std::uint32_t> deadlineMs;
+  WaitSource* unregisterOnReady = nullptr;
+};
+
+class IdleWaitTest : public ::testing::Test {
+ protected:
+  // Starts just after a tick boundary, so a wake within a few ms is not the tick.
+  void AlignToTick() {
+    clock.IdleWait();
+    startTick = clock.Ticks();
+    start = steady_clock::now();
+  }
+  milliseconds Elapsed() const {
+    return std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
+  }
+
+  MonotonicClock clock;
+  std::uint16_t startTick = 0;
+  steady_clock::time_point start;
+};
+
+TEST_F(IdleWaitTest, WakesAtTheNextTickWhenNothingHappens) {
+  AlignToTick();
+  clock.IdleWait();
+  EXPECT_EQ(static_cast<std::uint16_t>(clock.Ticks() - startTick), 1);
+  EXPECT_GE(Elapsed(), milliseconds(50));
+  EXPECT_LE(Elapsed(), milliseconds(200));
+}
+
+TEST_F(IdleWaitTest, WakesAtOnceForAReadyDescriptorOrADeadline) {
+  struct Case {
+    const char* name;
+    bool feed;
+    bool watchWriteEnd;
+    std::optional<std::uint32_t> deadlineMs;
+    bool expectReadable;
+    bool expectWritable;
+  };
+  const Case cases[] = {
+      {"readable", true, false, std::nullopt, true, false},
+      {"room to write", false, true, std::nullopt, false, true},
+      {"deadline before the tick", false, false, 5, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipeSource source;
+    source.watchWriteEnd = c.watchWriteEnd;
+    source.deadlineMs = c.deadlineMs;
+    if (c.feed) source.Feed();
+    WaitRegistration registration(&source);
+    AlignToTick();
+    source.readable = source.writable = false;
+    clock.IdleWait();
+    // The next tick is 55 ms after the aligned start.
+    EXPECT_LT(Elapsed(), milliseconds(45));
+    EXPECT_EQ(source.readable, c.expectReadable);
+    EXPECT_EQ(source.writable, c.expectWritable);
+  }
+}
+
+TEST_F(IdleWaitTest, SourceUnregisteredDuringTheWaitIsNotCalled) {
+  PipeSource first;
+  PipeSource second;
+  first.Feed();
+  second.Feed();
+  first.unregisterOnReady = &second;
+  RegisterWaitSource(&first);
+  RegisterWaitSource(&second);
+  clock.IdleWait();
+  UnregisterWaitSource(&first);
+  UnregisterWaitSource(&second);
+  EXPECT_TRUE(first.readable);
+  EXPECT_FALSE(second.readable);
+}
+
+TEST_F(IdleWaitTest, DelaySleepsRendersFirstAndServicesOnlyOutput) {
+  int renders = 0;
+  clock.SetBeforeWait([&] { ++renders; });
+  PipeSource pendingInput;
+  pendingInput.Feed();
+  WaitRegistration registration(&pendingInput);
+  start = steady_clock::now();
+  clock.DelayMs(30);
+  clock.SetBeforeWait(nullptr);
+  EXPECT_GE(Elapsed(), milliseconds(30));
+  EXPECT_LT(Elapsed(), milliseconds(200));
+  EXPECT_EQ(renders, 1);
+  EXPECT_FALSE(pendingInput.readable);
+}
+
+}  // namespace
+}  // namespace type7402
