@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ui/hot_zone.h"
+
+namespace type7402 {
+
+// The mouse as the driver last reported it. While `present` is false no
+// operation calls the driver (DetectMouse excepted).
+class Mouse {
+ public:
+  // Finds and resets the driver: sets present, the position and the buttons.
+  void DetectMouse();
+  // Reads position and buttons from the driver.
+  void RefreshMouse();
+  std::uint16_t MouseX();
+  std::uint16_t MouseY();
+  // Left or right button held. An absent mouse reports no button, whatever
+  // was held when it was last read.
+  bool ButtonDown();
+  // Repeated calls reach the driver once, so its show/hide count never drifts.
+  void ShowPointer();
+  void HidePointer();
+  // Hides the pointer and treats the mouse as absent for good.
+  void DisableMouse();
+
+  std::uint16_t x = 0;  // driver pixels: a text cell is 8 x 8
+  std::uint16_t y = 0;
+  bool leftDown = false;
+  bool rightDown = false;
+  bool present = false;
+  bool visible = false;
+};
+
+// The one input object of the program: keys from the keyboard or, while a
+// mouse button is held, the key of the hot zone under the pointer.
+class InputDevice : public Mouse {
+ public:
+  // Detects the mouse and sets the normal cursor.
+  InputDevice();
+  // Disables the mouse, so the pointer is hidden at the end.
+  ~InputDevice();
+  InputDevice(const InputDevice&) = delete;
+  InputDevice& operator=(const InputDevice&) = delete;
+
+  // Never waits. A waiting key wins over the mouse: (character, 0) or, for an
+  // extended key, (0, scan). Otherwise, while a button is held, the key of the
+  // newest zone under the pointer. Returns false with (254, 254) when there is
+  // nothing; a held button delivers its zone's key again at every call.
+  bool ReadInput(const ZoneList& zones, std::uint8_t& character, std::uint8_t& scan);
+
+  void CursorOn();
+  void CursorOff();
+};
+
+// The program's input object. It is created on first use over the platform
+// services installed at that moment, or anew by InputModule.
+InputDevice& Input();
+
+// The start-up and exit steps of the input module: construction creates the
+// input object afresh (mouse detected, cursor normal, "/nm" disabling the
+// mouse); destruction destroys it (pointer hidden, mouse disabled).
+class InputModule {
+ public:
+  InputModule();
+  ~InputModule();
+  InputModule(const InputModule&) = delete;
+  InputModule& operator=(const InputModule&) = delete;
+};
+
+}  // namespace type7402
