@@ -3,18 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
+
+#include "screen_text.h"
 
 namespace type7402 {
 namespace {
-
-std::string RowText(const VideoMemory& video, int row, int firstColumn, int lastColumn) {
-  std::string text;
-  for (int column = firstColumn; column <= lastColumn; ++column) {
-    text += static_cast<char>(video.CellAt(column, row).character);
-  }
-  return text;
-}
 
 struct WindowCase {
   const char* name;
