@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "screen_text.h"
+#include "support/screen_text.h"
 
 namespace type7402 {
 namespace {

@@ -1,4 +1,4 @@
-#include "fake_keyboard.h"
+#include "support/fake_keyboard.h"
 
 namespace type7402 {
 

@@ -1,4 +1,4 @@
-#include "fake_mouse.h"
+#include "support/fake_mouse.h"
 
 namespace type7402 {
 
