@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "link/serial_port_service.h"
+
+namespace type7402 {
+
+inline constexpr std::size_t kLine1Length = 23;
+inline constexpr std::size_t kLine2Length = 32;
+
+// The telephone's display as it describes it on the serial line: two text
+// lines that characters scroll into from the right, characters written at
+// fixed places of the lower line, and sixteen indicator lamps. Every byte
+// that arrives outside a block transfer goes through PollDisplay.
+class DisplayEmulator : public SerialPortService {
+ public:
+  // Interprets one received byte and returns true; false at once when none
+  // is waiting. Control codes ":" and ";" hold the program for 1 s and 2.5 s.
+  bool PollDisplay();
+  void ResetDisplay();
+
+  // The lines as text (code page 437).
+  std::string Line1Text() const { return std::string(line1.begin(), line1.end()); }
+  std::string Line2Text() const { return std::string(line2.begin(), line2.end()); }
+
+  std::array<std::uint8_t, kLine1Length> line1 = Blanks<kLine1Length>();
+  std::array<std::uint8_t, kLine2Length> line2 = Blanks<kLine2Length>();
+  std::uint16_t line1Attr = 0;  // 0 or 128 (blinking)
+  std::uint16_t line2Attr = 0;
+  std::uint8_t pendingEscape = 0;                       // escape awaiting its operand; 0 none
+  std::array<std::uint16_t, 12> indicatorAttr{};        // escapes 112..123
+  std::array<std::uint16_t, 4> extraAttr{0, 0, 0, 14};  // escapes 124..127
+  std::uint8_t indicatorJustSet = 0;                    // swallows the next control "9"
+
+ private:
+  template <std::size_t N>
+  static constexpr std::array<std::uint8_t, N> Blanks() {
+    std::array<std::uint8_t, N> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }
+
+  void InterpretByte(std::uint8_t byte);
+  void ApplyEscape(std::uint8_t escape, std::uint8_t operand);
+  void ApplyControl(std::uint8_t control);
+};
+
+}  // namespace type7402

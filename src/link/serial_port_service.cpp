@@ -1,0 +1,86 @@
+#include "link/serial_port_service.h"
+
+#include "platform/services.h"
+
+namespace type7402 {
+
+std::array<const std::uint16_t*, kDriverPorts> portTable{};
+
+namespace {
+
+// The telephone's line: 600 baud, no parity, 8 data bits, no CTS wait.
+constexpr std::uint8_t kSpeed600 = 3;
+constexpr std::uint8_t kNoParity = 0;
+constexpr std::uint8_t kEightDataBits = 3;
+constexpr std::uint8_t kCtsOff = 0;
+// Interrupt line and I/O address 0: the driver's defaults for the port.
+constexpr std::uint8_t kDefaultIrq = 0;
+constexpr std::uint16_t kDefaultIoAddress = 0;
+
+// Closes `port` and forgets it in the port table when the driver agrees.
+void CloseDriverPort(SerialDriver& driver, std::uint16_t port) {
+  const auto number = static_cast<std::uint8_t>(port);
+  if (driver.DriverClose(number) == kDriverDone && number >= 1 && number <= kDriverPorts) {
+    portTable[number - 1] = nullptr;
+  }
+}
+
+}  // namespace
+
+void ClearPortTable() { portTable.fill(nullptr); }
+
+void PortTableExit() {
+  SerialDriver* driver = Platform().serial;
+  if (driver == nullptr) return;
+  for (std::uint8_t number = 1; number <= kDriverPorts; ++number) {
+    if (portTable[number - 1] != nullptr && driver->DriverClose(number) == kDriverDone) {
+      portTable[number - 1] = nullptr;
+    }
+  }
+}
+
+bool SerialPortService::OpenPort(std::uint8_t portNumber) {
+  if (portNumber != 1 && portNumber != 2) return false;
+  SerialDriver* driver = Platform().serial;
+  if (driver == nullptr) return false;
+  CloseDriverPort(*driver, port);
+  port = portNumber;
+  portBuffers.fill(0);
+  if (driver->DriverOpen(portNumber, kReceiveQueueSize, kTransmitQueueSize, kDefaultIrq,
+                         kDefaultIoAddress, portBuffers) != kDriverDone) {
+    port = 0;
+    return false;
+  }
+  const std::uint16_t* statusWord = nullptr;
+  if (driver->DriverPortInfo(portNumber, &statusWord) == kDriverDone) {
+    portTable[portNumber - 1] = statusWord;
+  }
+  driver->DriverSetParam(portNumber, kParamSpeed, kSpeed600);
+  driver->DriverSetParam(portNumber, kParamParity, kNoParity);
+  driver->DriverSetParam(portNumber, kParamDataBits, kEightDataBits);
+  driver->DriverSetParam(portNumber, kParamWaitCts, kCtsOff);
+  return true;
+}
+
+void SerialPortService::ClosePort() {
+  SerialDriver* driver = Platform().serial;
+  if (driver != nullptr) CloseDriverPort(*driver, port);
+}
+
+void SerialPortService::SendByte(std::uint8_t byte) {
+  SerialDriver* driver = Platform().serial;
+  if (driver != nullptr) driver->DriverSend(static_cast<std::uint8_t>(port), byte);
+}
+
+bool SerialPortService::ReceiveByte(std::uint8_t& byte) {
+  SerialDriver* driver = Platform().serial;
+  if (driver == nullptr) return false;
+  std::uint8_t received = 0;
+  if (driver->DriverReceive(static_cast<std::uint8_t>(port), received) != kDriverDone) {
+    return false;
+  }
+  byte = received;
+  return true;
+}
+
+}  // namespace type7402

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace type7402 {
+
+inline constexpr std::uint16_t kReceiveQueueSize = 4000;
+inline constexpr std::uint16_t kTransmitQueueSize = 2000;
+// Four bytes more than the two queues need.
+inline constexpr std::size_t kPortBufferSize = 6004;
+inline constexpr std::size_t kDriverPorts = 4;
+
+// The ports the program has open, for the exit step: entry p - 1 holds the
+// status-word reference DriverPortInfo gave when port p was opened, null
+// while it is closed. Only null or not matters.
+extern std::array<const std::uint16_t*, kDriverPorts> portTable;
+
+// Start-up: no port open.
+void ClearPortTable();
+// Exit step: DriverClose of every port whose entry is set. Runs however the
+// program ends, after the application object is gone.
+void PortTableExit();
+
+// The innermost piece of the phone link: one open port with the telephone's
+// line settings (600 baud, 8 data bits, no parity, no handshake), single
+// bytes in and out, never waiting. The driver's queues live in `portBuffers`,
+// so the object must not move while a port is open.
+class SerialPortService {
+ public:
+  SerialPortService() = default;
+  SerialPortService(const SerialPortService&) = delete;
+  SerialPortService& operator=(const SerialPortService&) = delete;
+
+  // Ports 1 and 2 only; closes the open port first. False (and `port` 0)
+  // when the driver cannot open the new one.
+  bool OpenPort(std::uint8_t portNumber);
+  void ClosePort();
+  // A byte the driver refuses is lost.
+  void SendByte(std::uint8_t byte);
+  // True and the oldest received byte, or false at once.
+  bool ReceiveByte(std::uint8_t& byte);
+
+  std::uint16_t port = 0;  // 0 none, 1 COM1, 2 COM2
+  std::array<std::uint8_t, kPortBufferSize> portBuffers{};
+};
+
+}  // namespace type7402
