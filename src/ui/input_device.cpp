@@ -1,0 +1,135 @@
+#include "ui/input_device.h"
+
+#include <optional>
+
+#include "platform/command_line.h"
+#include "platform/services.h"
+
+namespace type7402 {
+
+namespace {
+
+constexpr std::uint16_t kLeftButton = 0x01;
+constexpr std::uint16_t kRightButton = 0x02;
+constexpr std::uint16_t kPixelsPerCell = 8;
+
+std::optional<InputDevice>& Instance() {
+  static std::optional<InputDevice> instance;
+  return instance;
+}
+
+}  // namespace
+
+void Mouse::DetectMouse() {
+  x = 0;
+  y = 0;
+  leftDown = false;
+  rightDown = false;
+  present = false;
+  visible = false;
+  // A null driver stands for a null interrupt vector: it is never called.
+  MouseDriver* driver = Platform().mouse;
+  if (driver == nullptr) return;
+  present = driver->Reset();
+  if (present) RefreshMouse();
+}
+
+void Mouse::RefreshMouse() {
+  if (!present) return;
+  std::uint16_t buttons = 0;
+  Platform().mouse->Read(x, y, buttons);
+  leftDown = (buttons & kLeftButton) != 0;
+  rightDown = (buttons & kRightButton) != 0;
+}
+
+std::uint16_t Mouse::MouseX() {
+  RefreshMouse();
+  return x;
+}
+
+std::uint16_t Mouse::MouseY() {
+  RefreshMouse();
+  return y;
+}
+
+bool Mouse::ButtonDown() {
+  // The menu loop relies on seeing no button when no mouse is in use, so the
+  // flags of a mouse disabled while a button was held do not count.
+  if (!present) return false;
+  RefreshMouse();
+  return leftDown || rightDown;
+}
+
+void Mouse::ShowPointer() {
+  if (!present || visible) return;
+  Platform().mouse->ShowPointer();
+  visible = true;
+}
+
+void Mouse::HidePointer() {
+  if (!present || !visible) return;
+  Platform().mouse->HidePointer();
+  visible = false;
+}
+
+void Mouse::DisableMouse() {
+  HidePointer();
+  present = false;
+}
+
+InputDevice::InputDevice() {
+  DetectMouse();
+  CursorOn();
+}
+
+InputDevice::~InputDevice() { DisableMouse(); }
+
+bool InputDevice::ReadInput(const ZoneList& zones, std::uint8_t& character, std::uint8_t& scan) {
+  character = kNoKey.character;
+  scan = kNoKey.scan;
+  KeyCode key;
+  if (Keyboard* keyboard = Platform().keyboard; keyboard != nullptr && keyboard->ReadKey(key)) {
+    if (key.character != 0) {
+      character = key.character;
+      scan = 0;
+    } else {
+      character = 0;
+      scan = key.scan;
+    }
+    return true;
+  }
+  if (zones.Empty() || !ButtonDown()) return false;
+  const auto column = static_cast<std::uint16_t>(x / kPixelsPerCell + 1);
+  const auto row = static_cast<std::uint16_t>(y / kPixelsPerCell + 1);
+  const HotZone* zone = zones.FindZone(column, row);
+  if (zone == nullptr) return false;
+  character = zone->key.character;
+  scan = zone->key.scan;
+  return true;
+}
+
+void InputDevice::CursorOn() {
+  if (VideoMemory* video = Platform().video) video->SetCursorVisible(true);
+}
+
+void InputDevice::CursorOff() {
+  if (VideoMemory* video = Platform().video) video->SetCursorVisible(false);
+}
+
+InputDevice& Input() {
+  std::optional<InputDevice>& instance = Instance();
+  if (!instance) instance.emplace();
+  return *instance;
+}
+
+InputModule::InputModule() {
+  std::optional<InputDevice>& instance = Instance();
+  instance.reset();
+  instance.emplace();
+  // With "/nm" the program works from the keyboard alone even over a mouse.
+  if (HasSwitch("/nm")) instance->DisableMouse();
+}
+
+InputModule::~InputModule() { Instance().reset(); }
+
+}  // namespace type7402

@@ -1,0 +1,42 @@
+#include "ui/screen.h"
+
+#include "platform/command_line.h"
+#include "platform/services.h"
+#include "ui/text_window.h"
+
+namespace type7402 {
+
+bool monoMode = false;
+bool instantWindows = false;
+std::uint8_t backdropAttr = kColorBackdropAttr;
+
+namespace {
+
+constexpr std::uint8_t kExitAttr = 0x07;  // light grey on black
+
+}  // namespace
+
+void ScreenInit(bool monochromeAdapter) {
+  ClearSavedAreas();
+  // "/M" selects monochrome colours on a colour screen as well.
+  monoMode = monochromeAdapter || HasSwitch("/M");
+  backdropAttr = monoMode ? kMonoBackdropAttr : kColorBackdropAttr;
+  instantWindows = HasSwitch("/E");
+  VideoMemory* video = Platform().video;
+  if (video == nullptr) return;
+  // Only the cells that are shown: the rest of the text page stays as it is.
+  for (int i = 0; i < kScreenColumns * kScreenRows; ++i) {
+    video->At(i) = Cell{kBackdropChar, backdropAttr};
+  }
+}
+
+void ScreenExit() {
+  VideoMemory* video = Platform().video;
+  if (video == nullptr) return;
+  // The whole screen, whatever text window a screen left behind.
+  video->Window(1, 1, kScreenColumns, kScreenRows);
+  video->SetTextAttr(kExitAttr);
+  video->ClrScr();
+}
+
+}  // namespace type7402
