@@ -22,8 +22,8 @@ void AppendSignature(std::vector<std::uint8_t>& out, std::string_view signature)
 
 }  // namespace
 
-std::uint8_t DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& image, Date today) {
-  if (content.size() < kSignatureSize) return kLoadReadError;
+MessageCode DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& image, Date today) {
+  if (content.size() < kSignatureSize) return kMessageLoadReadFailed;
   DataFileKind kind;
   std::size_t size;
   if (HasSignature(content, kConfigurationSignature)) {
@@ -36,9 +36,9 @@ std::uint8_t DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& 
     kind = DataFileKind::kTexts;
     size = kTextsFileSize;
   } else {
-    return kBadSignature;
+    return kMessageConfigVersion;
   }
-  if (content.size() < size) return kLoadReadError;
+  if (content.size() < size) return kMessageLoadReadFailed;
 
   auto blocks = content.subspan(kSignatureSize);
   if (kind != DataFileKind::kTexts) {
@@ -51,7 +51,7 @@ std::uint8_t DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& 
     std::ranges::copy(blocks.first(kAlternativeTextsSize), image.alternativeTexts.begin());
   }
   if (kind == DataFileKind::kConfiguration) image.StampDate(today.year, today.month);
-  return kFileDone;
+  return kMessageNone;
 }
 
 std::vector<std::uint8_t> EncodeDataFile(const MemoryImage& image, AreaSet areas,

@@ -8,19 +8,13 @@
 
 #include "phone/memory_image.h"
 #include "platform/calendar.h"
+#include "ui/message_table.h"
 
 namespace type7402 {
 
-// Result codes of the data-file routines (message codes of the error box).
-inline constexpr std::uint8_t kFileDone = 0;
-inline constexpr std::uint8_t kBadSignature = 14;
-inline constexpr std::uint8_t kSaveOpenError = 15;
-inline constexpr std::uint8_t kSaveWriteError = 16;
-inline constexpr std::uint8_t kSaveCloseError = 17;
-inline constexpr std::uint8_t kLoadOpenError = 18;
-inline constexpr std::uint8_t kLoadReadError = 19;
-inline constexpr std::uint8_t kLoadCloseError = 20;
-inline constexpr std::uint8_t kEmptyFileName = 99;
+// The file routines' codes are message codes (14..20, ui/message_table.h);
+// an empty name has one of its own, for which the error box shows no text.
+inline constexpr MessageCode kMessageEmptyFileName = 99;
 
 inline constexpr std::size_t kSignatureSize = 16;
 inline constexpr std::string_view kConfigurationSignature = "7402CONFGP1AU*U*";
@@ -39,7 +33,7 @@ inline constexpr std::size_t kTextsFileSize = kSignatureSize + kAlternativeTexts
 // when every one of them is complete. A configuration file also stamps
 // `today` into Customer Data. Returns 0, 14 (no known signature) or 19 (the
 // file ends early); on failure `image` is unchanged.
-std::uint8_t DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& image, Date today);
+MessageCode DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& image, Date today);
 
 // The bytes of a data file holding the areas of `areas`: with Customer Data
 // a configuration file when the name contains ".CNF", else a station file;

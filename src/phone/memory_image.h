@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <span>
 
+#include "link/phone_char_table.h"
+
 namespace type7402 {
 
 // Area numbers: how the block protocol addresses the areas in the telephone.
@@ -21,9 +23,6 @@ inline constexpr std::size_t kCountryRecordSize = 138;
 inline constexpr std::size_t kCountryRecordCount = 8;
 inline constexpr std::size_t kCountryDataSize = kCountryRecordSize * kCountryRecordCount;  // 1104
 inline constexpr std::size_t kAlternativeTextsSize = 720;
-
-// The phone text code of a blank.
-inline constexpr std::uint8_t kPhoneBlank = 16;
 
 // Customer Data bytes 57..60 hold the year and month of the last
 // configuration load, one decimal digit per byte.
