@@ -1,0 +1,186 @@
+#include "ui/char_class.h"
+
+#include "ui/edit_field.h"
+
+namespace type7402 {
+namespace {
+
+constexpr std::uint8_t kTextBlank = 16;  // telephone code of a space
+
+constexpr std::uint8_t kScreenUUmlaut = 154;  // "Ü"
+constexpr std::uint8_t kScreenARing = 143;    // "Å"
+constexpr std::uint8_t kScreenAUmlaut = 142;  // "Ä"
+constexpr std::uint8_t kScreenOUmlaut = 153;  // "Ö"
+constexpr std::uint8_t kScreenShade = 177;    // "▒"
+
+// Telephone text code to screen character. The editor's own view of the
+// telephone's coding: unassigned codes show "¿", and 80 and 94 show blanks.
+constexpr std::array<std::uint8_t, 256> kTextToScreen = [] {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(kUnknownValueChar);
+  table[16] = ' ';
+  table[80] = ' ';
+  table[94] = ' ';
+  for (int i = 0; i <= 'U' - 'A'; ++i) table[17 + i] = static_cast<std::uint8_t>('A' + i);
+  table[38] = kScreenUUmlaut;
+  for (int i = 0; i <= 'Z' - 'V'; ++i) table[39 + i] = static_cast<std::uint8_t>('V' + i);
+  table[44] = kScreenARing;
+  table[45] = kScreenAUmlaut;
+  table[46] = kScreenOUmlaut;
+  table[47] = '?';
+  for (int i = 0; i < 9; ++i) table[81 + i] = static_cast<std::uint8_t>('1' + i);
+  table[90] = '0';
+  table[91] = '*';
+  table[92] = '#';
+  table[93] = '-';
+  table[95] = kScreenShade;
+  return table;
+}();
+
+// Screen character to telephone text code; everything without a code of
+// its own becomes a blank.
+constexpr std::array<std::uint8_t, 256> kScreenToText = [] {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(kTextBlank);
+  for (int i = 0; i <= 'U' - 'A'; ++i) table['A' + i] = static_cast<std::uint8_t>(17 + i);
+  table[kScreenUUmlaut] = 38;
+  for (int i = 0; i <= 'Z' - 'V'; ++i) table['V' + i] = static_cast<std::uint8_t>(39 + i);
+  table[kScreenARing] = 44;
+  table[kScreenAUmlaut] = 45;
+  table[kScreenOUmlaut] = 46;
+  table['?'] = 47;
+  for (int i = 0; i < 9; ++i) table['1' + i] = static_cast<std::uint8_t>(81 + i);
+  table['0'] = 90;
+  table['*'] = 91;
+  table['#'] = 92;
+  table['-'] = 93;
+  return table;
+}();
+
+constexpr std::uint8_t kUsedMark = 12;  // the value the yes/no and A/B classes store for "on"
+
+std::uint8_t DigitValue(std::uint8_t screenChar) {
+  if (screenChar >= '0' && screenChar <= '9') return static_cast<std::uint8_t>(screenChar - '0');
+  if (screenChar >= 'A' && screenChar <= 'F') {
+    return static_cast<std::uint8_t>(screenChar - 'A' + 10);
+  }
+  return 0;
+}
+
+std::uint8_t DigitChar(std::uint8_t value) {
+  if (value <= 9) return static_cast<std::uint8_t>('0' + value);
+  if (value <= 15) return static_cast<std::uint8_t>('A' + value - 10);
+  return kUnknownValueChar;
+}
+
+std::uint8_t WithNibble(std::uint8_t byte, bool high, std::uint8_t value) {
+  value &= 0x0F;
+  return high ? static_cast<std::uint8_t>((byte & 0x0F) | value << 4)
+              : static_cast<std::uint8_t>((byte & 0xF0) | value);
+}
+
+}  // namespace
+
+ClassCoding CodingOf(const CharClass& charClass) {
+  struct Known {
+    const CharClass* charClass;
+    ClassCoding coding;
+  };
+  static constexpr std::array<Known, 14> kKnown{{
+      {&ClassDecimal, ClassCoding::kDigit},
+      {&ClassHex, ClassCoding::kDigit},
+      {&ClassDecimalA, ClassCoding::kDigit},
+      {&ClassYesNo, ClassCoding::kYesNo},
+      {&ClassAB, ClassCoding::kAB},
+      {&ClassRange1, ClassCoding::kDigit},
+      {&ClassRange2, ClassCoding::kDigit},
+      {&ClassRange3, ClassCoding::kDigit},
+      {&ClassHexMarked, ClassCoding::kDigit},
+      {&ClassHexByte, ClassCoding::kHexByte},
+      {&ClassNoYes, ClassCoding::kNoYes},
+      {&ClassHexWord, ClassCoding::kHexWord},
+      {&ClassYesNoBit, ClassCoding::kYesNoBit},
+      {&ClassText, ClassCoding::kText},
+  }};
+  for (const Known& known : kKnown) {
+    if (*known.charClass == charClass) return known.coding;
+  }
+  return ClassCoding::kUnknown;
+}
+
+std::size_t StoredBytes(const CharClass& charClass, std::uint8_t length) {
+  switch (CodingOf(charClass)) {
+    case ClassCoding::kHexByte:
+      return 1;
+    case ClassCoding::kHexWord:
+      return 2;
+    default:
+      return length;
+  }
+}
+
+std::optional<std::uint8_t> ScreenToPhone(std::uint8_t screenChar, const CharClass& charClass) {
+  switch (CodingOf(charClass)) {
+    case ClassCoding::kYesNo:
+      return screenChar == 'Y' ? kUsedMark : 0;
+    case ClassCoding::kNoYes:
+      return screenChar == 'N' ? kUsedMark : 0;
+    case ClassCoding::kYesNoBit:
+      return screenChar == 'Y' ? 1 : 0;
+    case ClassCoding::kAB:
+      return screenChar == 'B' ? 0 : kUsedMark;
+    case ClassCoding::kDigit:
+    case ClassCoding::kHexByte:
+    case ClassCoding::kHexWord:
+      return DigitValue(screenChar);
+    case ClassCoding::kText:
+      return kScreenToText[screenChar];
+    case ClassCoding::kUnknown:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::uint8_t PhoneToScreen(std::uint8_t value, const CharClass& charClass) {
+  switch (CodingOf(charClass)) {
+    case ClassCoding::kYesNo:
+      return value == kUsedMark ? 'Y' : 'N';
+    case ClassCoding::kNoYes:
+      return value == kUsedMark ? 'N' : 'Y';
+    case ClassCoding::kYesNoBit:
+      return value == 1 ? 'Y' : 'N';
+    case ClassCoding::kAB:
+      return value == 0 ? 'B' : 'A';
+    case ClassCoding::kDigit:
+    case ClassCoding::kHexByte:
+    case ClassCoding::kHexWord:
+      return DigitChar(value);
+    case ClassCoding::kText:
+      return kTextToScreen[value];
+    case ClassCoding::kUnknown:
+      break;
+  }
+  return kUnknownValueChar;
+}
+
+void StoreChar(std::size_t position, std::uint8_t character, FieldDef& field) {
+  if (field.data.empty()) return;
+  const std::optional<std::uint8_t> value = ScreenToPhone(character, field.charClass);
+  if (!value) return;
+  switch (CodingOf(field.charClass)) {
+    case ClassCoding::kHexByte:
+    case ClassCoding::kHexWord: {
+      // Digit p goes into byte p / 2, the high nibble first.
+      const std::size_t byte = position / 2;
+      if (byte >= field.data.size()) return;
+      field.data[byte] = WithNibble(field.data[byte], position % 2 == 0, *value);
+      return;
+    }
+    default:
+      if (position >= field.data.size()) return;
+      field.data[position] = *value;
+      return;
+  }
+}
+
+}  // namespace type7402

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+namespace type7402 {
+
+struct FieldDef;
+
+// A set of the 256 character codes: bit (n mod 8) of byte (n div 8) is set
+// when code n belongs to it. An edit field's class filters what may be typed
+// into it and, compared byte for byte with the fourteen classes below, picks
+// how its characters are stored.
+struct CharClass {
+  static constexpr std::size_t kBytes = 32;
+
+  constexpr bool Contains(std::uint8_t code) const {
+    return (bits[code / 8u] >> (code % 8u) & 1u) != 0;
+  }
+
+  friend constexpr bool operator==(const CharClass&, const CharClass&) = default;
+
+  std::array<std::uint8_t, kBytes> bits{};
+};
+
+// Builds a class from its nonzero bytes, given as (index, value).
+constexpr CharClass MakeCharClass(
+    std::initializer_list<std::pair<std::size_t, std::uint8_t>> nonzeroBytes) {
+  CharClass result;
+  for (const auto& [index, value] : nonzeroBytes) result.bits[index] = value;
+  return result;
+}
+
+// The fourteen classes. Five carry a control character 1..5 as a mark, which
+// only tells them apart from their unmarked twins: it can never be typed.
+inline constexpr CharClass ClassDecimal = MakeCharClass({{6, 0xFF}, {7, 0x03}});
+inline constexpr CharClass ClassHex = MakeCharClass({{6, 0xFF}, {7, 0x03}, {8, 0x7E}});
+inline constexpr CharClass ClassDecimalA = MakeCharClass({{6, 0xFF}, {7, 0x03}, {8, 0x02}});
+inline constexpr CharClass ClassYesNo = MakeCharClass({{9, 0x40}, {11, 0x02}});
+inline constexpr CharClass ClassAB = MakeCharClass({{8, 0x06}});
+inline constexpr CharClass ClassRange1 = MakeCharClass({{6, 0x03}});
+inline constexpr CharClass ClassRange2 = MakeCharClass({{6, 0x07}});
+inline constexpr CharClass ClassRange3 = MakeCharClass({{6, 0x0F}});
+inline constexpr CharClass ClassHexMarked =
+    MakeCharClass({{0, 0x02}, {6, 0xFF}, {7, 0x03}, {8, 0x7E}});
+inline constexpr CharClass ClassHexByte =
+    MakeCharClass({{0, 0x04}, {6, 0xFF}, {7, 0x03}, {8, 0x7E}});
+inline constexpr CharClass ClassNoYes = MakeCharClass({{0, 0x08}, {9, 0x40}, {11, 0x02}});
+inline constexpr CharClass ClassHexWord =
+    MakeCharClass({{0, 0x10}, {6, 0xFF}, {7, 0x03}, {8, 0x7E}});
+inline constexpr CharClass ClassYesNoBit = MakeCharClass({{0, 0x20}, {9, 0x40}, {11, 0x02}});
+inline constexpr CharClass ClassText = MakeCharClass({{4, 0x09},
+                                                      {5, 0x24},
+                                                      {6, 0xFF},
+                                                      {7, 0x83},
+                                                      {8, 0xFE},
+                                                      {9, 0xFF},
+                                                      {10, 0xFF},
+                                                      {11, 0x07},
+                                                      {17, 0xC0},
+                                                      {19, 0x02}});
+
+// How a class stores what is typed. kUnknown: the class equals none of the
+// fourteen; such a field shows "¿" and stores nothing.
+enum class ClassCoding : std::uint8_t {
+  kUnknown,
+  kDigit,    // one digit value per byte
+  kHexByte,  // two digits packed into one byte
+  kHexWord,  // four digits packed into two bytes
+  kYesNo,
+  kNoYes,
+  kYesNoBit,
+  kAB,
+  kText,  // telephone text codes
+};
+
+ClassCoding CodingOf(const CharClass& charClass);
+
+// The number of bytes a field of this class and length stores.
+std::size_t StoredBytes(const CharClass& charClass, std::uint8_t length);
+
+// The character shown for an unknown value.
+inline constexpr std::uint8_t kUnknownValueChar = 168;  // "¿"
+
+// The value stored for a typed screen character; none for a class that is
+// not one of the fourteen.
+std::optional<std::uint8_t> ScreenToPhone(std::uint8_t screenChar, const CharClass& charClass);
+// The screen character of a stored value (of a nibble for the packed classes).
+std::uint8_t PhoneToScreen(std::uint8_t value, const CharClass& charClass);
+
+// Stores the upper-case character typed at position `position` (from 0) of
+// the field. Positions beyond what the field stores and unbound fields store
+// nothing; the other nibble of a packed byte keeps its value.
+void StoreChar(std::size_t position, std::uint8_t character, FieldDef& field);
+
+}  // namespace type7402

@@ -1,0 +1,106 @@
+#include "ui/edit_field.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace type7402 {
+namespace {
+
+std::uint16_t Word(std::span<const std::uint8_t, kFieldRecordSize> record, std::size_t at) {
+  return static_cast<std::uint16_t>(record[at] | record[at + 1] << 8);
+}
+
+std::uint16_t OpenErrorCode(int error) {
+  switch (error) {
+    case ENOENT:
+      return kFieldFileNotFound;
+    case ENOTDIR:
+      return kFieldFilePathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kFieldFileAccessDenied;
+    default:
+      return kFieldFileReadError;
+  }
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The part of `area` from `offset` on that holds `count` bytes, or none.
+std::span<std::uint8_t> Slice(std::span<std::uint8_t> area, std::size_t offset, std::size_t count) {
+  if (offset > area.size() || count > area.size() - offset) return {};
+  return area.subspan(offset, count);
+}
+
+}  // namespace
+
+FieldDef ParseFieldRecord(std::span<const std::uint8_t, kFieldRecordSize> record) {
+  FieldDef field;
+  field.keyChar = record[kFieldKeyCharAt];
+  field.keyScan = record[kFieldKeyScanAt];
+  field.col = Word(record, kFieldColAt);
+  field.row = Word(record, kFieldRowAt);
+  const std::size_t labelLength = std::min<std::size_t>(record[kFieldLabelAt], kFieldLabelCapacity);
+  const auto labelStart = record.begin() + kFieldLabelAt + 1;
+  field.label.assign(labelStart, labelStart + static_cast<std::ptrdiff_t>(labelLength));
+  field.areaKind = record[kFieldAreaKindAt];
+  field.areaOffset = Word(record, kFieldAreaOffsetAt);
+  field.length = record[kFieldLengthAt];
+  std::copy_n(record.begin() + kFieldCharClassAt, CharClass::kBytes, field.charClass.bits.begin());
+  field.noZone = record[kFieldNoZoneAt];
+  field.fieldNo = record[kFieldFieldNoAt];
+  field.formNo = record[kFieldFormNoAt];
+  return field;
+}
+
+std::uint16_t LoadFieldList(std::string_view fileName, FieldList& fields) {
+  if (!fields.empty()) return kFieldListAlreadyLoaded;
+  errno = 0;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(std::string(fileName).c_str(), "rb"));
+  if (!file) return OpenErrorCode(errno);
+  std::array<std::uint8_t, kFieldRecordSize> record{};
+  for (;;) {
+    const std::size_t got = std::fread(record.data(), 1, record.size(), file.get());
+    if (got == record.size()) {
+      fields.push_front(ParseFieldRecord(record));
+      continue;
+    }
+    // A directory opens on some systems and fails only here.
+    if (std::ferror(file.get()))
+      return errno == EISDIR ? kFieldFileAccessDenied : kFieldFileReadError;
+    return got == 0 ? kFieldListLoaded : kFieldFileReadError;
+  }
+}
+
+std::span<std::uint8_t> FieldBytes(const FieldDef& field, const FieldAreas& areas) {
+  const std::size_t count = StoredBytes(field.charClass, field.length);
+  if (field.areaKind == kFieldAreaCustomerData) {
+    return Slice(areas.customerData, field.areaOffset, count);
+  }
+  if (field.areaKind >= kFieldAreaFirstCountryRecord &&
+      field.areaKind <= kFieldAreaLastCountryRecord) {
+    const std::size_t record = field.areaKind - kFieldAreaFirstCountryRecord;
+    if (record >= areas.countryData.size()) return {};
+    // Byte 0 is the record's slot index, never addressed by a field.
+    const std::span<std::uint8_t> recordData =
+        std::span<std::uint8_t>(areas.countryData[record]).subspan(1);
+    return Slice(recordData, field.areaOffset, count);
+  }
+  if (field.areaKind == kFieldAreaAlternativeTexts) {
+    if (field.areaOffset < kAlternativeTextsBase) return {};
+    return Slice(areas.alternativeTexts, field.areaOffset - kAlternativeTextsBase, count);
+  }
+  return {};
+}
+
+void BindFields(FieldList& fields, const FieldAreas& areas) {
+  for (FieldDef& field : fields) field.data = FieldBytes(field, areas);
+}
+
+}  // namespace type7402
