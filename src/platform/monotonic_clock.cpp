@@ -36,7 +36,7 @@ PollSet CollectSources(bool readInterest) {
     const int fd = source->WaitFd();
     if (fd < 0) continue;
     short events = 0;
-    if (readInterest) events |= POLLIN;
+    if (readInterest && source->WantsRead()) events |= POLLIN;
     if (source->WantsWrite()) events |= POLLOUT;
     if (events == 0) continue;
     set.fds.push_back(pollfd{fd, events, 0});

@@ -18,6 +18,9 @@ class WaitSource {
   // The descriptor to poll for reading, or -1 while there is none (a device
   // that has gone away must answer -1, or its hang-up would wake every wait).
   virtual int WaitFd() const = 0;
+  // False while the source cannot take input (its queue is full): the bytes
+  // then wait in the kernel instead of waking every wait.
+  virtual bool WantsRead() const { return true; }
   // True while the source has bytes queued for the descriptor.
   virtual bool WantsWrite() const { return false; }
   // Called from IdleWait after poll() reported the descriptor; `readable`

@@ -1,0 +1,432 @@
+#include "platform/termios_serial_driver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/wait_source.h"
+
+namespace type7402 {
+namespace {
+
+constexpr std::uint64_t kCloseDrainNs = 1'000'000'000;
+constexpr long kOutputPollNs = 10'000'000;
+// Unix98 pseudo-terminal slaves; their modem-line ioctls fail with ENOTTY.
+constexpr unsigned kPtySlaveMajorFirst = 136;
+constexpr unsigned kPtySlaveMajorLast = 143;
+
+constexpr std::array<speed_t, 9> kSpeeds = {B110,  B150,  B300,  B600,  B1200,
+                                            B2400, B4800, B9600, B19200};
+constexpr std::uint8_t kParityNone = 0;
+constexpr std::uint8_t kParityOdd = 1;
+constexpr std::uint8_t kParityEven = 2;
+constexpr std::uint8_t kParityMark = 3;
+constexpr std::uint8_t kParitySpace = 4;
+constexpr std::array<tcflag_t, 4> kDataBits = {CS5, CS6, CS7, CS8};
+
+std::uint64_t NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000 +
+         static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+// The errors after which the device is gone for good (an unplugged adapter,
+// the far side of a pseudo-terminal closed).
+bool DeviceGone(int error) {
+  return error == EIO || error == ENXIO || error == ENODEV || error == EBADF || error == EPIPE;
+}
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd(fd) {}
+  ~UniqueFd() {
+    if (fd >= 0) close(fd);
+  }
+  UniqueFd(UniqueFd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  UniqueFd& operator=(UniqueFd&&) = delete;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int Get() const { return fd; }
+
+ private:
+  int fd = -1;
+};
+
+// A ring buffer in memory lent by the caller.
+class ByteQueue {
+ public:
+  explicit ByteQueue(std::span<std::uint8_t> storage) : storage(storage) {}
+
+  bool Empty() const { return count == 0; }
+  bool Full() const { return count == storage.size(); }
+  std::size_t Count() const { return count; }
+
+  void Push(std::uint8_t byte) {
+    storage[(head + count) % storage.size()] = byte;
+    ++count;
+  }
+  std::uint8_t Pop() {
+    const std::uint8_t byte = storage[head];
+    Drop(1);
+    return byte;
+  }
+  void Drop(std::size_t n) {
+    head = (head + n) % storage.size();
+    count -= n;
+  }
+  void Clear() { head = count = 0; }
+  // The longest run of queued bytes that lies in one piece.
+  std::span<const std::uint8_t> FrontRun() const {
+    return std::span<const std::uint8_t>(storage).subspan(head,
+                                                          std::min(count, storage.size() - head));
+  }
+  // The longest run of free space that lies in one piece.
+  std::span<std::uint8_t> FreeRun() {
+    const std::size_t tail = (head + count) % storage.size();
+    const std::size_t free = storage.size() - count;
+    return storage.subspan(tail, std::min(free, storage.size() - tail));
+  }
+  void Commit(std::size_t n) { count += n; }
+
+ private:
+  std::span<std::uint8_t> storage;
+  std::size_t head = 0;
+  std::size_t count = 0;
+};
+
+termios RawLine(termios line) {
+  line.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                         IXON | IXOFF | IXANY | INPCK);
+  line.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  line.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // Stop bits (CSTOPB) stay as the device had them.
+  line.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CRTSCTS);
+  line.c_cflag |= CS8 | CREAD | CLOCAL;
+  line.c_cc[VMIN] = 0;
+  line.c_cc[VTIME] = 0;
+  cfsetispeed(&line, B600);
+  cfsetospeed(&line, B600);
+  return line;
+}
+
+bool IsPseudoTerminal(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return false;
+  const unsigned deviceMajor = major(info.st_rdev);
+  return deviceMajor >= kPtySlaveMajorFirst && deviceMajor <= kPtySlaveMajorLast;
+}
+
+}  // namespace
+
+// One open port: the device with its lock and saved settings, and the two
+// queues in the caller's memory. Watched by the idle wait while open.
+class TermiosSerialDriver::PortDevice final : public WaitSource {
+ public:
+  PortDevice(UniqueFd fd, termios original, std::span<std::uint8_t> rx, std::span<std::uint8_t> tx)
+      : device(std::move(fd)), original(original), received(rx), queued(tx) {}
+
+  // Opens, locks and configures the device; null with the status on failure.
+  static std::unique_ptr<PortDevice> Open(const std::string& path, std::span<std::uint8_t> rx,
+                                          std::span<std::uint8_t> tx, std::uint8_t& status);
+  // Drains for at most a second, gives the device its settings back, unlocks.
+  void Close();
+
+  int WaitFd() const override { return lost ? -1 : device.Get(); }
+  bool WantsRead() const override { return !received.Full(); }
+  bool WantsWrite() const override { return !queued.Empty(); }
+  void OnReady(bool readable, bool writable) override {
+    if (readable && Pull() == 0) CheckHangUp();
+    if (writable) Flush();
+    UpdateStatus();
+  }
+
+  std::uint8_t Send(std::uint8_t byte);
+  std::uint8_t Receive(std::uint8_t& byte);
+  std::uint8_t SetParam(std::uint8_t param, std::uint8_t value);
+  const std::uint16_t* StatusWord() const { return &statusWord; }
+
+ private:
+  // Moves what the device has into the receive queue; the count moved.
+  std::size_t Pull();
+  void Flush();
+  void CheckHangUp();
+  void MarkLost();
+  void UpdateStatus();
+
+  UniqueFd device;
+  termios original{};
+  ByteQueue received;
+  ByteQueue queued;
+  bool lost = false;
+  std::uint16_t statusWord = 0;
+  std::unique_ptr<WaitRegistration> registration;
+};
+
+std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice::Open(
+    const std::string& path, std::span<std::uint8_t> rx, std::span<std::uint8_t> tx,
+    std::uint8_t& status) {
+  status = kDriverInvalidArgument;
+  const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EBUSY) status = kDriverAlreadyOpen;
+    return nullptr;
+  }
+  UniqueFd guard(fd);
+  termios saved{};
+  if (!isatty(fd) || tcgetattr(fd, &saved) != 0) return nullptr;
+  // TIOCEXCL keeps other programs out, except root; flock holds against root.
+  if (ioctl(fd, TIOCEXCL) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    status = kDriverAlreadyOpen;
+    ioctl(fd, TIOCNXCL);
+    return nullptr;
+  }
+  const termios raw = RawLine(saved);
+  bool ready = tcsetattr(fd, TCSANOW, &raw) == 0;
+  if (ready) {
+    const int lines = TIOCM_DTR | TIOCM_RTS;
+    ready = ioctl(fd, TIOCMBIS, &lines) == 0 || (errno == ENOTTY && IsPseudoTerminal(fd));
+  }
+  if (!ready) {
+    tcsetattr(fd, TCSANOW, &saved);
+    ioctl(fd, TIOCNXCL);
+    return nullptr;
+  }
+  // The receive queue starts empty, as a freshly opened port's does.
+  tcflush(fd, TCIFLUSH);
+  auto port = std::make_unique<PortDevice>(std::move(guard), saved, rx, tx);
+  port->registration = std::make_unique<WaitRegistration>(port.get());
+  status = kDriverDone;
+  return port;
+}
+
+void TermiosSerialDriver::PortDevice::Close() {
+  const int fd = device.Get();
+  const std::uint64_t deadline = NowNs() + kCloseDrainNs;
+  while (!lost && !queued.Empty() && NowNs() < deadline) {
+    pollfd watch{fd, POLLOUT, 0};
+    const auto leftMs = static_cast<int>((deadline - NowNs()) / 1'000'000);
+    if (poll(&watch, 1, leftMs) > 0) Flush();
+  }
+  // Then let the kernel's own output buffer reach the line, within the same second.
+  int pending = 0;
+  while (!lost && ioctl(fd, TIOCOUTQ, &pending) == 0 && pending > 0 && NowNs() < deadline) {
+    const timespec pause{0, kOutputPollNs};
+    nanosleep(&pause, nullptr);
+  }
+  registration.reset();
+  tcsetattr(fd, TCSANOW, &original);
+  ioctl(fd, TIOCNXCL);
+  flock(fd, LOCK_UN);
+  queued.Clear();
+  received.Clear();
+}
+
+std::size_t TermiosSerialDriver::PortDevice::Pull() {
+  std::size_t moved = 0;
+  while (!lost && !received.Full()) {
+    const std::span<std::uint8_t> room = received.FreeRun();
+    const ssize_t got = read(device.Get(), room.data(), room.size());
+    if (got > 0) {
+      received.Commit(static_cast<std::size_t>(got));
+      moved += static_cast<std::size_t>(got);
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    // With VMIN and VTIME 0 an empty line reads as 0, not EAGAIN.
+    if (got < 0 && DeviceGone(errno)) MarkLost();
+    break;
+  }
+  return moved;
+}
+
+// Poll reported the device but it had nothing to read: a hung-up terminal
+// reads as empty for ever, so ask whether that is what happened.
+void TermiosSerialDriver::PortDevice::CheckHangUp() {
+  pollfd watch{device.Get(), POLLIN, 0};
+  if (poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    MarkLost();
+  }
+}
+
+void TermiosSerialDriver::PortDevice::Flush() {
+  while (!lost && !queued.Empty()) {
+    const std::span<const std::uint8_t> run = queued.FrontRun();
+    const ssize_t sent = write(device.Get(), run.data(), run.size());
+    if (sent > 0) {
+      queued.Drop(static_cast<std::size_t>(sent));
+      continue;
+    }
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) MarkLost();
+    return;
+  }
+}
+
+void TermiosSerialDriver::PortDevice::MarkLost() {
+  lost = true;
+  queued.Clear();
+}
+
+void TermiosSerialDriver::PortDevice::UpdateStatus() {
+  statusWord = 0;
+  if (!received.Empty()) statusWord |= kStatusReceiveWaiting;
+  if (!queued.Empty()) statusWord |= kStatusTransmitQueued;
+  if (lost) statusWord |= kStatusDeviceLost;
+}
+
+std::uint8_t TermiosSerialDriver::PortDevice::Send(std::uint8_t byte) {
+  if (!lost && queued.Full()) Flush();
+  std::uint8_t status = kDriverDone;
+  if (lost) {
+    status = kDriverInvalidArgument;
+  } else if (queued.Full()) {
+    status = kDriverTransmitFull;
+  } else {
+    queued.Push(byte);
+    Flush();
+  }
+  UpdateStatus();
+  return status;
+}
+
+std::uint8_t TermiosSerialDriver::PortDevice::Receive(std::uint8_t& byte) {
+  Pull();
+  std::uint8_t status = kDriverNoByte;
+  if (!received.Empty()) {
+    byte = received.Pop();
+    status = kDriverDone;
+  }
+  UpdateStatus();
+  return status;
+}
+
+std::uint8_t TermiosSerialDriver::PortDevice::SetParam(std::uint8_t param, std::uint8_t value) {
+  termios line{};
+  if (lost || tcgetattr(device.Get(), &line) != 0) return kDriverInvalidArgument;
+  switch (param) {
+    case kParamSpeed:
+      if (value >= kSpeeds.size()) return kDriverInvalidArgument;
+      cfsetispeed(&line, kSpeeds[value]);
+      cfsetospeed(&line, kSpeeds[value]);
+      break;
+    case kParamParity: {
+      tcflag_t parity = 0;
+      switch (value) {
+        case kParityNone:
+          break;
+        case kParityOdd:
+          parity = PARENB | PARODD;
+          break;
+        case kParityEven:
+          parity = PARENB;
+          break;
+        case kParityMark:
+          parity = PARENB | PARODD | CMSPAR;
+          break;
+        case kParitySpace:
+          parity = PARENB | CMSPAR;
+          break;
+        default:
+          return kDriverInvalidArgument;
+      }
+      line.c_cflag = (line.c_cflag & ~static_cast<tcflag_t>(PARENB | PARODD | CMSPAR)) | parity;
+      break;
+    }
+    case kParamDataBits:
+      if (value >= kDataBits.size()) return kDriverInvalidArgument;
+      line.c_cflag = (line.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | kDataBits[value];
+      break;
+    case kParamWaitCts:
+      if (value > 1) return kDriverInvalidArgument;
+      if (value == 1) {
+        line.c_cflag |= CRTSCTS;
+      } else {
+        line.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+      }
+      break;
+    default:
+      return kDriverInvalidArgument;
+  }
+  return tcsetattr(device.Get(), TCSANOW, &line) == 0 ? kDriverDone : kDriverInvalidArgument;
+}
+
+TermiosSerialDriver::TermiosSerialDriver() : devicePaths{"/dev/ttyS0", "/dev/ttyS1", "", ""} {}
+
+TermiosSerialDriver::~TermiosSerialDriver() {
+  for (std::uint8_t port = 1; port <= kPortCount; ++port) DriverClose(port);
+}
+
+void TermiosSerialDriver::SetDevicePath(std::uint8_t port, std::string path) {
+  if (port >= 1 && port <= kPortCount) devicePaths[port - 1] = std::move(path);
+}
+
+std::uint8_t TermiosSerialDriver::Lookup(std::uint8_t port, PortDevice*& device) const {
+  device = nullptr;
+  if (port < 1 || port > kPortCount) return kDriverBadPort;
+  device = ports[port - 1].get();
+  return device != nullptr ? kDriverDone : kDriverPortNotOpen;
+}
+
+std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rxSize,
+                                             std::uint16_t txSize, std::uint8_t /*irq*/,
+                                             std::uint16_t /*ioAddress*/,
+                                             std::span<std::uint8_t> buffers) {
+  if (port < 1 || port > kPortCount) return kDriverBadPort;
+  if (ports[port - 1] != nullptr) return kDriverAlreadyOpen;
+  if (devicePaths[port - 1].empty()) return kDriverNoAddress;
+  if (rxSize == 0 || txSize == 0 || buffers.size() < std::size_t{rxSize} + txSize) {
+    return kDriverInvalidArgument;
+  }
+  std::uint8_t status = kDriverDone;
+  ports[port - 1] = PortDevice::Open(devicePaths[port - 1], buffers.first(rxSize),
+                                     buffers.subspan(rxSize, txSize), status);
+  return status;
+}
+
+std::uint8_t TermiosSerialDriver::DriverPortInfo(std::uint8_t port,
+                                                 const std::uint16_t** statusWord) {
+  PortDevice* device = nullptr;
+  const std::uint8_t status = Lookup(port, device);
+  if (status == kDriverDone && statusWord != nullptr) *statusWord = device->StatusWord();
+  return status;
+}
+
+std::uint8_t TermiosSerialDriver::DriverSetParam(std::uint8_t port, std::uint8_t param,
+                                                 std::uint8_t value) {
+  PortDevice* device = nullptr;
+  const std::uint8_t status = Lookup(port, device);
+  return status == kDriverDone ? device->SetParam(param, value) : status;
+}
+
+std::uint8_t TermiosSerialDriver::DriverSend(std::uint8_t port, std::uint8_t byte) {
+  PortDevice* device = nullptr;
+  const std::uint8_t status = Lookup(port, device);
+  return status == kDriverDone ? device->Send(byte) : status;
+}
+
+std::uint8_t TermiosSerialDriver::DriverReceive(std::uint8_t port, std::uint8_t& byte) {
+  PortDevice* device = nullptr;
+  const std::uint8_t status = Lookup(port, device);
+  return status == kDriverDone ? device->Receive(byte) : status;
+}
+
+std::uint8_t TermiosSerialDriver::DriverClose(std::uint8_t port) {
+  PortDevice* device = nullptr;
+  const std::uint8_t status = Lookup(port, device);
+  if (status != kDriverDone) return status;
+  device->Close();
+  ports[port - 1].reset();
+  return kDriverDone;
+}
+
+}  // namespace type7402

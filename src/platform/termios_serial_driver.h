@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/serial_driver.h"
+
+namespace type7402 {
+
+// The serial driver over Linux terminal devices. COM1 and COM2 are device
+// paths (by default /dev/ttyS0 and /dev/ttyS1); COM3 and COM4 have none. An
+// open port holds its device exclusively (TIOCEXCL and flock), runs it raw,
+// and keeps the caller's receive and transmit queues in user space, filled
+// and drained from the calls and from the clock's idle wait.
+class TermiosSerialDriver final : public SerialDriver {
+ public:
+  static constexpr std::uint8_t kPortCount = 4;
+
+  TermiosSerialDriver();
+  ~TermiosSerialDriver() override;
+  TermiosSerialDriver(const TermiosSerialDriver&) = delete;
+  TermiosSerialDriver& operator=(const TermiosSerialDriver&) = delete;
+
+  // The device behind a port; an empty path means the port has no device.
+  // Takes effect at the port's next open.
+  void SetDevicePath(std::uint8_t port, std::string path);
+
+  std::uint8_t DriverOpen(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize,
+                          std::uint8_t irq, std::uint16_t ioAddress,
+                          std::span<std::uint8_t> buffers) override;
+  std::uint8_t DriverPortInfo(std::uint8_t port, const std::uint16_t** statusWord) override;
+  std::uint8_t DriverSetParam(std::uint8_t port, std::uint8_t param, std::uint8_t value) override;
+  std::uint8_t DriverSend(std::uint8_t port, std::uint8_t byte) override;
+  std::uint8_t DriverReceive(std::uint8_t port, std::uint8_t& byte) override;
+  std::uint8_t DriverClose(std::uint8_t port) override;
+
+  // Bits of the status word that DriverPortInfo refers to.
+  static constexpr std::uint16_t kStatusReceiveWaiting = 0x0001;
+  static constexpr std::uint16_t kStatusTransmitQueued = 0x0002;
+  static constexpr std::uint16_t kStatusDeviceLost = 0x8000;
+
+  class PortDevice;
+
+ private:
+  // The open port's device, or the status that refuses the call.
+  std::uint8_t Lookup(std::uint8_t port, PortDevice*& device) const;
+
+  std::array<std::string, kPortCount> devicePaths;
+  std::array<std::unique_ptr<PortDevice>, kPortCount> ports;
+};
+
+}  // namespace type7402

@@ -1,0 +1,279 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/monotonic_clock.h"
+#include "platform/termios_serial_driver.h"
+
+namespace type7402 {
+namespace {
+
+constexpr std::uint16_t kRxSize = 4000;
+constexpr std::uint16_t kTxSize = 2000;
+
+// A pseudo-terminal pair: the driver opens the slave by its path, the test
+// plays the telephone on the master and keeps a slave descriptor of its own
+// to look at the line settings.
+class PtyPair {
+ public:
+  PtyPair() {
+    std::array<char, 64> name{};
+    if (openpty(&master, &slave, name.data(), nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "openpty failed";
+      return;
+    }
+    path = name.data();
+  }
+  ~PtyPair() {
+    CloseMaster();
+    if (slave >= 0) close(slave);
+  }
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  void CloseMaster() {
+    if (master >= 0) close(master);
+    master = -1;
+  }
+  termios Line() const {
+    termios line{};
+    EXPECT_EQ(tcgetattr(slave, &line), 0);
+    return line;
+  }
+  // Reads from the master until `count` bytes came or `patience` passed.
+  std::vector<std::uint8_t> ReadMaster(
+      std::size_t count, std::chrono::milliseconds patience = std::chrono::seconds(1)) const {
+    std::vector<std::uint8_t> bytes;
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (bytes.size() < count) {
+      pollfd watch{master, POLLIN, 0};
+      if (poll(&watch, 1, 10) <= 0) {
+        if (std::chrono::steady_clock::now() >= end) break;
+        continue;
+      }
+      std::array<std::uint8_t, 512> chunk{};
+      const ssize_t got = read(master, chunk.data(), std::min(chunk.size(), count - bytes.size()));
+      if (got > 0) bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+    }
+    return bytes;
+  }
+
+  int master = -1;
+  int slave = -1;
+  std::string path;
+};
+
+class TermiosSerialDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    driver.SetDevicePath(1, pty.path);
+    driver.SetDevicePath(2, "");
+  }
+  std::uint8_t Open(std::uint8_t port = 1) {
+    return driver.DriverOpen(port, kRxSize, kTxSize, 0, 0, buffers);
+  }
+  // Receives until `count` bytes came or a second passed, idling between polls.
+  std::vector<std::uint8_t> ReceiveBytes(std::size_t count, std::uint8_t port = 1) {
+    std::vector<std::uint8_t> bytes;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (bytes.size() < count && std::chrono::steady_clock::now() < end) {
+      std::uint8_t byte = 0;
+      if (driver.DriverReceive(port, byte) == kDriverDone) {
+        bytes.push_back(byte);
+      } else {
+        clock.IdleWait();
+      }
+    }
+    return bytes;
+  }
+
+  PtyPair pty;
+  MonotonicClock clock;
+  std::array<std::uint8_t, 6004> buffers{};
+  TermiosSerialDriver driver;
+};
+
+TEST_F(TermiosSerialDriverTest, OpenSetsRaw600Baud8N1WithoutFlowControlAndKeepsStopBits) {
+  termios before = pty.Line();
+  before.c_cflag |= CSTOPB | CRTSCTS | PARENB;
+  before.c_iflag |= IXON | IXOFF | ICRNL;
+  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
+
+  ASSERT_EQ(Open(), kDriverDone);
+  const termios line = pty.Line();
+  EXPECT_EQ(cfgetospeed(&line), B600);
+  EXPECT_EQ(cfgetispeed(&line), B600);
+  EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(line.c_cflag & (PARENB | CRTSCTS), 0u);
+  EXPECT_EQ(line.c_cflag & (CLOCAL | CREAD | CSTOPB),
+            static_cast<tcflag_t>(CLOCAL | CREAD | CSTOPB));
+  EXPECT_EQ(line.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP), 0u);
+  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(line.c_oflag & OPOST, 0u);
+}
+
+TEST_F(TermiosSerialDriverTest, BytesGoBothWaysInOrderUntranslated) {
+  // The test-mode command, then the bytes a cooked line would alter or swallow.
+  const std::vector<std::uint8_t> toPhone = {0xDF, 0xDF, 0xDF, 0x0A, 0x0D, 0x11, 0x13, 0x03, 0x00};
+  const std::vector<std::uint8_t> fromPhone = {0xBB, 0x0D, 0x0A, 0x7F, 0x11, 0x13, 0x1A, 0xFF};
+  ASSERT_EQ(Open(), kDriverDone);
+
+  for (const std::uint8_t byte : toPhone) EXPECT_EQ(driver.DriverSend(1, byte), kDriverDone);
+  EXPECT_EQ(pty.ReadMaster(toPhone.size()), toPhone);
+
+  ASSERT_EQ(write(pty.master, fromPhone.data(), fromPhone.size()),
+            static_cast<ssize_t>(fromPhone.size()));
+  EXPECT_EQ(ReceiveBytes(fromPhone.size()), fromPhone);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(driver.DriverReceive(1, byte), kDriverNoByte);
+}
+
+TEST_F(TermiosSerialDriverTest, BytesTheDeviceCannotTakeStayQueuedAndDrainFromTheIdleWait) {
+  ASSERT_EQ(Open(), kDriverDone);
+  // Fill the kernel's buffer towards the master through the test's own descriptor.
+  ASSERT_EQ(fcntl(pty.slave, F_SETFL, O_NONBLOCK), 0);
+  std::size_t filler = 0;
+  const std::array<std::uint8_t, 256> zeros{};
+  for (ssize_t n = 0; (n = write(pty.slave, zeros.data(), zeros.size())) > 0;) filler += n;
+
+  std::vector<std::uint8_t> frame;
+  for (int i = 0; i < 259; ++i) frame.push_back(static_cast<std::uint8_t>(i));
+  for (const std::uint8_t byte : frame) ASSERT_EQ(driver.DriverSend(1, byte), kDriverDone);
+  const std::uint16_t* status = nullptr;
+  ASSERT_EQ(driver.DriverPortInfo(1, &status), kDriverDone);
+  EXPECT_NE(*status & TermiosSerialDriver::kStatusTransmitQueued, 0);
+
+  // The telephone reads everything while the program only idles.
+  std::vector<std::uint8_t> seen;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (seen.size() < filler + frame.size() && std::chrono::steady_clock::now() < end) {
+    const auto chunk = pty.ReadMaster(filler + frame.size() - seen.size(), {});
+    seen.insert(seen.end(), chunk.begin(), chunk.end());
+    clock.IdleWait();
+  }
+  ASSERT_EQ(seen.size(), filler + frame.size());
+  EXPECT_EQ(std::vector<std::uint8_t>(seen.end() - 259, seen.end()), frame);
+}
+
+TEST_F(TermiosSerialDriverTest, StatusCodesForBadCalls) {
+  std::array<std::uint8_t, 10> tooSmall{};
+  std::uint8_t byte = 0;
+  struct Case {
+    const char* name;
+    std::uint8_t status;
+    std::uint8_t expected;
+  };
+  const Case cases[] = {
+      {"open port 0", driver.DriverOpen(0, kRxSize, kTxSize, 0, 0, buffers), kDriverBadPort},
+      {"open port 5", driver.DriverOpen(5, kRxSize, kTxSize, 0, 0, buffers), kDriverBadPort},
+      {"open COM3", driver.DriverOpen(3, kRxSize, kTxSize, 0, 0, buffers), kDriverNoAddress},
+      {"open COM2 without a device", Open(2), kDriverNoAddress},
+      {"open with an empty queue", driver.DriverOpen(1, 0, kTxSize, 0, 0, buffers),
+       kDriverInvalidArgument},
+      {"open with too little memory", driver.DriverOpen(1, kRxSize, kTxSize, 0, 0, tooSmall),
+       kDriverInvalidArgument},
+      {"receive on a closed port", driver.DriverReceive(1, byte), kDriverPortNotOpen},
+      {"send on a closed port", driver.DriverSend(1, 0xAB), kDriverPortNotOpen},
+      {"close a closed port", driver.DriverClose(1), kDriverPortNotOpen},
+      {"close port 9", driver.DriverClose(9), kDriverBadPort},
+      {"open", Open(), kDriverDone},
+      {"open again", Open(), kDriverAlreadyOpen},
+      {"speed code 9", driver.DriverSetParam(1, kParamSpeed, 9), kDriverInvalidArgument},
+      {"parity 5", driver.DriverSetParam(1, kParamParity, 5), kDriverInvalidArgument},
+      {"data bits code 4", driver.DriverSetParam(1, kParamDataBits, 4), kDriverInvalidArgument},
+      {"unknown parameter", driver.DriverSetParam(1, 7, 0), kDriverInvalidArgument},
+      {"nothing received", driver.DriverReceive(1, byte), kDriverNoByte},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.status, c.expected);
+  }
+}
+
+// A pseudo-terminal always runs 8 bits without parity, so only speed and
+// the CTS handshake can be seen on it.
+TEST_F(TermiosSerialDriverTest, SetParamChangesSpeedAndHandshake) {
+  ASSERT_EQ(Open(), kDriverDone);
+  ASSERT_EQ(driver.DriverSetParam(1, kParamSpeed, 7), kDriverDone);
+  ASSERT_EQ(driver.DriverSetParam(1, kParamWaitCts, 1), kDriverDone);
+  termios line = pty.Line();
+  EXPECT_EQ(cfgetospeed(&line), B9600);
+  EXPECT_NE(line.c_cflag & CRTSCTS, 0u);
+
+  ASSERT_EQ(driver.DriverSetParam(1, kParamSpeed, 0), kDriverDone);
+  ASSERT_EQ(driver.DriverSetParam(1, kParamWaitCts, 0), kDriverDone);
+  line = pty.Line();
+  EXPECT_EQ(cfgetospeed(&line), B110);
+  EXPECT_EQ(line.c_cflag & CRTSCTS, 0u);
+}
+
+TEST_F(TermiosSerialDriverTest, ASecondOpenOfTheSameDeviceFailsUntilClosed) {
+  ASSERT_EQ(Open(), kDriverDone);
+  driver.SetDevicePath(2, pty.path);
+  EXPECT_NE(Open(2), kDriverDone);
+  TermiosSerialDriver otherProgram;
+  otherProgram.SetDevicePath(1, pty.path);
+  std::array<std::uint8_t, 6004> otherBuffers{};
+  EXPECT_NE(otherProgram.DriverOpen(1, kRxSize, kTxSize, 0, 0, otherBuffers), kDriverDone);
+
+  ASSERT_EQ(driver.DriverClose(1), kDriverDone);
+  EXPECT_EQ(otherProgram.DriverOpen(1, kRxSize, kTxSize, 0, 0, otherBuffers), kDriverDone);
+}
+
+TEST_F(TermiosSerialDriverTest, CloseSendsWhatIsQueuedAndRestoresTheSettings) {
+  termios before = pty.Line();
+  cfsetospeed(&before, B9600);
+  cfsetispeed(&before, B9600);
+  before.c_lflag |= ICANON | ECHO;
+  before.c_cflag |= CSTOPB;
+  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
+  before = pty.Line();
+
+  ASSERT_EQ(Open(), kDriverDone);
+  const std::vector<std::uint8_t> endOfExchange = {0xBD, 0xCB, 0xC9, 0xC9, 0xCC, 0xCC};
+  for (const std::uint8_t byte : endOfExchange) driver.DriverSend(1, byte);
+  ASSERT_EQ(driver.DriverClose(1), kDriverDone);
+
+  EXPECT_EQ(pty.ReadMaster(endOfExchange.size()), endOfExchange);
+  const termios after = pty.Line();
+  EXPECT_EQ(cfgetospeed(&after), B9600);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST_F(TermiosSerialDriverTest, AClosedMasterGivesNoByteAndTheWaitStaysIdle) {
+  ASSERT_EQ(Open(), kDriverDone);
+  pty.CloseMaster();
+
+  // The hang-up must not wake every wait: ten waits still take about ten ticks.
+  std::uint8_t byte = 0;
+  const std::uint16_t start = clock.Ticks();
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_NE(driver.DriverReceive(1, byte), kDriverDone);
+    clock.IdleWait();
+  }
+  EXPECT_GE(static_cast<std::uint16_t>(clock.Ticks() - start), 9);
+
+  const std::uint16_t* status = nullptr;
+  ASSERT_EQ(driver.DriverPortInfo(1, &status), kDriverDone);
+  EXPECT_NE(*status & TermiosSerialDriver::kStatusDeviceLost, 0);
+  EXPECT_NE(driver.DriverSend(1, 0xAB), kDriverDone);
+  EXPECT_NE(driver.DriverReceive(1, byte), kDriverDone);
+
+  const auto closeStart = std::chrono::steady_clock::now();
+  EXPECT_EQ(driver.DriverClose(1), kDriverDone);
+  EXPECT_LT(std::chrono::steady_clock::now() - closeStart, std::chrono::milliseconds(100));
+}
+
+}  // namespace
+}  // namespace type7402
