@@ -1,0 +1,314 @@
+#include "platform/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace type7402 {
+namespace {
+
+// Upper case for matching names: ASCII letters and the code page 437 letters
+// that have both cases. Unlike the national upper case this folds nothing
+// onto a different letter, so "æ.txt" and "Ä.TXT" stay different files.
+std::uint8_t FoldCase(std::uint8_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 'A');
+  switch (c) {
+    case 129:
+      return 154;  // ü Ü
+    case 130:
+      return 144;  // é É
+    case 132:
+      return 142;  // ä Ä
+    case 134:
+      return 143;  // å Å
+    case 135:
+      return 128;  // ç Ç
+    case 145:
+      return 146;  // æ Æ
+    case 148:
+      return 153;  // ö Ö
+    case 164:
+      return 165;  // ñ Ñ
+    default:
+      return c;
+  }
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldCase(static_cast<std::uint8_t>(x)) == FoldCase(static_cast<std::uint8_t>(y));
+         });
+}
+
+// A name component as typed (code page 437) in its file-system form.
+std::string ToFileSystem(std::string_view component) {
+  std::string out;
+  for (char c : component) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 128) {
+      out.push_back(c);
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(byte));
+    }
+  }
+  return out;
+}
+
+// A file-system name in code page 437 for matching; nothing when it is not
+// UTF-8 or holds a character that code page 437 does not have.
+std::optional<std::string> FromFileSystem(std::string_view name) {
+  std::string out;
+  Utf8Decoder decoder;
+  for (char c : name) {
+    char32_t character = 0;
+    bool reuseByte = false;
+    switch (decoder.Feed(static_cast<std::uint8_t>(c), character, reuseByte)) {
+      case Utf8Decoder::Result::kNeedMore:
+        break;
+      case Utf8Decoder::Result::kInvalid:
+        return std::nullopt;
+      case Utf8Decoder::Result::kDone:
+        if (character < 128) {
+          out.push_back(static_cast<char>(character));
+        } else if (std::optional<std::uint8_t> byte = UnicodeToCp437(character)) {
+          out.push_back(static_cast<char>(*byte));
+        } else {
+          return std::nullopt;
+        }
+        break;
+    }
+  }
+  if (decoder.Pending()) return std::nullopt;
+  return out;
+}
+
+// The entry of `directory` that matches `component` case-insensitively; the
+// first in byte order when several do, so the choice is always the same.
+std::optional<std::string> FindEntry(const std::string& directory, std::string_view component) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    const std::optional<std::string> typed = FromFileSystem(name);
+    if (!typed || !SameFolded(*typed, component)) continue;
+    if (!found || name < *found) found = std::string(name);
+  }
+  closedir(dir);
+  return found;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+mode_t CreationMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string ResolveDosName(std::string_view dosName) {
+  std::string path;
+  std::size_t pos = 0;
+  if (!dosName.empty() && (dosName[0] == '\\' || dosName[0] == '/')) {
+    path = "/";
+    pos = 1;
+  }
+  while (pos <= dosName.size()) {
+    std::size_t end = dosName.find_first_of("\\/", pos);
+    if (end == std::string_view::npos) end = dosName.size();
+    const std::string_view component = dosName.substr(pos, end - pos);
+    pos = end + 1;
+    if (component.empty()) continue;
+
+    std::string part = ToFileSystem(component);
+    if (component != "." && component != "..") {
+      const std::string exact = path + part;
+      if (!Exists(exact)) {
+        if (std::optional<std::string> entry = FindEntry(path, component)) part = *entry;
+      }
+    }
+    path += part;
+    if (pos <= dosName.size()) path += '/';
+  }
+  return path;
+}
+
+DosInputFile::~DosInputFile() { Close(); }
+
+bool DosInputFile::Open(std::string_view dosName) {
+  Close();
+  if (dosName.empty()) return false;
+  const std::string path = ResolveDosName(dosName);
+  // Non-blocking so that opening a pipe cannot wait for a writer.
+  fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
+  if (fd < 0) return -1;
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    const ssize_t n = read(fd, buffer.data() + filled, buffer.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::ptrdiff_t>(filled);
+}
+
+bool DosInputFile::Close() {
+  if (fd < 0) return true;
+  const int result = close(fd);
+  fd = -1;
+  return result == 0;
+}
+
+DosOutputFile::~DosOutputFile() { Abandon(); }
+
+bool DosOutputFile::Create(std::string_view dosName) {
+  Abandon();
+  if (dosName.empty()) return false;
+  targetPath = ResolveDosName(dosName);
+  bytesWritten = 0;
+
+  // Replace what a symbolic link points to, not the link.
+  struct stat linkStat {};
+  bool dangling = false;
+  if (lstat(targetPath.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+    if (char* real = realpath(targetPath.c_str(), nullptr)) {
+      targetPath = real;
+      std::free(real);
+    } else {
+      dangling = true;
+    }
+  }
+
+  struct stat st {};
+  const bool exists = !dangling && stat(targetPath.c_str(), &st) == 0;
+  if (exists && (!S_ISREG(st.st_mode) || access(targetPath.c_str(), W_OK) != 0)) return false;
+
+  if (!dangling) {
+    std::string temp = DirectoryOf(targetPath) + "/." + BaseOf(targetPath) + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      tempPath = name.data();
+      if (exists) {
+        fchmod(fd, st.st_mode & 07777);
+        if (st.st_uid != geteuid() || st.st_gid != getegid()) {
+          // Allowed only to a privileged user or for a group we belong to.
+          [[maybe_unused]] const int ignored = fchown(fd, st.st_uid, st.st_gid);
+          fchmod(fd, st.st_mode & 07777);
+        }
+      } else {
+        fchmod(fd, CreationMode());
+      }
+      return true;
+    }
+    if (!exists) return false;
+  }
+
+  // The directory takes no temporary file (or the link points nowhere yet):
+  // write the target itself, cutting it to the new length on commit.
+  fd = open(targetPath.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  return fd >= 0;
+}
+
+bool DosOutputFile::Write(std::span<const std::uint8_t> bytes) {
+  if (fd < 0) return false;
+  if (!WriteAll(fd, bytes)) return false;
+  bytesWritten += bytes.size();
+  return true;
+}
+
+bool DosOutputFile::Commit() {
+  if (fd < 0) return false;
+  bool ok = true;
+  if (tempPath.empty()) ok = ftruncate(fd, static_cast<off_t>(bytesWritten)) == 0;
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  fd = -1;
+  if (tempPath.empty()) return ok;
+
+  if (ok) ok = rename(tempPath.c_str(), targetPath.c_str()) == 0;
+  if (!ok) {
+    unlink(tempPath.c_str());
+    tempPath.clear();
+    return false;
+  }
+  tempPath.clear();
+  // Make the rename itself durable; the new content is complete either way.
+  const int dir = open(DirectoryOf(targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
+}
+
+void DosOutputFile::Abandon() {
+  if (fd >= 0) {
+    close(fd);
+    fd = -1;
+  }
+  if (!tempPath.empty()) {
+    unlink(tempPath.c_str());
+    tempPath.clear();
+  }
+}
+
+bool DosFileExists(std::string_view dosName) {
+  DosInputFile file;
+  return file.Open(dosName);
+}
+
+}  // namespace type7402

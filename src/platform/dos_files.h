@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace type7402 {
+
+// File names as the technician types them: code page 437 bytes, "\" or "/"
+// between components. Each component is matched case-insensitively against
+// what exists on disk, so "X.CNF" finds x.cnf; a component that matches
+// nothing is kept as typed. Characters above 127 are stored on the file
+// system in their UTF-8 form. Returns the path to open.
+std::string ResolveDosName(std::string_view dosName);
+
+// A file opened for reading by its DOS name. Only regular files open: a
+// directory, a device or a pipe is refused, so nothing can hang on it.
+class DosInputFile {
+ public:
+  DosInputFile() = default;
+  ~DosInputFile();
+  DosInputFile(const DosInputFile&) = delete;
+  DosInputFile& operator=(const DosInputFile&) = delete;
+
+  bool Open(std::string_view dosName);
+  // Fills `buffer` as far as the file goes; returns the number of bytes
+  // read (less than the buffer's size at the end of the file), or -1 when
+  // reading failed.
+  std::ptrdiff_t Read(std::span<std::uint8_t> buffer);
+  // False when the close reported an error.
+  bool Close();
+
+ private:
+  int fd = -1;
+};
+
+// A file saved by its DOS name, replacing any earlier file atomically: the
+// bytes go to a temporary file in the target's directory, which is flushed
+// to disk and renamed over the target only when everything was written. A
+// save that fails or is abandoned leaves the earlier file as it was and no
+// temporary file behind. The new file keeps the earlier one's permission
+// bits (and owner, where allowed); a symbolic link is followed and its
+// target replaced. When the directory cannot take a temporary file but the
+// target itself is writable, the target is written in place and flushed.
+class DosOutputFile {
+ public:
+  DosOutputFile() = default;
+  // Abandons a save that was not committed.
+  ~DosOutputFile();
+  DosOutputFile(const DosOutputFile&) = delete;
+  DosOutputFile& operator=(const DosOutputFile&) = delete;
+
+  // False when the file cannot be written (the earlier file is read-only,
+  // not a regular file, or the directory is missing or closed to us).
+  bool Create(std::string_view dosName);
+  bool Write(std::span<const std::uint8_t> bytes);
+  // Flushes and puts the new content in place; false when that failed, in
+  // which case the earlier file is still there.
+  bool Commit();
+  // Drops what was written; the earlier file stays.
+  void Abandon();
+
+ private:
+  int fd = -1;
+  std::string targetPath;
+  std::string tempPath;  // empty while writing in place
+  std::uint64_t bytesWritten = 0;
+};
+
+// True when the file can be opened for reading.
+bool DosFileExists(std::string_view dosName);
+
+}  // namespace type7402

@@ -1,0 +1,233 @@
+#include "platform/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace type7402 {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dos_files_testXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    chmod(dir.c_str(), 0755);
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+  void Put(const std::string& name, const std::string& content) const {
+    std::ofstream(Path(name), std::ios::binary) << content;
+  }
+
+  std::string Get(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::set<std::string> Entries(const std::string& sub = "") const {
+    std::set<std::string> names;
+    DIR* d = opendir((dir + sub).c_str());
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    closedir(d);
+    return names;
+  }
+
+  static bool Save(const std::string& dosName, const std::string& content) {
+    DosOutputFile file;
+    if (!file.Create(dosName)) return false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
+    return file.Write({bytes, content.size()}) && file.Commit();
+  }
+
+  // Runs `body` in a child process and returns its exit status (or 128 +
+  // signal), so that limits and a dropped user stay out of the test runner.
+  static int InChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string dir;
+};
+
+TEST_F(DosFilesTest, ResolvesEachComponentIgnoringCase) {
+  mkdir(Path("Sub").c_str(), 0755);
+  Put("x.cnf", "");
+  Put("Sub/Station1.sav", "");
+  Put("\xC3\xA5se.txt", "");  // "åse.txt" in UTF-8
+  Put("EXACT.TXT", "");
+  Put("exact.txt", "");
+  Put("B.TXT", "");
+  Put("b.txt", "");
+  struct Case {
+    const char* typed;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"X.CNF", "x.cnf"},
+      {"SUB\\STATION1.SAV", "Sub/Station1.sav"},
+      {"sub/station1.SAV", "Sub/Station1.sav"},
+      {"\x8FSE.TXT", "\xC3\xA5se.txt"},  // typed "ÅSE.TXT" in code page 437
+      {"\x86.TXT", "\xC3\xA5.TXT"},      // "å.TXT" kept as typed, in UTF-8
+      {"EXACT.TXT", "EXACT.TXT"},        // an exact name wins
+      {"ExAcT.TxT", "EXACT.TXT"},        // else the first in byte order
+      {"NEW.TXT", "NEW.TXT"},
+      {"MISSING\\A.TXT", "MISSING/A.TXT"},
+      {"SUB\\\\STATION1.SAV", "Sub/Station1.sav"},  // doubled separators
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(ResolveDosName(dir + "\\" + c.typed), dir + "/" + c.found);
+  }
+}
+
+TEST_F(DosFilesTest, ReadsOnlyRegularFiles) {
+  Put("DATA.BIN", "0123456789");
+  mkdir(Path("DIR.SAV").c_str(), 0755);
+  mkfifo(Path("PIPE.SAV").c_str(), 0644);
+
+  DosInputFile file;
+  ASSERT_TRUE(file.Open(Path("data.bin")));
+  std::array<std::uint8_t, 4> four{};
+  EXPECT_EQ(file.Read(four), 4);
+  EXPECT_EQ(four[0], '0');
+  std::array<std::uint8_t, 20> rest{};
+  EXPECT_EQ(file.Read(rest), 6);
+  EXPECT_EQ(rest[5], '9');
+  EXPECT_EQ(file.Read(rest), 0);
+  EXPECT_TRUE(file.Close());
+
+  for (const std::string& name : {Path("DIR.SAV"), Path("PIPE.SAV"), std::string("/dev/null"),
+                                  Path("NONE.SAV"), std::string()}) {
+    SCOPED_TRACE(name);
+    DosInputFile refused;
+    EXPECT_FALSE(refused.Open(name));
+    EXPECT_EQ(refused.Read(four), -1);
+    EXPECT_FALSE(DosFileExists(name));
+  }
+  EXPECT_TRUE(DosFileExists(Path("DATA.BIN")));
+}
+
+TEST_F(DosFilesTest, SaveReplacesTheFileThatResolutionFinds) {
+  Put("station1.sav", "old");
+  chmod(Path("station1.sav").c_str(), 0640);
+  [[maybe_unused]] const int chowned = chown(Path("station1.sav").c_str(), kNobody, kNobody);
+  struct stat before {};
+  ASSERT_EQ(stat(Path("station1.sav").c_str(), &before), 0);
+
+  ASSERT_TRUE(Save(Path("STATION1.SAV"), "new content"));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"station1.sav"}));
+  EXPECT_EQ(Get("station1.sav"), "new content");
+  struct stat st {};
+  ASSERT_EQ(stat(Path("station1.sav").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, before.st_uid);
+  EXPECT_NE(st.st_ino, before.st_ino);  // replaced, not rewritten
+
+  ASSERT_TRUE(Save(Path("FRESH.TXT"), "x"));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"station1.sav", "FRESH.TXT"}));
+}
+
+TEST_F(DosFilesTest, SaveThroughASymbolicLinkReplacesItsTarget) {
+  mkdir(Path("real").c_str(), 0755);
+  Put("real/target.cnf", "old");
+  ASSERT_EQ(symlink("real/target.cnf", Path("LINK.CNF").c_str()), 0);
+
+  ASSERT_TRUE(Save(Path("LINK.CNF"), "replaced"));
+  struct stat st {};
+  ASSERT_EQ(lstat(Path("LINK.CNF").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Get("real/target.cnf"), "replaced");
+  EXPECT_EQ(Entries("/real"), (std::set<std::string>{"target.cnf"}));
+}
+
+TEST_F(DosFilesTest, UnfinishedSaveLeavesTheEarlierFile) {
+  Put("KEEP.SAV", "earlier");
+  {
+    DosOutputFile file;
+    ASSERT_TRUE(file.Create(Path("KEEP.SAV")));
+    const std::uint8_t bytes[] = {'x', 'y'};
+    ASSERT_TRUE(file.Write(bytes));
+  }  // never committed
+  EXPECT_EQ(Get("KEEP.SAV"), "earlier");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"KEEP.SAV"}));
+
+  mkdir(Path("A.SAV").c_str(), 0755);
+  DosOutputFile onDirectory;
+  EXPECT_FALSE(onDirectory.Create(Path("A.SAV")));
+  DosOutputFile noDirectory;
+  EXPECT_FALSE(noDirectory.Create(Path("NODIR\\A.SAV")));
+}
+
+TEST_F(DosFilesTest, SaveThatHitsAFileSizeLimitLeavesTheEarlierFileByteForByte) {
+  std::string earlier;
+  for (int i = 0; i < 1917; ++i) earlier.push_back(static_cast<char>(i * 31));
+  Put("TYPE7402.CNF", earlier);
+
+  const int status = InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    DosOutputFile file;
+    if (!file.Create(Path("TYPE7402.CNF"))) return 1;
+    const std::vector<std::uint8_t> bytes(1917, 0x55);
+    if (file.Write(bytes)) return 2;
+    return 0;  // the destructor abandons the save
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Get("TYPE7402.CNF"), earlier);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"TYPE7402.CNF"}));
+}
+
+TEST_F(DosFilesTest, WithoutRoomForATemporaryFileAWritableFileIsWrittenInPlace) {
+  Put("INPLACE.SAV", "a longer earlier content");
+  Put("LOCKED.SAV", "locked");
+  chmod(Path("LOCKED.SAV").c_str(), 0444);
+  const bool root = geteuid() == 0;
+  if (root) {
+    // Root writes anywhere: the child works as an ordinary user.
+    ASSERT_EQ(chown(Path("INPLACE.SAV").c_str(), kNobody, kNobody), 0);
+  }
+  chmod(dir.c_str(), 0555);
+  const int status = InChild([&] {
+    if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 10;
+    if (!Save(Path("INPLACE.SAV"), "short")) return 1;
+    DosOutputFile locked;
+    if (locked.Create(Path("LOCKED.SAV"))) return 2;
+    DosOutputFile fresh;
+    if (fresh.Create(Path("FRESH.SAV"))) return 3;
+    return 0;
+  });
+  chmod(dir.c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Get("INPLACE.SAV"), "short");
+  EXPECT_EQ(Get("LOCKED.SAV"), "locked");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"INPLACE.SAV", "LOCKED.SAV"}));
+}
+
+}  // namespace
+}  // namespace type7402
