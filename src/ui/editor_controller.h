@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "ui/edit_field.h"
+#include "ui/hot_zone.h"
+#include "ui/menu_controller.h"
+#include "ui/text_window.h"
+
+namespace type7402 {
+
+// The edit-form layer of the application object: the field list read from
+// the edit-field file and the state of the form on screen. The forms edit
+// the memory areas in place through the fields' bound bytes.
+class EditorController : public MenuController {
+ public:
+  EditorController() = default;
+  EditorController(const EditorController&) = delete;
+  EditorController& operator=(const EditorController&) = delete;
+
+  // Reads the edit-field file once: 0 loaded, 99 already loaded, otherwise
+  // the I/O error code (2 no such file, 100 the file ends inside a record).
+  std::uint16_t LoadFieldList(std::string_view fileName);
+  // Binds every field to its bytes in the memory areas, which must not move
+  // for the rest of the run.
+  void BindFields(const FieldAreas& areas);
+
+  // Runs the form of the current edit-menu item until the selection changes
+  // (a menu shortcut) or Esc ends it (currentField 0). A form without a shown
+  // field, or whose current field cannot be found, ends at once.
+  void EditForm();
+
+  // The steps of the form.
+  void OpenForm();
+  void CloseForm();
+  void DrawFields();
+  void AddFieldZones(ZoneList& zones, bool fresh);
+  bool SelectFieldByKey(std::uint8_t character, std::uint8_t scan);
+  FieldDef* FindCurrentField();
+  void EditField(FieldDef* field, const ZoneList& zones);
+  void PrevField(const FieldDef& leaving);
+  void NextField(const FieldDef& leaving);
+
+  std::uint16_t currentField = 0;  // 0 ends the form
+  std::uint16_t fieldCount = 0;    // shown fields of the open form
+  FieldList fieldHead;
+  FieldList selectableHead;  // copies of the zoned fields of the open form, unbound
+  WindowSpec formWindow;
+
+ private:
+  bool formWindowOpen = false;
+};
+
+}  // namespace type7402
