@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "screen_fixture.h"
+#include "support/screen_text.h"
+#include "ui/text_window.h"
+
+namespace type7402 {
+namespace {
+
+struct Frame {
+  int x1 = 0;
+  int y1 = 0;
+  int x2 = 0;
+  int y2 = 0;
+  int Width() const { return x2 - x1 + 1; }
+  int Height() const { return y2 - y1 + 1; }
+};
+
+class WindowFrameTest : public ScreenTest {
+ protected:
+  // Finds the double-line frame on the screen by its two corners.
+  Frame FindFrame() const {
+    Frame frame;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const std::uint8_t c = video.CellAt(column, row).character;
+        if (c == 201 && frame.x1 == 0) frame = Frame{column, row, 0, 0};
+        if (c == 188) {
+          frame.x2 = column;
+          frame.y2 = row;
+        }
+      }
+    }
+    return frame;
+  }
+
+  // The frame drawn cell for cell as it must look: edges, blank inside, and
+  // the backdrop everywhere else.
+  void ExpectOnlyFrame(const Frame& f) const {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const bool inFrame = column >= f.x1 && column <= f.x2 && row >= f.y1 && row <= f.y2;
+        const bool vertical = column == f.x1 || column == f.x2;
+        const bool horizontal = row == f.y1 || row == f.y2;
+        char expected = '.';
+        if (inFrame) {
+          expected = ' ';
+          if (horizontal) expected = '\xCD';
+          if (vertical) expected = '\xBA';
+          if (horizontal && vertical) expected = video.CellAt(column, row).character;
+        }
+        const char actual = static_cast<char>(video.CellAt(column, row).character);
+        if (actual != expected) {
+          ADD_FAILURE() << "cell (" << column << ", " << row << ") is " << int(actual & 0xFF)
+                        << ", expected " << int(expected & 0xFF);
+          return;
+        }
+      }
+    }
+  }
+
+  void FillDots() {
+    for (int i = 0; i < kScreenColumns * kScreenRows; ++i) video.At(i) = Cell{'.', 0x17};
+  }
+};
+
+TEST_F(WindowFrameTest, FrameGrowsFromTheCentreOneStepPerPause) {
+  struct Case {
+    const char* name;
+    WindowSpec spec;
+    std::vector<std::pair<int, int>> sizes;  // width x height after each step
+  };
+  const Case cases[] = {
+      {"30 x 6 box in five steps",
+       {10, 5, 39, 10, "", 15, 14, 15, 7},
+       {{7, 3}, {13, 5}, {19, 6}, {25, 6}, {30, 6}}},
+      {"44 x 13 window in eight steps",
+       {4, 11, 47, 23, "", 15, 14, 15, 3},
+       {{7, 3}, {13, 5}, {19, 7}, {25, 9}, {31, 11}, {37, 12}, {43, 13}, {44, 13}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillDots();
+    std::vector<Frame> steps;
+    clock.SetBeforeWait([&] {
+      steps.push_back(FindFrame());
+      ExpectOnlyFrame(steps.back());
+    });
+    WindowSpec spec = c.spec;
+    OpenWindow(spec);
+    clock.SetBeforeWait(nullptr);
+
+    ASSERT_EQ(steps.size(), c.sizes.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      EXPECT_EQ(steps[i].Width(), c.sizes[i].first);
+      EXPECT_EQ(steps[i].Height(), c.sizes[i].second);
+      // Centred: the frame never leaves the window's rectangle.
+      EXPECT_GE(steps[i].x1, c.spec.x1);
+      EXPECT_LE(steps[i].x2, c.spec.x2);
+      EXPECT_GE(steps[i].y1, c.spec.y1);
+      EXPECT_LE(steps[i].y2, c.spec.y2);
+    }
+    WindowSpec closing;
+    ASSERT_TRUE(CloseWindow(closing));
+  }
+}
+
+TEST_F(WindowFrameTest, InstantWindowIsDrawnOnceAtFullSize) {
+  instantWindows = true;
+  FillDots();
+  WindowSpec spec{10, 5, 39, 10, "", 15, 14, 15, 7};
+  OpenWindow(spec);
+  EXPECT_EQ(clock.DelayCount(), 0u);
+  ExpectOnlyFrame(Frame{10, 5, 39, 10});
+}
+
+TEST_F(WindowFrameTest, OpenDrawsTitleAndLeavesTheInsideAsTextWindow) {
+  instantWindows = true;
+  FillDots();
+  WindowSpec spec{2, 19, 12, 22, " ERROR ", 15, 14, 143, 4};
+  OpenWindow(spec);
+  EXPECT_EQ(BoxText(video, 1, 18, 13, 23), Cp437(".............\n"
+                                                 ".╔ ERROR ══╗.\n"
+                                                 ".║         ║.\n"
+                                                 ".║         ║.\n"
+                                                 ".╚═════════╝.\n"
+                                                 "............."));
+  EXPECT_TRUE(AllAttributes(video, 2, 19, 2, 22, 0x4F)) << "frame white on red";
+  EXPECT_TRUE(AllAttributes(video, 3, 19, 9, 19, 0x4E)) << "title yellow on red";
+  EXPECT_TRUE(AllAttributes(video, 3, 20, 11, 21, 0x4F)) << "inside cleared in frame colour";
+  EXPECT_EQ(video.WindowX1(), 3);
+  EXPECT_EQ(video.WindowY1(), 20);
+  EXPECT_EQ(video.WindowX2(), 11);
+  EXPECT_EQ(video.WindowY2(), 21);
+  EXPECT_EQ(video.CursorColumn(), 3);
+  EXPECT_EQ(video.CursorRow(), 20);
+  EXPECT_EQ(video.TextAttr(), 0xCF) << "143 is blinking white";
+}
+
+TEST_F(WindowFrameTest, MonochromeColoursReplaceTheSpecsForGood) {
+  monoMode = true;
+  instantWindows = true;
+  struct Case {
+    std::uint8_t textColor;
+    std::uint8_t monoTextColor;
+    std::uint8_t textAttr;
+  };
+  for (const Case c : {Case{143, 135, 0x87}, Case{15, 7, 0x07}}) {
+    SCOPED_TRACE(int(c.textColor));
+    WindowSpec spec{20, 8, 60, 20, " SELECT COM PORT ", 15, 14, c.textColor, 2};
+    OpenWindow(spec);
+    EXPECT_EQ(spec.frameColor, 7);
+    EXPECT_EQ(spec.titleColor, 15);
+    EXPECT_EQ(spec.textColor, c.monoTextColor);
+    EXPECT_EQ(spec.backColor, 0);
+    EXPECT_TRUE(AllAttributes(video, 20, 8, 20, 20, 0x07)) << "frame light grey on black";
+    EXPECT_TRUE(AllAttributes(video, 21, 8, 37, 8, 0x0F)) << "title white";
+    EXPECT_EQ(video.TextAttr(), c.textAttr);
+    ASSERT_TRUE(CloseWindow(spec));
+  }
+}
+
+TEST_F(WindowFrameTest, FramesAtTheScreenEdgesNeverScroll) {
+  for (const bool instant : {true, false}) {
+    SCOPED_TRACE(instant ? "instant" : "growing");
+    instantWindows = instant;
+    FillPattern();
+    const std::string before = BoxText(video, 1, 1, 80, 19);
+    WindowSpec spec{51, 20, 80, 25, " X ", 15, 14, 15, 1};
+    OpenWindow(spec);
+    EXPECT_EQ(BoxText(video, 1, 1, 80, 19), before);
+    EXPECT_EQ(video.CellAt(51, 20).character, 201);
+    EXPECT_EQ(video.CellAt(80, 20).character, 187);
+    EXPECT_EQ(video.CellAt(51, 25).character, 200);
+    EXPECT_EQ(video.CellAt(80, 25).character, 188);
+    EXPECT_EQ(RowText(video, 22, 51, 80), Cp437("║                            ║"));
+    ASSERT_TRUE(CloseWindow(spec));
+  }
+}
+
+TEST_F(WindowFrameTest, PullDownPastColumnSixtyIsClippedAtTheEdge) {
+  monoMode = true;  // pull-downs keep their colours even so
+  FillDots();
+  // Title at column 65: frame from 64 to 80 instead of 64 + 21, three items.
+  const WindowSpec spec{64, 2, 80, 6, "ignored", 0, 0, 14, 1};
+  OpenPullDown(spec);
+  EXPECT_EQ(BoxText(video, 63, 1, 80, 7), Cp437("..................\n"
+                                                ".┌───────────────┐\n"
+                                                ".│               │\n"
+                                                ".│               │\n"
+                                                ".│               │\n"
+                                                ".└───────────────┘\n"
+                                                ".................."));
+  EXPECT_TRUE(AllAttributes(video, 64, 2, 80, 6, 0x10));
+  EXPECT_EQ(video.WindowX1(), 65);
+  EXPECT_EQ(video.WindowY1(), 3);
+  EXPECT_EQ(video.WindowX2(), 79);
+  EXPECT_EQ(video.WindowY2(), 5);
+  EXPECT_EQ(video.TextAttr(), 0x1E);
+  EXPECT_EQ(clock.DelayCount(), 0u) << "pull-downs do not grow";
+}
+
+}  // namespace
+}  // namespace type7402
