@@ -1,0 +1,40 @@
+#include "phone/data_files.h"
+
+#include <array>
+#include <cstdint>
+
+#include "platform/dos_files.h"
+#include "platform/services.h"
+
+namespace type7402 {
+
+MessageCode LoadDataFile(MemoryImage& image, std::string_view fileName) {
+  if (fileName.empty()) return kMessageEmptyFileName;
+  DosInputFile file;
+  if (!file.Open(fileName)) return kMessageLoadOpenFailed;
+  // The largest kind is all that is ever read; later bytes are ignored.
+  std::array<std::uint8_t, kConfigurationFileSize> content{};
+  const std::ptrdiff_t size = file.Read(content);
+  if (size < 0) return kMessageLoadReadFailed;
+  const MessageCode code = DecodeDataFile(std::span(content).first(static_cast<std::size_t>(size)),
+                                          image, Platform().calendar->Today());
+  if (!file.Close() && code == kMessageNone) return kMessageLoadCloseFailed;
+  return code;
+}
+
+MessageCode SaveDataFile(const MemoryImage& image, std::string_view fileName, AreaSet areas) {
+  if (fileName.empty()) return kMessageEmptyFileName;
+  const std::vector<std::uint8_t> content = EncodeDataFile(image, areas, fileName);
+  // A set without a stored area has no file format: writing an empty file
+  // would only destroy an earlier one.
+  if (content.empty()) return kMessageSaveOpenFailed;
+  DosOutputFile file;
+  if (!file.Create(fileName)) return kMessageSaveOpenFailed;
+  if (!file.Write(content)) return kMessageSaveWriteFailed;
+  if (!file.Commit()) return kMessageSaveCloseFailed;
+  return kMessageNone;
+}
+
+bool FileExists(std::string_view fileName) { return DosFileExists(fileName); }
+
+}  // namespace type7402

@@ -1,0 +1,126 @@
+#include "phone/data_files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "support/fixed_calendar.h"
+#include "support/scoped_platform.h"
+
+namespace type7402 {
+namespace {
+
+class DataFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/data_files_testXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+  std::string Name(const std::string& dosName) const { return dir + "\\" + dosName; }
+  void Put(const std::string& name, const std::string& content) const {
+    std::ofstream(dir + "/" + name, std::ios::binary) << content;
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  bool OnDisk(const std::string& name) const {
+    struct stat st {};
+    return stat((dir + "/" + name).c_str(), &st) == 0;
+  }
+
+  FixedCalendar calendar{Date{1992, 7, 1}};
+  ScopedPlatform platform{Services{.calendar = &calendar}};
+  std::unique_ptr<MemoryImage> image = std::make_unique<MemoryImage>();
+  std::string dir;
+};
+
+std::string ConfigurationFile(char fill) {
+  return "7402CONFGP1AU*U*" + std::string(77 + 1104 + 720, fill);
+}
+
+TEST_F(DataFilesTest, LoadFindsFilesByNameAndKindBySignature) {
+  Put("type7402.cnf", ConfigurationFile('\x03'));
+  Put("STATION1.SAV", ConfigurationFile('\x04'));  // a configuration under a station name
+  mkdir((dir + "/DIR.SAV").c_str(), 0755);
+
+  EXPECT_EQ(LoadDataFile(*image, Name("TYPE7402.CNF")), 0);
+  EXPECT_EQ(image->customerData[0], 3);
+  EXPECT_EQ(image->customerData[57], 9);  // July 1992
+  EXPECT_EQ(image->customerData[60], 7);
+
+  EXPECT_EQ(LoadDataFile(*image, Name("STATION1.SAV")), 0);
+  EXPECT_EQ(image->alternativeTexts[719], 4);
+  EXPECT_EQ(image->customerData[58], 2);
+
+  struct Case {
+    const char* name;
+    std::string fileName;
+    MessageCode code;
+  };
+  const Case failures[] = {
+      {"empty name", "", 99},
+      {"missing file", Name("NONE.SAV"), 18},
+      {"directory", Name("DIR.SAV"), 18},
+      {"device", "/dev/zero", 18},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadDataFile(*image, c.fileName), c.code);
+    EXPECT_EQ(image->customerData[0], 4);
+  }
+}
+
+TEST_F(DataFilesTest, SaveWritesTheSelectedKind) {
+  image->customerData[0] = 0x41;
+  image->alternativeTexts[0] = 0x42;
+  EXPECT_EQ(SaveDataFile(*image, Name("STATION1.SAV"), {1}), 0);
+  const std::string station = Get("STATION1.SAV");
+  ASSERT_EQ(station.size(), 1197u);
+  EXPECT_EQ(station.substr(0, 17), "7402DAATAP1AU*U*A");
+  EXPECT_EQ(station[93], '\0');     // record 0's slot byte
+  EXPECT_EQ(station[93 + 138], 1);  // record 1's
+
+  EXPECT_EQ(SaveDataFile(*image, Name("A.CNF.SAV"), {1}), 0);
+  const std::string configuration = Get("A.CNF.SAV");
+  ASSERT_EQ(configuration.size(), 1917u);
+  EXPECT_EQ(configuration.substr(0, 16), "7402CONFGP1AU*U*");
+  EXPECT_EQ(configuration[1197], 'B');
+
+  EXPECT_EQ(SaveDataFile(*image, "", {1}), 99);
+  EXPECT_EQ(SaveDataFile(*image, Name("RADIOPAR.SAV"), {2}), 15);
+  EXPECT_FALSE(OnDisk("RADIOPAR.SAV"));
+  EXPECT_EQ(SaveDataFile(*image, Name("NODIR\\X.SAV"), {1}), 15);
+}
+
+TEST_F(DataFilesTest, SaveThatFailsHalfWayKeepsTheEarlierFile) {
+  const std::string earlier = ConfigurationFile('\x07');
+  Put("TYPE7402.CNF", earlier);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(SaveDataFile(*image, Name("TYPE7402.CNF"), {1, 3, 5}));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 16);
+  EXPECT_EQ(Get("TYPE7402.CNF"), earlier);
+}
+
+}  // namespace
+}  // namespace type7402
