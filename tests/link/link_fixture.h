@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "link/phone_link.h"
@@ -31,10 +32,25 @@ class LinkTest : public ::testing::Test {
     return sent;
   }
 
+  // The telephone answers `bytes` once the program has sent `sentCount` bytes
+  // (counted from the start of the test), 20 ms later.
+  void ReplyAfter(std::size_t sentCount, std::vector<std::uint8_t> bytes) {
+    replies[sentCount] = std::move(bytes);
+    driver.onSend = [this](std::uint8_t) {
+      const auto found = replies.find(++sentTotal);
+      if (found != replies.end()) driver.DeliverAt(clock.NowUs() + 20000, found->second);
+    };
+  }
+
+  // Ticks since time zero.
+  std::uint64_t Now() const { return clock.TickCount(); }
+
   VirtualClock clock;
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
   PhoneLink link;
+  std::map<std::size_t, std::vector<std::uint8_t>> replies;
+  std::size_t sentTotal = 0;
 };
 
 }  // namespace type7402
