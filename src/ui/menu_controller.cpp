@@ -1,0 +1,18 @@
+#include "ui/menu_controller.h"
+
+#include "platform/command_line.h"
+
+namespace type7402 {
+
+MenuController::MenuController() : hideEnabled(HasSwitch("/Quorum")), input(Input()) {}
+
+MenuController::~MenuController() { FreeMenu(); }
+
+void MenuController::FreeMenu() {
+  dropMark = nullptr;
+  // Unlinking one record at a time keeps a long list from recursing deeply.
+  while (menuHead) menuHead = std::move(menuHead->next);
+  titleCount = 0;
+}
+
+}  // namespace type7402

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "link/phone_link.h"
+#include "ui/hot_zone.h"
+#include "ui/input_device.h"
+#include "ui/menu_tree.h"
+#include "ui/text_window.h"
+
+namespace type7402 {
+
+// The menu layer of the application object: the menu tree read from the menu
+// file, the bar and pull-down state, and the menu keys. A choice leaves it as
+// the pair (currentMenu, currentItem) that the main loop dispatches on.
+class MenuController : public PhoneLink {
+ public:
+  MenuController();
+  // Frees the menu list from the front.
+  ~MenuController();
+  MenuController(const MenuController&) = delete;
+  MenuController& operator=(const MenuController&) = delete;
+
+  // Reads the menu file once: 0 loaded, 99 already loaded (nothing read),
+  // 13 no title or a record of unknown kind (nothing kept), otherwise the
+  // I/O error code (2 no such file, 100 the file ends inside a record;
+  // the records before the error stay).
+  std::uint16_t LoadMenu(std::string_view fileName);
+  // Draws the bar on row 1 with the title barPos highlighted (99: none).
+  void DrawBar();
+  std::uint16_t CurrentMenu() const { return currentMenu; }
+  std::uint16_t CurrentItem() const { return currentItem; }
+  // Text of item currentItem under title currentMenu; empty when there is
+  // none or currentItem is 0.
+  std::string SelectedItemText() const;
+
+  // The title numbered `menu` (pos 0) or its shown item at position `pos`.
+  MenuItem* FindEntry(std::uint16_t menu, std::uint16_t pos) const;
+  // The highlighted title keeps dropPos as its remembered position.
+  void RememberPos();
+  std::uint16_t RememberedPos() const;
+  // Numbers the shown items of the highlighted title 1, 2, ... and counts them.
+  void CountDrop();
+  void OpenDrop();
+  void DrawDrop();
+  void CloseDrop();
+
+  // Runs the bar and its pull-downs until an entry is chosen.
+  void MenuLoop();
+  // Offers a key to the menu: active in the menu loop, passive (shortcuts
+  // only) from every other input loop, which ends when this returns true.
+  // The key may be rewritten to Enter (13, 0) or to no key (254).
+  bool MenuKey(std::uint8_t& character, std::uint8_t& scan, bool active);
+  // Adds the titles' zones, and the open pull-down's item zones, to a list.
+  void BuildMenuZones(ZoneList& zones, bool fresh) const;
+  // The navigation keys of the menu loop; true when the key was used.
+  bool NavigateKey(std::uint8_t& character, std::uint8_t& scan);
+
+  std::uint16_t currentMenu = 0;
+  std::uint16_t currentItem = 0;
+  std::uint16_t barPos = 0;
+  std::uint16_t dropPos = 0;
+  std::uint16_t titleCount = 0;
+  std::uint16_t dropCount = 0;
+  MenuItem* dropMark = nullptr;
+  bool barClearPending = true;
+  bool hideEnabled = false;  // "/Quorum": Alt-Z hides pull-down items
+  InputDevice& input;
+  std::unique_ptr<MenuItem> menuHead;
+  bool dropOpen = false;
+  WindowSpec dropWindow;
+
+ protected:
+  // Frees every record, from the front, without recursion.
+  void FreeMenu();
+};
+
+}  // namespace type7402

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace type7402 {
+
+// The menu file: fixed records of 38 bytes, numbers little-endian, no header.
+// Bytes 32..37 are not read.
+inline constexpr std::size_t kMenuRecordSize = 38;
+inline constexpr std::size_t kMenuKeyCharAt = 0;
+inline constexpr std::size_t kMenuKeyScanAt = 1;
+inline constexpr std::size_t kMenuColAt = 2;
+inline constexpr std::size_t kMenuRowAt = 4;
+inline constexpr std::size_t kMenuKindAt = 6;
+inline constexpr std::size_t kMenuIdentAt = 7;
+inline constexpr std::size_t kMenuTextAt = 9;  // length byte, then the characters
+inline constexpr std::size_t kMenuHotLetterAt = 30;
+inline constexpr std::size_t kMenuShownAt = 31;
+inline constexpr std::size_t kMenuTextCapacity = 20;
+
+inline constexpr std::uint8_t kMenuTitle = 0;  // a title on the menu bar
+inline constexpr std::uint8_t kMenuItem = 1;   // an item of a pull-down
+
+// Menu number that stands for "no title highlighted"; as currentMenu it also
+// forces the menu loop to lay out and draw its pull-down afresh.
+inline constexpr std::uint16_t kNoMenu = 99;
+
+// Results of LoadMenu besides the I/O error codes.
+inline constexpr std::uint16_t kMenuLoaded = 0;
+inline constexpr std::uint16_t kMenuFileNotFound = 2;
+inline constexpr std::uint16_t kMenuFilePathNotFound = 3;
+inline constexpr std::uint16_t kMenuFileAccessDenied = 5;
+// A file without a title or with records of an unknown kind: no menu loop
+// could ever end on it.
+inline constexpr std::uint16_t kMenuFileInvalid = 13;
+inline constexpr std::uint16_t kMenuAlreadyLoaded = 99;
+inline constexpr std::uint16_t kMenuFileReadError = 100;  // also: the file ends inside a record
+
+// One record of the menu file. Titles and items share the layout; the list
+// is singly linked with new records at the front.
+struct MenuItem {
+  std::uint8_t keyChar = 0;  // shortcut key; 0/0 for none
+  std::uint8_t keyScan = 0;
+  std::uint16_t col = 0;  // title: screen column; item: interior column of the pull-down
+  std::uint16_t row = 0;  // title: screen row; item: its position row, set at layout
+  std::uint8_t kind = kMenuTitle;
+  // Title: low byte the menu number, high byte the remembered pull-down
+  // position. Item: the identifier reported to the main loop.
+  std::uint16_t ident = 0;
+  std::string text;  // up to 20 characters, code page 437
+  std::uint8_t hotLetter = 0;
+  std::uint8_t shown = 0;  // 0 hidden; for an item its position among the shown ones
+  std::unique_ptr<MenuItem> next;
+
+  bool IsTitle() const { return kind == kMenuTitle; }
+  bool IsItem() const { return kind == kMenuItem; }
+  std::uint16_t MenuNumber() const { return ident & 0xFF; }
+};
+
+// The colours of the bar and the pull-downs, text-mode colour numbers.
+struct MenuColors {
+  std::uint8_t barBack = 7;
+  std::uint8_t barText = 0;
+  std::uint8_t barHot = 4;
+  std::uint8_t barMarkText = 7;
+  std::uint8_t barMarkBack = 0;
+  std::uint8_t dropBack = 3;
+  std::uint8_t dropText = 0;
+  std::uint8_t dropHot = 4;
+  std::uint8_t dropMarkText = 7;
+  std::uint8_t dropMarkBack = 0;
+  std::uint8_t dropFrame = 15;
+};
+
+inline constexpr MenuColors kColorMenuColors{};
+inline constexpr MenuColors kMonoMenuColors{0, 7, 15, 0, 7, 0, 7, 15, 0, 7, 7};
+
+// The program's menu colours.
+extern MenuColors menuColors;
+
+// Start-up step of the menu module: the colour table, or the monochrome one
+// when monoMode is set. Runs once before anything is drawn.
+void InitMenuColors();
+
+}  // namespace type7402
