@@ -10,7 +10,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <utility>
 
 #include "platform/wait_source.h"
@@ -119,6 +121,28 @@ termios RawLine(termios line) {
   return line;
 }
 
+// The open devices and their original settings, where a signal handler can
+// reach them. A slot's settings are written before its descriptor is
+// published and the descriptor is withdrawn before the settings are restored
+// normally, so a handler never sees half a slot.
+struct SignalSlot {
+  volatile std::sig_atomic_t fd = -1;
+  termios original{};
+};
+constexpr std::size_t kSignalSlots = 8;
+std::array<SignalSlot, kSignalSlots> signalSlots;
+
+SignalSlot* PublishForSignals(int fd, const termios& original) {
+  for (SignalSlot& slot : signalSlots) {
+    if (slot.fd >= 0) continue;
+    slot.original = original;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.fd = fd;
+    return &slot;
+  }
+  return nullptr;
+}
+
 bool IsPseudoTerminal(int fd) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return false;
@@ -169,6 +193,7 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   ByteQueue queued;
   bool lost = false;
   std::uint16_t statusWord = 0;
+  SignalSlot* signalSlot = nullptr;
   std::unique_ptr<WaitRegistration> registration;
 };
 
@@ -204,6 +229,7 @@ std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice
   // The receive queue starts empty, as a freshly opened port's does.
   tcflush(fd, TCIFLUSH);
   auto port = std::make_unique<PortDevice>(std::move(guard), saved, rx, tx);
+  port->signalSlot = PublishForSignals(fd, saved);
   port->registration = std::make_unique<WaitRegistration>(port.get());
   status = kDriverDone;
   return port;
@@ -224,6 +250,8 @@ void TermiosSerialDriver::PortDevice::Close() {
     nanosleep(&pause, nullptr);
   }
   registration.reset();
+  if (signalSlot != nullptr) signalSlot->fd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   tcsetattr(fd, TCSANOW, &original);
   ioctl(fd, TIOCNXCL);
   flock(fd, LOCK_UN);
@@ -358,6 +386,15 @@ std::uint8_t TermiosSerialDriver::PortDevice::SetParam(std::uint8_t param, std::
       return kDriverInvalidArgument;
   }
   return tcsetattr(device.Get(), TCSANOW, &line) == 0 ? kDriverDone : kDriverInvalidArgument;
+}
+
+void TermiosSerialDriver::RestoreDevicesAfterSignal() {
+  for (const SignalSlot& slot : signalSlots) {
+    const int fd = slot.fd;
+    if (fd < 0) continue;
+    tcsetattr(fd, TCSANOW, &slot.original);
+    ioctl(fd, TIOCNXCL);
+  }
 }
 
 TermiosSerialDriver::TermiosSerialDriver() : devicePaths{"/dev/ttyS0", "/dev/ttyS1", "", ""} {}

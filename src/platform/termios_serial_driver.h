@@ -37,6 +37,11 @@ class TermiosSerialDriver final : public SerialDriver {
   std::uint8_t DriverReceive(std::uint8_t port, std::uint8_t& byte) override;
   std::uint8_t DriverClose(std::uint8_t port) override;
 
+  // Gives every device still open in this process its original settings
+  // back, without draining or freeing anything. Async-signal-safe: for a
+  // signal handler that ends the program.
+  static void RestoreDevicesAfterSignal();
+
   // Bits of the status word that DriverPortInfo refers to.
   static constexpr std::uint16_t kStatusReceiveWaiting = 0x0001;
   static constexpr std::uint16_t kStatusTransmitQueued = 0x0002;

@@ -216,6 +216,26 @@ TEST_F(TermiosSerialDriverTest, SetParamChangesSpeedAndHandshake) {
   EXPECT_EQ(line.c_cflag & CRTSCTS, 0u);
 }
 
+TEST_F(TermiosSerialDriverTest, TheSignalPathRestoresTheSettingsOfEveryOpenDevice) {
+  PtyPair second;
+  driver.SetDevicePath(2, second.path);
+  std::array<std::uint8_t, 6004> secondBuffers{};
+  termios before = pty.Line();
+  cfsetospeed(&before, B9600);
+  before.c_lflag |= ICANON | ECHO;
+  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
+  ASSERT_EQ(tcsetattr(second.slave, TCSANOW, &before), 0);
+  ASSERT_EQ(Open(), kDriverDone);
+  ASSERT_EQ(driver.DriverOpen(2, kRxSize, kTxSize, 0, 0, secondBuffers), kDriverDone);
+
+  TermiosSerialDriver::RestoreDevicesAfterSignal();
+  for (const PtyPair* pair : {&pty, &second}) {
+    const termios after = pair->Line();
+    EXPECT_EQ(cfgetospeed(&after), B9600);
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+  }
+}
+
 TEST_F(TermiosSerialDriverTest, ASecondOpenOfTheSameDeviceFailsUntilClosed) {
   ASSERT_EQ(Open(), kDriverDone);
   driver.SetDevicePath(2, pty.path);

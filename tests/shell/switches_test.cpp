@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/block_protocol.h"
+#include "platform/command_line.h"
+#include "platform/national_upcase.h"
+#include "shell/delay_factor.h"
+
+namespace type7402 {
+namespace {
+
+class SwitchTest : public ::testing::Test {
+ protected:
+  ~SwitchTest() override { SetCommandLine({}); }
+};
+
+TEST(NationalUpCase, FoldsTheNordicLettersAndRaisesAscii) {
+  struct Case {
+    std::uint8_t input;
+    std::uint8_t expected;
+  };
+  const Case cases[] = {
+      {129, 154},                          // ü -> Ü
+      {134, 143},                          // å -> Å
+      {132, 142}, {145, 142}, {146, 142},  // ä, æ, Æ -> Ä
+      {148, 153}, {155, 153}, {157, 153},  // ö, ø, Ø -> Ö
+      {'a', 'A'}, {'m', 'M'}, {'z', 'Z'}, {'A', 'A'}, {'Z', 'Z'}, {'`', '`'},
+      {'{', '{'}, {'/', '/'}, {'0', '0'}, {142, 142}, {154, 154},  // capitals stay
+      {130, 130}, {160, 160}, {0, 0},     {255, 255},              // é, á and the ends stay
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.input));
+    EXPECT_EQ(NationalUpCase(c.input), c.expected);
+  }
+}
+
+TEST_F(SwitchTest, HasSwitchIsACaseInsensitiveSubstringSearch) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parameters;
+    std::string text;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"no parameters", {}, "/M", false},
+      {"empty text", {"/M"}, "", false},
+      {"exact", {"/com1"}, "/com1", true},
+      {"either case", {"/COM1"}, "/com1", true},
+      {"inside a longer parameter", {"/COM12"}, "/com1", true},
+      {"after other text", {"x/com1"}, "/com1", true},
+      {"any parameter", {"/E", "/nm", "/com2"}, "/com2", true},
+      {"/M in /mono", {"/mono"}, "/M", true},
+      {"/M in x/m", {"x/m"}, "/M", true},
+      {"/M not in /COM1", {"/COM1"}, "/M", false},
+      {"/E in /EGA", {"/EGA"}, "/E", true},
+      {"/E needs its slash", {"/nmE"}, "/E", false},
+      {"parameters are not joined", {"/", "M"}, "/M", false},
+      {"Nordic letter against its capital", {"/\x86x"}, "/\x8FX", true},  // å, Å
+      {"folded letter against its fold", {"/\x9B"}, "/\x94", true},       // ø, ö
+      {"long option never counts", {"--com1=/media/x"}, "/M", false},
+      {"long option holding a switch", {"--com2=/dev/x/com1"}, "/com1", false},
+      {"short dash is a parameter", {"-x/m"}, "/M", true},
+      {"long option beside a switch", {"--demo", "/nm"}, "/nm", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCommandLine(c.parameters);
+    EXPECT_EQ(HasSwitch(c.text), c.expected);
+  }
+}
+
+TEST_F(SwitchTest, CommandLineSkipsTheProgramName) {
+  const char* argv[] = {"/usr/bin/type7402/M", "/nm"};
+  SetCommandLine(2, argv);
+  EXPECT_TRUE(HasSwitch("/NM"));
+  EXPECT_FALSE(HasSwitch("/M"));
+}
+
+TEST_F(SwitchTest, DelayFactorIsTheLowestTwoDigitValue) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parameters;
+    std::uint8_t expected;
+  };
+  const Case cases[] = {
+      {"no parameters", {}, 18},
+      {"lower case", {"/d05"}, 5},
+      {"lowest wins", {"/D05", "/D03"}, 3},
+      {"one digit is never found", {"/D5"}, 18},
+      {"zero", {"/D00"}, 0},
+      {"highest", {"/D99"}, 99},
+      {"three digits give the first two", {"/D123"}, 12},
+      {"inside a parameter", {"x/D42y"}, 42},
+      {"lowest inside one parameter", {"/D50/D07"}, 7},
+      {"long option ignored", {"--com1=/dev/D01"}, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCommandLine(c.parameters);
+    delayFactor = 77;
+    SearchDelayFactor();
+    EXPECT_EQ(delayFactor, c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace type7402
