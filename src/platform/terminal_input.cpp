@@ -1,0 +1,99 @@
+#include "platform/terminal_input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace type7402 {
+namespace {
+
+constexpr KeyCode kInsertKey{0, 0x52};
+constexpr int kCellPixels = 8;
+// Cells beyond this (a very wide terminal) keep to the 16-bit pixel range.
+constexpr int kMaxCell = 0xFFFF / kCellPixels;
+
+}  // namespace
+
+TerminalInput::TerminalInput(int fd, bool mousePresent, bool utf8Input,
+                             std::function<std::uint64_t()> nowMs)
+    : fd(fd), mousePresent(mousePresent), nowMs(std::move(nowMs)), decoder(utf8Input) {}
+
+bool TerminalInput::ReadKey(KeyCode& key) {
+  Pump();
+  if (keys.empty()) return false;
+  key = keys.front();
+  keys.pop_front();
+  if (key == kInsertKey) insertActive = !insertActive;
+  return true;
+}
+
+void TerminalInput::Read(std::uint16_t& x, std::uint16_t& y, std::uint16_t& buttons) {
+  Pump();
+  if (clickedButtons != 0 && nowMs() - clickAtMs > kClickHoldMs) clickedButtons = 0;
+  x = pointerX;
+  y = pointerY;
+  buttons = heldButtons | clickedButtons;
+  clickedButtons = 0;
+}
+
+void TerminalInput::OnReady(bool readable, bool) {
+  if (readable) Pump();
+}
+
+std::optional<std::uint32_t> TerminalInput::NextDeadlineMs() const {
+  std::optional<std::uint32_t> deadline = decoder.MsUntilExpiry(nowMs());
+  if (heldButtons != 0)
+    deadline = std::min(deadline.value_or(kHeldButtonWakeMs), kHeldButtonWakeMs);
+  return deadline;
+}
+
+void TerminalInput::Pump() {
+  std::array<std::uint8_t, kReadChunk> buffer{};
+  while (!closed && HasRoom()) {
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, 0);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    const ssize_t count = read(fd, buffer.data(), buffer.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EAGAIN) break;
+    if (count <= 0) {
+      // End of input or an error such as EIO after a hang-up: stop watching
+      // the descriptor, or every wait would wake at once.
+      closed = true;
+      break;
+    }
+    decoder.Feed(std::span(buffer.data(), static_cast<std::size_t>(count)), nowMs());
+    if (static_cast<std::size_t>(count) < buffer.size()) break;
+  }
+  decoder.Expire(nowMs());
+  for (InputEvent event; decoder.Next(event);) {
+    if (event.isMouse) {
+      Take(event.mouse);
+    } else {
+      keys.push_back(event.key);
+    }
+  }
+}
+
+void TerminalInput::Take(const MouseReport& report) {
+  if (!mousePresent || report.wheel) return;
+  pointerX = static_cast<std::uint16_t>((std::min<int>(report.column, kMaxCell) - 1) * kCellPixels);
+  pointerY = static_cast<std::uint16_t>((std::min<int>(report.row, kMaxCell) - 1) * kCellPixels);
+  if (report.motion) return;
+  std::uint16_t bit = 0;
+  if (report.button == MouseReport::kLeft) bit = kLeftBit;
+  if (report.button == MouseReport::kRight) bit = kRightBit;
+  if (report.button == MouseReport::kAnyButton) bit = kLeftBit | kRightBit;
+  if (report.release) {
+    heldButtons &= static_cast<std::uint16_t>(~bit);
+  } else {
+    heldButtons |= bit;
+    clickedButtons |= bit;
+    clickAtMs = nowMs();
+  }
+}
+
+}  // namespace type7402
