@@ -81,54 +81,16 @@ std::uint8_t WithNibble(std::uint8_t byte, bool high, std::uint8_t value) {
 
 }  // namespace
 
-ClassCoding CodingOf(const CharClass& charClass) {
-  struct Known {
-    const CharClass* charClass;
-    ClassCoding coding;
-  };
-  static constexpr std::array<Known, 14> kKnown{{
-      {&ClassDecimal, ClassCoding::kDigit},
-      {&ClassHex, ClassCoding::kDigit},
-      {&ClassDecimalA, ClassCoding::kDigit},
-      {&ClassYesNo, ClassCoding::kYesNo},
-      {&ClassAB, ClassCoding::kAB},
-      {&ClassRange1, ClassCoding::kDigit},
-      {&ClassRange2, ClassCoding::kDigit},
-      {&ClassRange3, ClassCoding::kDigit},
-      {&ClassHexMarked, ClassCoding::kDigit},
-      {&ClassHexByte, ClassCoding::kHexByte},
-      {&ClassNoYes, ClassCoding::kNoYes},
-      {&ClassHexWord, ClassCoding::kHexWord},
-      {&ClassYesNoBit, ClassCoding::kYesNoBit},
-      {&ClassText, ClassCoding::kText},
-  }};
-  for (const Known& known : kKnown) {
-    if (*known.charClass == charClass) return known.coding;
-  }
-  return ClassCoding::kUnknown;
-}
-
-std::size_t StoredBytes(const CharClass& charClass, std::uint8_t length) {
-  switch (CodingOf(charClass)) {
-    case ClassCoding::kHexByte:
-      return 1;
-    case ClassCoding::kHexWord:
-      return 2;
-    default:
-      return length;
-  }
-}
-
 std::optional<std::uint8_t> ScreenToPhone(std::uint8_t screenChar, const CharClass& charClass) {
   switch (CodingOf(charClass)) {
     case ClassCoding::kYesNo:
-      return screenChar == 'Y' ? kUsedMark : 0;
+      return static_cast<std::uint8_t>(screenChar == 'Y' ? kUsedMark : 0);
     case ClassCoding::kNoYes:
-      return screenChar == 'N' ? kUsedMark : 0;
+      return static_cast<std::uint8_t>(screenChar == 'N' ? kUsedMark : 0);
     case ClassCoding::kYesNoBit:
-      return screenChar == 'Y' ? 1 : 0;
+      return static_cast<std::uint8_t>(screenChar == 'Y' ? 1 : 0);
     case ClassCoding::kAB:
-      return screenChar == 'B' ? 0 : kUsedMark;
+      return static_cast<std::uint8_t>(screenChar == 'B' ? 0 : kUsedMark);
     case ClassCoding::kDigit:
     case ClassCoding::kHexByte:
     case ClassCoding::kHexWord:

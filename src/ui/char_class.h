@@ -78,10 +78,44 @@ enum class ClassCoding : std::uint8_t {
   kText,  // telephone text codes
 };
 
-ClassCoding CodingOf(const CharClass& charClass);
+constexpr ClassCoding CodingOf(const CharClass& charClass) {
+  struct Known {
+    const CharClass* charClass;
+    ClassCoding coding;
+  };
+  constexpr std::array<Known, 14> kKnown{{
+      {&ClassDecimal, ClassCoding::kDigit},
+      {&ClassHex, ClassCoding::kDigit},
+      {&ClassDecimalA, ClassCoding::kDigit},
+      {&ClassYesNo, ClassCoding::kYesNo},
+      {&ClassAB, ClassCoding::kAB},
+      {&ClassRange1, ClassCoding::kDigit},
+      {&ClassRange2, ClassCoding::kDigit},
+      {&ClassRange3, ClassCoding::kDigit},
+      {&ClassHexMarked, ClassCoding::kDigit},
+      {&ClassHexByte, ClassCoding::kHexByte},
+      {&ClassNoYes, ClassCoding::kNoYes},
+      {&ClassHexWord, ClassCoding::kHexWord},
+      {&ClassYesNoBit, ClassCoding::kYesNoBit},
+      {&ClassText, ClassCoding::kText},
+  }};
+  for (const Known& known : kKnown) {
+    if (*known.charClass == charClass) return known.coding;
+  }
+  return ClassCoding::kUnknown;
+}
 
 // The number of bytes a field of this class and length stores.
-std::size_t StoredBytes(const CharClass& charClass, std::uint8_t length);
+constexpr std::size_t StoredBytes(const CharClass& charClass, std::uint8_t length) {
+  switch (CodingOf(charClass)) {
+    case ClassCoding::kHexByte:
+      return 1;
+    case ClassCoding::kHexWord:
+      return 2;
+    default:
+      return length;
+  }
+}
 
 // The character shown for an unknown value.
 inline constexpr std::uint8_t kUnknownValueChar = 168;  // "¿"

@@ -1,0 +1,333 @@
+#include "ui/edit_form.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "platform/services.h"
+#include "ui/editor_controller.h"
+#include "ui/input_device.h"
+#include "ui/screen.h"
+#include "ui/text_window.h"
+
+namespace type7402 {
+namespace {
+
+// Keys of the form (scan codes of extended keys, characters of ordinary ones).
+constexpr std::uint8_t kScanShiftTab = 15;
+constexpr std::uint8_t kScanHome = 71;
+constexpr std::uint8_t kScanUp = 72;
+constexpr std::uint8_t kScanPageUp = 73;
+constexpr std::uint8_t kScanLeft = 75;
+constexpr std::uint8_t kScanRight = 77;
+constexpr std::uint8_t kScanEnd = 79;
+constexpr std::uint8_t kScanDown = 80;
+constexpr std::uint8_t kScanPageDown = 81;
+constexpr std::uint8_t kCharBell = 7;
+constexpr std::uint8_t kCharBackspace = 8;
+constexpr std::uint8_t kCharTab = 9;
+constexpr std::uint8_t kCharEnter = 13;
+constexpr std::uint8_t kCharEsc = 27;
+constexpr std::uint8_t kFirstTyped = 32;
+constexpr std::uint8_t kLastTyped = 167;
+
+// Writes text at (col, row) of the current text window, cell by cell, in the
+// current attribute. What would fall outside the window, or into its last
+// column, is dropped: a damaged field can then neither wrap nor scroll the
+// form, and a label byte is always a glyph, never a control code.
+void PutText(int col, int row, std::string_view text) {
+  VideoMemory& video = *Platform().video;
+  const int width = video.WindowX2() - video.WindowX1() + 1;
+  const int height = video.WindowY2() - video.WindowY1() + 1;
+  if (row < 1 || row > height || col < 1) return;
+  int column = col;
+  for (const char c : text) {
+    if (column >= width) break;
+    video.CellAt(video.WindowX1() + column - 1, video.WindowY1() + row - 1) =
+        Cell{static_cast<std::uint8_t>(c), video.TextAttr()};
+    ++column;
+  }
+  video.GotoXY(std::min(column, width), row);
+}
+
+std::uint8_t UpperCase(std::uint8_t character) {
+  return character >= 'a' && character <= 'z' ? static_cast<std::uint8_t>(character - 'a' + 'A')
+                                              : character;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool OnForm(const FieldDef& field, std::uint16_t form) {
+  return field.formNo == form && field.row != 0;
+}
+
+}  // namespace
+
+int ValueColumn(const FieldDef& field) {
+  return field.col + static_cast<int>(field.label.size()) + 2;
+}
+
+void DrawLabel(const FieldDef& field) { PutText(field.col, field.row, field.label); }
+
+void DrawValue(const FieldDef& field) {
+  if (field.data.empty()) return;
+  std::string text;
+  switch (CodingOf(field.charClass)) {
+    case ClassCoding::kHexByte:
+    case ClassCoding::kHexWord:
+      for (const std::uint8_t byte : field.data) {
+        text += static_cast<char>(PhoneToScreen(byte >> 4, field.charClass));
+        text += static_cast<char>(PhoneToScreen(byte & 0x0F, field.charClass));
+      }
+      break;
+    default:
+      for (const std::uint8_t byte : field.data) {
+        text += static_cast<char>(PhoneToScreen(byte, field.charClass));
+      }
+      break;
+  }
+  PutText(ValueColumn(field), field.row, text);
+}
+
+std::uint8_t HighlightAttr(std::uint8_t normalAttr) {
+  return monoMode ? kMonoHighlightAttr : static_cast<std::uint8_t>(normalAttr ^ 0x70);
+}
+
+void EditorController::OpenForm() {
+  currentField = 1;
+  fieldCount = 0;
+  int widest = 0;
+  int lowest = 0;
+  for (const FieldDef& field : fieldHead) {
+    if (!OnForm(field, CurrentItem())) continue;
+    widest = std::max(widest, field.col + static_cast<int>(field.label.size()) + field.length);
+    lowest = std::max(lowest, static_cast<int>(field.row));
+    ++fieldCount;
+  }
+  if (lowest == 0) return;
+  // A form too large for the screen gets the largest window; what does not
+  // fit in it is not drawn.
+  widest = std::min(widest, kFormMaxWidth);
+  lowest = std::min(lowest, kFormMaxHeight);
+  formWindow.x1 = static_cast<std::uint8_t>((76 - widest) / 2);
+  formWindow.y1 = static_cast<std::uint8_t>((25 - lowest) / 2);
+  formWindow.x2 = static_cast<std::uint8_t>(formWindow.x1 + widest + 4);
+  formWindow.y2 = static_cast<std::uint8_t>(formWindow.y1 + lowest + 1);
+  formWindow.title = " " + Trimmed(SelectedItemText()) + " ";
+  formWindow.frameColor = kFormFrameColor;
+  formWindow.titleColor = kFormTitleColor;
+  formWindow.textColor = kFormTextColor;
+  formWindow.backColor = kFormBackColor;
+  OpenWindow(formWindow);
+  formWindowOpen = true;
+}
+
+void EditorController::CloseForm() {
+  if (!formWindowOpen) return;
+  CloseWindow(formWindow);
+  formWindowOpen = false;
+}
+
+void EditorController::DrawFields() {
+  Platform().video->SetTextAttr(ColorAttr(formWindow.textColor, formWindow.backColor));
+  for (const FieldDef& field : fieldHead) {
+    if (!OnForm(field, CurrentItem())) continue;
+    DrawLabel(field);
+    DrawValue(field);
+  }
+}
+
+void EditorController::AddFieldZones(ZoneList& zones, bool fresh) {
+  if (fresh) zones.InitZones();
+  for (const FieldDef& field : fieldHead) {
+    if (!OnForm(field, CurrentItem()) || field.noZone != 0) continue;
+    const int first = formWindow.x1 + ValueColumn(field);
+    zones.AddZone(HotZone{static_cast<std::uint16_t>(first),
+                          static_cast<std::uint16_t>(formWindow.y1 + field.row),
+                          static_cast<std::uint16_t>(first + field.length - 1),
+                          static_cast<std::uint16_t>(formWindow.y1 + field.row),
+                          KeyCode{field.keyChar, field.keyScan}});
+    FieldDef copy = field;
+    copy.data = {};
+    selectableHead.push_front(std::move(copy));
+  }
+}
+
+bool EditorController::SelectFieldByKey(std::uint8_t character, std::uint8_t scan) {
+  for (const FieldDef& field : selectableHead) {
+    if (field.formNo == CurrentItem() && field.keyChar == character && field.keyScan == scan) {
+      currentField = field.fieldNo;
+      return true;
+    }
+  }
+  return false;
+}
+
+FieldDef* EditorController::FindCurrentField() {
+  // Only shown fields: a field without a row has no place to be edited in.
+  for (FieldDef& field : fieldHead) {
+    if (OnForm(field, CurrentItem()) && field.fieldNo == currentField) return &field;
+  }
+  return nullptr;
+}
+
+void EditorController::PrevField(const FieldDef& leaving) {
+  currentField = currentField > 1 ? static_cast<std::uint16_t>(currentField - 1) : fieldCount;
+  input.HidePointer();
+  Platform().video->SetTextAttr(ColorAttr(formWindow.textColor, formWindow.backColor));
+  DrawValue(leaving);
+}
+
+void EditorController::NextField(const FieldDef& leaving) {
+  currentField = currentField < fieldCount ? static_cast<std::uint16_t>(currentField + 1) : 1;
+  input.HidePointer();
+  Platform().video->SetTextAttr(ColorAttr(formWindow.textColor, formWindow.backColor));
+  DrawValue(leaving);
+}
+
+void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
+  if (field == nullptr) return;
+  VideoMemory& video = *Platform().video;
+  const std::uint8_t normal = ColorAttr(formWindow.textColor, formWindow.backColor);
+  const std::uint8_t highlight = HighlightAttr(normal);
+  auto leave = [&] {
+    input.HidePointer();
+    video.SetTextAttr(normal);
+    DrawValue(*field);
+  };
+
+  video.SetTextAttr(highlight);
+  DrawValue(*field);
+  video.SetTextAttr(normal);
+  input.ShowPointer();
+  const std::uint16_t editing = currentField;
+  const int last = std::max(0, field->length - 1);
+  int p = 0;
+  for (;;) {
+    video.GotoXY(ValueColumn(*field) + p, field->row);
+    std::uint8_t character = 0;
+    std::uint8_t scan = 0;
+    while (!input.ReadInput(zones, character, scan)) {
+      while (PollDisplay()) {
+      }
+      Platform().clock->IdleWait();
+    }
+    SelectFieldByKey(character, scan);
+    if (MenuKey(character, scan, false) || currentField != editing) {
+      leave();
+      return;
+    }
+
+    if (character == 0) {
+      switch (scan) {
+        case kScanHome:
+          p = 0;
+          break;
+        case kScanEnd:
+          p = last;
+          break;
+        case kScanLeft:
+          if (p > 0) {
+            --p;
+            break;
+          }
+          PrevField(*field);
+          return;
+        case kScanRight:
+          if (p < last) {
+            ++p;
+            break;
+          }
+          NextField(*field);
+          return;
+        case kScanUp:
+        case kScanPageUp:
+        case kScanShiftTab:
+          PrevField(*field);
+          return;
+        case kScanDown:
+        case kScanPageDown:
+          NextField(*field);
+          return;
+        default:
+          break;
+      }
+      continue;
+    }
+    if (scan != 0) continue;  // a zone's pair or anything else with both codes
+
+    switch (character) {
+      case kCharBackspace:
+        if (p > 0) {
+          --p;
+          continue;
+        }
+        PrevField(*field);
+        return;
+      case kCharTab:
+      case kCharEnter:
+        NextField(*field);
+        return;
+      case kCharEsc:
+        currentField = 0;
+        leave();
+        return;
+      default:
+        break;
+    }
+    if (character < kFirstTyped || character > kLastTyped) continue;
+    const std::uint8_t upper = UpperCase(character);
+    if (!field->charClass.Contains(upper)) {
+      video.WriteChar(kCharBell);
+      continue;
+    }
+    StoreChar(static_cast<std::size_t>(p), upper, *field);
+    input.HidePointer();
+    video.SetTextAttr(highlight);
+    PutText(ValueColumn(*field) + p, field->row, std::string(1, static_cast<char>(upper)));
+    video.SetTextAttr(normal);
+    input.ShowPointer();
+    if (p < last) {
+      ++p;
+      continue;
+    }
+    NextField(*field);
+    return;
+  }
+}
+
+void EditorController::EditForm() {
+  selectableHead.clear();
+  const std::uint16_t menu = CurrentMenu();
+  const std::uint16_t item = CurrentItem();
+  input.CursorOff();
+  OpenForm();
+  if (!formWindowOpen) {
+    // Nothing to edit: the form ends at once and the caller shows the menu.
+    currentField = 0;
+    input.CursorOn();
+    return;
+  }
+  DrawFields();
+  input.CursorOn();
+  ZoneList zones;
+  BuildMenuZones(zones, true);
+  AddFieldZones(zones, false);
+  do {
+    FieldDef* field = FindCurrentField();
+    if (field == nullptr) {
+      currentField = 0;
+      break;
+    }
+    EditField(field, zones);
+  } while (CurrentMenu() == menu && CurrentItem() == item && currentField != 0);
+  zones.DoneZones();
+  CloseForm();
+  selectableHead.clear();
+}
+
+}  // namespace type7402

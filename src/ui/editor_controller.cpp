@@ -1,0 +1,13 @@
+#include "ui/editor_controller.h"
+
+namespace type7402 {
+
+std::uint16_t EditorController::LoadFieldList(std::string_view fileName) {
+  return type7402::LoadFieldList(fileName, fieldHead);
+}
+
+void EditorController::BindFields(const FieldAreas& areas) {
+  type7402::BindFields(fieldHead, areas);
+}
+
+}  // namespace type7402
