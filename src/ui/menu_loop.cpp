@@ -1,0 +1,213 @@
+#include "ui/menu_loop.h"
+
+#include "platform/national_upcase.h"
+#include "platform/services.h"
+#include "ui/menu_controller.h"
+
+namespace type7402 {
+
+namespace {
+
+std::uint16_t AtLeastOne(std::uint16_t pos) { return pos == 0 ? 1 : pos; }
+
+}  // namespace
+
+void MenuController::BuildMenuZones(ZoneList& zones, bool fresh) const {
+  if (fresh) zones.InitZones();
+  const MenuItem* title = FindEntry(barPos, 0);
+  std::uint16_t tally = 0;
+  for (const MenuItem* entry = menuHead.get(); entry != nullptr; entry = entry->next.get()) {
+    if (entry->shown == 0) continue;
+    if (entry->IsTitle()) {
+      const auto length = static_cast<std::uint16_t>(entry->text.size());
+      zones.AddZone(HotZone{entry->col, entry->row,
+                            static_cast<std::uint16_t>(entry->col + length - 1), entry->row,
+                            KeyCode{entry->keyChar, entry->keyScan}});
+      ++tally;
+    } else if (tally == barPos && dropPos > 0 && entry->IsItem() && title != nullptr) {
+      const auto row = static_cast<std::uint16_t>(title->row + entry->row + 1);
+      // A click on an item acts as typing its hot letter.
+      zones.AddZone(HotZone{title->col, row, static_cast<std::uint16_t>(title->col + 19), row,
+                            KeyCode{entry->hotLetter, 0}});
+    }
+  }
+}
+
+bool MenuController::MenuKey(std::uint8_t& character, std::uint8_t& scan, bool active) {
+  if (!menuHead) return false;
+  bool handled = false;
+  std::uint16_t tally = 0;
+  for (MenuItem* entry = menuHead.get(); entry != nullptr; entry = entry->next.get()) {
+    if (entry->IsTitle()) ++tally;
+    if (entry->shown == 0) continue;
+    // 0/0 marks a record without a shortcut.
+    const bool hasShortcut = entry->keyChar != 0 || entry->keyScan != 0;
+    if (hasShortcut && entry->keyChar == character && entry->keyScan == scan) {
+      handled = true;
+      if (dropPos > 0) RememberPos();
+      if (entry->IsTitle()) {
+        barPos = entry->MenuNumber();
+        if (active) {
+          dropPos = AtLeastOne(RememberedPos());
+        } else {
+          currentMenu = barPos;
+          currentItem = 0;
+          dropPos = 0;
+        }
+      } else {
+        barPos = tally;
+        dropPos = entry->shown;
+        if (!active) {
+          currentMenu = barPos;
+          currentItem = entry->ident;
+        }
+        character = menu_keys::kEnter.character;
+        scan = menu_keys::kEnter.scan;
+      }
+      break;
+    }
+    if (active && scan == 0 && NationalUpCase(character) == entry->hotLetter &&
+        ((dropPos == 0 && entry->IsTitle()) || (tally == barPos && dropPos > 0))) {
+      handled = true;
+      if (dropPos > 0) RememberPos();
+      if (entry->IsTitle() && dropPos == 0) {
+        barPos = entry->MenuNumber();
+        dropPos = AtLeastOne(RememberedPos());
+      } else if (entry->IsItem() && dropPos > 0) {
+        barPos = tally;
+        dropPos = entry->shown;
+        character = menu_keys::kEnter.character;
+        scan = menu_keys::kEnter.scan;
+      }
+      // The highlighted title's own letter, typed while its pull-down is
+      // open, is used up here.
+      break;
+    }
+  }
+  if (active && NavigateKey(character, scan)) handled = true;
+  return handled;
+}
+
+bool MenuController::NavigateKey(std::uint8_t& character, std::uint8_t& scan) {
+  using namespace menu_keys;
+  const KeyCode key{character, scan};
+  const auto close = [this] {
+    RememberPos();
+    dropPos = 0;
+  };
+  // A bar position that names no title (the loop started on a selection
+  // outside the menu) moves to the first or last title instead of wrapping
+  // through numbers that have no title.
+  const bool onBar = barPos >= 1 && barPos <= titleCount;
+  if (key == kEnter) {
+    if (dropPos == 0) {
+      // Opens at the first item; the key must not confirm as well.
+      dropPos = 1;
+      character = kNoKey.character;
+      scan = kNoKey.scan;
+    }
+    return true;
+  }
+  if (key == kBackspace || key == kTab || key == kEsc || key == kHome || key == kPgUp ||
+      key == kEnd || key == kPgDn) {
+    close();
+    return true;
+  }
+  if (key == kLeft || key == kRight) {
+    if (dropPos > 0) RememberPos();
+    if (key == kLeft) {
+      barPos = (!onBar || barPos == 1) ? titleCount : static_cast<std::uint16_t>(barPos - 1);
+    } else {
+      barPos = (!onBar || barPos == titleCount) ? 1 : static_cast<std::uint16_t>(barPos + 1);
+    }
+    if (dropPos > 0) dropPos = AtLeastOne(RememberedPos());
+    return true;
+  }
+  if (key == kDown) {
+    if (dropPos < dropCount) ++dropPos;
+    return true;
+  }
+  if (key == kUp) {
+    if (dropPos > 0) {
+      --dropPos;
+      if (dropPos == 0) RememberPos();
+    }
+    return true;
+  }
+  if (key == kHideItem && hideEnabled && dropMark != nullptr) {
+    dropMark->shown = 0;
+    // Makes the loop close, renumber and reopen the pull-down.
+    currentMenu = kNoMenu;
+    return true;
+  }
+  return false;
+}
+
+void MenuController::MenuLoop() {
+  ZoneList zones;
+  barPos = kNoMenu;
+  DrawBar();
+  barPos = currentMenu;
+  dropPos = AtLeastOne(RememberedPos());
+  dropOpen = false;
+  input.CursorOff();
+  input.ShowPointer();
+  bool heldClick = false;
+  for (;;) {
+    if (!dropOpen || currentMenu != barPos) {
+      input.HidePointer();
+      DrawBar();
+      input.ShowPointer();
+      currentMenu = barPos;
+      CountDrop();
+      BuildMenuZones(zones, true);
+    }
+    if (dropPos > 0 && !dropOpen) {
+      OpenDrop();
+    } else if (dropOpen) {
+      DrawDrop();
+    }
+
+    std::uint8_t character = kNoKey.character;
+    std::uint8_t scan = kNoKey.scan;
+    // A held button delivers its zone's key at every poll; waiting once per
+    // pass keeps the loop from spinning while the highlight follows it.
+    if (heldClick) Platform().clock->IdleWait();
+    for (;;) {
+      if (input.ReadInput(zones, character, scan)) {
+        if (MenuKey(character, scan, true)) break;
+        continue;
+      }
+      while (PollDisplay()) {
+      }
+      Platform().clock->IdleWait();
+    }
+
+    const bool enter = KeyCode{character, scan} == menu_keys::kEnter;
+    const bool buttonDown = input.ButtonDown();
+    heldClick = buttonDown;
+    if (dropOpen) {
+      if ((enter && !buttonDown) || dropPos == 0 || currentMenu != barPos) {
+        zones.DoneZones();
+        CloseDrop();
+        dropMark = nullptr;
+      }
+    } else {
+      zones.DoneZones();
+    }
+    if (enter && dropPos > 0 && !dropOpen && !buttonDown) break;
+  }
+
+  input.HidePointer();
+  const MenuItem* entry = FindEntry(barPos, dropPos);
+  dropPos = 0;
+  currentMenu = barPos;
+  // A title without a shown item at that place reports item 0.
+  currentItem = entry == nullptr ? 0 : entry->ident;
+  barPos = kNoMenu;
+  DrawBar();
+  barPos = currentMenu;
+  input.CursorOn();
+}
+
+}  // namespace type7402
