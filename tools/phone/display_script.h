@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace type7402::vphone {
+
+// What the telephone shows on its display while nobody talks to it: texts
+// scrolling into both lines, words written into the right end of line 2 with
+// escapes, indicators switched on and off. The script repeats.
+class DisplayScript {
+ public:
+  DisplayScript();
+
+  // Milliseconds to wait before the next byte is due.
+  int PauseBeforeNextMs() const { return steps[position].second; }
+  std::uint8_t TakeNext();
+  void Restart() { position = 0; }
+
+ private:
+  std::vector<std::pair<std::uint8_t, int>> steps;  // byte, pause before it
+  std::size_t position = 0;
+};
+
+// Clears line 2 and writes "TEST INPUT" into its positions 23..32 with the
+// escapes 105 down to 96.
+std::vector<std::uint8_t> TestInputBytes();
+
+}  // namespace type7402::vphone

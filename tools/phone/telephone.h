@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display_script.h"
+#include "phone_options.h"
+#include "phone_state.h"
+#include "serial_line.h"
+
+namespace type7402::vphone {
+
+// The telephone's side of the serial protocol: the display stream while idle,
+// test mode, the type query, block reads and writes with frames, checksums
+// and acknowledges, the end of an exchange and the ESN dialogue. Everything
+// it receives is checked and every violation reported.
+class Telephone {
+ public:
+  // statePath empty: what the program writes is kept only while running.
+  Telephone(SerialLine& line, PhoneState& state, const PhoneOptions& options);
+
+  // Serves the line until asked to end, or with exitOnHangup until the
+  // program that had it open closes it.
+  void Run();
+
+ private:
+  struct BlockRules {
+    bool nibbleMode = false;
+    std::size_t maxFrameLength = 0;  // frame bytes
+    std::size_t size = 0;            // data bytes; 0: short-number records
+  };
+  static std::optional<BlockRules> RulesOf(std::uint8_t blockId);
+
+  void ResetExchange();
+  void HandleIdleByte(std::uint8_t byte);
+  void HandleCommand(std::uint8_t byte);
+  void EnterTestMode();
+  void AnswerTypeQuery();
+  void CheckOrder(std::string_view command);
+  void ReadHandshake();
+  void WriteHandshake();
+  void EndOfExchange();
+  void EsnDialogue();
+
+  std::vector<std::vector<std::uint8_t>> FramesOf(std::uint8_t blockId) const;
+  std::vector<std::vector<std::uint8_t>> ShortNumberFrames() const;
+  void SendBlock(std::uint8_t blockId);
+  void ReceiveBlock(std::uint8_t blockId);
+  // One frame into data (unpacked in nibble mode); false ends the block.
+  bool ReceiveFrame(std::uint8_t blockId, const BlockRules& rules, int frame,
+                    std::vector<std::uint8_t>& data, bool& endOfBlock);
+  bool CheckFrame(std::uint8_t blockId, const BlockRules& rules, int frame,
+                  std::span<const std::uint8_t> frameData);
+  void StoreBlock(std::uint8_t blockId, const BlockRules& rules,
+                  const std::vector<std::vector<std::uint8_t>>& frames);
+  void SkipToEndByte();
+  void SaveIfKept();
+
+  std::optional<std::uint8_t> Next(int timeoutMs);
+  bool Expect(std::uint8_t value, std::string_view what);
+  void Missing(std::string_view what);
+  void SendGarbage();
+
+  SerialLine& line;
+  PhoneState& state;
+  const PhoneOptions& options;
+  DisplayScript display;
+  SteadyClock::time_point nextDisplayAt{};
+  bool peerPresent = false;
+  bool lineClosed = false;   // the program closed the line or the telephone is ending
+  int testRequestCount = 0;  // 0xDF bytes in a row while idle
+  bool inTestMode = false;
+  bool typeQueried = false;
+  bool endBytePending = false;  // an end byte 0xBD came; the end of exchange must follow
+};
+
+}  // namespace type7402::vphone
