@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/input_device.h"
+#include "ui/screen.h"
+
+namespace type7402 {
+
+class SerialDriver;
+
+// The serial driver's start-up and exit steps: it is installed as the
+// program's driver, and removed at the end (after the port table has closed
+// what was open; the driver object itself closes anything left when it ends).
+class SerialDriverModule {
+ public:
+  explicit SerialDriverModule(SerialDriver& driver);
+  ~SerialDriverModule();
+  SerialDriverModule(const SerialDriverModule&) = delete;
+  SerialDriverModule& operator=(const SerialDriverModule&) = delete;
+
+ private:
+  SerialDriver& driver;
+};
+
+// The port table's steps: empty at start, every port still open closed at the end.
+class PortTableModule {
+ public:
+  PortTableModule();
+  ~PortTableModule();
+  PortTableModule(const PortTableModule&) = delete;
+  PortTableModule& operator=(const PortTableModule&) = delete;
+};
+
+// Start-up steps 4 to 11 over the platform services already installed (the
+// console is ready): input, screen, serial driver, port table, delay factor,
+// menu colours. The exit steps run in the reverse order when the object
+// ends, however the body in between ended.
+class ProgramModules {
+ public:
+  ProgramModules(bool monochromeAdapter, SerialDriver& driver);
+  ProgramModules(const ProgramModules&) = delete;
+  ProgramModules& operator=(const ProgramModules&) = delete;
+
+ private:
+  InputModule input;
+  ScreenModule screen;
+  SerialDriverModule serialDriver;
+  PortTableModule portTable;
+};
+
+}  // namespace type7402

@@ -1,0 +1,109 @@
+#include "shell/program_modules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/block_protocol.h"
+#include "link/serial_port_service.h"
+#include "platform/command_line.h"
+#include "support/fake_keyboard.h"
+#include "support/fake_mouse.h"
+#include "support/memory_serial_driver.h"
+#include "support/scoped_platform.h"
+#include "support/screen_text.h"
+#include "support/virtual_clock.h"
+#include "ui/menu_tree.h"
+
+namespace type7402 {
+namespace {
+
+// The order in which the exit steps reach the platform.
+std::vector<std::string> exitLog;
+
+bool ScreenCleared(const VideoMemory& video) {
+  return AllAttributes(video, 1, 1, kScreenColumns, kScreenRows, 0x07) &&
+         ScreenText(video).find_first_not_of('\n') == std::string::npos;
+}
+
+class LoggingSerialDriver : public MemorySerialDriver {
+ public:
+  using MemorySerialDriver::MemorySerialDriver;
+  std::uint8_t DriverClose(std::uint8_t port) override {
+    exitLog.push_back("close port " + std::to_string(port));
+    return MemorySerialDriver::DriverClose(port);
+  }
+};
+
+class LoggingMouse : public FakeMouse {
+ public:
+  explicit LoggingMouse(const VideoMemory& video) : video(video) {}
+  void HidePointer() override {
+    exitLog.push_back(ScreenCleared(video) ? "mouse hidden on a cleared screen"
+                                           : "mouse hidden on the backdrop");
+    FakeMouse::HidePointer();
+  }
+
+ private:
+  const VideoMemory& video;
+};
+
+class ProgramModulesTest : public ::testing::Test {
+ protected:
+  ProgramModulesTest() { exitLog.clear(); }
+  ~ProgramModulesTest() override { SetCommandLine({}); }
+
+  VirtualClock clock;
+  LoggingSerialDriver serial{clock};
+  FakeKeyboard keyboard;
+  VideoMemory video;
+  LoggingMouse mouse{video};
+  ScopedPlatform platform{{nullptr, &clock, &keyboard, &mouse, &video, nullptr}};
+};
+
+TEST_F(ProgramModulesTest, StartUpStepsTakeTheirSwitches) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parameters;
+    bool monochromeAdapter;
+    std::uint8_t backdrop;
+    bool monoMenus;
+    bool mousePresent;
+    std::uint8_t delay;
+  };
+  const Case cases[] = {
+      {"plain", {}, false, 0x17, false, true, 18},
+      {"switches", {"/m", "/nm", "/D07"}, false, 0x07, true, false, 7},
+      {"monochrome terminal", {}, true, 0x07, true, true, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCommandLine(c.parameters);
+    ProgramModules modules(c.monochromeAdapter, serial);
+    EXPECT_EQ(Platform().serial, &serial);
+    EXPECT_EQ(video.CellAt(1, 2).character, kBackdropChar);
+    EXPECT_EQ(video.CellAt(80, 25).attribute, c.backdrop);
+    EXPECT_EQ(menuColors.barBack, c.monoMenus ? kMonoMenuColors.barBack : kColorMenuColors.barBack);
+    EXPECT_EQ(Input().present, c.mousePresent);
+    EXPECT_EQ(delayFactor, c.delay);
+  }
+}
+
+TEST_F(ProgramModulesTest, ExitStepsRunInReverseOrder) {
+  SerialPortService service;
+  {
+    ProgramModules modules(false, serial);
+    ASSERT_TRUE(service.OpenPort(2));
+    Input().ShowPointer();
+    exitLog.clear();
+  }
+  const std::vector<std::string> expected = {"close port 2", "mouse hidden on a cleared screen"};
+  EXPECT_EQ(exitLog, expected);
+  EXPECT_FALSE(serial.IsOpen(2));
+  EXPECT_EQ(Platform().serial, nullptr);
+  EXPECT_TRUE(ScreenCleared(video));
+}
+
+}  // namespace
+}  // namespace type7402
