@@ -274,8 +274,18 @@ std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const Zone
 void WaitAnyKey(PhoneLink& link) {
   DiscardKeys();
   InputDevice& input = Input();
-  // A button ends the wait at once, without waiting for its release.
-  while (!KeyWaiting() && !input.ButtonDown()) ServiceDisplay(link);
+  // A button still held from the click that led here (a port button whose
+  // port then fails to open) would close the message before it is seen: it
+  // counts only once it has been released. A new press ends the wait at
+  // once, without waiting for its release.
+  bool heldBefore = input.ButtonDown();
+  for (;;) {
+    if (KeyWaiting()) break;
+    const bool down = input.ButtonDown();
+    if (down && !heldBefore) break;
+    if (!down) heldBefore = false;
+    ServiceDisplay(link);
+  }
   DiscardKeys();
 }
 

@@ -96,8 +96,9 @@ DialogSet& Dialogs();
 // telephone's display is serviced.
 std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const ZoneList& zones);
 
-// Discards waiting keys, then waits for a key or a mouse button (a button
-// ends the wait at once), servicing the telephone's display meanwhile; the
+// Discards waiting keys, then waits for a key or a mouse button (a press
+// ends the wait at once; a button already held when the wait begins counts
+// only after its release), servicing the telephone's display meanwhile; the
 // key that ended the wait is consumed.
 void WaitAnyKey(PhoneLink& link);
 

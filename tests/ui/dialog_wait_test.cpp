@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "link/serial_port_service.h"
+#include "screen_fixture.h"
+#include "support/memory_serial_driver.h"
+#include "support/screen_text.h"
+#include "ui/dialog_set.h"
+#include "ui/input_device.h"
+#include "ui/menu_controller.h"
+
+namespace type7402 {
+namespace {
+
+constexpr std::uint64_t kLaterUs = 200000;
+constexpr KeyCode kAltX{0, 0x2D}; // shortcut of menu 2 item 7 below
+constexpr char kYesNoEsc[] = "\x1bNY";
+
+// The technician at the telephone: a menu with one shortcut, COM1 open on
+// the in-memory line, a fresh input object over the fake keyboard and mouse.
+class DialogWaitTest : public ScreenTest {
+protected:
+  DialogWaitTest() {
+    ClearPortTable();
+    Platform().serial = &driver;
+    instantWindows = true;
+    // Titles 1 and 2; item 7 of title 2 answers to Alt-X.
+    auto title1 = std::make_unique<MenuItem>();
+    title1->ident = 1;
+    title1->shown = 1;
+    auto title2 = std::make_unique<MenuItem>();
+    title2->ident = 2;
+    title2->shown = 1;
+    auto quit = std::make_unique<MenuItem>();
+    quit->kind = kMenuItem;
+    quit->ident = 7;
+    quit->shown = 1;
+    quit->keyChar = kAltX.character;
+    quit->keyScan = kAltX.scan;
+    title2->next = std::move(quit);
+    title1->next = std::move(title2);
+    app.menuHead = std::move(title1);
+    app.titleCount = 2;
+    app.currentMenu = 3;
+    app.currentItem = 1;
+  }
+  void SetUp() override { ASSERT_TRUE(app.OpenPort(1)); }
+
+  void PushLater(std::vector<KeyCode> keys, std::uint64_t delayUs = kLaterUs) {
+    clock.ScheduleIn(delayUs, [this, keys] {
+      for (const KeyCode key : keys)
+        keyboard.Push(key);
+    });
+  }
+
+  MemorySerialDriver driver{clock};
+  InputModule inputModule;
+  MenuController app;
+};
+
+TEST_F(DialogWaitTest, AskChoiceAnswers) {
+  struct Case {
+    const char *name;
+    std::vector<KeyCode> typedAhead; // waiting before the question: discarded
+    std::vector<KeyCode> typed;
+    std::uint8_t answer;
+    std::uint16_t menu;
+    std::uint16_t item;
+  };
+  const Case cases[] = {
+      {"y counts as Y", {}, {{'y', 0}}, 'Y', 3, 1},
+      {"Esc", {}, {{27, 0}}, 27, 3, 1},
+      {"other keys are ignored, a letter with its scan code answers",
+       {},
+       {{'x', 0}, {0, 0x48}, {'Y', 0x15}},
+       'Y',
+       3,
+       1},
+      {"an extended key is no answer", {}, {{0, 'N'}, {'n', 0}}, 'N', 3, 1},
+      {"typed-ahead keys are no answer", {{'y', 0}}, {{'n', 0}}, 'N', 3, 1},
+      {"a menu shortcut ends the question with 0",
+       {},
+       {kAltX, {'y', 0}},
+       0,
+       2,
+       7},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    app.currentMenu = 3;
+    app.currentItem = 1;
+    for (const KeyCode key : c.typedAhead)
+      keyboard.Push(key);
+    PushLater(c.typed);
+    ZoneList zones;
+    Dialogs().AddYesNoZones(zones, true);
+
+    EXPECT_EQ(AskChoice(app, kYesNoEsc, zones), c.answer);
+    EXPECT_EQ(app.currentMenu, c.menu);
+    EXPECT_EQ(app.currentItem, c.item);
+    KeyCode rest;
+    while (keyboard.ReadKey(rest)) {
+    }
+  }
+}
+
+TEST_F(DialogWaitTest, AskChoiceTakesAClickOnAButton) {
+  DialogSet dialogs;
+  ZoneList zones;
+  dialogs.AddYesNoZones(zones, true);
+  clock.ScheduleIn(kLaterUs, [this] {
+    mouse.Script(FakeMouse::AtCell(
+        20, 21, FakeMouse::kLeftButton)); // beside No: nothing
+    mouse.Script(FakeMouse::AtCell(
+        11, 22, FakeMouse::kLeftButton)); // the gap between buttons
+    mouse.Script(FakeMouse::AtCell(4, 22, FakeMouse::kLeftButton)); // on Yes
+  });
+  EXPECT_EQ(AskChoice(app, kYesNoEsc, zones), 'Y');
+  mouse.Click(19, 23); // the corner of No
+  EXPECT_EQ(AskChoice(app, kYesNoEsc, zones), 'N');
+  mouse.Click(3, 21); // the corner of Yes
+  EXPECT_EQ(AskChoice(app, kYesNoEsc, zones), 'Y');
+}
+
+TEST_F(DialogWaitTest, WaitsServiceTheTelephoneDisplay) {
+  const std::vector<std::uint8_t> text{17, 21, 24}; // "AEH" scrolls into line 2
+  struct Case {
+    const char *name;
+    std::function<void()> wait;
+  };
+  const Case cases[] = {
+      {"AskChoice",
+       [this] {
+         ZoneList none;
+         EXPECT_EQ(AskChoice(app, kYesNoEsc, none), 'Y');
+       }},
+      {"WaitAnyKey", [this] { WaitAnyKey(app); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    app.ResetDisplay();
+    driver.DeliverPaced(text);
+    PushLater({{'y', 0}}, 10 * MemorySerialDriver::kByteTimeUs);
+    const std::uint64_t waitsBefore = clock.IdleWaitCount();
+    c.wait();
+    EXPECT_EQ(app.Line2Text(), std::string(29, ' ') + "AEH");
+    EXPECT_EQ(driver.Waiting(1), 0u);
+    EXPECT_GT(clock.IdleWaitCount(), waitsBefore) << "waiting, not spinning";
+  }
+}
+
+TEST_F(DialogWaitTest, WaitAnyKeyEndsOnAKeyOrAtOnceOnAButton) {
+  keyboard.Push(
+      {{'a', 0}, {'b', 0}}); // waiting before: they do not end the wait
+  PushLater({{'c', 0}, {0, 0x3B}});
+  WaitAnyKey(app);
+  EXPECT_GE(clock.NowUs(), kLaterUs);
+  EXPECT_EQ(keyboard.Pending(), 0u)
+      << "the key that ended the wait is consumed";
+
+  const std::uint64_t start = clock.NowUs();
+  clock.ScheduleIn(kLaterUs, [this] {
+    mouse.Script(FakeMouse::AtCell(40, 12, FakeMouse::kRightButton));
+  });
+  WaitAnyKey(app);
+  EXPECT_GE(clock.NowUs(), start + kLaterUs);
+  EXPECT_TRUE(Input().rightDown) << "ended while the button is still held";
+
+  // That button, still held as the next wait begins, does not end it.
+  const std::uint64_t second = clock.NowUs();
+  clock.ScheduleIn(kLaterUs, [this] {
+    mouse.Script(FakeMouse::AtCell(40, 12));  // released
+    mouse.Click(40, 12);
+  });
+  WaitAnyKey(app);
+  EXPECT_GE(clock.NowUs(), second + kLaterUs)
+      << "ends only with the press after the release";
+}
+
+TEST_F(DialogWaitTest, ShowErrorBracketsTheBoxAndRingsOnce) {
+  FillPattern();
+  std::vector<Cell> before;
+  for (int i = 0; i < kVideoCells; ++i)
+    before.push_back(video.At(i));
+  const std::uint32_t bells = video.BellCount();
+  bool checked = false;
+  clock.ScheduleIn(kLaterUs, [&] {
+    EXPECT_EQ(RowText(video, 20, 2, 31),
+              Cp437("║Unable to open Comport.     ║"));
+    EXPECT_FALSE(video.CursorVisible());
+    EXPECT_TRUE(Input().visible);
+    EXPECT_EQ(video.BellCount(), bells + 1);
+    EXPECT_EQ(SavedAreaCount(), 1u);
+    keyboard.Push(KeyCode{13, 0});
+    checked = true;
+  });
+
+  Dialogs().ShowError(app, kMessagePortOpenFailed);
+
+  EXPECT_TRUE(checked);
+  for (int i = 0; i < kVideoCells; ++i) {
+    ASSERT_EQ(video.At(i), before[static_cast<std::size_t>(i)]) << "cell " << i;
+  }
+  EXPECT_TRUE(video.CursorVisible());
+  EXPECT_FALSE(Input().visible);
+  EXPECT_EQ(mouse.showCount, mouse.hideCount);
+  EXPECT_EQ(SavedAreaCount(), 0u);
+}
+
+} // namespace
+} // namespace type7402
