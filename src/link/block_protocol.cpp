@@ -256,7 +256,8 @@ std::uint16_t BlockProtocol::NextFrameSize(std::span<const std::uint8_t> remaini
     k = std::min<std::size_t>(byteCount, maxFrame);
   }
   const std::size_t room = nibbleMode == 1 ? (frameBuf.size() - 1) / 2 : frameBuf.size() - 1;
-  if (k == 0 || k > maxFrame || k > remaining.size() || k > room) return 0;
+  // A size of 0 (maxFrame 0) could never finish the block: it fails like the others.
+  if (k > maxFrame || k > remaining.size() || k > room) return 0;
   return static_cast<std::uint16_t>(k);
 }
 

@@ -82,7 +82,7 @@ TEST_F(DisplayEmulatorTest, LinesFollowTheByteStream) {
        noLine1,
        Right("TEST INPUT", 32)},
       {"operand above 47 writes nothing and is not a control",
-       {17, 96, 50, 96, 49, 96, 95, 18},
+       {17, 18, 96, 48, 96, 50, 96, 49, 96, 79, 96, 95},
        noLine1,
        Right("AB", 32)},
       {"escapes 106..111 and 128..159 swallow one operand",
