@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "phone/service_app.h"
 #include "platform/dos_files.h"
 #include "platform/services.h"
 
@@ -36,5 +37,30 @@ MessageCode SaveDataFile(const MemoryImage& image, std::string_view fileName, Ar
 }
 
 bool FileExists(std::string_view fileName) { return DosFileExists(fileName); }
+
+}  // namespace type7402
+
+namespace type7402 {
+
+void ServiceApp::LoadCommand() {
+  const FileNameAnswer answer = AskFileName(false, FileNameKind::kConfigurationLoad);
+  if (!answer.accepted) return;
+  const MessageCode code = LoadDataFile(memory, answer.name);
+  if (code != kMessageNone) dialogs.ShowError(*this, code);
+}
+
+void ServiceApp::SaveCommand(AreaSet areas) {
+  FileNameKind kind = FileNameKind::kStationSave;
+  if (areas.Contains(kAreaAlternativeTexts)) {
+    kind = FileNameKind::kTextsSave;
+  } else if (areas.Contains(kAreaRadioParameters)) {
+    kind = FileNameKind::kRadioParameters;
+  }
+  const FileNameAnswer answer = AskFileName(true, kind);
+  if (!answer.accepted) return;
+  if (FileExists(answer.name) && !ConfirmOverwrite()) return;
+  const MessageCode code = SaveDataFile(memory, answer.name, areas);
+  if (code != kMessageNone) dialogs.ShowError(*this, code);
+}
 
 }  // namespace type7402

@@ -1,0 +1,334 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "phone/service_app.h"
+#include "platform/services.h"
+#include "ui/input_device.h"
+
+namespace type7402 {
+namespace {
+
+// The telephone these operations accept (answer byte 0x0B).
+constexpr std::uint8_t kServicePhoneType = 6;
+
+// Block parameters of the areas.
+constexpr std::uint16_t kCustomerMaxFrame = 196;
+constexpr std::uint16_t kCountryMaxFrame = 138;
+constexpr std::uint16_t kTextsMaxFrame = 196;
+// The telephone sends every Country record as two frames.
+constexpr std::uint8_t kFramesPerCountryRecord = 2;
+
+// The ESN dialogue, in decimal as the telephone knows it.
+constexpr std::uint8_t kEsnOpen = 203;
+constexpr std::uint8_t kEsnSelect = 199;
+constexpr std::uint8_t kEsnReady = 7;
+constexpr std::uint8_t kEsnLeave = 204;
+constexpr std::uint8_t kEsnAddressHigh = 47;
+constexpr std::uint8_t kEsnAddressLow = 160;
+constexpr std::uint8_t kEsnNextDigit = 229;
+constexpr std::uint8_t kEsnClose = 0;
+constexpr std::uint16_t kEsnWaitTicks = 9;
+constexpr int kEsnMoreDigits = 10;
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+using CountryScratch = std::array<std::uint8_t, kCountryDataSize>;
+
+// Writes the area's name after "Reading " or "Writing " and puts the cursor
+// back after "Please wait... ".
+void WriteCaption(std::string_view caption) {
+  VideoMemory& video = *Platform().video;
+  video.GotoXY(9, 1);
+  video.Write(caption);
+  video.ClrEol();
+  video.GotoXY(16, 4);
+}
+
+// Test mode and the telephone's type: 0, or the code to show (the exchange
+// is already ended for a wrong type; without test mode there is none).
+MessageCode StartExchange(ServiceApp& app) {
+  if (!app.EnterTestMode()) return kMessageNoResponse;
+  if (app.GetPhoneType() != kServicePhoneType) {
+    app.EndExchange();
+    return kMessageWrongTelephone;
+  }
+  return kMessageNone;
+}
+
+MessageCode ReadArea(ServiceApp& app, std::span<std::uint8_t> destination, std::uint8_t nibbleMode,
+                     std::uint8_t blockId) {
+  app.nibbleMode = nibbleMode;
+  app.dataPtr = destination;
+  app.blockId = blockId;
+  return app.ReadBlock();
+}
+
+MessageCode WriteArea(ServiceApp& app, std::span<std::uint8_t> source, std::uint8_t nibbleMode,
+                      std::uint16_t maxFrame, std::uint8_t blockId) {
+  app.nibbleMode = nibbleMode;
+  app.maxFrame = maxFrame;
+  app.dataPtr = source;
+  app.byteCount = static_cast<std::uint16_t>(source.size());
+  app.blockId = blockId;
+  return app.WriteBlock();
+}
+
+// Country Data as received: fails with a receive error when there are more
+// records than slots, or a record names a slot that does not exist.
+MessageCode CheckCountryRecords(const CountryScratch& scratch, std::size_t records) {
+  if (records > kCountryRecordCount) return kMessageReceiveError;
+  for (std::size_t i = 0; i < records; ++i) {
+    if (scratch[i * kCountryRecordSize] >= kCountryRecordCount) return kMessageReceiveError;
+  }
+  return kMessageNone;
+}
+
+// The received record that last named `slot`, or null.
+const std::uint8_t* ReceivedRecord(const CountryScratch& scratch, std::size_t records,
+                                   std::size_t slot) {
+  const std::uint8_t* found = nullptr;
+  for (std::size_t i = 0; i < records; ++i) {
+    const std::uint8_t* record = scratch.data() + i * kCountryRecordSize;
+    if (record[0] == slot) found = record;
+  }
+  return found;
+}
+
+void ShowAndWait(ServiceApp& app) {
+  InputDevice& input = Input();
+  input.ShowPointer();
+  WaitAnyKey(app);
+  input.HidePointer();
+}
+
+}  // namespace
+
+void ServiceApp::ReadPhone(AreaSet areas) {
+  dialogs.OpenReadingBox();
+  CustomerData customer{};
+  CountryScratch country{};
+  std::size_t records = 0;
+
+  MessageCode code = StartExchange(*this);
+  if (code == kMessageNone) {
+    if (areas.Contains(kAreaCustomerData)) {
+      WriteCaption("Customer Data");
+      code = ReadArea(*this, customer, 1, kAreaCustomerData);
+      // A short block would leave zeros in place of the telephone's data.
+      if (code == kMessageNone && byteCount < kCustomerDataSize) code = kMessageReceiveError;
+    }
+    if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
+      WriteCaption("Country Data");
+      code = ReadArea(*this, country, 1, kAreaCountryData);
+      records = frameCount / kFramesPerCountryRecord;
+      if (code == kMessageNone) code = CheckCountryRecords(country, records);
+    }
+    EndExchange();
+  }
+
+  if (code == kMessageNone) {
+    if (areas.Contains(kAreaCustomerData)) memory.customerData = customer;
+    if (areas.Contains(kAreaCountryData) && records > 0) {
+      memory.ResetCountryData();
+      for (std::size_t i = 0; i < records; ++i) {
+        const auto record = std::span(country).subspan(i * kCountryRecordSize, kCountryRecordSize);
+        std::ranges::copy(record.subspan(1), memory.countryData[record[0]].begin() + 1);
+      }
+    }
+  } else {
+    dialogs.ShowError(*this, code);
+  }
+  dialogs.CloseReadingBox();
+}
+
+void ServiceApp::ProgramPhone(AreaSet areas) {
+  ZoneList zones;
+  dialogs.AddYesNoZones(zones, true);
+  dialogs.OpenConfirmBox("Program mobile telephone!");
+  InputDevice& input = Input();
+  input.ShowPointer();
+  const std::uint8_t answer = AskChoice(*this,
+                                        "\x1B"
+                                        "NY",
+                                        zones);
+  input.HidePointer();
+  dialogs.CloseConfirmBox();
+  if (answer != 'Y') {
+    zones.DoneZones();
+    return;
+  }
+
+  dialogs.OpenWritingBox();
+  MessageCode code = StartExchange(*this);
+  if (code == kMessageNone) {
+    if (areas.Contains(kAreaCustomerData)) {
+      WriteCaption("Customer Data");
+      code = WriteArea(*this, memory.customerData, 1, kCustomerMaxFrame, kAreaCustomerData);
+    }
+    if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
+      WriteCaption("Country Data");
+      for (std::size_t r = 0; r < kCountryRecordCount && code == kMessageNone; ++r) {
+        if (!memory.CountryRecordUsed(r)) continue;
+        code = WriteArea(*this, memory.countryData[r], 1, kCountryMaxFrame, kAreaCountryData);
+      }
+    }
+    if (code == kMessageNone && areas.Contains(kAreaAlternativeTexts)) {
+      WriteCaption("Alternative Texts");
+      code = WriteArea(*this, memory.alternativeTexts, 0, kTextsMaxFrame, kAreaAlternativeTexts);
+    }
+    EndExchange();
+  }
+  if (code != kMessageNone) dialogs.ShowError(*this, code);
+  zones.DoneZones();
+  dialogs.CloseWritingBox();
+}
+
+void ServiceApp::ComparePhone(AreaSet areas) {
+  dialogs.OpenComparingBox();
+  CustomerData customer{};
+  CountryScratch country{};
+  AlternativeTexts texts{};
+  texts.fill(kPhoneBlank);
+  std::size_t records = 0;
+  std::size_t customerBytes = 0;
+  std::size_t textBytes = 0;
+
+  MessageCode code = StartExchange(*this);
+  if (code != kMessageNone) {
+    dialogs.ShowError(*this, code);
+    dialogs.CloseComparingBox();
+    return;
+  }
+  if (areas.Contains(kAreaCustomerData)) {
+    code = ReadArea(*this, customer, 1, kAreaCustomerData);
+    customerBytes = byteCount;
+  }
+  if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
+    code = ReadArea(*this, country, 1, kAreaCountryData);
+    records = frameCount / kFramesPerCountryRecord;
+    if (code == kMessageNone) code = CheckCountryRecords(country, records);
+  }
+  if (code == kMessageNone && areas.Contains(kAreaAlternativeTexts)) {
+    code = ReadArea(*this, texts, 0, kAreaAlternativeTexts);
+    textBytes = byteCount;
+  }
+
+  if (code == kMessageNone) {
+    VideoMemory& video = *Platform().video;
+    for (int i = 0; i < 5; ++i) video.Write(kLineEnd);
+    video.GotoXY(1, 1);
+    if (areas.Contains(kAreaCustomerData)) {
+      // An area the telephone sent only part of does not match.
+      const bool match = customerBytes == kCustomerDataSize && customer == memory.customerData;
+      video.Write(match ? "Customer Data match" : "Customer Data failed");
+      video.Write(kLineEnd);
+    }
+    if (areas.Contains(kAreaCountryData)) {
+      // Each used record against the received record that names its slot.
+      bool match = records > 0;
+      for (std::size_t r = 0; r < kCountryRecordCount && match; ++r) {
+        if (!memory.CountryRecordUsed(r)) continue;
+        const std::uint8_t* received = ReceivedRecord(country, records, r);
+        match = received != nullptr && std::equal(memory.countryData[r].begin() + 1,
+                                                  memory.countryData[r].end(), received + 1);
+      }
+      video.Write(match ? "Country Data match" : "Country Data failed");
+      video.Write(kLineEnd);
+    }
+    if (areas.Contains(kAreaAlternativeTexts)) {
+      const bool match = textBytes == kAlternativeTextsSize && texts == memory.alternativeTexts;
+      video.Write(match ? "Alter. Texts match" : "Alter. Texts failed");
+      video.Write(kLineEnd);
+    }
+    video.GotoXY(1, 5);
+    video.Write("Press Any Key ... ");
+  }
+  EndExchange();
+
+  if (code == kMessageNone) {
+    ShowAndWait(*this);
+  } else {
+    dialogs.ShowError(*this, code);
+  }
+  dialogs.CloseComparingBox();
+}
+
+void ServiceApp::ShowEsn() {
+  dialogs.OpenReadingBox();
+  MessageCode code = StartExchange(*this);
+  if (code == kMessageNone) {
+    WriteCaption("Electrical Snr.");
+    // A missing answer is remembered but the dialogue goes on, so the
+    // telephone always sees the whole sequence.
+    bool answered = true;
+    SendByte(kEsnOpen);
+    SendByte(kEsnSelect);
+    answered = WaitForByte(kEsnWaitTicks, kEsnReady) && answered;
+    SendByte(kEsnSelect);
+    answered = WaitForByte(kEsnWaitTicks, kEsnReady) && answered;
+    SendByte(kEsnLeave);
+    while (PollDisplay()) {
+    }
+    std::string esn;
+    std::uint8_t digit = 0;
+    SendByte(kEsnAddressHigh);
+    SendByte(kEsnAddressLow);
+    if (ReceiveWithTimeout(kEsnWaitTicks, digit)) {
+      esn.push_back(static_cast<char>(digit + '0'));
+    } else {
+      answered = false;
+    }
+    for (int i = 0; i < kEsnMoreDigits && answered; ++i) {
+      SendByte(kEsnNextDigit);
+      if (ReceiveWithTimeout(kEsnWaitTicks, digit)) {
+        esn.push_back(static_cast<char>(digit + '0'));
+      } else {
+        answered = false;
+      }
+    }
+    SendByte(kEsnClose);
+    SendByte(kEsnClose);
+    EndExchange();
+
+    if (answered) {
+      VideoMemory& video = *Platform().video;
+      video.Write(kLineEnd);
+      video.Write("The ESN in the telephone is");
+      video.Write(kLineEnd);
+      video.Write("Dec. : " + esn.substr(0, 2) + "/" + esn.substr(2, 2) + "/" + esn.substr(4, 2) +
+                  "/" + esn.substr(6, 5));
+      video.Write(kLineEnd);
+      video.Write("Hex. : Not readable");
+      video.Write(kLineEnd);
+      video.Write("Press Any Key ... ");
+      ShowAndWait(*this);
+    } else {
+      code = kMessageReceiveError;
+    }
+  }
+  if (code != kMessageNone) dialogs.ShowError(*this, code);
+  dialogs.CloseReadingBox();
+}
+
+void ServiceApp::ShowAbout() {
+  static constexpr std::array<std::string_view, 9> kLines = {
+      " Service Program ETACS Products for ", "                                    ",
+      "      ETACS Pocket Type 7402        ", "                                    ",
+      "      with Alternative Texts        ", "                                    ",
+      "   For authorised service staff:    ", "   read, program, compare, save.    ",
+      "          Press Any Key ... ",
+  };
+  dialogs.OpenAboutBox(" ABOUT ");
+  VideoMemory& video = *Platform().video;
+  for (std::size_t i = 0; i < kLines.size(); ++i) {
+    video.Write(kLines[i]);
+    if (i + 1 < kLines.size()) video.Write(kLineEnd);
+  }
+  ShowAndWait(*this);
+  dialogs.CloseAboutBox();
+}
+
+}  // namespace type7402

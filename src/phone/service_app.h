@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+
+#include "phone/file_name_prompt.h"
+#include "phone/memory_image.h"
+#include "ui/dialog_set.h"
+#include "ui/edit_field.h"
+#include "ui/editor_controller.h"
+
+namespace type7402 {
+
+// The application object, outermost of the four layers: the memory image
+// that every data operation works on, the program's dialogs, and the file
+// names remembered for the run. Exactly one lives from start to exit.
+class ServiceApp : public EditorController {
+ public:
+  ServiceApp() = default;
+  ServiceApp(const ServiceApp&) = delete;
+  ServiceApp& operator=(const ServiceApp&) = delete;
+
+  // The interactive part of the run: description files, port, configuration,
+  // then menu choices until the technician quits.
+  void MainLoop();
+  // The port choice box; opens the chosen port.
+  void SelectComPort();
+
+  // The memory areas for binding the edit fields.
+  FieldAreas Areas();
+
+  // Telephone operations; each shows its own errors and returns to the menu.
+  void ReadPhone(AreaSet areas);
+  void ProgramPhone(AreaSet areas);
+  void ComparePhone(AreaSet areas);
+  void ShowEsn();
+  void ShowAbout();
+
+  // Asks for a data file and loads it. The first call of the run is the
+  // start-up load: it takes "TYPE7402.CNF" without asking.
+  void LoadCommand();
+  // Asks for a data file name (and whether to overwrite) and saves `areas`.
+  void SaveCommand(AreaSet areas);
+
+  // Short numbers between the telephone and a text file.
+  void ExportShortNumbers();
+  void ImportShortNumbers();
+  void ClearShortNumbers();
+
+  FileNameAnswer AskFileName(bool save, FileNameKind kind) {
+    return type7402::AskFileName(*this, dialogs, fileNames, save, kind);
+  }
+  // The overwrite question for an existing file: true only on "Y".
+  bool ConfirmOverwrite();
+
+  MemoryImage memory;
+  DialogSet& dialogs = Dialogs();
+  FileNameSlots fileNames;
+};
+
+}  // namespace type7402
