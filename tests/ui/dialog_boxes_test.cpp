@@ -11,17 +11,14 @@ namespace type7402 {
 namespace {
 
 class DialogBoxesTest : public ScreenTest {
-protected:
+ protected:
   DialogBoxesTest() {
     instantWindows = true;
-    for (int i = 0; i < kVideoCells; ++i)
-      video.At(i) = Cell{'.', 0x17};
+    for (int i = 0; i < kVideoCells; ++i) video.At(i) = Cell{'.', 0x17};
   }
 
   // The box as drawn, from its frame corners.
-  std::string Drawn(int x1, int y1, int x2, int y2) const {
-    return BoxText(video, x1, y1, x2, y2);
-  }
+  std::string Drawn(int x1, int y1, int x2, int y2) const { return BoxText(video, x1, y1, x2, y2); }
 
   DialogSet dialogs;
 };
@@ -34,7 +31,7 @@ struct BoxCase {
   std::uint8_t frameAttr;
   std::uint8_t titleAttr;
   std::uint8_t textAttr;
-  int cursorColumn; // absolute screen position
+  int cursorColumn;  // absolute screen position
   int cursorRow;
 };
 
@@ -48,8 +45,7 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
        "║Please wait...              ║\n"
        "╚════════════════════════════╝",
        0x7F, 0x7E, 0x7F, 20, 21},
-      {"Comparing box", [](DialogSet &d) { d.OpenComparingBox(); }, 4, 17, 33,
-       23,
+      {"Comparing box", [](DialogSet &d) { d.OpenComparingBox(); }, 4, 17, 33, 23,
        "╔ WORKING ═══════════════════╗\n"
        "║Comparing MEMORY to mobile  ║\n"
        "║telephone DATA area.        ║\n"
@@ -58,9 +54,8 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
        "║Please wait...              ║\n"
        "╚════════════════════════════╝",
        0x7F, 0x7E, 0x7F, 20, 22},
-      {"Confirm box",
-       [](DialogSet &d) { d.OpenConfirmBox("Program mobile telephone!"); }, 2,
-       17, 31, 24,
+      {"Confirm box", [](DialogSet &d) { d.OpenConfirmBox("Program mobile telephone!"); }, 2, 17,
+       31, 24,
        "╔ ATTENTION ═════════════════╗\n"
        "║Program mobile telephone!   ║\n"
        "║                            ║\n"
@@ -70,8 +65,7 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
        "║└──────┘ └──────┘           ║\n"
        "╚════════════════════════════╝",
        0x4F, 0x4E, 0x4F, 24, 20},
-      {"Overwrite box", [](DialogSet &d) { d.OpenOverwriteBox(); }, 2, 17, 31,
-       24,
+      {"Overwrite box", [](DialogSet &d) { d.OpenOverwriteBox(); }, 2, 17, 31, 24,
        "╔ WARNING ═══════════════════╗\n"
        "║File already exists!        ║\n"
        "║Do you want to              ║\n"
@@ -81,8 +75,7 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
        "║└──────┘ └──────┘           ║\n"
        "╚════════════════════════════╝",
        0x4F, 0x4E, 0x4F, 24, 20},
-      {"Port selection box", [](DialogSet &d) { d.OpenPortBox(); }, 20, 8, 60,
-       20,
+      {"Port selection box", [](DialogSet &d) { d.OpenPortBox(); }, 20, 8, 60, 20,
        "╔ SELECT COM PORT ══════════════════════╗\n"
        "║                                       ║\n"
        "║ ┌─────┐                               ║\n"
@@ -97,8 +90,7 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
        "║                                       ║\n"
        "╚═══════════════════════════════════════╝",
        0x2F, 0x2E, 0x2F, 29, 18},
-      {"About window", [](DialogSet &d) { d.OpenAboutBox(" ABOUT "); }, 2, 14,
-       40, 24,
+      {"About window", [](DialogSet &d) { d.OpenAboutBox(" ABOUT "); }, 2, 14, 40, 24,
        "╔ ABOUT ══════════════════════════════╗\n"
        "║                                     ║\n"
        "║                                     ║\n"
@@ -111,8 +103,7 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
        "║                                     ║\n"
        "╚═════════════════════════════════════╝",
        0x1F, 0x1E, 0x1F, 3, 15},
-      {"File-name window", [](DialogSet &d) { d.OpenFileNameBox(); }, 4, 11, 47,
-       23,
+      {"File-name window", [](DialogSet &d) { d.OpenFileNameBox(); }, 4, 11, 47, 23,
        "╔ ENTER FILE NAME ═════════════════════════╗\n"
        "║                                          ║\n"
        "║                                          ║\n"
@@ -133,8 +124,7 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
     c.open(dialogs);
     EXPECT_EQ(Drawn(c.x1, c.y1, c.x2, c.y2), Cp437(c.picture));
     EXPECT_TRUE(AllAttributes(video, c.x1, c.y1, c.x1, c.y2, c.frameAttr));
-    EXPECT_TRUE(AllAttributes(video, c.x1 + 1, c.y1 + 1, c.x2 - 1, c.y2 - 1,
-                              c.textAttr));
+    EXPECT_TRUE(AllAttributes(video, c.x1 + 1, c.y1 + 1, c.x2 - 1, c.y2 - 1, c.textAttr));
     EXPECT_EQ(video.CellAt(c.x1 + 2, c.y1).attribute, c.titleAttr);
     EXPECT_EQ(video.CursorColumn(), c.cursorColumn);
     EXPECT_EQ(video.CursorRow(), c.cursorRow);
@@ -157,9 +147,7 @@ TEST_F(DialogBoxesTest, ErrorBoxShowsTheLinesOfItsCode) {
       {8, {}},
       {99, {}},
       {0, {}},
-      {2,
-       {"This program does not work", "with the connected mobile",
-        "telephone."}},
+      {2, {"This program does not work", "with the connected mobile", "telephone."}},
       {17, {"Closing of SAVE file failed."}},
       {20, {"Closing of LOAD file failed."}},
       {30, {"Errors detected in the", "telephone's country", "data areas."}},
@@ -181,8 +169,7 @@ TEST_F(DialogBoxesTest, ErrorBoxShowsTheLinesOfItsCode) {
     for (std::size_t line = 0; line < c.lines.size(); ++line) {
       const int row = 20 + static_cast<int>(line);
       const int last = 2 + static_cast<int>(c.lines[line].size());
-      EXPECT_TRUE(AllAttributes(video, 3, row, last, row, 0xCF))
-          << "blinking white on red";
+      EXPECT_TRUE(AllAttributes(video, 3, row, last, row, 0xCF)) << "blinking white on red";
       if (last < 30) {
         EXPECT_TRUE(AllAttributes(video, last + 1, row, 30, row, 0x4F));
       }
@@ -195,11 +182,9 @@ TEST_F(DialogBoxesTest, ErrorBoxShowsTheLinesOfItsCode) {
 TEST_F(DialogBoxesTest, MonochromeErrorTextIsLightGreyAndBlinks) {
   monoMode = true;
   dialogs.OpenErrorBox(25);
-  EXPECT_TRUE(AllAttributes(video, 2, 19, 2, 24, 0x07))
-      << "frame light grey on black";
+  EXPECT_TRUE(AllAttributes(video, 2, 19, 2, 24, 0x07)) << "frame light grey on black";
   EXPECT_TRUE(AllAttributes(video, 3, 19, 9, 19, 0x0F)) << "title white";
-  EXPECT_TRUE(AllAttributes(video, 3, 20, 25, 20, 0x87))
-      << "text light grey, blinking";
+  EXPECT_TRUE(AllAttributes(video, 3, 20, 25, 20, 0x87)) << "text light grey, blinking";
   EXPECT_TRUE(AllAttributes(video, 3, 21, 30, 23, 0x07));
   dialogs.CloseErrorBox();
   const WindowSpec &box = dialogs.Box(DialogBox::kError);
@@ -211,7 +196,7 @@ TEST_F(DialogBoxesTest, ButtonZonesCoverTheirDrawnButtons) {
   struct Case {
     const char *name;
     std::function<void(DialogSet &, ZoneList &)> add;
-    std::vector<HotZone> zones; // newest first
+    std::vector<HotZone> zones;  // newest first
   };
   const Case cases[] = {
       {"Yes and No",
@@ -219,9 +204,7 @@ TEST_F(DialogBoxesTest, ButtonZonesCoverTheirDrawnButtons) {
        {{12, 21, 19, 23, {'N', 0}}, {3, 21, 10, 23, {'Y', 0}}}},
       {"port buttons",
        [](DialogSet &d, ZoneList &z) { d.AddPortZones(z, true); },
-       {{22, 16, 28, 18, {27, 0}},
-        {22, 13, 28, 15, {'2', 0}},
-        {22, 10, 28, 12, {'1', 0}}}},
+       {{22, 16, 28, 18, {27, 0}}, {22, 13, 28, 15, {'2', 0}}, {22, 10, 28, 12, {'1', 0}}}},
       {"Accept and Cancel",
        [](DialogSet &d, ZoneList &z) { d.AddFileNameZones(z, true); },
        {{5, 20, 12, 22, {27, 0}}, {5, 17, 12, 19, {13, 0}}}},
@@ -232,8 +215,7 @@ TEST_F(DialogBoxesTest, ButtonZonesCoverTheirDrawnButtons) {
     zones.AddZone(HotZone{1, 1, 80, 25, {'x', 0}});
     c.add(dialogs, zones);
     std::vector<HotZone> added(zones.begin(), zones.end());
-    ASSERT_EQ(added.size(), c.zones.size())
-        << "a fresh list drops the old zones";
+    ASSERT_EQ(added.size(), c.zones.size()) << "a fresh list drops the old zones";
     for (std::size_t i = 0; i < added.size(); ++i) {
       EXPECT_EQ(added[i].x1, c.zones[i].x1);
       EXPECT_EQ(added[i].y1, c.zones[i].y1);
@@ -256,5 +238,5 @@ TEST_F(DialogBoxesTest, ButtonZonesCoverTheirDrawnButtons) {
   }
 }
 
-} // namespace
-} // namespace type7402
+}  // namespace
+}  // namespace type7402

@@ -15,13 +15,13 @@ namespace type7402 {
 namespace {
 
 constexpr std::uint64_t kLaterUs = 200000;
-constexpr KeyCode kAltX{0, 0x2D}; // shortcut of menu 2 item 7 below
+constexpr KeyCode kAltX{0, 0x2D};  // shortcut of menu 2 item 7 below
 constexpr char kYesNoEsc[] = "\x1bNY";
 
 // The technician at the telephone: a menu with one shortcut, COM1 open on
 // the in-memory line, a fresh input object over the fake keyboard and mouse.
 class DialogWaitTest : public ScreenTest {
-protected:
+ protected:
   DialogWaitTest() {
     ClearPortTable();
     Platform().serial = &driver;
@@ -50,8 +50,7 @@ protected:
 
   void PushLater(std::vector<KeyCode> keys, std::uint64_t delayUs = kLaterUs) {
     clock.ScheduleIn(delayUs, [this, keys] {
-      for (const KeyCode key : keys)
-        keyboard.Push(key);
+      for (const KeyCode key : keys) keyboard.Push(key);
     });
   }
 
@@ -63,7 +62,7 @@ protected:
 TEST_F(DialogWaitTest, AskChoiceAnswers) {
   struct Case {
     const char *name;
-    std::vector<KeyCode> typedAhead; // waiting before the question: discarded
+    std::vector<KeyCode> typedAhead;  // waiting before the question: discarded
     std::vector<KeyCode> typed;
     std::uint8_t answer;
     std::uint16_t menu;
@@ -80,19 +79,13 @@ TEST_F(DialogWaitTest, AskChoiceAnswers) {
        1},
       {"an extended key is no answer", {}, {{0, 'N'}, {'n', 0}}, 'N', 3, 1},
       {"typed-ahead keys are no answer", {{'y', 0}}, {{'n', 0}}, 'N', 3, 1},
-      {"a menu shortcut ends the question with 0",
-       {},
-       {kAltX, {'y', 0}},
-       0,
-       2,
-       7},
+      {"a menu shortcut ends the question with 0", {}, {kAltX, {'y', 0}}, 0, 2, 7},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     app.currentMenu = 3;
     app.currentItem = 1;
-    for (const KeyCode key : c.typedAhead)
-      keyboard.Push(key);
+    for (const KeyCode key : c.typedAhead) keyboard.Push(key);
     PushLater(c.typed);
     ZoneList zones;
     Dialogs().AddYesNoZones(zones, true);
@@ -111,21 +104,19 @@ TEST_F(DialogWaitTest, AskChoiceTakesAClickOnAButton) {
   ZoneList zones;
   dialogs.AddYesNoZones(zones, true);
   clock.ScheduleIn(kLaterUs, [this] {
-    mouse.Script(FakeMouse::AtCell(
-        20, 21, FakeMouse::kLeftButton)); // beside No: nothing
-    mouse.Script(FakeMouse::AtCell(
-        11, 22, FakeMouse::kLeftButton)); // the gap between buttons
-    mouse.Script(FakeMouse::AtCell(4, 22, FakeMouse::kLeftButton)); // on Yes
+    mouse.Script(FakeMouse::AtCell(20, 21, FakeMouse::kLeftButton));  // beside No: nothing
+    mouse.Script(FakeMouse::AtCell(11, 22, FakeMouse::kLeftButton));  // the gap between buttons
+    mouse.Script(FakeMouse::AtCell(4, 22, FakeMouse::kLeftButton));   // on Yes
   });
   EXPECT_EQ(AskChoice(app, kYesNoEsc, zones), 'Y');
-  mouse.Click(19, 23); // the corner of No
+  mouse.Click(19, 23);  // the corner of No
   EXPECT_EQ(AskChoice(app, kYesNoEsc, zones), 'N');
-  mouse.Click(3, 21); // the corner of Yes
+  mouse.Click(3, 21);  // the corner of Yes
   EXPECT_EQ(AskChoice(app, kYesNoEsc, zones), 'Y');
 }
 
 TEST_F(DialogWaitTest, WaitsServiceTheTelephoneDisplay) {
-  const std::vector<std::uint8_t> text{17, 21, 24}; // "AEH" scrolls into line 2
+  const std::vector<std::uint8_t> text{17, 21, 24};  // "AEH" scrolls into line 2
   struct Case {
     const char *name;
     std::function<void()> wait;
@@ -152,18 +143,15 @@ TEST_F(DialogWaitTest, WaitsServiceTheTelephoneDisplay) {
 }
 
 TEST_F(DialogWaitTest, WaitAnyKeyEndsOnAKeyOrAtOnceOnAButton) {
-  keyboard.Push(
-      {{'a', 0}, {'b', 0}}); // waiting before: they do not end the wait
+  keyboard.Push({{'a', 0}, {'b', 0}});  // waiting before: they do not end the wait
   PushLater({{'c', 0}, {0, 0x3B}});
   WaitAnyKey(app);
   EXPECT_GE(clock.NowUs(), kLaterUs);
-  EXPECT_EQ(keyboard.Pending(), 0u)
-      << "the key that ended the wait is consumed";
+  EXPECT_EQ(keyboard.Pending(), 0u) << "the key that ended the wait is consumed";
 
   const std::uint64_t start = clock.NowUs();
-  clock.ScheduleIn(kLaterUs, [this] {
-    mouse.Script(FakeMouse::AtCell(40, 12, FakeMouse::kRightButton));
-  });
+  clock.ScheduleIn(kLaterUs,
+                   [this] { mouse.Script(FakeMouse::AtCell(40, 12, FakeMouse::kRightButton)); });
   WaitAnyKey(app);
   EXPECT_GE(clock.NowUs(), start + kLaterUs);
   EXPECT_TRUE(Input().rightDown) << "ended while the button is still held";
@@ -175,20 +163,17 @@ TEST_F(DialogWaitTest, WaitAnyKeyEndsOnAKeyOrAtOnceOnAButton) {
     mouse.Click(40, 12);
   });
   WaitAnyKey(app);
-  EXPECT_GE(clock.NowUs(), second + kLaterUs)
-      << "ends only with the press after the release";
+  EXPECT_GE(clock.NowUs(), second + kLaterUs) << "ends only with the press after the release";
 }
 
 TEST_F(DialogWaitTest, ShowErrorBracketsTheBoxAndRingsOnce) {
   FillPattern();
   std::vector<Cell> before;
-  for (int i = 0; i < kVideoCells; ++i)
-    before.push_back(video.At(i));
+  for (int i = 0; i < kVideoCells; ++i) before.push_back(video.At(i));
   const std::uint32_t bells = video.BellCount();
   bool checked = false;
   clock.ScheduleIn(kLaterUs, [&] {
-    EXPECT_EQ(RowText(video, 20, 2, 31),
-              Cp437("║Unable to open Comport.     ║"));
+    EXPECT_EQ(RowText(video, 20, 2, 31), Cp437("║Unable to open Comport.     ║"));
     EXPECT_FALSE(video.CursorVisible());
     EXPECT_TRUE(Input().visible);
     EXPECT_EQ(video.BellCount(), bells + 1);
@@ -209,5 +194,5 @@ TEST_F(DialogWaitTest, ShowErrorBracketsTheBoxAndRingsOnce) {
   EXPECT_EQ(SavedAreaCount(), 0u);
 }
 
-} // namespace
-} // namespace type7402
+}  // namespace
+}  // namespace type7402
