@@ -1,0 +1,145 @@
+#include <cstdint>
+#include <span>
+
+#include "phone/service_app.h"
+#include "platform/command_line.h"
+#include "platform/services.h"
+#include "shell/data_directory.h"
+#include "ui/hot_zone.h"
+#include "ui/message_table.h"
+
+namespace type7402 {
+namespace {
+
+constexpr std::uint16_t kAnyItem = 0xFFFF;
+constexpr std::uint16_t kQuitMenu = 2;
+constexpr std::uint16_t kQuitItem = 7;
+constexpr std::uint16_t kEditMenu = 3;
+constexpr std::uint16_t kFirstForm = 1;
+constexpr std::uint8_t kEsc = 27;
+
+// What the main loop does once a row's operation has returned.
+enum class Afterwards : std::uint8_t {
+  kResetSelection,
+  // Menu 2: a shortcut typed during the operation's question may have chosen
+  // Quit, which then ends the loop without a reset.
+  kResetUnlessQuit,
+  // The edit forms: the menu bar next, unless a shortcut chose another menu.
+  kMenuIfStillForms,
+  kEnd,
+};
+
+struct DispatchRow {
+  std::uint16_t menu = 0;
+  std::uint16_t item = kAnyItem;
+  void (*operation)(ServiceApp&) = nullptr;
+  Afterwards afterwards = Afterwards::kResetSelection;
+};
+
+// First matching row wins; a row without an operation does nothing.
+constexpr DispatchRow kDispatchTable[] = {
+    {1, kAnyItem, [](ServiceApp& app) { app.ShowAbout(); }, Afterwards::kResetSelection},
+    {2, 1, [](ServiceApp& app) { app.ReadPhone(kReadAreas); }, Afterwards::kResetUnlessQuit},
+    {2, 2, [](ServiceApp& app) { app.ProgramPhone(kProgramAreas); }, Afterwards::kResetUnlessQuit},
+    {2, 3, [](ServiceApp& app) { app.ComparePhone(kCompareAreas); }, Afterwards::kResetUnlessQuit},
+    {2, 4, [](ServiceApp& app) { app.ShowEsn(); }, Afterwards::kResetUnlessQuit},
+    {2, 5, [](ServiceApp& app) { app.SaveCommand(kStationAreas); }, Afterwards::kResetUnlessQuit},
+    {2, 6, [](ServiceApp& app) { app.LoadCommand(); }, Afterwards::kResetUnlessQuit},
+    {kQuitMenu, kQuitItem, nullptr, Afterwards::kEnd},
+    {2, kAnyItem, nullptr, Afterwards::kResetUnlessQuit},
+    {kEditMenu, kAnyItem, [](ServiceApp& app) { app.EditForm(); }, Afterwards::kMenuIfStillForms},
+    {4, kAnyItem, nullptr, Afterwards::kResetSelection},
+    {5, 1, [](ServiceApp& app) { app.SelectComPort(); }, Afterwards::kResetSelection},
+    {5, kAnyItem, nullptr, Afterwards::kResetSelection},
+};
+
+const DispatchRow* FindRow(std::uint16_t menu, std::uint16_t item) {
+  for (const DispatchRow& row : kDispatchTable) {
+    if (row.menu == menu && (row.item == kAnyItem || row.item == item)) return &row;
+  }
+  return nullptr;
+}
+
+bool QuitChosen(const ServiceApp& app) {
+  return app.currentMenu == kQuitMenu && app.currentItem == kQuitItem;
+}
+
+// Edit form 1 next, without the menu bar: the resting screen.
+void ResetSelection(ServiceApp& app, bool& showMenu) {
+  showMenu = false;
+  app.currentMenu = kEditMenu;
+  app.currentItem = kFirstForm;
+}
+
+}  // namespace
+
+void ServiceApp::MainLoop() {
+  bool showMenu = false;
+  Platform().video->GotoXY(1, 1);
+  input.CursorOff();
+  if (LoadMenu(DescriptionFilePath("TYPE7402.MNU")) != 0) {
+    input.CursorOn();
+    return;
+  }
+  if (LoadFieldList(DescriptionFilePath("TYPE7402.EDT")) != 0) {
+    input.CursorOn();
+    return;
+  }
+  BindFields(Areas());
+  input.CursorOn();
+  DrawBar();
+
+  if (HasSwitch("/com1") || HasSwitch("/com2")) {
+    if (!OpenPort(HasSwitch("/com1") ? 1 : 2)) dialogs.ShowError(*this, kMessagePortOpenFailed);
+  } else {
+    SelectComPort();
+  }
+  LoadCommand();
+  ResetSelection(*this, showMenu);
+
+  do {
+    if (showMenu || currentItem == 0) MenuLoop();
+    const DispatchRow* row = FindRow(currentMenu, currentItem);
+    if (row == nullptr) {
+      // A menu without operations: let the technician choose again rather
+      // than dispatching the same selection for ever.
+      showMenu = true;
+      continue;
+    }
+    if (row->operation != nullptr) row->operation(*this);
+    switch (row->afterwards) {
+      case Afterwards::kResetSelection:
+        ResetSelection(*this, showMenu);
+        break;
+      case Afterwards::kResetUnlessQuit:
+        if (!QuitChosen(*this)) ResetSelection(*this, showMenu);
+        break;
+      case Afterwards::kMenuIfStillForms:
+        showMenu = currentMenu == kEditMenu;
+        break;
+      case Afterwards::kEnd:
+        break;
+    }
+  } while (!QuitChosen(*this));
+}
+
+void ServiceApp::SelectComPort() {
+  ZoneList zones;
+  dialogs.AddPortZones(zones, true);
+  input.CursorOff();
+  dialogs.OpenPortBox();
+  input.ShowPointer();
+  constexpr char kAllowed[] = {static_cast<char>(kEsc), '1', '2'};
+  const std::uint8_t answer = AskChoice(*this, std::string_view(kAllowed, sizeof kAllowed), zones);
+  input.HidePointer();
+  dialogs.ClosePortBox();
+  input.CursorOn();
+  if (answer == '1' || answer == '2') {
+    if (!OpenPort(static_cast<std::uint8_t>(answer - '0'))) {
+      dialogs.ShowError(*this, kMessagePortOpenFailed);
+    }
+  }
+  zones.DoneZones();
+}
+
+}  // namespace type7402
