@@ -1,0 +1,150 @@
+#include "platform/curses_canvas.h"
+
+#include <curses.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/terminal_session.h"
+
+namespace type7402 {
+namespace {
+
+attr_t AttributesOf(const CellStyle& style) {
+  attr_t attributes = A_NORMAL;
+  if (style.bold) attributes |= A_BOLD;
+  if (style.blink) attributes |= A_BLINK;
+  if (style.reverse) attributes |= A_REVERSE;
+  return attributes;
+}
+
+chtype LineCharacter(LineGlyph glyph, char ascii) {
+  switch (glyph) {
+    case LineGlyph::kHorizontal:
+      return ACS_HLINE;
+    case LineGlyph::kVertical:
+      return ACS_VLINE;
+    case LineGlyph::kUpperLeft:
+      return ACS_ULCORNER;
+    case LineGlyph::kUpperRight:
+      return ACS_URCORNER;
+    case LineGlyph::kLowerLeft:
+      return ACS_LLCORNER;
+    case LineGlyph::kLowerRight:
+      return ACS_LRCORNER;
+    case LineGlyph::kTeeLeft:
+      return ACS_LTEE;
+    case LineGlyph::kTeeRight:
+      return ACS_RTEE;
+    case LineGlyph::kTeeTop:
+      return ACS_TTEE;
+    case LineGlyph::kTeeBottom:
+      return ACS_BTEE;
+    case LineGlyph::kCross:
+      return ACS_PLUS;
+    case LineGlyph::kShade:
+      return ACS_CKBOARD;
+    case LineGlyph::kBlock:
+      return ACS_BLOCK;
+    case LineGlyph::kNone:
+      break;
+  }
+  return static_cast<unsigned char>(ascii);
+}
+
+}  // namespace
+
+bool CursesCanvas::TakeFullRedraw() {
+  bool lost = false;
+  if (TerminalSession::TakeResize()) {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resize_term(size.ws_row, size.ws_col);
+    }
+    lost = true;
+  }
+  if (TerminalSession::TakeResume()) {
+    cursorShown = -1;
+    lost = true;
+  }
+  // After a resize or a resume curses' picture of the terminal is wrong:
+  // the next refresh repaints everything.
+  if (lost) clearok(curscr, TRUE);
+  return lost;
+}
+
+int CursesCanvas::Columns() const { return COLS; }
+int CursesCanvas::Rows() const { return LINES; }
+
+void CursesCanvas::Clear() {
+  // The area beside and below the 80 x 25 screen is left in the default
+  // colours (pair 0).
+  attrset(A_NORMAL);
+  erase();
+}
+
+void CursesCanvas::Put(int column, int row, Cell cell) {
+  const CellStyle style = StyleFor(cell.attribute, colours);
+  const attr_t attributes = AttributesOf(style);
+  if (utf8) {
+    const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
+    cchar_t wide{};
+    setcchar(&wide, text, attributes, style.pair, nullptr);
+    mvadd_wch(row - 1, column - 1, &wide);
+  } else {
+    const AsciiGlyph glyph = Cp437ToAscii(cell.character);
+    mvaddch(row - 1, column - 1,
+            LineCharacter(glyph.line, glyph.ascii) | attributes |
+                static_cast<chtype>(COLOR_PAIR(style.pair)));
+  }
+}
+
+void CursesCanvas::ShowNotice(std::string_view text) {
+  // Word-wrapped into the columns there are, as many lines as fit.
+  const int width = std::max(COLS, 1);
+  int row = 0;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size() && row < LINES) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      mvaddnstr(row++, 0, line.c_str(), width);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    start = end + 1;
+  }
+  if (!line.empty() && row < LINES) mvaddnstr(row, 0, line.c_str(), width);
+  leaveok(stdscr, TRUE);
+  if (!TerminalSession::GivenBack()) {
+    curs_set(0);
+    cursorShown = 0;
+  }
+}
+
+void CursesCanvas::PlaceCursor(int column, int row, bool visible) {
+  leaveok(stdscr, FALSE);
+  move(row - 1, column - 1);
+  const int shown = visible ? 1 : 0;
+  if (shown != cursorShown && !TerminalSession::GivenBack()) {
+    curs_set(shown);
+    cursorShown = shown;
+  }
+}
+
+void CursesCanvas::Bell() {
+  if (!TerminalSession::GivenBack()) beep();
+}
+
+void CursesCanvas::Flush() {
+  // While the terminal is the shell's the frame is kept; the resume redraws.
+  if (!TerminalSession::GivenBack()) refresh();
+}
+
+}  // namespace type7402

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/terminal_renderer.h"
+
+namespace type7402 {
+
+// The terminal screen through curses: code page 437 cells as Unicode
+// glyphs (or, without UTF-8, as the terminal's line set and ASCII
+// look-alikes) in the colour pairs of the chosen mode, changes sent by
+// curses' minimal update. The screen must have been set up by
+// TerminalSession, which also reports size changes and resumes.
+class CursesCanvas final : public TerminalCanvas {
+ public:
+  CursesCanvas(ColourMode colours, bool utf8) : colours(colours), utf8(utf8) {}
+
+  bool TakeFullRedraw() override;
+  int Columns() const override;
+  int Rows() const override;
+  void Clear() override;
+  void Put(int column, int row, Cell cell) override;
+  void ShowNotice(std::string_view text) override;
+  void PlaceCursor(int column, int row, bool visible) override;
+  void Bell() override;
+  void Flush() override;
+
+ private:
+  ColourMode colours = ColourMode::kMonochrome;
+  bool utf8 = false;
+  int cursorShown = -1;  // curses cursor visibility last set, -1 unknown
+};
+
+}  // namespace type7402

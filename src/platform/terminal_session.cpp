@@ -1,0 +1,348 @@
+#include "platform/terminal_session.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/curses_canvas.h"
+
+namespace type7402 {
+namespace {
+
+constexpr int kTerminalFd = STDIN_FILENO;
+constexpr int kOutputFd = STDOUT_FILENO;
+// xterm button-event tracking with SGR reports.
+constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
+
+constexpr std::array kTerminateSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Everything the signal path needs lives here, prepared in advance.
+struct SequenceBuffer {
+  std::array<char, 256> bytes{};
+  std::size_t length = 0;
+
+  void Append(std::string_view text) {
+    for (std::size_t i = 0; i < text.size() && length < bytes.size(); ++i) {
+      // Padding ("$<5>") is for real terminals of old; it is not output.
+      if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+        const std::size_t end = text.find('>', i);
+        if (end != std::string_view::npos) {
+          i = end;
+          continue;
+        }
+      }
+      bytes[length++] = text[i];
+    }
+  }
+  void AppendCapability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value != nullptr && value != reinterpret_cast<char*>(-1)) Append(value);
+  }
+  void WriteOut() const {
+    std::size_t done = 0;
+    while (done < length) {
+      const ssize_t written = write(kOutputFd, bytes.data() + done, length - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return;  // the terminal is gone: nothing more to do
+      done += static_cast<std::size_t>(written);
+    }
+  }
+};
+
+struct EmergencySlot {
+  std::atomic<TerminalSession::EmergencyStep> step{nullptr};
+  std::atomic<void*> context{nullptr};
+};
+
+std::array<EmergencySlot, TerminalSession::kMaxEmergencySteps> emergencySteps;
+volatile std::sig_atomic_t sessionActive = 0;
+volatile std::sig_atomic_t givenBack = 0;
+volatile std::sig_atomic_t resizePending = 0;
+volatile std::sig_atomic_t resumePending = 0;
+termios shellModes{};
+termios programModes{};
+SequenceBuffer giveBackSequence;
+SequenceBuffer takeSequence;
+SCREEN* screen = nullptr;
+bool exitHookInstalled = false;
+
+struct SavedAction {
+  int signal = 0;
+  struct sigaction action {};
+};
+std::array<SavedAction, kTerminateSignals.size() + kCrashSignals.size() + 3> savedActions;
+
+void RunEmergencySteps() {
+  for (EmergencySlot& slot : emergencySteps) {
+    const TerminalSession::EmergencyStep step = slot.step.load();
+    if (step != nullptr) step(slot.context.load());
+  }
+}
+
+void GiveBackNow() {
+  if (!sessionActive || givenBack) return;
+  givenBack = 1;
+  giveBackSequence.WriteOut();
+  tcsetattr(kTerminalFd, TCSADRAIN, &shellModes);
+}
+
+void TakeNow() {
+  if (!sessionActive || !givenBack) return;
+  tcsetattr(kTerminalFd, TCSADRAIN, &programModes);
+  takeSequence.WriteOut();
+  givenBack = 0;
+  resumePending = 1;
+}
+
+// The signal's default action, now: the handler had it blocked.
+void RaiseDefault(int signal) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+}
+
+void OnTerminate(int signal) {
+  RunEmergencySteps();
+  GiveBackNow();
+  RaiseDefault(signal);
+}
+
+void Install(int signal, void (*handler)(int), int flags);
+
+void OnSuspend(int) {
+  const int savedErrno = errno;
+  GiveBackNow();
+  RaiseDefault(SIGTSTP);  // stops here until SIGCONT
+  Install(SIGTSTP, OnSuspend, SA_RESTART);
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  // Continued in the background ("bg") the terminal stays the shell's until
+  // "fg" continues the program again.
+  if (givenBack) {
+    if (tcgetpgrp(kTerminalFd) == getpgrp()) TakeNow();
+  } else {
+    resumePending = 1;  // stopped without warning: the screen may be spoilt
+  }
+  errno = savedErrno;
+}
+
+void OnResize(int) { resizePending = 1; }
+
+void Install(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  // The asynchronous ones do not interrupt each other's handlers.
+  for (const int other : kTerminateSignals) sigaddset(&action.sa_mask, other);
+  sigaddset(&action.sa_mask, SIGTSTP);
+  sigaddset(&action.sa_mask, SIGCONT);
+  sigaddset(&action.sa_mask, SIGWINCH);
+  sigaction(signal, &action, nullptr);
+}
+
+void InstallHandlers() {
+  std::size_t saved = 0;
+  const auto install = [&saved](int signal, void (*handler)(int), int flags) {
+    savedActions[saved].signal = signal;
+    sigaction(signal, nullptr, &savedActions[saved].action);
+    ++saved;
+    Install(signal, handler, flags);
+  };
+  for (const int signal : kTerminateSignals) install(signal, OnTerminate, 0);
+  for (const int signal : kCrashSignals) install(signal, OnTerminate, SA_RESETHAND | SA_NODEFER);
+  install(SIGTSTP, OnSuspend, SA_RESTART);
+  install(SIGCONT, OnContinue, SA_RESTART);
+  install(SIGWINCH, OnResize, SA_RESTART);
+}
+
+void RestoreHandlers() {
+  for (const SavedAction& saved : savedActions) {
+    if (saved.signal != 0) sigaction(saved.signal, &saved.action, nullptr);
+  }
+}
+
+void GiveBackAtExit() {
+  // std::exit skips the session's destructor: give the terminal back here.
+  GiveBackNow();
+  sessionActive = 0;
+}
+
+ColourMode ChooseColours() {
+  if (!has_colors() || start_color() == ERR) return ColourMode::kMonochrome;
+  ColourMode mode = ColourMode::kMonochrome;
+  if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColourMode::kSixteenColours)) {
+    mode = ColourMode::kSixteenColours;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= PairCount(ColourMode::kEightColours)) {
+    mode = ColourMode::kEightColours;
+    // Pair 0 cannot be set like the others: it is black on black here.
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  } else {
+    return ColourMode::kMonochrome;
+  }
+  for (int pair = 1; pair < PairCount(mode); ++pair) {
+    init_pair(static_cast<short>(pair),
+              static_cast<short>(TerminalColour(PairForeground(mode, pair))),
+              static_cast<short>(TerminalColour(PairBackground(mode, pair))));
+  }
+  return mode;
+}
+
+// The terminal can report mouse events the xterm way. The Linux console's
+// mouse goes through its own daemon, which these reports do not reach.
+bool TerminalHasMouse() {
+  const char* mouseKey = tigetstr("kmous");
+  if (mouseKey == nullptr || mouseKey == reinterpret_cast<char*>(-1)) return false;
+  const char* type = std::getenv("TERM");
+  return type == nullptr || std::strncmp(type, "linux", 5) != 0;
+}
+
+}  // namespace
+
+bool TerminalSession::AddEmergencyStep(EmergencyStep step, void* context) {
+  for (EmergencySlot& slot : emergencySteps) {
+    if (slot.step.load() != nullptr) continue;
+    slot.context.store(context);
+    slot.step.store(step);
+    return true;
+  }
+  return false;
+}
+
+void TerminalSession::RemoveEmergencyStep(EmergencyStep step, void* context) {
+  for (EmergencySlot& slot : emergencySteps) {
+    if (slot.step.load() == step && slot.context.load() == context) slot.step.store(nullptr);
+  }
+}
+
+std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::string& error) {
+  if (sessionActive) {
+    error = "the terminal is already in use";
+    return nullptr;
+  }
+  if (!isatty(kTerminalFd) || !isatty(kOutputFd)) {
+    error = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  if (tcgetattr(kTerminalFd, &shellModes) != 0) {
+    error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
+    return nullptr;
+  }
+  std::setlocale(LC_ALL, "");
+  std::unique_ptr<TerminalSession> session(new TerminalSession());
+  session->utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  // Installed first, so that curses leaves these signals to us.
+  InstallHandlers();
+  screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    RestoreHandlers();
+    const char* type = std::getenv("TERM");
+    error = std::string("unknown terminal type \"") + (type ? type : "") + "\"";
+    return nullptr;
+  }
+  set_term(screen);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  session->colours = ChooseColours();
+
+  programModes = shellModes;
+  tcgetattr(kTerminalFd, &programModes);
+  programModes.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  programModes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+  programModes.c_cc[VMIN] = 1;
+  programModes.c_cc[VTIME] = 0;
+  tcsetattr(kTerminalFd, TCSADRAIN, &programModes);
+  def_prog_mode();
+
+  session->mouseReporting = mouseWanted && TerminalHasMouse();
+  giveBackSequence = SequenceBuffer{};
+  takeSequence = SequenceBuffer{};
+  if (session->mouseReporting) giveBackSequence.Append(kMouseOff);
+  giveBackSequence.AppendCapability("cnorm");
+  giveBackSequence.AppendCapability("sgr0");
+  giveBackSequence.AppendCapability("rmcup");
+  takeSequence.AppendCapability("smcup");
+  if (session->mouseReporting) takeSequence.Append(kMouseOn);
+
+  refresh();  // sends curses' start-up output (the alternate screen) first
+  if (session->mouseReporting) {
+    SequenceBuffer on;
+    on.Append(kMouseOn);
+    on.WriteOut();
+  }
+  session->canvas = std::make_unique<CursesCanvas>(session->colours, session->utf8);
+  givenBack = 0;
+  resizePending = 0;
+  resumePending = 0;
+  sessionActive = 1;
+  if (!exitHookInstalled) {
+    exitHookInstalled = true;
+    std::atexit(GiveBackAtExit);
+  }
+  return session;
+}
+
+TerminalSession::~TerminalSession() {
+  if (!sessionActive) return;
+  if (!givenBack) {
+    if (mouseReporting) {
+      SequenceBuffer off;
+      off.Append(kMouseOff);
+      off.WriteOut();
+    }
+    curs_set(1);
+    endwin();
+  }
+  tcsetattr(kTerminalFd, TCSADRAIN, &shellModes);
+  sessionActive = 0;
+  RestoreHandlers();
+  delscreen(screen);
+  screen = nullptr;
+}
+
+int TerminalSession::InputFd() const { return kTerminalFd; }
+
+TerminalCanvas& TerminalSession::Canvas() { return *canvas; }
+
+bool TerminalSession::TakeResize() {
+  if (!resizePending) return false;
+  resizePending = 0;
+  return true;
+}
+
+bool TerminalSession::TakeResume() {
+  if (!resumePending) return false;
+  resumePending = 0;
+  return true;
+}
+
+bool TerminalSession::GivenBack() { return givenBack != 0; }
+
+}  // namespace type7402

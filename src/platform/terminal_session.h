@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/terminal_renderer.h"
+
+namespace type7402 {
+
+class CursesCanvas;
+
+// The terminal for the length of the run. Open takes it: the locale for
+// wide output, the terminal modes (raw, without ISIG and IXON, so Ctrl-C,
+// Ctrl-Z, Ctrl-S and Ctrl-Q are keys), the curses screen on the alternate
+// screen, the colour pairs, and mouse reporting (button events, SGR form)
+// when wanted and the terminal can do it. Destruction gives everything back
+// in reverse: mouse reporting off, cursor shown, attributes reset, alternate
+// screen left, the terminal modes as they were.
+//
+// The same undo runs, using only async-signal-safe calls, when SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT arrive from outside (then the program ends with
+// that signal), on a crash signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT:
+// the signal is raised again after), and on SIGTSTP, which stops the program
+// with the terminal given back; SIGCONT takes it again and the next frame is
+// drawn in full. std::exit also gives it back. Before the terminal in the
+// signal path, the emergency steps run: the serial driver registers one to
+// put its devices back and release their locks.
+//
+// Only one session exists at a time.
+class TerminalSession {
+ public:
+  // Runs in a signal handler: only async-signal-safe calls (tcsetattr,
+  // tcflush, close, flock, write), no allocation, no locks.
+  using EmergencyStep = void (*)(void* context);
+  static constexpr int kMaxEmergencySteps = 8;
+  // False when all places are taken.
+  static bool AddEmergencyStep(EmergencyStep step, void* context);
+  static void RemoveEmergencyStep(EmergencyStep step, void* context);
+
+  // Nothing, with `error` set to a one-line reason, when standard input and
+  // output are not a terminal or the terminal type is unknown.
+  static std::unique_ptr<TerminalSession> Open(bool mouseWanted, std::string& error);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  int InputFd() const;
+  // Mouse reporting is on: the terminal can report it and it was wanted.
+  bool MouseReporting() const { return mouseReporting; }
+  // The locale's character set is UTF-8 (input decoded as UTF-8, output in
+  // Unicode); otherwise ASCII look-alikes and the terminal's line set.
+  bool Utf8() const { return utf8; }
+  ColourMode Colours() const { return colours; }
+  // False on a terminal without colours: the program runs in monochrome.
+  bool HasColours() const { return colours != ColourMode::kMonochrome; }
+  // The screen to render the video memory on.
+  TerminalCanvas& Canvas();
+
+  // Set from the signal path, taken by the canvas at the next frame.
+  static bool TakeResize();
+  static bool TakeResume();
+  // True while the terminal is the shell's (suspended, or continued in the
+  // background): nothing may be written to it then.
+  static bool GivenBack();
+
+ private:
+  TerminalSession() = default;
+
+  std::unique_ptr<CursesCanvas> canvas;
+  bool mouseReporting = false;
+  bool utf8 = false;
+  ColourMode colours = ColourMode::kMonochrome;
+};
+
+}  // namespace type7402
