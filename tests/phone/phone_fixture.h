@@ -1,0 +1,111 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/block_protocol.h"
+#include "phone/service_app.h"
+#include "platform/keyboard.h"
+#include "platform/services.h"
+#include "platform/video_memory.h"
+#include "support/fake_mouse.h"
+#include "support/fixed_calendar.h"
+#include "support/memory_serial_driver.h"
+#include "support/scoped_platform.h"
+#include "support/screen_text.h"
+#include "support/scripted_phone.h"
+#include "support/virtual_clock.h"
+#include "ui/input_device.h"
+#include "ui/screen.h"
+#include "ui/text_window.h"
+
+namespace type7402 {
+
+// A technician who reads the screen before each key: a key is given only to
+// a read that follows an empty one (since the key was pushed or the last key
+// given), so the key waits that first throw away what was typed ahead still
+// get it, and the screen is captured at the moment each key is pressed (the
+// error box, the verdicts, the prompt).
+class PatientKeyboard : public Keyboard {
+ public:
+  explicit PatientKeyboard(const VideoMemory& video) : video(video) {}
+
+  bool ReadKey(KeyCode& key) override {
+    if (keys.empty() || !ready) {
+      ready = true;
+      return false;
+    }
+    key = keys.front();
+    keys.pop_front();
+    ready = false;
+    if (key == KeyCode{0, 0x52}) insertActive = !insertActive;
+    screens.push_back(ScreenText(video));
+    return true;
+  }
+  bool InsertActive() const override { return insertActive; }
+
+  void Push(std::initializer_list<KeyCode> list) {
+    keys.insert(keys.end(), list);
+    ready = false;
+  }
+  void Type(std::string_view text) {
+    for (char c : text) keys.push_back(KeyCode{static_cast<std::uint8_t>(c), 0});
+    ready = false;
+  }
+  std::size_t Pending() const { return keys.size(); }
+
+  bool insertActive = false;
+  std::vector<std::string> screens;
+
+ private:
+  const VideoMemory& video;
+  std::deque<KeyCode> keys;
+  bool ready = false;
+};
+
+inline constexpr KeyCode kEnter{13, 0};
+inline constexpr KeyCode kEsc{27, 0};
+
+// The application object on the in-memory line with a scripted telephone,
+// a captured screen, the patient technician and a fixed date. COM1 is open.
+class PhoneTest : public ::testing::Test {
+ protected:
+  PhoneTest() {
+    monoMode = false;
+    instantWindows = true;
+    ClearSavedAreas();
+    ClearPortTable();
+    delayFactor = kDefaultDelayFactor;
+    clock.limitUs = 30ull * 60ull * 1000000ull;  // a lost key ends the test, not the run
+  }
+  void SetUp() override { ASSERT_TRUE(app->OpenPort(1)); }
+
+  // The screen when the n-th key was pressed (from 0), or "" when there
+  // were not that many keys.
+  std::string ScreenAtKey(std::size_t n) const {
+    return n < keyboard.screens.size() ? keyboard.screens[n] : std::string();
+  }
+  static bool Shows(const std::string& screen, std::string_view text) {
+    return screen.find(text) != std::string::npos;
+  }
+
+  VideoMemory video;
+  PatientKeyboard keyboard{video};
+  FakeMouse mouse;
+  VirtualClock clock;
+  MemorySerialDriver driver{clock};
+  FixedCalendar calendar{Date{2010, 1, 20}};
+  ScopedPlatform platform{Services{&driver, &clock, &keyboard, &mouse, &video, &calendar}};
+  InputModule inputModule;
+  ScriptedPhone phone{clock, driver};
+  std::unique_ptr<ServiceApp> app = std::make_unique<ServiceApp>();
+};
+
+}  // namespace type7402
