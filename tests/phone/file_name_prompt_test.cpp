@@ -1,0 +1,168 @@
+#include "phone/file_name_prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "phone_fixture.h"
+
+namespace type7402 {
+namespace {
+
+constexpr KeyCode kHome{0, 71};
+constexpr KeyCode kEnd{0, 79};
+constexpr KeyCode kLeft{0, 75};
+constexpr KeyCode kRight{0, 77};
+constexpr KeyCode kDel{0, 83};
+constexpr KeyCode kBackspace{8, 0};
+constexpr KeyCode kCtrlX{24, 0};
+constexpr KeyCode kInsert{0, 0x52};
+
+// Row `row` of a captured screen, padded to 80 columns.
+std::string Row(const std::string& screen, int row) {
+  std::istringstream in(screen);
+  std::string line;
+  for (int r = 1; r <= row; ++r) std::getline(in, line);
+  line.resize(80, ' ');
+  return line;
+}
+
+class FileNamePromptTest : public PhoneTest {
+ protected:
+  FileNamePromptTest() { app->fileNames.startup = false; }
+};
+
+TEST_F(FileNamePromptTest, FirstRequestOfTheRunIsAnsweredWithoutAsking) {
+  app->fileNames.startup = true;
+  const std::string before = ScreenText(video);
+  const FileNameAnswer first = app->AskFileName(true, FileNameKind::kShortNumbers);
+  EXPECT_TRUE(first.accepted);
+  EXPECT_EQ(first.name, "TYPE7402.CNF");
+  EXPECT_EQ(ScreenText(video), before);
+
+  keyboard.Push({kEnter});
+  const FileNameAnswer second = app->AskFileName(false, FileNameKind::kConfigurationLoad);
+  EXPECT_TRUE(second.accepted);
+  EXPECT_EQ(second.name, "TYPE7402.CNF");
+  ASSERT_EQ(keyboard.screens.size(), 1u);
+  EXPECT_EQ(Row(ScreenAtKey(0), 12).substr(4, 13), "Name for load");
+  EXPECT_EQ(SavedAreaCount(), 0u);
+}
+
+TEST_F(FileNamePromptTest, EditsTheNameLikeALineEditor) {
+  struct Case {
+    const char* name;
+    bool insert;
+    std::vector<KeyCode> keys;  // Enter follows
+    std::string expected;
+  };
+  std::vector<KeyCode> fortyOne{kCtrlX};
+  for (int i = 0; i < 41; ++i) fortyOne.push_back({'a', 0});
+  std::vector<KeyCode> fortyTwo = fortyOne;
+  fortyTwo.push_back({'b', 0});
+  std::vector<KeyCode> insertIntoFull = fortyOne;
+  insertIntoFull.insert(insertIntoFull.end(), {kInsert, kHome, {'b', 0}});
+
+  const Case cases[] = {
+      {"overwrite at the start", false, {{'x', 0}, {'y', 0}, {'z', 0}}, "XYZTION1.SAV"},
+      {"insert at the start", true, {{'x', 0}, {'y', 0}, {'z', 0}}, "XYZSTATION1.SAV"},
+      {"Insert key switches to inserting", false, {{'x', 0}, kInsert, {'y', 0}}, "XYTATION1.SAV"},
+      {"End and Backspace",
+       false,
+       {kEnd, kBackspace, kBackspace, kBackspace, {'c', 0}, {'n', 0}, {'f', 0}},
+       "STATION1.CNF"},
+      {"overwrite past the end grows the name", false, {kEnd, {'x', 0}}, "STATION1.SAVX"},
+      {"Home, Right and Del", false, {kEnd, kHome, kRight, kRight, kDel}, "STTION1.SAV"},
+      {"Left and Backspace stop at the start",
+       false,
+       {kLeft, kBackspace, {'q', 0}},
+       "QTATION1.SAV"},
+      {"Right and Del stop at the end", false, {kEnd, kRight, kDel, {'!', 0}}, "STATION1.SAV!"},
+      {"a blank is not taken", false, {{' ', 0}, {0x8E, 0}}, "\x8ETATION1.SAV"},
+      {"characters above 167 are not taken", false, {{0xB3, 0}}, "STATION1.SAV"},
+      {"Ctrl-X empties the name", false, {kEnd, kCtrlX}, ""},
+      {"41 characters at most", false, fortyTwo, std::string(41, 'A')},
+      {"inserting into a full name drops its last character", false, insertIntoFull,
+       "B" + std::string(40, 'A')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->fileNames = FileNameSlots{};
+    app->fileNames.startup = false;
+    keyboard.insertActive = c.insert;
+    for (const KeyCode key : c.keys) keyboard.Push({key});
+    keyboard.Push({kEnter});
+    const FileNameAnswer answer = app->AskFileName(true, FileNameKind::kStationSave);
+    EXPECT_TRUE(answer.accepted);
+    EXPECT_EQ(answer.name, c.expected);
+    EXPECT_EQ(app->fileNames.names[1], c.expected);
+    // Line 4 of the box, columns 1..41: the name, then "_" to the end.
+    std::string field = c.expected;
+    field.resize(41, '_');
+    EXPECT_EQ(Row(keyboard.screens.back(), 15).substr(4, 41), field);
+    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(keyboard.Pending(), 0u);
+  }
+}
+
+TEST_F(FileNamePromptTest, ShowsTheKindInTheSavePromptAndItsButtons) {
+  struct Case {
+    FileNameKind kind;
+    bool save;
+    const char* title;
+  };
+  const Case cases[] = {
+      {FileNameKind::kStationSave, true, "Name for configuration save"},
+      {FileNameKind::kShortNumbers, true, "Name for short number save"},
+      {FileNameKind::kTextsSave, true, "Name for alternative texts save"},
+      {FileNameKind::kShortNumbers, false, "Name for load"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    keyboard.screens.clear();
+    keyboard.Push({kEnter});
+    app->AskFileName(c.save, c.kind);
+    const std::string& screen = ScreenAtKey(0);
+    const std::string title = c.title;
+    EXPECT_EQ(Row(screen, 12).substr(4, title.size() + 1), title + " ");
+    EXPECT_EQ(Row(screen, 13).substr(4, 8), "file is:");
+    EXPECT_EQ(Row(screen, 18).substr(4, 15), "\xB3  <\xD9  \xB3 Accept");
+    EXPECT_EQ(Row(screen, 21).substr(4, 15), "\xB3 Esc  \xB3 Cancel");
+  }
+}
+
+TEST_F(FileNamePromptTest, EscKeepsTheEditForTheNextPromptOfThatKind) {
+  keyboard.Type("ab");
+  keyboard.Push({kEsc});
+  const FileNameAnswer cancelled = app->AskFileName(false, FileNameKind::kShortNumbers);
+  EXPECT_FALSE(cancelled.accepted);
+  EXPECT_EQ(cancelled.name, "ABORTN1.TXT");
+
+  keyboard.Push({kEnter});
+  const FileNameAnswer again = app->AskFileName(true, FileNameKind::kShortNumbers);
+  EXPECT_TRUE(again.accepted);
+  EXPECT_EQ(again.name, "ABORTN1.TXT");
+  EXPECT_EQ(app->fileNames.names[1], "STATION1.SAV");
+}
+
+TEST_F(FileNamePromptTest, ButtonsAnswerLikeEnterAndEsc) {
+  struct Case {
+    const char* name;
+    int row;  // the button's middle line on screen
+    bool accepted;
+  };
+  // The box's corner is 4,11; Accept covers rows 17..19, Cancel 20..22.
+  const Case cases[] = {{"Accept", 18, true}, {"Cancel", 21, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.ScheduleIn(1'000'000, [this, c] { mouse.Click(7, c.row); });
+    const FileNameAnswer answer = app->AskFileName(true, FileNameKind::kStationSave);
+    EXPECT_EQ(answer.accepted, c.accepted);
+    EXPECT_EQ(SavedAreaCount(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace type7402
