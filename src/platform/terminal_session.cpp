@@ -29,6 +29,11 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
 constexpr std::array kTerminateSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+bool HasCapability(const char* name) {
+  const char* value = tigetstr(name);
+  return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
 // Everything the signal path needs lives here, prepared in advance.
 struct SequenceBuffer {
   std::array<char, 256> bytes{};
@@ -47,10 +52,7 @@ struct SequenceBuffer {
       bytes[length++] = text[i];
     }
   }
-  void AppendCapability(const char* name) {
-    const char* value = tigetstr(name);
-    if (value != nullptr && value != reinterpret_cast<char*>(-1)) Append(value);
-  }
+  void AppendCapability(const char* name);
   void WriteOut() const {
     std::size_t done = 0;
     while (done < length) {
@@ -84,6 +86,10 @@ struct SavedAction {
   struct sigaction action {};
 };
 std::array<SavedAction, kTerminateSignals.size() + kCrashSignals.size() + 3> savedActions;
+
+void SequenceBuffer::AppendCapability(const char* name) {
+  if (HasCapability(name)) Append(tigetstr(name));
+}
 
 void RunEmergencySteps() {
   for (EmergencySlot& slot : emergencySteps) {
@@ -133,6 +139,9 @@ void OnSuspend(int) {
   GiveBackNow();
   RaiseDefault(SIGTSTP);  // stops here until SIGCONT
   Install(SIGTSTP, OnSuspend, SA_RESTART);
+  // In an orphaned process group the stop is discarded and no SIGCONT
+  // comes: take the terminal again at once.
+  if (tcgetpgrp(kTerminalFd) == getpgrp()) TakeNow();
   errno = savedErrno;
 }
 
@@ -213,8 +222,7 @@ ColourMode ChooseColours() {
 // The terminal can report mouse events the xterm way. The Linux console's
 // mouse goes through its own daemon, which these reports do not reach.
 bool TerminalHasMouse() {
-  const char* mouseKey = tigetstr("kmous");
-  if (mouseKey == nullptr || mouseKey == reinterpret_cast<char*>(-1)) return false;
+  if (!HasCapability("kmous")) return false;
   const char* type = std::getenv("TERM");
   return type == nullptr || std::strncmp(type, "linux", 5) != 0;
 }
@@ -264,6 +272,16 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
     return nullptr;
   }
   set_term(screen);
+  if (!HasCapability("cup")) {
+    endwin();
+    delscreen(screen);
+    screen = nullptr;
+    tcsetattr(kTerminalFd, TCSADRAIN, &shellModes);
+    RestoreHandlers();
+    const char* type = std::getenv("TERM");
+    error = std::string("the terminal type \"") + (type ? type : "") + "\" cannot place the cursor";
+    return nullptr;
+  }
   raw();
   noecho();
   nonl();
