@@ -1,0 +1,151 @@
+#include "shell/program.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "phone/service_app.h"
+#include "platform/command_line.h"
+#include "platform/local_calendar.h"
+#include "platform/monotonic_clock.h"
+#include "platform/services.h"
+#include "platform/terminal_input.h"
+#include "platform/terminal_renderer.h"
+#include "platform/terminal_session.h"
+#include "platform/termios_serial_driver.h"
+#include "platform/video_memory.h"
+#include "platform/wait_source.h"
+#include "shell/demo.h"
+#include "shell/options.h"
+#include "shell/program_modules.h"
+#include "ui/dialog_set.h"
+
+namespace type7402 {
+namespace {
+
+constexpr int kExitRefused = 2;
+constexpr int kExitNoTerminal = 1;
+
+std::string ExecutablePath() {
+  std::array<char, 4096> path{};
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  return length > 0 ? std::string(path.data(), static_cast<std::size_t>(length)) : std::string();
+}
+
+std::uint64_t SteadyMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+void RestoreSerialDevices(void* /*context*/) { TermiosSerialDriver::RestoreDevicesAfterSignal(); }
+
+// While the program runs, a signal that ends it first gives the serial
+// devices their settings back.
+class SerialEmergencyStep {
+ public:
+  SerialEmergencyStep() { TerminalSession::AddEmergencyStep(RestoreSerialDevices, nullptr); }
+  ~SerialEmergencyStep() { TerminalSession::RemoveEmergencyStep(RestoreSerialDevices, nullptr); }
+  SerialEmergencyStep(const SerialEmergencyStep&) = delete;
+  SerialEmergencyStep& operator=(const SerialEmergencyStep&) = delete;
+};
+
+// The platform services of the run, installed for its length.
+class InstalledServices {
+ public:
+  explicit InstalledServices(const Services& services) { Platform() = services; }
+  ~InstalledServices() { Platform() = Services{}; }
+  InstalledServices(const InstalledServices&) = delete;
+  InstalledServices& operator=(const InstalledServices&) = delete;
+};
+
+// The screen is drawn whenever the program is about to wait.
+class RenderBeforeWait {
+ public:
+  RenderBeforeWait(Clock& clock, TerminalRenderer& renderer, const VideoMemory& video)
+      : clock(clock) {
+    clock.SetBeforeWait([&renderer, &video] { renderer.Render(video); });
+  }
+  ~RenderBeforeWait() { clock.SetBeforeWait(nullptr); }
+  RenderBeforeWait(const RenderBeforeWait&) = delete;
+  RenderBeforeWait& operator=(const RenderBeforeWait&) = delete;
+
+ private:
+  Clock& clock;
+};
+
+// Start-up from the console on (steps 1 to 12), and the exit steps in
+// reverse as the objects here end.
+void RunInteractive(TerminalSession& terminal, TermiosSerialDriver& serial) {
+  MonotonicClock clock;
+  LocalCalendar calendar;
+  VideoMemory video;
+  TerminalInput input(terminal.InputFd(), terminal.MouseReporting(), terminal.Utf8(), SteadyMs);
+  WaitRegistration inputWait(&input);
+  TerminalRenderer renderer(terminal.Canvas());
+  RenderBeforeWait rendering(clock, renderer, video);
+  InstalledServices services(
+      {nullptr, &clock, &input, terminal.MouseReporting() ? &input : nullptr, &video, &calendar});
+  SerialEmergencyStep serialOnSignal;
+
+  ProgramModules modules(!terminal.HasColours(), serial);
+  Dialogs();
+  ServiceApp app;
+  app.MainLoop();
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const ProgramInfo& info) {
+  std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ProgramOptions options = ParseOptions(parameters);
+  switch (options.action) {
+    case ProgramOptions::Action::kHelp:
+      std::cout << UsageText();
+      return 0;
+    case ProgramOptions::Action::kVersion:
+      std::cout << "type7402 " << info.version << "\n";
+      return 0;
+    case ProgramOptions::Action::kRefuse:
+      std::cerr << options.error << "\n";
+      return kExitRefused;
+    case ProgramOptions::Action::kRun:
+      break;
+  }
+
+  const std::string executable = ExecutablePath();
+  SetDataDirectory(ChooseDataDirectory(executable, info.dataDirectories));
+  std::optional<DemoSession> demo;
+  if (options.demo) {
+    demo = StartDemo(executable);
+    if (!demo->Started()) {
+      std::cerr << "type7402: " << demo->Error() << "\n";
+      return kExitNoTerminal;
+    }
+    options.com1Device = demo->ComDevice();
+    parameters.emplace_back("/com1");
+  }
+  SetCommandLine(parameters);
+
+  TermiosSerialDriver serial;
+  serial.SetDevicePath(1, options.com1Device);
+  serial.SetDevicePath(2, options.com2Device);
+
+  std::string error;
+  const std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!HasSwitch("/nm"), error);
+  if (terminal == nullptr) {
+    std::cerr << "type7402: " << error << "\n";
+    return kExitNoTerminal;
+  }
+  RunInteractive(*terminal, serial);
+  return 0;
+}
+
+}  // namespace type7402
