@@ -1,0 +1,131 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screen_fixture.h"
+#include "ui/input_device.h"
+#include "ui/menu_controller.h"
+#include "ui/menu_tree.h"
+
+namespace type7402 {
+
+// One record of a menu file, as the fields of its 38 bytes.
+struct MenuRecord {
+  KeyCode key{0, 0};
+  std::uint16_t col = 1;
+  std::uint8_t kind = kMenuTitle;
+  std::uint16_t ident = 0;
+  std::string text;  // code page 437; its length goes into the length byte
+  std::uint8_t hotLetter = 0;
+  std::uint8_t shown = 1;
+  std::uint16_t row = 1;
+};
+
+inline std::array<std::uint8_t, 38> RecordBytes(const MenuRecord& r) {
+  std::array<std::uint8_t, 38> bytes{};
+  bytes[0] = r.key.character;
+  bytes[1] = r.key.scan;
+  bytes[2] = static_cast<std::uint8_t>(r.col);
+  bytes[3] = static_cast<std::uint8_t>(r.col >> 8);
+  bytes[4] = static_cast<std::uint8_t>(r.row);
+  bytes[5] = static_cast<std::uint8_t>(r.row >> 8);
+  bytes[6] = r.kind;
+  bytes[7] = static_cast<std::uint8_t>(r.ident);
+  bytes[8] = static_cast<std::uint8_t>(r.ident >> 8);
+  bytes[9] = static_cast<std::uint8_t>(r.text.size());
+  for (std::size_t i = 0; i < r.text.size() && 10 + i < 30; ++i) {
+    bytes[10 + i] = static_cast<std::uint8_t>(r.text[i]);
+  }
+  bytes[30] = r.hotLetter;
+  bytes[31] = r.shown;
+  return bytes;
+}
+
+inline constexpr KeyCode kAltF{0, 0x21};
+inline constexpr KeyCode kAltE{0, 0x12};
+inline constexpr KeyCode kAltW{0, 0x11};
+inline constexpr KeyCode kAltM{0, 0x32};
+inline constexpr KeyCode kF2{0, 0x3C};
+inline constexpr KeyCode kF3{0, 0x3D};
+inline constexpr KeyCode kF4{0, 0x3E};
+inline constexpr KeyCode kF5{0, 0x3F};
+inline constexpr KeyCode kF6{0, 0x40};
+inline constexpr KeyCode kF7{0, 0x41};
+inline constexpr std::uint8_t kCapitalOUmlaut = 153;  // "Ö" in code page 437
+
+// The test menu in display order: four titles, one past column 60, one
+// without items; an item with a Nordic hot letter and one whose letter is
+// its title's.
+inline std::vector<MenuRecord> TestMenu() {
+  return {
+      {kAltF, 3, kMenuTitle, 1, " File ", 'F'},
+      {kF2, 2, kMenuItem, 1, "Open", 'O', 1},
+      {kF3, 2, kMenuItem, 2, "Save", 'S', 2},
+      {kF4, 2, kMenuItem, 3, "\x99sten", kCapitalOUmlaut, 3},
+      {kAltE, 12, kMenuTitle, 2, " Edit ", 'E'},
+      {kF5, 2, kMenuItem, 1, "Cut", 'C', 1},
+      {kF6, 2, kMenuItem, 2, "Edit all", 'E', 2},
+      {kAltW, 62, kMenuTitle, 3, " Wide ", 'W'},
+      {kF7, 2, kMenuItem, 1, "Far item", 'F', 1},
+      {kAltM, 70, kMenuTitle, 4, " Misc ", 'M'},
+  };
+}
+
+// A captured screen with the input object made afresh over its fakes, and a
+// menu file written where the test can load it.
+class MenuTest : public ScreenTest {
+ protected:
+  std::string MenuPath() const {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name() + ".MNU";
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    return (std::filesystem::path(::testing::TempDir()) / name).string();
+  }
+
+  // Writes the records in file order, exactly as given.
+  std::string WriteFile(const std::vector<std::vector<std::uint8_t>>& records) const {
+    const std::string path = MenuPath();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const auto& record : records) {
+      out.write(reinterpret_cast<const char*>(record.data()),
+                static_cast<std::streamsize>(record.size()));
+    }
+    return path;
+  }
+
+  // Writes a menu given in display order the way the file holds it: last
+  // record first.
+  std::string WriteMenu(const std::vector<MenuRecord>& displayOrder) const {
+    std::vector<std::vector<std::uint8_t>> records;
+    for (auto r = displayOrder.rbegin(); r != displayOrder.rend(); ++r) {
+      const auto bytes = RecordBytes(*r);
+      records.emplace_back(bytes.begin(), bytes.end());
+    }
+    return WriteFile(records);
+  }
+
+  // A menu controller made after the command line is set, as at start-up,
+  // with the test menu loaded.
+  std::unique_ptr<MenuController> StartMenu(std::vector<std::string> parameters = {},
+                                            const std::vector<MenuRecord>& menu = TestMenu()) {
+    SetCommandLine(std::move(parameters));
+    InitMenuColors();
+    auto app = std::make_unique<MenuController>();
+    EXPECT_EQ(app->LoadMenu(WriteMenu(menu)), kMenuLoaded);
+    return app;
+  }
+
+  InputModule inputModule;
+};
+
+}  // namespace type7402
