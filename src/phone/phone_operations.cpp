@@ -1,3 +1,5 @@
+#include "phone/phone_operations.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -11,8 +13,10 @@
 namespace type7402 {
 namespace {
 
-// The telephone these operations accept (answer byte 0x0B).
+// The telephone these operations accept (answer byte 0x0B); the short
+// numbers also work with the earlier type 5 (answer byte 0x07).
 constexpr std::uint8_t kServicePhoneType = 6;
+constexpr std::uint8_t kEarlierPhoneType = 5;
 
 // Block parameters of the areas.
 constexpr std::uint16_t kCustomerMaxFrame = 196;
@@ -36,27 +40,6 @@ constexpr int kEsnMoreDigits = 10;
 constexpr std::string_view kLineEnd = "\r\n";
 
 using CountryScratch = std::array<std::uint8_t, kCountryDataSize>;
-
-// Writes the area's name after "Reading " or "Writing " and puts the cursor
-// back after "Please wait... ".
-void WriteCaption(std::string_view caption) {
-  VideoMemory& video = *Platform().video;
-  video.GotoXY(9, 1);
-  video.Write(caption);
-  video.ClrEol();
-  video.GotoXY(16, 4);
-}
-
-// Test mode and the telephone's type: 0, or the code to show (the exchange
-// is already ended for a wrong type; without test mode there is none).
-MessageCode StartExchange(ServiceApp& app) {
-  if (!app.EnterTestMode()) return kMessageNoResponse;
-  if (app.GetPhoneType() != kServicePhoneType) {
-    app.EndExchange();
-    return kMessageWrongTelephone;
-  }
-  return kMessageNone;
-}
 
 MessageCode ReadArea(ServiceApp& app, std::span<std::uint8_t> destination, std::uint8_t nibbleMode,
                      std::uint8_t blockId) {
@@ -106,13 +89,31 @@ void ShowAndWait(ServiceApp& app) {
 
 }  // namespace
 
+MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive) {
+  if (!link.EnterTestMode()) return kMessageNoResponse;
+  const std::uint8_t type = link.GetPhoneType();
+  if (type != kServicePhoneType && !(acceptTypeFive && type == kEarlierPhoneType)) {
+    link.EndExchange();
+    return kMessageWrongTelephone;
+  }
+  return kMessageNone;
+}
+
+void WriteCaption(std::string_view caption) {
+  VideoMemory& video = *Platform().video;
+  video.GotoXY(9, 1);
+  video.Write(caption);
+  video.ClrEol();
+  video.GotoXY(16, 4);
+}
+
 void ServiceApp::ReadPhone(AreaSet areas) {
   dialogs.OpenReadingBox();
   CustomerData customer{};
   CountryScratch country{};
   std::size_t records = 0;
 
-  MessageCode code = StartExchange(*this);
+  MessageCode code = StartExchange(*this, false);
   if (code == kMessageNone) {
     if (areas.Contains(kAreaCustomerData)) {
       WriteCaption("Customer Data");
@@ -162,7 +163,7 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
   }
 
   dialogs.OpenWritingBox();
-  MessageCode code = StartExchange(*this);
+  MessageCode code = StartExchange(*this, false);
   if (code == kMessageNone) {
     if (areas.Contains(kAreaCustomerData)) {
       WriteCaption("Customer Data");
@@ -196,7 +197,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
   std::size_t customerBytes = 0;
   std::size_t textBytes = 0;
 
-  MessageCode code = StartExchange(*this);
+  MessageCode code = StartExchange(*this, false);
   if (code != kMessageNone) {
     dialogs.ShowError(*this, code);
     dialogs.CloseComparingBox();
@@ -258,7 +259,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
 
 void ServiceApp::ShowEsn() {
   dialogs.OpenReadingBox();
-  MessageCode code = StartExchange(*this);
+  MessageCode code = StartExchange(*this, false);
   if (code == kMessageNone) {
     WriteCaption("Electrical Snr.");
     // A missing answer is remembered but the dialogue goes on, so the

@@ -4,6 +4,7 @@
 
 #include "phone/file_name_prompt.h"
 #include "phone/memory_image.h"
+#include "phone/short_number_format.h"
 #include "ui/dialog_set.h"
 #include "ui/edit_field.h"
 #include "ui/editor_controller.h"
@@ -45,6 +46,8 @@ class ServiceApp : public EditorController {
   void ExportShortNumbers();
   void ImportShortNumbers();
   void ClearShortNumbers();
+  // Writes the records into the telephone's short-number block.
+  void SendShortNumbers(ShortNumberBuffer& buffer);
 
   FileNameAnswer AskFileName(bool save, FileNameKind kind) {
     return type7402::AskFileName(*this, dialogs, fileNames, save, kind);

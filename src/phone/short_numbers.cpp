@@ -1,0 +1,205 @@
+#include "phone/short_numbers.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "phone/data_files.h"
+#include "phone/phone_operations.h"
+#include "phone/service_app.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/services.h"
+#include "ui/input_device.h"
+
+namespace type7402 {
+namespace {
+
+constexpr std::uint8_t kShortNumbersBlock = 0;
+constexpr std::uint16_t kShortNumberMaxFrame = 44;
+constexpr std::uint8_t kEndOfText = 26;  // Ctrl-Z ends a DOS text file
+// Room kept of a line: its first 80 characters even when each is four
+// bytes of UTF-8.
+constexpr std::size_t kRawLineLimit = kShortNumberLineLimit * 4;
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+ShortNumberFileReader::ShortNumberFileReader(DosInputFile& file) : file(file) {}
+
+ShortNumberFileReader::Result ShortNumberFileReader::ReadLine(std::string& line) {
+  line.clear();
+  if (ended) return Result::kEnd;
+  bool any = false;
+  bool cut = false;
+  for (;;) {
+    if (next == filled) {
+      const std::ptrdiff_t n = file.Read(chunk);
+      if (n < 0) return Result::kError;
+      if (n == 0) {
+        ended = true;
+        break;
+      }
+      filled = static_cast<std::size_t>(n);
+      next = 0;
+    }
+    const auto c = static_cast<char>(chunk[next++]);
+    if (c == static_cast<char>(kEndOfText)) {
+      ended = true;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < kRawLineLimit) {
+      line.push_back(c);
+    } else {
+      cut = true;
+    }
+  }
+  if (!any) return Result::kEnd;
+  if (!line.empty() && line.back() == '\r' && !cut) line.pop_back();
+  line = ToCodePage(line, cut);
+  if (line.size() > kShortNumberLineLimit) line.resize(kShortNumberLineLimit);
+  return Result::kLine;
+}
+
+std::string ShortNumberFileReader::ToCodePage(const std::string& raw, bool cut) {
+  bool high = false;
+  for (char c : raw) high = high || static_cast<std::uint8_t>(c) >= 128;
+  if (!high) return raw;
+  // A line cut short may end inside a character.
+  for (std::size_t drop = 0; drop <= (cut ? 3u : 0u) && drop < raw.size(); ++drop) {
+    if (std::optional<std::string> converted = Utf8ToCp437(raw.substr(0, raw.size() - drop))) {
+      return *converted;
+    }
+  }
+  return raw;
+}
+
+void ServiceApp::ExportShortNumbers() {
+  const FileNameAnswer answer = AskFileName(true, FileNameKind::kShortNumbers);
+  if (!answer.accepted) return;
+  if (FileExists(answer.name) && !ConfirmOverwrite()) return;
+
+  dialogs.OpenReadingBox();
+  MessageCode code = StartExchange(*this, true);
+  ShortNumberBuffer buffer;
+  if (code == kMessageNone) {
+    WriteCaption("Short Numbers");
+    nibbleMode = 0;
+    dataPtr = buffer.bytes;
+    blockId = kShortNumbersBlock;
+    code = ReadBlock();
+    buffer.size = byteCount;
+    buffer.records = frameCount;
+    EndExchange();
+  }
+  ShortNumberTable table;
+  if (code == kMessageNone) code = DecodeShortNumbers(buffer.Used(), buffer.records, table);
+  if (code == kMessageNone) {
+    std::string text;
+    for (const auto& line : table) {
+      text.append(line.begin(), line.end());
+      text += kLineEnd;
+    }
+    DosOutputFile file;
+    if (!file.Create(answer.name)) {
+      code = kMessageSaveOpenFailed;
+    } else if (!file.Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})) {
+      code = kMessageSaveWriteFailed;
+    } else if (!file.Commit()) {
+      code = kMessageSaveCloseFailed;
+    }
+  }
+  if (code != kMessageNone) dialogs.ShowError(*this, code);
+  dialogs.CloseReadingBox();
+}
+
+void ServiceApp::ImportShortNumbers() {
+  const FileNameAnswer answer = AskFileName(false, FileNameKind::kShortNumbers);
+  if (!answer.accepted) return;
+  DosInputFile file;
+  if (!file.Open(answer.name)) {
+    dialogs.ShowError(*this, kMessageLoadOpenFailed);
+    return;
+  }
+
+  ShortNumberBuffer buffer;
+  ShortNumberFileReader reader(file);
+  bool readError = false;
+  bool formatError = false;
+  std::string line;
+  for (;;) {
+    const ShortNumberFileReader::Result result = reader.ReadLine(line);
+    if (result == ShortNumberFileReader::Result::kEnd) break;
+    if (result == ShortNumberFileReader::Result::kError) {
+      dialogs.ShowError(*this, kMessageLoadReadFailed);
+      readError = true;
+      break;
+    }
+    // A line without an entry number, or one more record than the transfer
+    // buffer holds, makes the whole file unusable.
+    if (!AppendShortNumberRecord(buffer, ParseShortNumberLine(line))) {
+      formatError = true;
+      break;
+    }
+  }
+  if (!file.Close()) {
+    dialogs.ShowError(*this, kMessageLoadCloseFailed);
+    return;
+  }
+  if (readError) return;
+  if (formatError) {
+    dialogs.ShowError(*this, kMessageLoadFileError);
+    return;
+  }
+  if (buffer.records == 0) {
+    dialogs.ShowError(*this, kMessageNoShortNumbers);
+    return;
+  }
+  SendShortNumbers(buffer);
+}
+
+void ServiceApp::ClearShortNumbers() {
+  ShortNumberBuffer buffer;
+  for (std::size_t entry = 1; entry <= kShortNumberEntries; ++entry) {
+    AppendShortNumberRecord(buffer, ShortNumberLine{std::to_string(entry), "", ""});
+  }
+
+  ZoneList zones;
+  dialogs.AddYesNoZones(zones, true);
+  dialogs.OpenConfirmBox("Clear Short Numbers!");
+  InputDevice& input = Input();
+  input.ShowPointer();
+  const std::uint8_t answer = AskChoice(*this,
+                                        "\x1B"
+                                        "NY",
+                                        zones);
+  input.HidePointer();
+  dialogs.CloseConfirmBox();
+  zones.DoneZones();
+  if (answer != 'Y') return;
+  SendShortNumbers(buffer);
+}
+
+void ServiceApp::SendShortNumbers(ShortNumberBuffer& buffer) {
+  dialogs.OpenWritingBox();
+  MessageCode code = StartExchange(*this, true);
+  if (code != kMessageNone) {
+    dialogs.ShowError(*this, code);
+    dialogs.CloseWritingBox();
+    return;
+  }
+  WriteCaption("Short Numbers");
+  nibbleMode = 0;
+  maxFrame = kShortNumberMaxFrame;
+  byteCount = static_cast<std::uint16_t>(buffer.size);
+  dataPtr = std::span(buffer.bytes).first(buffer.size);
+  blockId = kShortNumbersBlock;
+  code = WriteBlock();
+  EndExchange();
+  dialogs.CloseWritingBox();
+  if (code != kMessageNone) dialogs.ShowError(*this, code);
+}
+
+}  // namespace type7402
