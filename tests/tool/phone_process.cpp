@@ -30,7 +30,8 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-PhoneProcess::PhoneProcess(std::vector<std::string> options, const std::string& stateText) {
+PhoneProcess::PhoneProcess(std::vector<std::string> options, const std::string& stateText,
+                           bool openLine) {
   char pattern[] = "/tmp/type7402-phone-test-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return;
   directory = pattern;
@@ -62,7 +63,7 @@ PhoneProcess::PhoneProcess(std::vector<std::string> options, const std::string& 
   while (poll(&entry, 1, 5000) > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n') output += c;
   close(pipeFds[0]);
   slavePath = output;
-  if (slavePath.empty()) return;
+  if (slavePath.empty() || !openLine) return;
   line = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 

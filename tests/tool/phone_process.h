@@ -10,7 +10,9 @@
 class PhoneProcess {
  public:
   // stateText, when not empty, is written as the state file before start.
-  explicit PhoneProcess(std::vector<std::string> options, const std::string& stateText = {});
+  // openLine false leaves the line to the program under test.
+  explicit PhoneProcess(std::vector<std::string> options, const std::string& stateText = {},
+                        bool openLine = true);
   ~PhoneProcess();
   PhoneProcess(const PhoneProcess&) = delete;
   PhoneProcess& operator=(const PhoneProcess&) = delete;

@@ -18,7 +18,8 @@ namespace {
 
 constexpr std::string_view kConfigSignature = "7402CONFGP1AU*U*";
 constexpr std::size_t kBytesPerLine = 16;
-constexpr std::size_t kTextBytesPerLine = 24;
+// The texts are 45 slots of 16 characters, one slot per state-file line.
+constexpr std::size_t kTextBytesPerLine = 16;
 
 struct DefaultShortNumber {
   int entry;
@@ -159,8 +160,9 @@ PhoneState DefaultPhoneState() {
     at += kTextBytesPerLine;
   }
 
-  const auto esn = AsciiToDigits("82610345729");
-  for (std::size_t i = 0; i < kEsnDigits; ++i) state.esn[i] = esn[i] == 10 ? 0 : esn[i];
+  constexpr std::string_view kEsn = "82610345729";
+  for (std::size_t i = 0; i < kEsnDigits; ++i)
+    state.esn[i] = static_cast<std::uint8_t>(kEsn[i] - '0');
 
   for (const DefaultShortNumber& entry : kDefaultShortNumbers) {
     ShortNumber number;
