@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "menu_fixture.h"
+#include "support/memory_serial_driver.h"
+#include "support/screen_text.h"
+#include "ui/menu_controller.h"
+
+namespace type7402 {
+namespace {
+
+// Keys as the keyboard delivers them.
+constexpr KeyCode kEnter{13, 0};
+constexpr KeyCode kEsc{27, 0};
+constexpr KeyCode kTab{9, 0};
+constexpr KeyCode kBackspace{8, 0};
+constexpr KeyCode kHome{0, 0x47};
+constexpr KeyCode kUp{0, 0x48};
+constexpr KeyCode kPgUp{0, 0x49};
+constexpr KeyCode kLeft{0, 0x4B};
+constexpr KeyCode kRight{0, 0x4D};
+constexpr KeyCode kEnd{0, 0x4F};
+constexpr KeyCode kDown{0, 0x50};
+constexpr KeyCode kPgDn{0, 0x51};
+constexpr KeyCode kAltZ{0, 0x2C};
+constexpr KeyCode kF9{0, 0x43};  // no shortcut of the test menu
+
+constexpr KeyCode Char(std::uint8_t c) { return KeyCode{c, 0}; }
+
+constexpr std::uint64_t kMs = 1000;
+
+class MenuLoopTest : public MenuTest {
+ protected:
+  void At(std::uint64_t ms, std::function<void()> event) {
+    clock.ScheduleAt(ms * kMs, std::move(event));
+  }
+  void PressAt(std::uint64_t ms, int column, int row) {
+    At(ms, [this, column, row] { mouse.current = FakeMouse::AtCell(column, row, 1); });
+  }
+  void ReleaseAt(std::uint64_t ms) {
+    At(ms, [this] { mouse.current.buttons = 0; });
+  }
+  void KeyAt(std::uint64_t ms, KeyCode key) {
+    At(ms, [this, key] { keyboard.Push(key); });
+  }
+
+  // What every return from the menu loop leaves: no box, no highlight on the
+  // bar, pointer hidden, text cursor on, all typed keys used.
+  void ExpectLeftCleanly(const MenuController& app) {
+    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_FALSE(app.dropOpen);
+    EXPECT_EQ(app.dropPos, 0);
+    EXPECT_EQ(app.barPos, app.currentMenu);
+    for (const std::uint8_t attribute : RowAttributes(video, 1)) {
+      EXPECT_TRUE(attribute == 0x70 || attribute == 0x74) << "a title is still highlighted";
+    }
+    EXPECT_FALSE(Input().visible);
+    EXPECT_TRUE(video.CursorVisible());
+    EXPECT_EQ(keyboard.Pending(), 0u);
+  }
+};
+
+TEST_F(MenuLoopTest, KeysChooseEntries) {
+  struct Case {
+    const char* name;
+    std::uint16_t startMenu;
+    std::vector<KeyCode> keys;
+    std::uint16_t menu;
+    std::uint16_t item;
+  };
+  const Case cases[] = {
+      {"Enter chooses the first item of the open pull-down", 1, {kEnter}, 1, 1},
+      {"Down moves the highlight", 1, {kDown, kEnter}, 1, 2},
+      {"Down stops at the last item", 1, {kDown, kDown, kDown, kDown, kEnter}, 1, 3},
+      {"Up on item 1 closes; Enter reopens at item 1", 1, {kDown, kUp, kUp, kEnter, kEnter}, 1, 1},
+      {"Enter on a closed pull-down opens it at item 1, not the remembered one",
+       1,
+       {kDown, kDown, kEsc, kEnter, kEnter},
+       1,
+       1},
+      {"Down on a closed pull-down opens it at item 1", 1, {kDown, kEsc, kDown, kEnter}, 1, 1},
+      {"Left on title 1 goes to the last title", 1, {kLeft, kEnter}, 4, 0},
+      {"Right on the last title goes to title 1", 4, {kRight, kEnter}, 1, 1},
+      {"Left and Right with a pull-down open reopen at the remembered position",
+       1,
+       {kRight, kDown, kLeft, kRight, kEnter},
+       2,
+       2},
+      {"with the pull-down closed Right only moves the highlight",
+       1,
+       {kEsc, kRight, kEnter, kEnter},
+       2,
+       1},
+      {"a hot letter on the closed bar opens that title", 1, {kEsc, Char('e'), kEnter}, 2, 1},
+      {"a hot letter in the open pull-down chooses at once", 1, {Char('s')}, 1, 2},
+      {"Nordic letters: lower-case o with diaeresis", 1, {Char(148)}, 1, 3},
+      {"Nordic letters: o with stroke folds onto O with diaeresis", 1, {Char(155)}, 1, 3},
+      {"Nordic letters: the capital itself", 1, {Char(kCapitalOUmlaut)}, 1, 3},
+      {"an item's letter equal to its title's does nothing", 2, {Char('e'), kEnter}, 2, 1},
+      {"an item's shortcut chooses it from another title", 1, {kF6}, 2, 2},
+      {"an item's shortcut chooses it from the closed bar", 1, {kEsc, kF7}, 3, 1},
+      {"a title's shortcut opens its pull-down", 1, {kAltW, kEnter}, 3, 1},
+      {"a title without items is chosen alone", 1, {kAltM, kEnter}, 4, 0},
+      {"keys the menu does not use are ignored", 1, {Char('x'), kF9, kAltZ, kEnter}, 1, 1},
+      {"a start outside the bar's titles still reaches them", 99, {kRight, kEnter}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = StartMenu();
+    app->currentMenu = c.startMenu;
+    for (const KeyCode key : c.keys) keyboard.Push(key);
+    app->MenuLoop();
+    EXPECT_EQ(app->currentMenu, c.menu);
+    EXPECT_EQ(app->currentItem, c.item);
+    ExpectLeftCleanly(*app);
+  }
+}
+
+TEST_F(MenuLoopTest, ClosingKeysRememberThePosition) {
+  // The hot letter of the closed title reopens at the remembered item.
+  for (const KeyCode close : {kEsc, kTab, kBackspace, kHome, kEnd, kPgUp, kPgDn}) {
+    SCOPED_TRACE(testing::Message() << "key " << int(close.character) << "/" << int(close.scan));
+    auto app = StartMenu();
+    app->currentMenu = 1;
+    keyboard.Push({kDown, close, Char('f'), kEnter});
+    app->MenuLoop();
+    EXPECT_EQ(app->currentItem, 2);
+    ExpectLeftCleanly(*app);
+  }
+}
+
+TEST_F(MenuLoopTest, EachEntryOpensTheLastChosenTitleAtItsRememberedItem) {
+  auto app = StartMenu();
+  app->currentMenu = 2;
+  keyboard.Push({kDown, kLeft, kEnter});  // title 2 remembers item 2
+  app->MenuLoop();
+  ASSERT_EQ(app->currentMenu, 1);
+  app->currentMenu = 2;
+  keyboard.Push(kEnter);
+  app->MenuLoop();
+  EXPECT_EQ(app->currentItem, 2);
+}
+
+TEST_F(MenuLoopTest, PassiveKeysAreShortcutsOnly) {
+  struct Case {
+    const char* name;
+    KeyCode key;
+    bool handled;
+    std::uint16_t menu;
+    std::uint16_t item;
+    KeyCode keyAfter;
+  };
+  const Case cases[] = {
+      {"a title's shortcut selects the title alone", kAltE, true, 2, 0, kAltE},
+      {"an item's shortcut selects it and becomes Enter", kF6, true, 2, 2, kEnter},
+      {"hot letters do not count", Char('s'), false, 3, 1, Char('s')},
+      {"navigation keys do not count", kDown, false, 3, 1, kDown},
+      {"Enter does not count", kEnter, false, 3, 1, kEnter},
+      {"a hidden item's shortcut does not count", kF3, false, 3, 1, kF3},
+      {"other keys do not count", kF9, false, 3, 1, kF9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = StartMenu();
+    app->FindEntry(1, 2)->shown = 0;  // "Save", shortcut F3
+    app->currentMenu = 3;
+    app->currentItem = 1;
+    KeyCode key = c.key;
+    EXPECT_EQ(app->MenuKey(key.character, key.scan, false), c.handled);
+    EXPECT_EQ(app->currentMenu, c.menu);
+    EXPECT_EQ(app->currentItem, c.item);
+    EXPECT_EQ(key, c.keyAfter);
+  }
+
+  MenuController empty;
+  KeyCode key = kAltE;
+  EXPECT_FALSE(empty.MenuKey(key.character, key.scan, false));
+}
+
+TEST_F(MenuLoopTest, AltZHidesTheHighlightedItemOnlyWithTheSwitch) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parameters;
+    std::vector<KeyCode> keys;
+    std::uint16_t item;
+    std::vector<std::string> remaining;  // the pull-down of title 1 afterwards
+  };
+  const Case cases[] = {
+      {"the items below close up under the highlight",
+       {"/quorum"},
+       {kDown, kAltZ, kEnter},
+       3,
+       {"Open", "\x99sten"}},
+      {"hiding the last item moves the highlight up",
+       {"/Quorum"},
+       {kDown, kDown, kAltZ, kEnter},
+       2,
+       {"Open", "Save"}},
+      {"nothing is highlighted while the pull-down is closed",
+       {"/Quorum"},
+       {kEsc, kAltZ, kEnter, kEnter},
+       1,
+       {"Open", "Save", "\x99sten"}},
+      {"without the switch Alt-Z is ignored",
+       {},
+       {kDown, kAltZ, kEnter},
+       2,
+       {"Open", "Save", "\x99sten"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = StartMenu(c.parameters);
+    app->currentMenu = 1;
+    for (const KeyCode key : c.keys) keyboard.Push(key);
+    app->MenuLoop();
+    EXPECT_EQ(app->currentItem, c.item);
+    ExpectLeftCleanly(*app);
+
+    // The next visit shows what is left, in order, and closed up.
+    KeyAt(clock.NowUs() / kMs + 200, kEnter);
+    std::string box;
+    At(clock.NowUs() / kMs + 150, [&] { box = BoxText(video, 3, 3, 22, 5); });
+    app->MenuLoop();
+    std::string expected;
+    for (std::size_t row = 0; row < 3; ++row) {
+      if (row > 0) expected += '\n';
+      const std::string text = row < c.remaining.size() ? " " + c.remaining[row] : "";
+      expected += row < c.remaining.size() ? text + std::string(20 - text.size(), ' ')
+                                           : Cp437("────────────────────");
+    }
+    EXPECT_EQ(box, expected);
+  }
+}
+
+TEST_F(MenuLoopTest, HiddenItemNoLongerAnswers) {
+  auto app = StartMenu({"/Quorum"});
+  app->currentMenu = 1;
+  keyboard.Push({kDown, kAltZ, kEnter});  // hides "Save"
+  app->MenuLoop();
+  keyboard.Push({kF3, Char('s'), kEnter});
+  app->MenuLoop();
+  EXPECT_EQ(app->currentItem, 1);
+  EXPECT_EQ(app->FindEntry(1, 2)->ident, 3);
+}
+
+TEST_F(MenuLoopTest, MouseClicksThroughZones) {
+  struct Step {
+    std::uint64_t ms;
+    int column;  // 0: release the button
+    int row;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> mouse;
+    std::uint16_t menu;
+    std::uint16_t item;
+  };
+  // Title 1's items are on rows 3..5 from column 3 to 22; " Edit " is on
+  // row 1, columns 12..17. Enter is typed at 500 ms in every case.
+  const Case cases[] = {
+      {"a click on a title opens its pull-down", {{100, 14, 1}, {200, 0, 0}}, 2, 1},
+      {"a click on an item highlights it; Enter chooses", {{100, 10, 5}, {200, 0, 0}}, 1, 3},
+      {"the highlight follows a held button",
+       {{100, 10, 3}, {150, 20, 4}, {200, 3, 5}, {250, 12, 4}, {300, 0, 0}},
+       1,
+       2},
+      {"clicks on the frame and beside the titles do nothing",
+       {{100, 2, 4}, {150, 0, 0}, {200, 40, 1}, {250, 0, 0}, {300, 23, 3}, {350, 0, 0}},
+       1,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t start = clock.NowUs() / kMs;
+    auto app = StartMenu();
+    app->currentMenu = 1;
+    for (const Step& step : c.mouse) {
+      if (step.column == 0) {
+        ReleaseAt(start + step.ms);
+      } else {
+        PressAt(start + step.ms, step.column, step.row);
+      }
+    }
+    KeyAt(start + 500, kEnter);
+    app->MenuLoop();
+    EXPECT_EQ(app->currentMenu, c.menu);
+    EXPECT_EQ(app->currentItem, c.item);
+    EXPECT_GE(clock.NowUs() / kMs, start + 500) << "chosen before Enter";
+    ExpectLeftCleanly(*app);
+  }
+}
+
+TEST_F(MenuLoopTest, HeldButtonShowsTheHighlightAndEnterWaitsForItsRelease) {
+  auto app = StartMenu();
+  app->currentMenu = 1;
+  std::vector<std::uint8_t> row4;
+  bool openWhileHeld = false;
+  PressAt(100, 10, 4);
+  KeyAt(150, kEnter);  // typed while the button is down: does not choose
+  At(250, [&] {
+    row4 = RowAttributes(video, 4, 4, 22);
+    openWhileHeld = SavedAreaCount() == 1;
+  });
+  ReleaseAt(300);
+  KeyAt(400, kEnter);
+  app->MenuLoop();
+  EXPECT_EQ(app->currentItem, 2);
+  EXPECT_GE(clock.NowUs(), 400 * kMs);
+  EXPECT_TRUE(openWhileHeld);
+  EXPECT_EQ(row4, std::vector<std::uint8_t>(19, 0x07));
+}
+
+TEST_F(MenuLoopTest, WaitingServicesTheTelephoneDisplay) {
+  MemorySerialDriver driver(clock);
+  ScopedPlatform serial{Services{&driver, nullptr, nullptr, nullptr, nullptr, nullptr}};
+  auto app = StartMenu();
+  ASSERT_TRUE(app->OpenPort(1));
+  driver.DeliverAt(100 * kMs, {'H', 'E', 'L', 'L', 'O'});
+  std::size_t waitingAt150 = 99;
+  At(150, [&] { waitingAt150 = driver.Waiting(1); });
+  KeyAt(200, kEnter);
+  app->currentMenu = 1;
+  app->MenuLoop();
+  EXPECT_EQ(waitingAt150, 0u);
+  EXPECT_EQ(app->currentItem, 1);
+}
+
+}  // namespace
+}  // namespace type7402
