@@ -48,6 +48,7 @@ PhoneProcess::PhoneProcess(std::vector<std::string> options, const std::string& 
   const std::string log = directory + "/stderr.txt";
   pid = fork();
   if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
     dup2(pipeFds[1], STDOUT_FILENO);
     const int errors = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(errors, STDERR_FILENO);

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-// The virtual telephone started for one test: a temporary directory with its
-// state file and stderr log, the process, and the slave side of its
-// pseudo-terminal opened the way the service program opens it.
+// The virtual telephone started for one test in a temporary directory of its
+// own (its working directory, which holds its state file and stderr log), and
+// the slave side of its pseudo-terminal opened the way the service program
+// opens it.
 class PhoneProcess {
  public:
   // stateText, when not empty, is written as the state file before start.

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "program_run.h"
+
+namespace {
+
+ProgramRun::Setup WithoutConfigFile() {
+  ProgramRun::Setup setup;
+  setup.configFile = false;
+  return setup;
+}
+
+ProgramRun::Setup WithoutCom1() {
+  ProgramRun::Setup setup;
+  setup.com1 = false;
+  return setup;
+}
+
+TEST(StartAndQuit, WithCom1AndTheTelephonesConfigurationShowsFormOneWithoutError) {
+  ProgramRun run({});
+  ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+  // Customer Data byte 0 of the telephone's data is 12: Country 1 is used.
+  EXPECT_NE(run.Terminal().Screen().find("Country 1 used  Y"), std::string::npos)
+      << run.Terminal().Screen();
+  EXPECT_TRUE(run.HoldsLine());
+  EXPECT_EQ(run.Quit(), 0);
+  EXPECT_EQ(run.Phone().Log().find("violation"), std::string::npos) << run.Phone().Log();
+}
+
+TEST(StartAndQuit, WithoutAConfigurationFileTheLoadErrorShowsAndAKeyGoesOn) {
+  ProgramRun run(WithoutConfigFile());
+  ASSERT_TRUE(run.Terminal().WaitForText("Unable to open LOAD file.", 10000))
+      << run.Terminal().Screen();
+  run.Terminal().Type(" ");
+  EXPECT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+  EXPECT_NE(run.Terminal().Screen().find("Country 1 used  N"), std::string::npos);
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+TEST(StartAndQuit, WithoutCom1ThePortBoxAsksAndEscOpensNoPort) {
+  ProgramRun run(WithoutCom1());
+  ASSERT_TRUE(run.Terminal().WaitForText("SELECT COM PORT", 10000)) << run.Terminal().Screen();
+  run.Terminal().Esc();
+  ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+  EXPECT_FALSE(run.HoldsLine());
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+TEST(StartAndQuit, ThePortBoxOpensComOneOnItsDigit) {
+  ProgramRun run(WithoutCom1());
+  ASSERT_TRUE(run.Terminal().WaitForText("SELECT COM PORT", 10000)) << run.Terminal().Screen();
+  run.Terminal().Type("1");
+  ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+  EXPECT_TRUE(run.HoldsLine());
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+TEST(StartAndQuit, QuittingThroughTheMenuGivesTheTerminalBack) {
+  ProgramRun run({});
+  ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+  TerminalDriver& terminal = run.Terminal();
+  EXPECT_TRUE(terminal.AltScreen());
+  // Menu 2 by its shortcut, then its item 7 by its letter.
+  terminal.Type(keys::Alt('t'));
+  ASSERT_TRUE(terminal.WaitForText("Quit", 5000)) << terminal.Screen();
+  terminal.Type("q");
+  EXPECT_EQ(terminal.WaitExit(10000), 0);
+  EXPECT_FALSE(terminal.AltScreen());
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.MouseMode(), 0);
+  const termios before = terminal.SettingsAtStart();
+  const termios after = terminal.LineSettings();
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG | IEXTEN),
+            before.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
+  EXPECT_EQ(after.c_iflag & (ICRNL | IXON), before.c_iflag & (ICRNL | IXON));
+  EXPECT_EQ(after.c_oflag & OPOST, before.c_oflag & OPOST);
+}
+
+}  // namespace
