@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,12 +33,17 @@ constexpr KeyCode kDigit2{'2', 0};
 constexpr KeyCode kAltO{0, 0x18};  // Select COM port
 constexpr KeyCode kF1{0, 0x3B};    // About
 constexpr KeyCode kF5{0, 0x3F};    // Show ESN
+constexpr KeyCode kAltQ{0, 0x10};  // the item of the extra menu below
 
 // What is on top of the screen when a key is pressed, newest box first.
 constexpr const char* kScreenMarks[] = {
-    "Unable to open Comport.", "Unable to open LOAD file.",
-    "No response from mobile", " ABOUT ",
-    "SELECT COM PORT",         "Customer Data",
+    "Unable to open Comport.",
+    "Unable to open LOAD file.",
+    "No response from mobile",
+    " ABOUT ",
+    "SELECT COM PORT",
+    "Customer Data",
+    "Nothing",  // the pull-down of the extra menu
 };
 
 // Far enough apart for every time-out of an operation without a telephone.
@@ -189,6 +198,29 @@ TEST_F(MainLoopTest, ShortcutsFromTheRestingFormRunTheirOperationAndComeBack) {
     EXPECT_EQ(Run({"/E"}, keys), screens);
     EXPECT_EQ(Opens(), c.opens);
   }
+}
+
+// The program's menu with a sixth title, which has no operations: its one
+// item (Alt-Q) chosen from the resting form must leave the menu loop waiting
+// for the technician with that pull-down open, not dispatch the same
+// selection again and again.
+TEST_F(MainLoopTest, AMenuWithoutOperationsWaitsInTheMenuBar) {
+  using Record = std::array<std::uint8_t, 38>;
+  // key char, key scan, col, row, kind, ident, text (length + 20), hot letter, shown
+  const Record extraItem = {0,   0x10, 2, 0, 0, 0, 1, 1, 0, 7, 'N', 'o', 't', 'h', 'i', 'n',
+                            'g', 0,    0, 0, 0, 0, 0, 0, 0, 0, 0,   0,   0,   0,   'Q', 1};
+  const Record extraTitle = {0,   0x11, 60, 0, 1, 0, 0, 6, 0, 7, ' ', 'E', 'x', 't', 'r', 'a',
+                             ' ', 0,    0,  0, 0, 0, 0, 0, 0, 0, 0,   0,   0,   0,   'W', 1};
+  {
+    std::ofstream menu(workDir / "TYPE7402.MNU", std::ios::binary);
+    menu.write(reinterpret_cast<const char*>(extraItem.data()), extraItem.size());
+    menu.write(reinterpret_cast<const char*>(extraTitle.data()), extraTitle.size());
+    std::ifstream own(TYPE7402_BUILD_DIR "/data/TYPE7402.MNU", std::ios::binary);
+    menu << own.rdbuf();
+  }
+  const std::vector<std::string> screens = {"SELECT COM PORT", "Unable to open LOAD file.",
+                                            "Customer Data", "Nothing"};
+  EXPECT_EQ(Run({"/E"}, {kEscKey, kEnter, kAltQ, kAltX}), screens);
 }
 
 TEST_F(MainLoopTest, MissingDescriptionFilesEndTheLoopAtOnce) {
