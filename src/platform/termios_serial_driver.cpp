@@ -15,6 +15,7 @@
 #include <csignal>
 #include <utility>
 
+#include "platform/monotonic_clock.h"
 #include "platform/wait_source.h"
 
 namespace type7402 {
@@ -34,13 +35,6 @@ constexpr std::uint8_t kParityEven = 2;
 constexpr std::uint8_t kParityMark = 3;
 constexpr std::uint8_t kParitySpace = 4;
 constexpr std::array<tcflag_t, 4> kDataBits = {CS5, CS6, CS7, CS8};
-
-std::uint64_t NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000 +
-         static_cast<std::uint64_t>(now.tv_nsec);
-}
 
 // The errors after which the device is gone for good (an unplugged adapter,
 // the far side of a pseudo-terminal closed).
@@ -237,15 +231,16 @@ std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice
 
 void TermiosSerialDriver::PortDevice::Close() {
   const int fd = device.Get();
-  const std::uint64_t deadline = NowNs() + kCloseDrainNs;
-  while (!lost && !queued.Empty() && NowNs() < deadline) {
+  const std::uint64_t deadline = MonotonicClock::NowNs() + kCloseDrainNs;
+  while (!lost && !queued.Empty() && MonotonicClock::NowNs() < deadline) {
     pollfd watch{fd, POLLOUT, 0};
-    const auto leftMs = static_cast<int>((deadline - NowNs()) / 1'000'000);
+    const auto leftMs = static_cast<int>((deadline - MonotonicClock::NowNs()) / 1'000'000);
     if (poll(&watch, 1, leftMs) > 0) Flush();
   }
   // Then let the kernel's own output buffer reach the line, within the same second.
   int pending = 0;
-  while (!lost && ioctl(fd, TIOCOUTQ, &pending) == 0 && pending > 0 && NowNs() < deadline) {
+  while (!lost && ioctl(fd, TIOCOUTQ, &pending) == 0 && pending > 0 &&
+         MonotonicClock::NowNs() < deadline) {
     const timespec pause{0, kOutputPollNs};
     nanosleep(&pause, nullptr);
   }
