@@ -38,3 +38,45 @@ bool ProgramRun::HoldsLine() const {
   }
   return false;
 }
+
+bool ProgramRun::Dismiss(const std::string& text, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 250) {
+    if (terminal->Screen().find(text) == std::string::npos) return true;
+    terminal->Click(TerminalDriver::kColumns, TerminalDriver::kRows);
+    terminal->Pump(200);
+  }
+  return terminal->Screen().find(text) == std::string::npos;
+}
+
+bool ProgramRun::RunOperation(std::string_view shortcut, int timeoutMs) {
+  terminal->Type(shortcut);
+  terminal->Pump(300);
+  return WaitResting(timeoutMs);
+}
+
+std::string ProgramRun::Violations() const {
+  std::istringstream log(phone->Log());
+  std::string line, violations;
+  while (std::getline(log, line))
+    if (line.find("violation") != std::string::npos) violations += line + "\n";
+  return violations;
+}
+
+std::vector<std::uint8_t> StateSection(const std::string& state, const std::string& section) {
+  std::istringstream lines(state);
+  std::string line;
+  std::vector<std::uint8_t> bytes;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    const std::string content = line.substr(0, line.find('#'));
+    if (!content.empty() && content[0] != ' ') {
+      inside = content == section;
+      continue;
+    }
+    if (!inside) continue;
+    std::istringstream words(content);
+    std::string word;
+    while (words >> word) bytes.push_back(static_cast<std::uint8_t>(std::stoi(word, nullptr, 16)));
+  }
+  return bytes;
+}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "phone_process.h"
@@ -32,11 +35,22 @@ class ProgramRun {
   int Quit();
   // Whether the program has the telephone's line open.
   bool HoldsLine() const;
+  // Ends a box that waits for any key (its key wait first throws away keys
+  // typed while the exchange was still ending), by clicking on the backdrop
+  // until the text has gone.
+  bool Dismiss(const std::string& text, int timeoutMs = 15000);
+  // Runs a menu operation by its shortcut and waits for the resting screen.
+  bool RunOperation(std::string_view shortcut, int timeoutMs = 30000);
+  // Violations the telephone reported, empty when the program kept to the protocol.
+  std::string Violations() const;
 
  private:
   std::unique_ptr<PhoneProcess> phone;
   std::unique_ptr<TerminalDriver> terminal;
 };
 
-// The program's messages as they stand in its boxes.
 inline constexpr const char* kErrorTitle = " ERROR ";
+
+// The bytes of a section ("customer", "country 0", "texts") of the
+// telephone's state file.
+std::vector<std::uint8_t> StateSection(const std::string& state, const std::string& section);

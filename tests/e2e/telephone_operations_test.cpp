@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "program_run.h"
+
+namespace {
+
+ProgramRun::Setup WithoutConfigFile() {
+  ProgramRun::Setup setup;
+  setup.configFile = false;
+  return setup;
+}
+
+// Customer Data bytes 57..60 as the configuration file's load stamps them.
+std::vector<std::uint8_t> TodaysStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local = {};
+  localtime_r(&now, &local);
+  const int year = (local.tm_year + 1900) % 100;
+  const int month = local.tm_mon + 1;
+  return {static_cast<std::uint8_t>(year / 10), static_cast<std::uint8_t>(year % 10),
+          static_cast<std::uint8_t>(month / 10), static_cast<std::uint8_t>(month % 10)};
+}
+
+TEST(TelephoneOperations, ReadFillsMemoryFromTheTelephone) {
+  ProgramRun run(WithoutConfigFile());
+  ASSERT_TRUE(run.Terminal().WaitForText("Unable to open LOAD file.", 10000));
+  ASSERT_TRUE(run.Dismiss("Unable to open LOAD file."));
+  ASSERT_NE(run.Terminal().Screen().find("Country 1 used  N  N"), std::string::npos);
+
+  ASSERT_TRUE(run.RunOperation(keys::kF2)) << run.Terminal().Screen();
+  const std::string screen = run.Terminal().Screen();
+  // The telephone's bytes 0..3 are 12, 0, 0, 12; bytes 16.. its own number.
+  EXPECT_NE(screen.find("Country 1 used  Y  N"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Country 2 used  N  Y"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Bytes  16- 31  0A 01 07 01 05 05 05 0A 01 02 03 00"), std::string::npos)
+      << screen;
+  EXPECT_EQ(run.Violations(), "");
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+TEST(TelephoneOperations, ProgramWritesMemoryIntoTheTelephonesState) {
+  ProgramRun run({});
+  ASSERT_TRUE(run.WaitResting());
+  const std::string before = run.Phone().State();
+  run.Terminal().Type(keys::kF3);
+  ASSERT_TRUE(run.Terminal().WaitForText("Are you sure (Y/N) ?", 5000));
+  ASSERT_TRUE(run.RunOperation("y")) << run.Terminal().Screen();
+
+  // The loaded configuration carries today's stamp, which now is in the
+  // telephone too; the Country records and texts came back unchanged.
+  const std::string after = run.Phone().State();
+  const auto customer = StateSection(after, "customer");
+  ASSERT_EQ(customer.size(), 77u);
+  EXPECT_EQ(std::vector<std::uint8_t>(customer.begin() + 57, customer.begin() + 61), TodaysStamp());
+  EXPECT_EQ(customer[0], 12);
+  for (const char* section : {"country 0", "country 1", "country 2", "texts"}) {
+    SCOPED_TRACE(section);
+    EXPECT_EQ(StateSection(after, section), StateSection(before, section));
+  }
+  const std::string log = run.Phone().Log();
+  EXPECT_NE(log.find("stored block 1 (77 bytes in 1 frames)"), std::string::npos) << log;
+  EXPECT_NE(log.find("stored block 5 (720 bytes in 4 frames)"), std::string::npos) << log;
+  EXPECT_EQ(run.Violations(), "");
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+TEST(TelephoneOperations, CompareFailsOnTheDateStampUntilTheTelephoneIsProgrammed) {
+  ProgramRun run({});
+  ASSERT_TRUE(run.WaitResting());
+  TerminalDriver& terminal = run.Terminal();
+
+  terminal.Type(keys::kF4);
+  ASSERT_TRUE(terminal.WaitForText("Press Any Key", 30000)) << terminal.Screen();
+  EXPECT_NE(terminal.Screen().find("Customer Data failed"), std::string::npos) << terminal.Screen();
+  EXPECT_NE(terminal.Screen().find("Country Data match"), std::string::npos);
+  EXPECT_NE(terminal.Screen().find("Alter. Texts match"), std::string::npos);
+  ASSERT_TRUE(run.Dismiss("Press Any Key"));
+
+  terminal.Type(keys::kF3);
+  ASSERT_TRUE(terminal.WaitForText("Are you sure (Y/N) ?", 5000));
+  ASSERT_TRUE(run.RunOperation("y")) << terminal.Screen();
+
+  terminal.Type(keys::kF4);
+  ASSERT_TRUE(terminal.WaitForText("Press Any Key", 30000)) << terminal.Screen();
+  EXPECT_NE(terminal.Screen().find("Customer Data match"), std::string::npos) << terminal.Screen();
+  EXPECT_NE(terminal.Screen().find("Country Data match"), std::string::npos);
+  EXPECT_NE(terminal.Screen().find("Alter. Texts match"), std::string::npos);
+  ASSERT_TRUE(run.Dismiss("Press Any Key"));
+  EXPECT_EQ(run.Violations(), "");
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+TEST(TelephoneOperations, EsnShowsTheTelephonesSerialNumber) {
+  ProgramRun run({});
+  ASSERT_TRUE(run.WaitResting());
+  run.Terminal().Type(keys::kF5);
+  ASSERT_TRUE(run.Terminal().WaitForText("Press Any Key", 30000)) << run.Terminal().Screen();
+  const std::string screen = run.Terminal().Screen();
+  EXPECT_NE(screen.find("The ESN in the telephone is"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Dec. : 82/61/03/45729"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Hex. : Not readable"), std::string::npos) << screen;
+  ASSERT_TRUE(run.Dismiss("Press Any Key"));
+  EXPECT_EQ(run.Violations(), "");
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+// Programming at the real line speed: the program's waits leave the
+// telephone time to take a 200-byte frame at 600 baud and answer.
+TEST(TelephoneOperations, ProgramWorksAtSixHundredBaud) {
+  ProgramRun::Setup setup;
+  setup.phoneOptions = {"--pace"};
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.WaitResting());
+  run.Terminal().Type(keys::kF3);
+  ASSERT_TRUE(run.Terminal().WaitForText("Are you sure (Y/N) ?", 5000));
+  ASSERT_TRUE(run.RunOperation("y", 60000)) << run.Terminal().Screen();
+  EXPECT_NE(run.Phone().Log().find("stored block 5 (720 bytes in 4 frames)"), std::string::npos)
+      << run.Phone().Log();
+  EXPECT_EQ(run.Violations(), "");
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+struct FaultCase {
+  const char* fault;
+  std::string_view shortcut;
+  const char* message;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.fault; }
+
+class InjectedFault : public testing::TestWithParam<FaultCase> {};
+
+// Each injected fault ends the operation with its message in the error box;
+// a failed read leaves memory as it was, and the program still keeps to the
+// protocol (it ends the exchange properly).
+TEST_P(InjectedFault, ShowsItsErrorBox) {
+  const FaultCase& c = GetParam();
+  ProgramRun::Setup setup = WithoutConfigFile();
+  setup.phoneOptions = {"--fault", c.fault};
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.Terminal().WaitForText("Unable to open LOAD file.", 10000));
+  ASSERT_TRUE(run.Dismiss("Unable to open LOAD file."));
+  run.Terminal().Type(c.shortcut);
+  if (c.shortcut == keys::kF3) {
+    ASSERT_TRUE(run.Terminal().WaitForText("Are you sure (Y/N) ?", 5000));
+    run.Terminal().Type("y");
+  }
+  ASSERT_TRUE(run.Terminal().WaitForText(c.message, 30000)) << run.Terminal().Screen();
+  EXPECT_NE(run.Terminal().Screen().find(kErrorTitle), std::string::npos);
+  ASSERT_TRUE(run.Dismiss(c.message));
+  ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+  EXPECT_NE(run.Terminal().Screen().find("Country 1 used  N  N"), std::string::npos)
+      << run.Terminal().Screen();
+  EXPECT_EQ(run.Violations(), "");
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TelephoneOperations, InjectedFault,
+    testing::Values(FaultCase{"silent", keys::kF2, "No response from mobile"},
+                    FaultCase{"wrong-type", keys::kF2, "This program does not work"},
+                    FaultCase{"no-handshake-ack", keys::kF2, "not respond as expected."},
+                    FaultCase{"bad-checksum", keys::kF2, "Receive error."},
+                    FaultCase{"cut-frame", keys::kF2, "Receive error."},
+                    FaultCase{"garbage", keys::kF2, "Receive error."},
+                    FaultCase{"oversize", keys::kF2, "Receive error."},
+                    FaultCase{"bad-slot", keys::kF2, "Receive error."},
+                    FaultCase{"no-frame-ack", keys::kF3, "Transmit error."}),
+    [](const testing::TestParamInfo<FaultCase>& info) {
+      std::string name = info.param.fault;
+      for (char& c : name)
+        if (c == '-') c = '_';
+      return name;
+    });
+
+}  // namespace
