@@ -146,7 +146,10 @@ MessageCode DecodeShortNumbers(std::span<const std::uint8_t> received, std::size
     pos += size;
     if (entry < 1 || entry > kShortNumberEntries || digits > kShortNumberDigits) continue;
 
+    // A later record for the same entry replaces the earlier one whole,
+    // rather than leaving the earlier number's leading digits in place.
     auto& line = table[entry - 1];
+    std::fill(line.begin() + kNameColumn, line.end(), ' ');
     for (unsigned i = 0; i < digits; ++i) {
       const std::uint8_t packed = record[4 + i / 2];
       const std::uint8_t code = i % 2 == 0 ? packed >> 4 : packed & 0x0F;
@@ -157,7 +160,10 @@ MessageCode DecodeShortNumbers(std::span<const std::uint8_t> received, std::size
     for (std::size_t j = 0; j < kShortNumberNameLength; ++j)
       line[kNameColumn + j] = NameChar(name[j]);
   }
-  return kMessageNone;
+  // Bytes beyond the counted records mean the frame count and the records
+  // disagree (more frames than the count holds, or several records in a
+  // frame): the file would silently lack entries.
+  return pos == received.size() ? kMessageNone : kMessageReceiveError;
 }
 
 }  // namespace type7402

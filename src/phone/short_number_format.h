@@ -57,9 +57,10 @@ using ShortNumberTable = std::array<std::array<char, kShortNumberLineLength>, kS
 
 // Fills `table` from `records` records received in `received`: every line
 // carries its entry number; entries the telephone sent carry name and
-// number. A record whose entry lies outside 1..99 or that has more than 32
-// digits has no line and is skipped. Returns 4 (receive error) when a record
-// would run past the bytes received, else 0.
+// number; when an entry comes twice the later record counts. A record whose
+// entry lies outside 1..99 or that has more than 32 digits has no line and
+// is skipped. Returns 4 (receive error) when a record would run past the
+// bytes received or bytes remain after the last record, else 0.
 MessageCode DecodeShortNumbers(std::span<const std::uint8_t> received, std::size_t records,
                                ShortNumberTable& table);
 

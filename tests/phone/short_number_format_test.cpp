@@ -19,6 +19,12 @@ Bytes Records(std::initializer_list<ShortNumberLine> lines) {
   return {buffer.Used().begin(), buffer.Used().end()};
 }
 
+Bytes Joined(std::initializer_list<Bytes> parts) {
+  Bytes joined;
+  for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+  return joined;
+}
+
 std::string Line(const ShortNumberTable& table, int entry) {
   return {table[entry - 1].begin(), table[entry - 1].end()};
 }
@@ -118,6 +124,11 @@ TEST(ShortNumberFormatTest, DecodesReceivedRecordsIntoTheTable) {
   EXPECT_EQ(Line(table, 3), "03 AB                                      1");
   EXPECT_EQ(Line(table, 5), "05                                          ");
   EXPECT_EQ(Line(table, 17), "17 xC                                   -EF ");
+
+  // The same entry twice: the later, shorter record replaces the earlier one.
+  const Bytes twice = Joined({kTaxiRecord, {0, 5, 0, 2, 0x12, 17, 18, 16, 16, 16, 16, 16, 16}});
+  ASSERT_EQ(DecodeShortNumbers(twice, 2, table), 0);
+  EXPECT_EQ(Line(table, 5), "05 AB                                     12");
 }
 
 TEST(ShortNumberFormatTest, DecodingStaysWithinTheRecordsAndTheTable) {
@@ -125,11 +136,7 @@ TEST(ShortNumberFormatTest, DecodingStaysWithinTheRecordsAndTheTable) {
   const Bytes entry100 = {6, 4, 0, 0, 17, 16, 16, 16, 16, 16, 16, 16};
   Bytes digits33 = {0, 2, 2, 1};
   digits33.insert(digits33.end(), 17 + 8, 0x11);
-  Bytes valid = kTaxiRecord;
-
-  Bytes skipped;
-  for (const Bytes& part : {entry0, entry100, digits33, valid})
-    skipped.insert(skipped.end(), part.begin(), part.end());
+  const Bytes skipped = Joined({entry0, entry100, digits33, kTaxiRecord});
   ShortNumberTable table;
   ASSERT_EQ(DecodeShortNumbers(skipped, 4, table), 0);
   EXPECT_EQ(Line(table, 5), "05 TAXI                           0123456789");
@@ -144,6 +151,7 @@ TEST(ShortNumberFormatTest, DecodingStaysWithinTheRecordsAndTheTable) {
       {"record cut in its name", Bytes(kTaxiRecord.begin(), kTaxiRecord.end() - 1), 1},
       {"header cut", {0, 5, 0}, 1},
       {"more records counted than bytes", kTaxiRecord, 2},
+      {"bytes left after the counted records", Joined({kTaxiRecord, kTaxiRecord}), 1},
       {"digit count runs past the data", {0, 5, 15, 15, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 1},
   };
   for (const Case& c : cut) {
