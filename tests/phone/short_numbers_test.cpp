@@ -1,7 +1,13 @@
 #include "phone/short_numbers.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -233,6 +239,131 @@ TEST_F(ShortNumbersTest, ExportThatCannotCompleteLeavesTheEarlierFile) {
   app->ExportShortNumbers();
   EXPECT_TRUE(driver.SentBytes().empty());
   EXPECT_EQ(dir.Get("SHORTN1.TXT"), "earlier");
+}
+
+TEST_F(ShortNumbersTest, ImportPutsTheRecordOnTheLineAsOneFrame) {
+  Import("05 TAXI 0123456789\r\n", false);
+  EXPECT_EQ(driver.SentBytes(),
+            (Bytes{0xDF, 0xDF, 0xDF, 0xAB, 0xAB, 0xAB, 0xCB, 0xC9, 0xC2, 0xCC, 0x00, 0x01, 0x01,
+                   0,    5,    0,    10,   161,  35,   69,   103,  137,  36,   17,   41,   25,
+                   16,   16,   16,   16,   0x0C, 0x01, 0xBD, 0xBD, 0xCB, 0xC9, 0xC9, 0xCC, 0xCC}));
+}
+
+TEST_F(ShortNumbersTest, TelephoneFailuresShowTheirCodeAndCloseTheBox) {
+  enum class Operation { kExport, kImport, kClear };
+  struct Case {
+    const char* name;
+    Operation operation;
+    std::function<void(ScriptedPhone&)> script;
+    const char* message;
+    bool inBox;  // shown while the progress box is still open
+  };
+  const auto noTestMode = [](ScriptedPhone& p) { p.answersTestMode = false; };
+  const auto wrongType = [](ScriptedPhone& p) { p.typeAnswer = {0x00, 0x00, 0x00}; };
+  const auto noHandshake = [](ScriptedPhone& p) { p.acknowledgesHandshake = false; };
+  const auto noAcknowledge = [](ScriptedPhone& p) { p.acknowledgesFrames = false; };
+  // The cases without test mode come first: once the display has shown
+  // "TEST INPUT", test mode is found again without the telephone's answer.
+  const Case cases[] = {
+      {"export, no test mode", Operation::kExport, noTestMode, "No response from mobile", true},
+      {"import, no test mode", Operation::kImport, noTestMode, "No response from mobile", true},
+      {"clear, no test mode", Operation::kClear, noTestMode, "No response from mobile", true},
+      {"export, wrong telephone", Operation::kExport, wrongType, "This program does not work",
+       true},
+      {"import, wrong telephone", Operation::kImport, wrongType, "This program does not work",
+       true},
+      {"clear, wrong telephone", Operation::kClear, wrongType, "This program does not work", true},
+      {"export, handshake refused", Operation::kExport, noHandshake, "The mobile telephone did",
+       true},
+      {"import, handshake refused", Operation::kImport, noHandshake, "The mobile telephone did",
+       false},
+      {"import, frame not acknowledged", Operation::kImport, noAcknowledge, "Transmit error.",
+       false},
+      {"clear, frame not acknowledged", Operation::kClear, noAcknowledge, "Transmit error.", false},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver.ClearWire();
+    keyboard.screens.clear();
+    ScriptedPhone fresh{clock, driver};
+    c.script(fresh);
+    switch (c.operation) {
+      case Operation::kExport:
+        std::filesystem::remove(dir.path + "/SHORTN1.TXT");
+        keyboard.Push({kEnter, kEnter});
+        app->ExportShortNumbers();
+        EXPECT_FALSE(dir.Has("SHORTN1.TXT"));
+        break;
+      case Operation::kImport:
+        dir.Put("SHORTN1.TXT", "05 TAXI 0123456789\r\n");
+        keyboard.Push({kEnter, kEnter});
+        app->ImportShortNumbers();
+        break;
+      case Operation::kClear:
+        keyboard.Type("y");
+        keyboard.Push({kEnter});
+        app->ClearShortNumbers();
+        break;
+    }
+    ASSERT_EQ(keyboard.screens.size(), 2u);
+    const std::string& error = keyboard.screens[1];
+    EXPECT_TRUE(Shows(error, c.message)) << error;
+    EXPECT_EQ(Shows(error, " WORKING "), c.inBox) << error;
+    EXPECT_EQ(SavedAreaCount(), 0u);
+    const Bytes sent = driver.SentBytes();
+    if (c.script.target_type() == typeid(noTestMode)) {
+      EXPECT_EQ(sent, (Bytes{0xDF, 0xDF, 0xDF}));
+    } else {
+      ASSERT_GE(sent.size(), kEndExchange.size());
+      EXPECT_TRUE(std::equal(kEndExchange.begin(), kEndExchange.end(), sent.end() - 6));
+    }
+    // Let the telephone finish what it was sending before the next case.
+    clock.AdvanceUs(20'000'000);
+    driver.onSend = nullptr;
+  }
+}
+
+TEST_F(ShortNumbersTest, ExportThatCannotSaveShowsItsCode) {
+  phone.readFrames[0] = {kTaxi};
+  keyboard.Push({{24, 0}});
+  keyboard.Type("NODIR\\X.TXT");
+  keyboard.Push({kEnter, kEnter});
+  app->ExportShortNumbers();
+  ASSERT_FALSE(keyboard.screens.empty());
+  EXPECT_TRUE(Shows(keyboard.screens.back(), "Unable to open SAVE file."))
+      << keyboard.screens.back();
+  EXPECT_EQ(SavedAreaCount(), 0u);
+
+  // A write that stops at a file-size limit, in a child so the limit stays
+  // there: the earlier file is kept byte for byte and no temporary is left.
+  const std::string earlier = "03 HOME" + std::string(32, ' ') + "12345\r\n";
+  dir.Put("SHORT.TXT", earlier);
+  keyboard.screens.clear();
+  keyboard.Push({{24, 0}});
+  keyboard.Type("SHORT.TXT");
+  keyboard.Push({kEnter});
+  keyboard.Type("y");
+  keyboard.Push({kEnter});
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    app->ExportShortNumbers();
+    const bool shown =
+        !keyboard.screens.empty() && Shows(keyboard.screens.back(), "Write to SAVE file failed.");
+    _exit(shown && SavedAreaCount() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir.Get("SHORT.TXT"), earlier);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"SHORT.TXT"});
 }
 
 TEST(ShortNumberFileReaderTest, SkipsTheRestOfALongLine) {
