@@ -176,6 +176,9 @@ void MenuController::MenuLoop() {
     for (;;) {
       if (input.ReadInput(zones, character, scan)) {
         if (MenuKey(character, scan, true)) break;
+        // A zone whose key the menu does not use repeats while the button
+        // is held.
+        if (input.ButtonDown()) Platform().clock->IdleWait();
         continue;
       }
       while (PollDisplay()) {

@@ -314,6 +314,20 @@ TEST_F(MenuLoopTest, HeldButtonShowsTheHighlightAndEnterWaitsForItsRelease) {
   EXPECT_EQ(row4, std::vector<std::uint8_t>(19, 0x07));
 }
 
+TEST_F(MenuLoopTest, HoldingTheButtonOnAZoneTheMenuIgnoresStillWaits) {
+  std::vector<MenuRecord> menu = TestMenu();
+  menu[4].key = KeyCode{0, 0};  // " Edit " without a shortcut: its zone's key is unused
+  auto app = StartMenu({}, menu);
+  app->currentMenu = 1;
+  PressAt(100, 14, 1);
+  ReleaseAt(600);
+  KeyAt(700, kEnter);
+  app->MenuLoop();
+  EXPECT_EQ(app->currentMenu, 1);
+  EXPECT_EQ(app->currentItem, 1);
+  EXPECT_GE(clock.NowUs(), 700 * kMs);
+}
+
 TEST_F(MenuLoopTest, WaitingServicesTheTelephoneDisplay) {
   MemorySerialDriver driver(clock);
   ScopedPlatform serial{Services{&driver, nullptr, nullptr, nullptr, nullptr, nullptr}};
