@@ -99,7 +99,10 @@ TEST_F(ShortNumbersTest, ExportWritesNinetyNineLines) {
 }
 
 TEST_F(ShortNumbersTest, ExportedFileImportsAsNinetyNineRecords) {
-  phone.readFrames[0] = {kTaxi, kHome};
+  // Entry 20, A, with the digits 1 - 2 E 3: only the digits after the last
+  // one that is not a number character come back.
+  const Bytes dashed = {1, 4, 0, 5, 0x1D, 0x2E, 0x30, 17, 16, 16, 16, 16, 16, 16, 16};
+  phone.readFrames[0] = {kTaxi, kHome, kAse, dashed};
   keyboard.Push({kEnter});
   app->ExportShortNumbers();
   phone.writtenBlocks.clear();
@@ -112,6 +115,8 @@ TEST_F(ShortNumbersTest, ExportedFileImportsAsNinetyNineRecords) {
   EXPECT_EQ(sent[0], EmptyRecord(1));
   EXPECT_EQ(sent[2], kHome);
   EXPECT_EQ(sent[4], kTaxi);
+  EXPECT_EQ(sent[16], (Bytes{1, 1, 0, 1, 0x90, 44, 35, 21, 41, 16, 16, 16, 16}));  // "x" as X
+  EXPECT_EQ(sent[19], (Bytes{1, 4, 0, 1, 0x30, 17, 16, 16, 16, 16, 16, 16, 16}));
   EXPECT_EQ(sent[98], EmptyRecord(99));
   EXPECT_TRUE(phone.writtenBlocks[0].ended);
   EXPECT_EQ(SavedAreaCount(), 0u);
