@@ -17,7 +17,7 @@ enum class Fault {
   kNoFrameAck,      // does not acknowledge the frames it receives
   kCutFrame,        // the first frame of every block it sends stops half way
   kGarbage,         // stray bytes before every frame, end byte and acknowledge it sends
-  kOversize,        // every block it sends holds more than the area can take
+  kOversize,        // every block it sends holds more than the program can take
   kBadSlot,         // the first Country record it sends names slot 8
   kEntryZero,       // block 0 starts with a record for entry 0
   kEntryOver99,     // block 0 starts with a record for entry 100

@@ -45,6 +45,8 @@ constexpr std::size_t kSendFrameLength = 196;
 constexpr std::size_t kCountryFrameLength = 138;
 constexpr std::size_t kShortRecordMax = 44;
 constexpr std::uint8_t kBadSlot = 8;
+// What the program holds of the short numbers it reads: 99 x 44 bytes.
+constexpr std::size_t kProgramShortBuffer = 4356;
 
 // Bytes that are neither nibbles nor an acknowledge or end byte.
 constexpr std::uint8_t kGarbage[] = {0x55, 0xAA, 0xFF};
@@ -357,9 +359,11 @@ std::vector<std::vector<std::uint8_t>> Telephone::ShortNumberFrames() const {
   if (options.Has(Fault::kLongNumber))
     numbers.push_back(FaultyNumber(50, "012345678901234567890123456789012", "LONG"));
   if (options.Has(Fault::kOversize)) {
-    // 100 records of 44 bytes: more than the program's 4356-byte buffer.
-    for (int entry = 1; entry <= kMaxShortEntry + 1; ++entry) {
-      numbers.push_back(FaultyNumber((entry - 1) % kMaxShortEntry + 1,
+    // Records of 32 digits (28 bytes each) until they overflow the
+    // program's 4356-byte transfer buffer: 156 of them.
+    constexpr std::size_t kFullRecords = kProgramShortBuffer / 28 + 1;
+    for (std::size_t i = 0; i < kFullRecords; ++i) {
+      numbers.push_back(FaultyNumber(static_cast<int>(i % kMaxShortEntry) + 1,
                                      "01234567890123456789012345678901", "FULL"));
     }
   } else {
