@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/national_upcase.h"
 
 namespace type7402 {
@@ -24,6 +25,13 @@ std::string UpCased(std::string_view text) {
 
 bool IsLongOption(std::string_view parameter) { return parameter.starts_with("--"); }
 
+// Parameters arrive in the locale's UTF-8; switch texts are code page 437,
+// the program's own character set. A parameter that is not UTF-8 is taken
+// as it is.
+std::string UpCasedParameter(const std::string& parameter) {
+  return UpCased(Utf8ToCp437(parameter).value_or(parameter));
+}
+
 }  // namespace
 
 void SetCommandLine(int argc, const char* const* argv) {
@@ -42,7 +50,8 @@ bool HasSwitch(std::string_view text) {
   if (text.empty()) return false;
   const std::string wanted = UpCased(text);
   return std::ranges::any_of(StoredParameters(), [&](const std::string& parameter) {
-    return !IsLongOption(parameter) && UpCased(parameter).find(wanted) != std::string::npos;
+    return !IsLongOption(parameter) &&
+           UpCasedParameter(parameter).find(wanted) != std::string::npos;
   });
 }
 

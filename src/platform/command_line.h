@@ -13,8 +13,9 @@ void SetCommandLine(int argc, const char* const* argv);
 void SetCommandLine(std::vector<std::string> parameters);
 std::span<const std::string> CommandLineParameters();
 
-// True when the text, upper-cased with NationalUpCase, occurs anywhere inside
-// one of the upper-cased parameters. Parameters beginning with "--" are long
+// True when the text (code page 437), upper-cased with NationalUpCase, occurs
+// anywhere inside one of the upper-cased parameters (UTF-8 parameters taken
+// in code page 437). Parameters beginning with "--" are long
 // options and never count, so a path such as --com1=/media/x cannot switch
 // on "/M".
 bool HasSwitch(std::string_view text);

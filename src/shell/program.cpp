@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -104,6 +105,9 @@ void RunInteractive(TerminalSession& terminal, TermiosSerialDriver& serial) {
 }  // namespace
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info) {
+  // A file-size limit makes a write fail (the save then reports it and keeps
+  // the earlier file) instead of ending the program with the edits unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
   ProgramOptions options = ParseOptions(parameters);
   switch (options.action) {

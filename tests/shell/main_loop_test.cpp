@@ -34,6 +34,9 @@ constexpr KeyCode kAltO{0, 0x18};  // Select COM port
 constexpr KeyCode kF1{0, 0x3B};    // About
 constexpr KeyCode kF5{0, 0x3F};    // Show ESN
 constexpr KeyCode kAltQ{0, 0x10};  // the item of the extra menu below
+constexpr KeyCode kF3{0, 0x3D};    // Program telephone
+constexpr KeyCode kAltC{0, 0x2E};  // Clear the short numbers
+constexpr KeyCode kAltT{0, 0x14};  // the Telephone title
 
 // What is on top of the screen when a key is pressed, newest box first.
 constexpr const char* kScreenMarks[] = {
@@ -42,6 +45,8 @@ constexpr const char* kScreenMarks[] = {
     "No response from mobile",
     " ABOUT ",
     "SELECT COM PORT",
+    "Are you sure (Y/N) ?",
+    "Read telephone",  // the Telephone pull-down
     "Customer Data",
     "Nothing",  // the pull-down of the extra menu
 };
@@ -197,6 +202,41 @@ TEST_F(MainLoopTest, ShortcutsFromTheRestingFormRunTheirOperationAndComeBack) {
     screens.insert(screens.end(), c.screens.begin(), c.screens.end());
     EXPECT_EQ(Run({"/E"}, keys), screens);
     EXPECT_EQ(Opens(), c.opens);
+  }
+}
+
+// A shortcut typed while an operation asks its question: after menu 2 the
+// selection is looked at again, so Quit ends the program there; after the
+// other menus the resting form comes back whatever was chosen.
+TEST_F(MainLoopTest, QuitTypedDuringAnOperationEndsOnlyAfterMenu2) {
+  const std::vector<std::string> start = {"SELECT COM PORT", "Unable to open LOAD file."};
+  struct Case {
+    const char* name;
+    std::vector<KeyCode> keys;  // after Esc in the port box and Enter on the load error
+    std::vector<std::string> screens;
+  };
+  const Case cases[] = {
+      {"menu 2: program, Quit at its question",
+       {kF3, kAltX},
+       {"Customer Data", "Are you sure (Y/N) ?"}},
+      {"menu 4: clear, Quit at its question",
+       {kAltC, kAltX, kAltX},
+       {"Customer Data", "Are you sure (Y/N) ?", "Customer Data"}},
+      {"menu 5: Quit in the port box",
+       {kAltO, kAltX, kAltX},
+       {"Customer Data", "SELECT COM PORT", "Customer Data"}},
+      {"a title's key gives item 0: the menu bar runs, then Quit",
+       {kAltT, kAltX},
+       {"Customer Data", "Read telephone"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<KeyCode> keys = {kEscKey, kEnter};
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    std::vector<std::string> screens = start;
+    screens.insert(screens.end(), c.screens.begin(), c.screens.end());
+    EXPECT_EQ(Run({"/E"}, keys), screens);
+    EXPECT_EQ(keyboard.Pending(), 0u);
   }
 }
 

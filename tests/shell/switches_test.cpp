@@ -58,8 +58,11 @@ TEST_F(SwitchTest, HasSwitchIsACaseInsensitiveSubstringSearch) {
       {"/E in /EGA", {"/EGA"}, "/E", true},
       {"/E needs its slash", {"/nmE"}, "/E", false},
       {"parameters are not joined", {"/", "M"}, "/M", false},
-      {"Nordic letter against its capital", {"/\x86x"}, "/\x8FX", true},  // å, Å
-      {"folded letter against its fold", {"/\x9B"}, "/\x94", true},       // ø, ö
+      {"Nordic letter against its capital", {"/\x86x"}, "/\x8FX", true},            // å, Å
+      {"folded letter against its fold", {"/\x9B"}, "/\x94", true},                 // ø, ö
+      {"UTF-8 Nordic letter against its capital", {"/\xC3\xA5x"}, "/\x8FX", true},  // å, Å
+      {"UTF-8 letter against its fold", {"x/\xC3\x98"}, "/\x94", true},             // Ø, ö
+      {"UTF-8 letter unlike the switch", {"/\xC3\xA9"}, "/\x8E", false},            // é, Ä
       {"long option never counts", {"--com1=/media/x"}, "/M", false},
       {"long option holding a switch", {"--com2=/dev/x/com1"}, "/com1", false},
       {"short dash is a parameter", {"-x/m"}, "/M", true},
