@@ -48,13 +48,28 @@ TEST(StartAndQuit, WithoutCom1ThePortBoxAsksAndEscOpensNoPort) {
   EXPECT_EQ(run.Quit(), 0);
 }
 
-TEST(StartAndQuit, ThePortBoxOpensComOneOnItsDigit) {
-  ProgramRun run(WithoutCom1());
-  ASSERT_TRUE(run.Terminal().WaitForText("SELECT COM PORT", 10000)) << run.Terminal().Screen();
-  run.Terminal().Type("1");
-  ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
-  EXPECT_TRUE(run.HoldsLine());
-  EXPECT_EQ(run.Quit(), 0);
+// The port box takes its answer from the keyboard or from a click on its button.
+TEST(StartAndQuit, ThePortBoxOpensComOneByDigitOrByClick) {
+  struct Case {
+    const char* name;
+    bool click;
+  };
+  for (const Case c : {Case{"digit 1", false}, Case{"click on button 1", true}}) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(WithoutCom1());
+    TerminalDriver& terminal = run.Terminal();
+    ASSERT_TRUE(terminal.WaitForText("Press digit 1 to use COM1:", 10000)) << terminal.Screen();
+    if (c.click) {
+      // The button stands left of its line: "│  1  │ Press digit 1 ...".
+      const auto [column, row] = terminal.Find("Press digit 1 to use COM1:");
+      terminal.Click(column - 5, row);
+    } else {
+      terminal.Type("1");
+    }
+    ASSERT_TRUE(run.WaitResting()) << terminal.Screen();
+    EXPECT_TRUE(run.HoldsLine());
+    EXPECT_EQ(run.Quit(), 0);
+  }
 }
 
 TEST(StartAndQuit, QuittingThroughTheMenuGivesTheTerminalBack) {

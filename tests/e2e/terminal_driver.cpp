@@ -191,6 +191,20 @@ std::string TerminalDriver::Screen() const {
   return text;
 }
 
+std::pair<int, int> TerminalDriver::Find(std::string_view text) const {
+  for (int row = 1; row <= kRows; ++row) {
+    const std::string line = Row(row);
+    const std::size_t at = line.find(text);
+    if (at == std::string::npos) continue;
+    // Cells before the match: count the characters, not their UTF-8 bytes.
+    int column = 1;
+    for (std::size_t i = 0; i < at; ++i)
+      if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+    return {column, row};
+  }
+  return {0, 0};
+}
+
 void TerminalDriver::Type(std::string_view bytes) {
   if (master < 0) return;
   const ssize_t written = write(master, bytes.data(), bytes.size());

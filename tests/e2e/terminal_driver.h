@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A program run in a pseudo-terminal of 80 x 25 with TERM=xterm-256color,
@@ -33,6 +34,9 @@ class TerminalDriver {
   // Row 1..25 as UTF-8 text, every cell (blanks included).
   std::string Row(int row) const;
   std::string Screen() const;
+  // The cell (1-based column, row) where the text begins on the screen;
+  // {0, 0} when it is not there.
+  std::pair<int, int> Find(std::string_view text) const;
 
   // Bytes as the terminal sends them for keys; a lone Esc waits long enough
   // to count as the Esc key.
