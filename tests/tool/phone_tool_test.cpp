@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -535,6 +538,31 @@ TEST(PhoneTool, CreatesItsStateOnFirstUseAndEndsCleanly) {
   phone.CloseLine();
   EXPECT_EQ(phone.WaitExit(3000), 0);
   EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST(PhoneTool, ServesASerialDeviceGivenByPath) {
+  // A pseudo-terminal pair stands in for a null-modem cable: the telephone
+  // gets the slave as its device, the test talks through the master.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string device = ptsname(master);
+  PhoneProcess phone({"--quiet-display", "--device", device}, TestState(), false);
+  ASSERT_EQ(phone.SlavePath(), device);
+  ASSERT_EQ(write(master, kTestModeRequest.data(), kTestModeRequest.size()), 3);
+  Bytes shown(21);
+  std::size_t got = 0;
+  for (int tries = 0; tries < 40 && got < shown.size(); ++tries) {
+    pollfd entry = {master, POLLIN, 0};
+    if (poll(&entry, 1, 50) <= 0) continue;
+    const ssize_t n = read(master, shown.data() + got, shown.size() - got);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  shown.resize(got);
+  EXPECT_EQ(shown, Concat({{49}, kTestInputEscapes}));
+  phone.Terminate();
+  close(master);
 }
 
 TEST(PhoneTool, EndsOnTerminateAndHangUpSignals) {

@@ -20,7 +20,8 @@ namespace type7402::vphone {
 // it receives is checked and every violation reported.
 class Telephone {
  public:
-  // statePath empty: what the program writes is kept only while running.
+  // What the program writes goes into the state, and into options.statePath
+  // when one is given.
   Telephone(SerialLine& line, PhoneState& state, const PhoneOptions& options);
 
   // Serves the line until asked to end, or with exitOnHangup until the
