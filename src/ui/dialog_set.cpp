@@ -268,6 +268,8 @@ std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const Zone
     }
     // A menu shortcut ends the question; the main loop runs the new choice.
     if (app.MenuKey(character, scan, false)) return 0;
+    // A zone whose key is no answer repeats while the button is held.
+    if (input.ButtonDown()) ServiceDisplay(app);
   }
 }
 

@@ -27,13 +27,13 @@ std::uint8_t ColorAttr(std::uint8_t foreground, std::uint8_t background);
 // Saves the screen under the window, draws a double-line frame growing from
 // the centre (at once with instantWindows) and the title, and leaves the
 // inside as the current text window, cursor at (1, 1), in textColor on
-// backColor. In monochrome mode the spec's colours are replaced for good.
+// backColor. In monochrome mode the WindowSpec's colours are replaced for good.
 void OpenWindow(WindowSpec& spec);
 // The same with a single-line frame, no title, no growing and the colours as
 // given.
 void OpenPullDown(const WindowSpec& spec);
 // Restores the newest saved area, the text window, attribute and cursor of
-// before it was opened, and stores the restored rectangle into the spec's
+// before it was opened, and stores the restored rectangle into the WindowSpec's
 // corners. False, with nothing changed, when nothing is saved.
 bool CloseWindow(WindowSpec& spec);
 

@@ -45,6 +45,14 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
        "║Please wait...              ║\n"
        "╚════════════════════════════╝",
        0x7F, 0x7E, 0x7F, 20, 21},
+      {"Writing box", [](DialogSet &d) { d.OpenWritingBox(); }, 4, 17, 33, 22,
+       "╔ WORKING ═══════════════════╗\n"
+       "║Writing                     ║\n"
+       "║to mobile telephone.        ║\n"
+       "║                            ║\n"
+       "║Please wait...              ║\n"
+       "╚════════════════════════════╝",
+       0x7F, 0x7E, 0x7F, 20, 21},
       {"Comparing box", [](DialogSet &d) { d.OpenComparingBox(); }, 4, 17, 33, 23,
        "╔ WORKING ═══════════════════╗\n"
        "║Comparing MEMORY to mobile  ║\n"
@@ -143,16 +151,37 @@ TEST_F(DialogBoxesTest, ErrorBoxShowsTheLinesOfItsCode) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {25, {"Unable to open Comport."}},
-      {8, {}},
-      {99, {}},
-      {0, {}},
+      {1, {"No response from mobile", "telephone."}},
       {2, {"This program does not work", "with the connected mobile", "telephone."}},
-      {17, {"Closing of SAVE file failed."}},
-      {20, {"Closing of LOAD file failed."}},
-      {30, {"Errors detected in the", "telephone's country", "data areas."}},
-      {22, {"No shortnumbers found in", "the file."}},
+      {3, {"The mobile telephone did", "not respond as expected."}},
+      {4, {"Receive error."}},
+      {5, {"Transmit error."}},
+      {6, {"Error in write data."}},
       {7, {"Unable to read Electrical", "Serial Number"}},
+      {13, {"Config file not available."}},
+      {14, {"Incorrect version of", "configuration file."}},
+      {15, {"Unable to open SAVE file."}},
+      {16, {"Write to SAVE file failed."}},
+      {17, {"Closing of SAVE file failed."}},
+      {18, {"Unable to open LOAD file."}},
+      {19, {"Read from LOAD file failed."}},
+      {20, {"Closing of LOAD file failed."}},
+      {21, {"Error in LOAD file."}},
+      {22, {"No shortnumbers found in", "the file."}},
+      {23, {"Alternative texts file", "not available."}},
+      {24, {"Incorrect version of", "Alternative texts file."}},
+      {25, {"Unable to open Comport."}},
+      {30, {"Errors detected in the", "telephone's country", "data areas."}},
+      {31, {"Checksum error in file."}},
+      // Codes without lines show the box with its title only.
+      {0, {}},
+      {8, {}},
+      {12, {}},
+      {26, {}},
+      {29, {}},
+      {32, {}},
+      {99, {}},
+      {255, {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(int(c.code));

@@ -115,6 +115,16 @@ TEST_F(DialogWaitTest, AskChoiceTakesAClickOnAButton) {
   EXPECT_EQ(AskChoice(app, kYesNoEsc, zones), 'Y');
 }
 
+TEST_F(DialogWaitTest, AskChoiceWaitsWhileAButtonHoldsAZoneThatIsNoAnswer) {
+  ZoneList zones;
+  zones.AddZone(HotZone{1, 1, 80, 25, {'x', 0}});
+  mouse.Click(5, 5, 1000);  // held far longer than the answer takes to come
+  PushLater({{'y', 0}});
+  const std::size_t readsBefore = mouse.readCount;
+  EXPECT_EQ(AskChoice(app, kYesNoEsc, zones), 'Y');
+  EXPECT_LT(mouse.readCount - readsBefore, 50u) << "the held button is polled at the idle pace";
+}
+
 TEST_F(DialogWaitTest, WaitsServiceTheTelephoneDisplay) {
   const std::vector<std::uint8_t> text{17, 21, 24};  // "AEH" scrolls into line 2
   struct Case {

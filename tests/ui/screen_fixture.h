@@ -18,7 +18,7 @@
 
 namespace type7402 {
 
-// The frame and shade glyphs as the document draws them, turned into their
+// Box-drawing and shade glyphs written as they look, turned into their
 // code page 437 bytes, so expected boxes read like the pictures they check.
 inline std::string Cp437(std::string_view utf8) {
   struct Glyph {

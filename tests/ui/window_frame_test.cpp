@@ -49,7 +49,11 @@ class WindowFrameTest : public ScreenTest {
           expected = ' ';
           if (horizontal) expected = '\xCD';
           if (vertical) expected = '\xBA';
-          if (horizontal && vertical) expected = video.CellAt(column, row).character;
+          if (horizontal && vertical) {
+            const bool top = row == f.y1;
+            const bool left = column == f.x1;
+            expected = top ? (left ? '\xC9' : '\xBB') : (left ? '\xC8' : '\xBC');
+          }
         }
         const char actual = static_cast<char>(video.CellAt(column, row).character);
         if (actual != expected) {

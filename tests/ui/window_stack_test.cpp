@@ -81,7 +81,7 @@ TEST_F(WindowStackTest, ClosingThroughTheOuterSpecStillRestoresTheNewestArea) {
 
   ASSERT_TRUE(CloseWindow(outer));
   EXPECT_EQ(Take(), withOuter);
-  EXPECT_EQ(outer.x1, 30) << "the restored rectangle is stored into the spec given";
+  EXPECT_EQ(outer.x1, 30) << "the restored rectangle is stored into the WindowSpec given";
   EXPECT_EQ(outer.y1, 2);
   EXPECT_EQ(outer.x2, 51);
   EXPECT_EQ(outer.y2, 6);
