@@ -203,12 +203,20 @@ std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice
   UniqueFd guard(fd);
   termios saved{};
   if (!isatty(fd) || tcgetattr(fd, &saved) != 0) return nullptr;
-  // TIOCEXCL keeps other programs out, except root; flock holds against root.
-  if (ioctl(fd, TIOCEXCL) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // flock holds against root, TIOCEXCL keeps out programs that do not lock.
+  // The lock comes first: the exclusive flag belongs to the device, so only
+  // the holder of the lock may set or clear it. A device another program
+  // already holds exclusively (root gets past the flag) is refused too.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     status = kDriverAlreadyOpen;
-    ioctl(fd, TIOCNXCL);
     return nullptr;
   }
+  int exclusive = 0;
+  if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+    status = kDriverAlreadyOpen;
+    return nullptr;
+  }
+  if (ioctl(fd, TIOCEXCL) != 0) return nullptr;
   const termios raw = RawLine(saved);
   bool ready = tcsetattr(fd, TCSANOW, &raw) == 0;
   if (ready) {

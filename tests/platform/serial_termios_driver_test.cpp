@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -245,8 +246,24 @@ TEST_F(TermiosSerialDriverTest, ASecondOpenOfTheSameDeviceFailsUntilClosed) {
   std::array<std::uint8_t, 6004> otherBuffers{};
   EXPECT_NE(otherProgram.DriverOpen(1, kRxSize, kTxSize, 0, 0, otherBuffers), kDriverDone);
 
+  // The refused opens leave the holder's device exclusive.
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+  EXPECT_NE(exclusive, 0);
+
   ASSERT_EQ(driver.DriverClose(1), kDriverDone);
   EXPECT_EQ(otherProgram.DriverOpen(1, kRxSize, kTxSize, 0, 0, otherBuffers), kDriverDone);
+}
+
+TEST_F(TermiosSerialDriverTest, ADeviceAnotherProgramHoldsExclusivelyIsRefused) {
+  // A terminal program that takes the device with TIOCEXCL but no lock.
+  ASSERT_EQ(ioctl(pty.slave, TIOCEXCL), 0);
+  EXPECT_EQ(Open(), kDriverAlreadyOpen);
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+  EXPECT_NE(exclusive, 0);
+  ASSERT_EQ(ioctl(pty.slave, TIOCNXCL), 0);
+  EXPECT_EQ(Open(), kDriverDone);
 }
 
 TEST_F(TermiosSerialDriverTest, CloseSendsWhatIsQueuedAndRestoresTheSettings) {
