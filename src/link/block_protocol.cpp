@@ -45,6 +45,26 @@ constexpr bool IsNibble(std::uint8_t byte) { return byte <= 15; }
 
 Clock& TheClock() { return *Platform().clock; }
 
+// n times: note the tick counter and, until it changes, hand every received
+// byte to `take`, which ends the watch early by returning true. Idles
+// whenever nothing has arrived. True when `take` ended it.
+template <typename Take>
+bool WatchBytes(SerialPortService& link, std::uint16_t ticks, Take take) {
+  Clock& clock = TheClock();
+  for (std::uint16_t i = 0; i < ticks; ++i) {
+    const std::uint16_t noted = clock.Ticks();
+    while (clock.Ticks() == noted) {
+      std::uint8_t byte = 0;
+      if (!link.ReceiveByte(byte)) {
+        clock.IdleWait();
+      } else if (take(byte)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void BlockProtocol::WaitTicks(std::uint16_t ticks) {
@@ -58,31 +78,14 @@ void BlockProtocol::WaitTicks(std::uint16_t ticks) {
 }
 
 bool BlockProtocol::WaitForByte(std::uint16_t ticks, std::uint8_t wanted) {
-  Clock& clock = TheClock();
-  for (std::uint16_t i = 0; i < ticks; ++i) {
-    const std::uint16_t noted = clock.Ticks();
-    while (clock.Ticks() == noted) {
-      std::uint8_t byte = 0;
-      if (!ReceiveByte(byte)) {
-        clock.IdleWait();
-      } else if (byte == wanted) {
-        return true;
-      }
-    }
-  }
-  return false;
+  return WatchBytes(*this, ticks, [wanted](std::uint8_t byte) { return byte == wanted; });
 }
 
 bool BlockProtocol::ReceiveWithTimeout(std::uint16_t ticks, std::uint8_t& byte) {
-  Clock& clock = TheClock();
-  for (std::uint16_t i = 0; i < ticks; ++i) {
-    const std::uint16_t noted = clock.Ticks();
-    while (clock.Ticks() == noted) {
-      if (ReceiveByte(byte)) return true;
-      clock.IdleWait();
-    }
-  }
-  return false;
+  return WatchBytes(*this, ticks, [&byte](std::uint8_t received) {
+    byte = received;
+    return true;
+  });
 }
 
 bool BlockProtocol::EnterTestMode() {
@@ -107,21 +110,13 @@ std::uint8_t BlockProtocol::GetPhoneType() {
 bool BlockProtocol::QueryPhoneType(std::uint16_t ticks) {
   phoneType = kPhoneTypeUnknown;
   std::array<std::uint8_t, kTypeAnswerCount> votes{};
-  Clock& clock = TheClock();
-  for (std::uint16_t i = 0; i < ticks; ++i) {
-    const std::uint16_t noted = clock.Ticks();
-    while (clock.Ticks() == noted) {
-      std::uint8_t byte = 0;
-      if (!ReceiveByte(byte)) {
-        clock.IdleWait();
-      } else if (byte < kTypeAnswerCount && ++votes[byte] == kTypeVotes) {
-        phoneType = kPhoneTypeByAnswer[byte];
-        return true;
-      }
-    }
-  }
-  WaitTicks(kSettleTicks);
-  return false;
+  const bool decided = WatchBytes(*this, ticks, [&](std::uint8_t byte) {
+    if (byte >= kTypeAnswerCount || ++votes[byte] < kTypeVotes) return false;
+    phoneType = kPhoneTypeByAnswer[byte];
+    return true;
+  });
+  if (!decided) WaitTicks(kSettleTicks);
+  return decided;
 }
 
 void BlockProtocol::EndExchange() {
@@ -267,8 +262,10 @@ std::uint8_t BlockProtocol::WriteBlock() {
   std::uint8_t result = kTransferDone;
   if (nibbleMode == 1) maxFrame /= 2;
   if (!StartWrite()) return kTransferNoHandshake;
-  std::span<const std::uint8_t> rest =
-      dataPtr.first(std::min<std::size_t>(byteCount, dataPtr.size()));
+  // A count beyond the caller's data is refused before any frame goes out,
+  // so the telephone never receives part of a block.
+  if (byteCount > dataPtr.size()) return kTransferWriteDataError;
+  std::span<const std::uint8_t> rest = dataPtr.first(byteCount);
   while (byteCount > 0) {
     const std::uint16_t k = NextFrameSize(rest);
     if (k == 0) return kTransferWriteDataError;

@@ -37,26 +37,46 @@ Bytes Record(std::uint8_t entry, std::uint8_t digits) {
 const Bytes kWriteHandshake = {0xCB, 0xC9, 0xC2, 0xCC};
 const Bytes kReadHandshake = {0xCB, 0xC9, 0xC1, 0xCC};
 
+std::uint8_t WriteWith(PhoneLink& link, std::uint8_t blockId, std::uint8_t nibble,
+                       std::uint16_t maxFrame, Bytes& data, std::uint16_t count) {
+  link.blockId = blockId;
+  link.nibbleMode = nibble;
+  link.maxFrame = maxFrame;
+  link.dataPtr = data;
+  link.byteCount = count;
+  return link.WriteBlock();
+}
+
+std::uint8_t ReadWith(PhoneLink& link, std::uint8_t blockId, std::uint8_t nibble,
+                      std::span<std::uint8_t> into) {
+  link.blockId = blockId;
+  link.nibbleMode = nibble;
+  link.dataPtr = into;
+  return link.ReadBlock();
+}
+
+// A line of its own with COM1 open, for table rows that need a fresh start.
+struct FreshLine {
+  FreshLine() { EXPECT_TRUE(link.OpenPort(1)); }
+
+  VirtualClock clock;
+  MemorySerialDriver driver{clock};
+  ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
+  PhoneLink link;
+};
+
 class BlockTransferTest : public LinkTest {
  protected:
   std::uint8_t Write(std::uint8_t blockId, std::uint8_t nibble, std::uint16_t maxFrame, Bytes& data,
                      std::uint16_t count) {
-    link.blockId = blockId;
-    link.nibbleMode = nibble;
-    link.maxFrame = maxFrame;
-    link.dataPtr = data;
-    link.byteCount = count;
-    return link.WriteBlock();
+    return WriteWith(link, blockId, nibble, maxFrame, data, count);
   }
   std::uint8_t Write(std::uint8_t blockId, std::uint8_t nibble, std::uint16_t maxFrame,
                      Bytes& data) {
     return Write(blockId, nibble, maxFrame, data, static_cast<std::uint16_t>(data.size()));
   }
   std::uint8_t Read(std::uint8_t blockId, std::uint8_t nibble, std::span<std::uint8_t> into) {
-    link.blockId = blockId;
-    link.nibbleMode = nibble;
-    link.dataPtr = into;
-    return link.ReadBlock();
+    return ReadWith(link, blockId, nibble, into);
   }
 };
 
@@ -142,22 +162,14 @@ TEST_F(BlockTransferTest, PauseAfterShortFrames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VirtualClock localClock;
-    MemorySerialDriver localDriver(localClock);
-    ScopedPlatform local(Services{.serial = &localDriver, .clock = &localClock});
-    ScriptedPhone phone(localClock, localDriver);
-    PhoneLink localLink;
-    ASSERT_TRUE(localLink.OpenPort(1));
+    FreshLine line;
+    ScriptedPhone phone(line.clock, line.driver);
     delayFactor = c.factor;
     Bytes data = c.records;
-    localLink.blockId = 0;
-    localLink.nibbleMode = 0;
-    localLink.maxFrame = 44;
-    localLink.dataPtr = data;
-    localLink.byteCount = static_cast<std::uint16_t>(data.size());
-    EXPECT_EQ(localLink.WriteBlock(), kTransferDone);
-    EXPECT_EQ(localClock.DelayedMs(), c.pauseMs);
-    EXPECT_EQ(localDriver.SentBytes().back(), 0xBD);
+    EXPECT_EQ(WriteWith(line.link, 0, 0, 44, data, static_cast<std::uint16_t>(data.size())),
+              kTransferDone);
+    EXPECT_EQ(line.clock.DelayedMs(), c.pauseMs);
+    EXPECT_EQ(line.driver.SentBytes().back(), 0xBD);
     EXPECT_EQ(phone.writtenBlocks.at(0).Data(false), data);
   }
 }
@@ -220,12 +232,12 @@ TEST_F(BlockTransferTest, WriteResults) {
        true,
        kTransferWriteDataError,
        {0x00}},
-      {"count beyond the data",
+      {"count beyond the data: not even the frames that fit go out",
        5,
        0,
        196,
-       Bytes(100, 16),
-       200,
+       Bytes(300, 16),
+       400,
        true,
        true,
        kTransferWriteDataError,
@@ -348,29 +360,23 @@ TEST_F(BlockTransferTest, ReadsFromLiteralFrames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VirtualClock localClock;
-    MemorySerialDriver localDriver(localClock);
-    ScopedPlatform local(Services{.serial = &localDriver, .clock = &localClock});
-    PhoneLink localLink;
-    ASSERT_TRUE(localLink.OpenPort(1));
+    FreshLine line;
     std::size_t sent = 0;
-    localDriver.onSend = [&](std::uint8_t) {
+    line.driver.onSend = [&](std::uint8_t) {
       ++sent;
-      if (sent == 4) localDriver.DeliverAt(localClock.NowUs() + 20000, {0xBB});
-      if (sent == 5) localDriver.DeliverAt(localClock.NowUs() + 20000, c.frame);
-      if (sent == 6) localDriver.DeliverAt(localClock.NowUs() + 20000, {0xBD});
+      const std::uint64_t answerUs = line.clock.NowUs() + 20000;
+      if (sent == 4) line.driver.DeliverAt(answerUs, {0xBB});
+      if (sent == 5) line.driver.DeliverAt(answerUs, c.frame);
+      if (sent == 6) line.driver.DeliverAt(answerUs, {0xBD});
     };
     Bytes into(8, 0xEE);
-    localLink.blockId = 1;
-    localLink.nibbleMode = c.nibble;
-    localLink.dataPtr = into;
-    EXPECT_EQ(localLink.ReadBlock(), c.result);
-    EXPECT_EQ(localLink.byteCount, c.result == kTransferDone ? c.stored.size() : 0u);
-    EXPECT_EQ(localLink.frameCount, c.result == kTransferDone ? 1 : 0);
+    EXPECT_EQ(ReadWith(line.link, 1, c.nibble, into), c.result);
+    EXPECT_EQ(line.link.byteCount, c.result == kTransferDone ? c.stored.size() : 0u);
+    EXPECT_EQ(line.link.frameCount, c.result == kTransferDone ? 1 : 0);
     EXPECT_TRUE(std::equal(c.stored.begin(), c.stored.end(), into.begin()));
     const Bytes expectedWire =
         Join({kReadHandshake, {0x01}, c.acknowledged ? Bytes{0xBB} : Bytes{}});
-    EXPECT_EQ(localDriver.SentBytes(), expectedWire);
+    EXPECT_EQ(line.driver.SentBytes(), expectedWire);
   }
 }
 

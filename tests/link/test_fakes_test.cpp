@@ -44,7 +44,9 @@ TEST(MemorySerialDriverTest, StatusesQueueAndWire) {
   MemorySerialDriver driver(clock);
   std::array<std::uint8_t, 6004> buffers{};
   std::uint8_t byte = 0;
+  const std::uint16_t* statusWord = nullptr;
   EXPECT_EQ(driver.DriverReceive(1, byte), kDriverPortNotOpen);
+  EXPECT_EQ(driver.DriverPortInfo(1, &statusWord), kDriverPortNotOpen);
   EXPECT_EQ(driver.DriverOpen(3, 4000, 2000, 0, 0, buffers), kDriverNoAddress);
   EXPECT_EQ(driver.DriverOpen(5, 4000, 2000, 0, 0, buffers), kDriverBadPort);
   ASSERT_EQ(driver.DriverOpen(1, 4000, 2000, 0, 0, buffers), kDriverDone);

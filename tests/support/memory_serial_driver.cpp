@@ -28,6 +28,7 @@ std::uint8_t MemorySerialDriver::DriverPortInfo(std::uint8_t port,
                                                 const std::uint16_t** statusWord) {
   calls.push_back("info " + std::to_string(port));
   if (!InRange(port)) return kDriverBadPort;
+  if (!ports[port - 1].open) return kDriverPortNotOpen;
   *statusWord = &ports[port - 1].statusWord;
   return kDriverDone;
 }
