@@ -64,7 +64,8 @@ std::string TestState() {
          "short 05 \"TAXI    \" \"0123456789\"\n";
 }
 
-// A frame as the document lays it out, for the frames the tests send.
+// A frame laid out by hand (length nibbles, data, checksum nibbles), for the
+// frames the tests send.
 Bytes Frame(const Bytes& data) {
   const std::size_t length = data.size();
   unsigned sum = static_cast<unsigned>(length / 16 + length % 16);
@@ -142,7 +143,7 @@ TEST(PhoneTool, OpensAnExchangeAndAnswersTheTypeAsConfigured) {
   }
 }
 
-TEST(PhoneTool, SendsEachBlockInTheDocumentedFrames) {
+TEST(PhoneTool, SendsEachBlockInItsFixedFrames) {
   PhoneProcess phone({"--quiet-display"}, TestState());
   ASSERT_TRUE(phone.Started());
   OpenExchange(phone);
