@@ -33,7 +33,7 @@ constexpr std::uint8_t kEnd = 0xBD;
 const Bytes kTestInputEscapes = {105, 36, 104, 21, 103, 35, 102, 36, 101, 16,
                                  100, 25, 99,  30, 98,  32, 97,  37, 96,  36};
 
-// The worked example: entry 5, name TAXI, number 0123456789.
+// The record of entry 5, name TAXI, number 0123456789.
 const Bytes kTaxiRecord = {0, 5, 0, 10, 161, 35, 69, 103, 137, 36, 17, 41, 25, 16, 16, 16, 16};
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
