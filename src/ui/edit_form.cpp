@@ -175,18 +175,20 @@ FieldDef* EditorController::FindCurrentField() {
   return nullptr;
 }
 
-void EditorController::PrevField(const FieldDef& leaving) {
-  currentField = currentField > 1 ? static_cast<std::uint16_t>(currentField - 1) : fieldCount;
+void EditorController::LeaveField(const FieldDef& leaving) {
   input.HidePointer();
   Platform().video->SetTextAttr(ColorAttr(formWindow.textColor, formWindow.backColor));
   DrawValue(leaving);
 }
 
+void EditorController::PrevField(const FieldDef& leaving) {
+  currentField = currentField > 1 ? static_cast<std::uint16_t>(currentField - 1) : fieldCount;
+  LeaveField(leaving);
+}
+
 void EditorController::NextField(const FieldDef& leaving) {
   currentField = currentField < fieldCount ? static_cast<std::uint16_t>(currentField + 1) : 1;
-  input.HidePointer();
-  Platform().video->SetTextAttr(ColorAttr(formWindow.textColor, formWindow.backColor));
-  DrawValue(leaving);
+  LeaveField(leaving);
 }
 
 void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
@@ -194,11 +196,6 @@ void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
   VideoMemory& video = *Platform().video;
   const std::uint8_t normal = ColorAttr(formWindow.textColor, formWindow.backColor);
   const std::uint8_t highlight = HighlightAttr(normal);
-  auto leave = [&] {
-    input.HidePointer();
-    video.SetTextAttr(normal);
-    DrawValue(*field);
-  };
 
   video.SetTextAttr(highlight);
   DrawValue(*field);
@@ -207,7 +204,11 @@ void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
   const std::uint16_t editing = currentField;
   const int last = std::max(0, field->length - 1);
   int p = 0;
-  for (;;) {
+  for (bool first = true;; first = false) {
+    // A held button delivers its zone's key at every read. While it stays
+    // held over a zone whose key the field keeps (the field's own value),
+    // wait between the reads instead of spinning.
+    if (!first && input.ButtonDown()) Platform().clock->IdleWait();
     video.GotoXY(ValueColumn(*field) + p, field->row);
     std::uint8_t character = 0;
     std::uint8_t scan = 0;
@@ -218,7 +219,7 @@ void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
     }
     SelectFieldByKey(character, scan);
     if (MenuKey(character, scan, false) || currentField != editing) {
-      leave();
+      LeaveField(*field);
       return;
     }
 
@@ -274,7 +275,7 @@ void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
         return;
       case kCharEsc:
         currentField = 0;
-        leave();
+        LeaveField(*field);
         return;
       default:
         break;

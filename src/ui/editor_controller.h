@@ -49,6 +49,9 @@ class EditorController : public MenuController {
   WindowSpec formWindow;
 
  private:
+  // Hides the pointer and redraws the field being left in the normal colour.
+  void LeaveField(const FieldDef& leaving);
+
   bool formWindowOpen = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,70 +13,63 @@
 namespace type7402 {
 namespace {
 
-struct NamedClass {
-  const char* name;
-  const CharClass* charClass;
-};
-
-constexpr std::array<NamedClass, 14> kAllClasses{{
-    {"ClassDecimal", &ClassDecimal},
-    {"ClassHex", &ClassHex},
-    {"ClassDecimalA", &ClassDecimalA},
-    {"ClassYesNo", &ClassYesNo},
-    {"ClassAB", &ClassAB},
-    {"ClassRange1", &ClassRange1},
-    {"ClassRange2", &ClassRange2},
-    {"ClassRange3", &ClassRange3},
-    {"ClassHexMarked", &ClassHexMarked},
-    {"ClassHexByte", &ClassHexByte},
-    {"ClassNoYes", &ClassNoYes},
-    {"ClassHexWord", &ClassHexWord},
-    {"ClassYesNoBit", &ClassYesNoBit},
-    {"ClassText", &ClassText},
-}};
-
 const std::string kDigits = "0123456789";
 const std::string kHexDigits = "0123456789ABCDEF";
 
-// The members of each class, written out character by character.
-TEST(CharClassTest, MembersAreExactlyTheListedCharacters) {
-  struct Case {
-    const CharClass* charClass;
-    std::string members;
+// The fourteen classes and their members, character by character.
+struct ClassDefinition {
+  const char* name;
+  const CharClass* charClass;
+  std::string members;
+};
+
+const std::vector<ClassDefinition>& Definitions() {
+  static const std::vector<ClassDefinition> definitions = {
+      {"ClassDecimal", &ClassDecimal, kDigits},
+      {"ClassHex", &ClassHex, kHexDigits},
+      {"ClassDecimalA", &ClassDecimalA, kDigits + "A"},
+      {"ClassYesNo", &ClassYesNo, "NY"},
+      {"ClassAB", &ClassAB, "AB"},
+      {"ClassRange1", &ClassRange1, "01"},
+      {"ClassRange2", &ClassRange2, "012"},
+      {"ClassRange3", &ClassRange3, "0123"},
+      {"ClassHexMarked", &ClassHexMarked, "\x01" + kHexDigits},
+      {"ClassHexByte", &ClassHexByte, "\x02" + kHexDigits},
+      {"ClassNoYes", &ClassNoYes, "\x03NY"},
+      {"ClassHexWord", &ClassHexWord, "\x04" + kHexDigits},
+      {"ClassYesNoBit", &ClassYesNoBit, "\x05NY"},
+      {"ClassText", &ClassText, " #*-0123456789?ABCDEFGHIJKLMNOPQRSTUVWXYZ\x8E\x8F\x99"},
   };
-  const std::vector<Case> cases = {
-      {&ClassDecimal, kDigits},
-      {&ClassHex, kHexDigits},
-      {&ClassDecimalA, kDigits + "A"},
-      {&ClassYesNo, "NY"},
-      {&ClassAB, "AB"},
-      {&ClassRange1, "01"},
-      {&ClassRange2, "012"},
-      {&ClassRange3, "0123"},
-      {&ClassHexMarked, "\x01" + kHexDigits},
-      {&ClassHexByte, "\x02" + kHexDigits},
-      {&ClassNoYes, "\x03NY"},
-      {&ClassHexWord, "\x04" + kHexDigits},
-      {&ClassYesNoBit, "\x05NY"},
-      {&ClassText, " #*-0123456789?ABCDEFGHIJKLMNOPQRSTUVWXYZ\x8E\x8F\x99"},
-  };
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(kAllClasses[i].name);
+  return definitions;
+}
+
+// A class is stored as bit (n mod 8) of byte (n div 8) for each member n:
+// the 32 bytes must be exactly those of the member set, nothing more.
+TEST(CharClassTest, ClassesHoldExactlyTheirMembers) {
+  for (const ClassDefinition& definition : Definitions()) {
+    SCOPED_TRACE(definition.name);
+    std::array<std::uint8_t, 32> bytes{};
+    for (const char member : definition.members) {
+      const auto code = static_cast<std::uint8_t>(member);
+      bytes[code / 8] = static_cast<std::uint8_t>(bytes[code / 8] | 1u << (code % 8));
+    }
+    EXPECT_EQ(definition.charClass->bits, bytes);
     for (int code = 0; code < 256; ++code) {
-      const bool listed = cases[i].members.find(static_cast<char>(code)) != std::string::npos;
-      EXPECT_EQ(cases[i].charClass->Contains(static_cast<std::uint8_t>(code)), listed)
+      const bool listed = definition.members.find(static_cast<char>(code)) != std::string::npos;
+      EXPECT_EQ(definition.charClass->Contains(static_cast<std::uint8_t>(code)), listed)
           << "code " << code;
     }
   }
 }
 
 TEST(CharClassTest, FourteenClassesAreDistinctAndNothingElseIsKnown) {
-  for (std::size_t i = 0; i < kAllClasses.size(); ++i) {
-    for (std::size_t j = i + 1; j < kAllClasses.size(); ++j) {
-      EXPECT_NE(*kAllClasses[i].charClass, *kAllClasses[j].charClass)
-          << kAllClasses[i].name << " vs " << kAllClasses[j].name;
+  const std::vector<ClassDefinition>& definitions = Definitions();
+  for (std::size_t i = 0; i < definitions.size(); ++i) {
+    for (std::size_t j = i + 1; j < definitions.size(); ++j) {
+      EXPECT_NE(*definitions[i].charClass, *definitions[j].charClass)
+          << definitions[i].name << " vs " << definitions[j].name;
     }
-    EXPECT_NE(CodingOf(*kAllClasses[i].charClass), ClassCoding::kUnknown) << kAllClasses[i].name;
+    EXPECT_NE(CodingOf(*definitions[i].charClass), ClassCoding::kUnknown) << definitions[i].name;
   }
   CharClass nearlyHex = ClassHex;
   nearlyHex.bits[31] = 0x80;
@@ -101,17 +95,6 @@ TEST(CharClassTest, ScreenToPhone) {
       {"A", &ClassAB, 'A', 12},
       {"B", &ClassAB, 'B', 0},
       {"A/B other", &ClassAB, 'Q', 12},
-      {"decimal 0", &ClassDecimal, '0', 0},
-      {"decimal 9", &ClassDecimal, '9', 9},
-      {"hex F", &ClassHex, 'F', 15},
-      {"decimal A", &ClassDecimalA, 'A', 10},
-      {"range 3", &ClassRange3, '3', 3},
-      {"range 1", &ClassRange1, '1', 1},
-      {"range 2", &ClassRange2, '2', 2},
-      {"marked C", &ClassHexMarked, 'C', 12},
-      {"hex byte B", &ClassHexByte, 'B', 11},
-      {"hex word E", &ClassHexWord, 'E', 14},
-      {"digit other", &ClassHex, 'G', 0},
       {"text A", &ClassText, 'A', 0x11},
       {"text U", &ClassText, 'U', 0x25},
       {"text U umlaut", &ClassText, 154, 0x26},
@@ -156,10 +139,6 @@ TEST(CharClassTest, PhoneToScreen) {
       {"B", &ClassAB, 0, 'B'},
       {"A", &ClassAB, 12, 'A'},
       {"A other", &ClassAB, 200, 'A'},
-      {"digit 0", &ClassDecimal, 0, '0'},
-      {"digit 9", &ClassRange1, 9, '9'},
-      {"digit 10", &ClassDecimalA, 10, 'A'},
-      {"digit 15", &ClassHexWord, 15, 'F'},
       {"text 16", &ClassText, 0x10, ' '},
       {"text 80", &ClassText, 0x50, ' '},
       {"text 94", &ClassText, 0x5E, ' '},
@@ -193,14 +172,24 @@ TEST(CharClassTest, PhoneToScreen) {
   EXPECT_EQ(PhoneToScreen(0, CharClass{}), 168);
 }
 
-TEST(CharClassTest, DigitClassesShowValuesAbove15AsInvertedQuestionMark) {
+// The nine digit classes code alike in both directions: "0".."F" are 0..15,
+// other characters store 0, values above 15 show "¿".
+TEST(CharClassTest, DigitClassesCodeEveryValue) {
   const CharClass* digitClasses[] = {&ClassDecimal,   &ClassHex,     &ClassDecimalA,
                                      &ClassRange1,    &ClassRange2,  &ClassRange3,
                                      &ClassHexMarked, &ClassHexByte, &ClassHexWord};
   for (const CharClass* charClass : digitClasses) {
-    for (int value = 16; value < 256; ++value) {
-      ASSERT_EQ(PhoneToScreen(static_cast<std::uint8_t>(value), *charClass), 168)
+    for (int value = 0; value < 256; ++value) {
+      const std::uint8_t shown = value < 16 ? static_cast<std::uint8_t>(kHexDigits[value]) : 168;
+      ASSERT_EQ(PhoneToScreen(static_cast<std::uint8_t>(value), *charClass), shown)
           << "value " << value;
+    }
+    for (int screen = 0; screen < 256; ++screen) {
+      const std::size_t digit = kHexDigits.find(static_cast<char>(screen));
+      const std::uint8_t stored = digit == std::string::npos ? 0 : static_cast<std::uint8_t>(digit);
+      ASSERT_EQ(ScreenToPhone(static_cast<std::uint8_t>(screen), *charClass),
+                std::optional<std::uint8_t>(stored))
+          << "character " << screen;
     }
   }
 }

@@ -187,10 +187,12 @@ TEST_F(EditFormTest, OpensCentredAndDrawsItsFields) {
     bool mono;
     std::uint8_t normal;
     std::uint8_t highlight;
+    std::uint8_t frame;
+    std::uint8_t title;
   };
   const Case cases[] = {
-      {"colour", false, kNormalAttr, kHighlightAttr},
-      {"monochrome", true, 0x07, 112},
+      {"colour", false, kNormalAttr, kHighlightAttr, 0x6F, 0x6E},  // white, yellow on brown
+      {"monochrome", true, 0x07, 112, 0x07, 0x0F},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,6 +208,10 @@ TEST_F(EditFormTest, OpensCentredAndDrawsItsFields) {
     EXPECT_EQ(RowText(form, 18, 60, 62), Cp437("══╝"));
     EXPECT_EQ(RowText(form, 12, 18, 18), Cp437("║"));
     EXPECT_EQ(RowText(form, 12, 62, 62), Cp437("║"));
+    EXPECT_TRUE(AllAttributes(form, 18, 7, 18, 7, c.frame));
+    EXPECT_TRUE(AllAttributes(form, 19, 7, 33, 7, c.title));
+    EXPECT_TRUE(AllAttributes(form, 34, 7, 62, 7, c.frame));
+    EXPECT_TRUE(AllAttributes(form, 18, 8, 18, 17, c.frame));
     EXPECT_EQ(form.CellAt(17, 7), before.CellAt(17, 7));
     EXPECT_EQ(form.CellAt(63, 18), before.CellAt(63, 18));
     // Labels and values; field 1 is being edited.
@@ -347,6 +353,36 @@ TEST_F(EditFormTest, ClicksAndFieldShortcutsChooseFields) {
     if (c.field != 1) {
       EXPECT_EQ(pauses[1].screen.CellAt(25, 8).attribute, kNormalAttr);
     }
+  }
+}
+
+// Holding the button on a value repeats its zone's key at every read; the
+// form waits between those reads rather than spinning until the release.
+TEST_F(EditFormTest, HeldButtonWaitsBetweenRepeats) {
+  struct Case {
+    const char* name;
+    ScreenPosition cell;
+    std::uint16_t field;
+  };
+  const Case cases[] = {
+      {"on the field being edited", {25, 8}, 1},
+      {"on another field's value", {44, 17}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t readsStillHeld = 0;
+    const std::vector<Pause> pauses =
+        RunForm({[this, &c] { mouse.Click(c.cell.column, c.cell.row, 50); },
+                 [this, &readsStillHeld] {
+                   readsStillHeld = mouse.Pending();
+                   keyboard.Push(kEsc);
+                 }});
+    ASSERT_EQ(pauses.size(), 1u);
+    EXPECT_EQ(pauses[0].currentField, c.field);
+    EXPECT_GT(readsStillHeld, 1u);  // it waited while the button was still down
+    EXPECT_EQ(app.currentField, 0);
+    // Release the button for the next case.
+    for (std::uint16_t x = 0, y = 0, buttons = 0; mouse.Pending() > 0;) mouse.Read(x, y, buttons);
   }
 }
 
