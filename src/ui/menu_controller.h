@@ -25,9 +25,9 @@ class MenuController : public PhoneLink {
   MenuController& operator=(const MenuController&) = delete;
 
   // Reads the menu file once: 0 loaded, 99 already loaded (nothing read),
-  // 13 no title or a record of unknown kind (nothing kept), otherwise the
-  // I/O error code (2 no such file, 100 the file ends inside a record;
-  // the records before the error stay).
+  // 13 no title, a record of unknown kind or too many records (nothing
+  // kept), otherwise the I/O error code (2 no such file, 100 the file ends
+  // inside a record; the records before the error stay).
   std::uint16_t LoadMenu(std::string_view fileName);
   // Draws the bar on row 1 with the title barPos highlighted (99: none).
   void DrawBar();

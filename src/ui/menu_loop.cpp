@@ -1,7 +1,10 @@
 #include "ui/menu_loop.h"
 
+#include <algorithm>
+
 #include "platform/national_upcase.h"
 #include "platform/services.h"
+#include "platform/video_memory.h"
 #include "ui/menu_controller.h"
 
 namespace type7402 {
@@ -26,9 +29,10 @@ void MenuController::BuildMenuZones(ZoneList& zones, bool fresh) const {
       ++tally;
     } else if (tally == barPos && dropPos > 0 && entry->IsItem() && title != nullptr) {
       const auto row = static_cast<std::uint16_t>(title->row + entry->row + 1);
-      // A click on an item acts as typing its hot letter.
-      zones.AddZone(HotZone{title->col, row, static_cast<std::uint16_t>(title->col + 19), row,
-                            KeyCode{entry->hotLetter, 0}});
+      // A click on an item acts as typing its hot letter. A box cut at the
+      // screen's edge has its right frame in column 80, which stays inert.
+      const auto right = static_cast<std::uint16_t>(std::min(title->col + 19, kScreenColumns - 1));
+      zones.AddZone(HotZone{title->col, row, right, row, KeyCode{entry->hotLetter, 0}});
     }
   }
 }
@@ -60,6 +64,12 @@ bool MenuController::MenuKey(std::uint8_t& character, std::uint8_t& scan, bool a
         if (!active) {
           currentMenu = barPos;
           currentItem = entry->ident;
+          // No pull-down opens outside the menu loop. Left "about to open",
+          // its items' zones would lie unseen over the next screen, and a
+          // click there would type their letters into it; the title keeps
+          // the item as its remembered position instead.
+          RememberPos();
+          dropPos = 0;
         }
         character = menu_keys::kEnter.character;
         scan = menu_keys::kEnter.scan;

@@ -80,16 +80,21 @@ std::uint8_t Attr(VideoMemory& video, std::uint8_t foreground, std::uint8_t back
   return video.TextAttr();
 }
 
+// Places the cursor at (col, row) of the text window. The console ignores a
+// place outside the window, and the text would then land wherever the cursor
+// was, so such an entry is not drawn at all.
+bool PlaceCursor(VideoMemory& video, int col, int row) {
+  const int width = video.WindowX2() - video.WindowX1() + 1;
+  const int height = video.WindowY2() - video.WindowY1() + 1;
+  if (col < 1 || col > width || row < 1 || row > height) return false;
+  video.GotoXY(col, row);
+  return true;
+}
+
 // One item row of the open pull-down, relative to its interior.
 void DrawItem(const MenuItem& item, bool highlighted) {
   VideoMemory* video = Platform().video;
-  if (video == nullptr) return;
-  const int width = video->WindowX2() - video->WindowX1() + 1;
-  const int height = video->WindowY2() - video->WindowY1() + 1;
-  // Rows and columns outside the interior are ignored by the console, and
-  // the text would land wherever the cursor was.
-  if (item.col < 1 || item.col > width || item.row < 1 || item.row > height) return;
-  video->GotoXY(item.col, item.row);
+  if (video == nullptr || !PlaceCursor(*video, item.col, item.row)) return;
   bool filled = false;
   if (highlighted) {
     const std::uint8_t mark = Attr(*video, menuColors.dropMarkText, menuColors.dropMarkBack);
@@ -113,6 +118,7 @@ std::uint16_t MenuController::LoadMenu(std::string_view fileName) {
   if (!file.Open(fileName)) return OpenErrorCode(errno);
   std::uint16_t code = kMenuLoaded;
   bool unknownKind = false;
+  std::size_t records = 0;
   std::array<std::uint8_t, kMenuRecordSize> record{};
   for (;;) {
     const std::ptrdiff_t got = file.Read(record);
@@ -120,6 +126,12 @@ std::uint16_t MenuController::LoadMenu(std::string_view fileName) {
     if (got != static_cast<std::ptrdiff_t>(record.size())) {
       code = kMenuFileReadError;
       break;
+    }
+    // Menu numbers, positions and the title count are 16-bit at most; a
+    // longer file (or an endless one) is no menu.
+    if (++records > kMaxMenuRecords) {
+      FreeMenu();
+      return kMenuFileInvalid;
     }
     std::unique_ptr<MenuItem> item = ParseMenuRecord(record);
     if (item->IsTitle()) ++titleCount;
@@ -182,8 +194,9 @@ void MenuController::DrawBar() {
   const std::uint8_t hotAttr = ColorAttr(menuColors.barHot, menuColors.barBack);
   const std::uint8_t markAttr = ColorAttr(menuColors.barMarkText, menuColors.barMarkBack);
   for (const MenuItem* title = menuHead.get(); title != nullptr; title = title->next.get()) {
-    if (!title->IsTitle() || title->shown == 0) continue;
-    video->GotoXY(title->col, title->row);
+    if (!title->IsTitle() || title->shown == 0 || !PlaceCursor(*video, title->col, title->row)) {
+      continue;
+    }
     if (title->MenuNumber() == barPos) {
       WriteClipped(*video, title->text, title->hotLetter, markAttr, markAttr);
     } else {

@@ -20,6 +20,8 @@ inline constexpr std::size_t kMenuTextAt = 9;  // length byte, then the characte
 inline constexpr std::size_t kMenuHotLetterAt = 30;
 inline constexpr std::size_t kMenuShownAt = 31;
 inline constexpr std::size_t kMenuTextCapacity = 20;
+// Records beyond this many make the file invalid.
+inline constexpr std::size_t kMaxMenuRecords = 65535;
 
 inline constexpr std::uint8_t kMenuTitle = 0;  // a title on the menu bar
 inline constexpr std::uint8_t kMenuItem = 1;   // an item of a pull-down
@@ -33,8 +35,8 @@ inline constexpr std::uint16_t kMenuLoaded = 0;
 inline constexpr std::uint16_t kMenuFileNotFound = 2;
 inline constexpr std::uint16_t kMenuFilePathNotFound = 3;
 inline constexpr std::uint16_t kMenuFileAccessDenied = 5;
-// A file without a title or with records of an unknown kind: no menu loop
-// could ever end on it.
+// A file without a title, with records of an unknown kind (no menu loop
+// could ever end on it) or with more than kMaxMenuRecords records.
 inline constexpr std::uint16_t kMenuFileInvalid = 13;
 inline constexpr std::uint16_t kMenuAlreadyLoaded = 99;
 inline constexpr std::uint16_t kMenuFileReadError = 100;  // also: the file ends inside a record

@@ -219,8 +219,8 @@ TEST_F(MenuCompilerTest, ShippedMenuFitsTheMainLoop) {
 }
 
 TEST_F(MenuCompilerTest, UsageAndUnreadableSource) {
-  const ToolRun usage = Compile("", "");
-  EXPECT_EQ(usage.status, 1);  // an empty path cannot be read
+  const std::string oneArgument = std::string("'") + TYPE7402_DATATOOL + "' menu only 2>/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(oneArgument.c_str())), 2);
   const std::string missing = (Dir() / "missing.txt").string();
   const ToolRun run = Compile(missing, (Dir() / "out.MNU").string());
   EXPECT_EQ(run.status, 1);

@@ -181,6 +181,65 @@ TEST_F(MenuLoopTest, PassiveKeysAreShortcutsOnly) {
   EXPECT_FALSE(empty.MenuKey(key.character, key.scan, false));
 }
 
+TEST_F(MenuLoopTest, PassiveItemShortcutLeavesNoItemZonesBehind) {
+  // The screen that runs next builds the menu's zones for itself; where the
+  // pull-down would be, a click must not type the items' letters into it.
+  auto app = StartMenu();
+  KeyCode key = kF6;  // "Edit all", item 2 of title 2
+  ASSERT_TRUE(app->MenuKey(key.character, key.scan, false));
+  ZoneList zones;
+  app->BuildMenuZones(zones, true);
+  EXPECT_EQ(zones.FindZone(14, 3), nullptr);  // "Cut"
+  EXPECT_EQ(zones.FindZone(14, 4), nullptr);  // "Edit all"
+  ASSERT_NE(zones.FindZone(14, 1), nullptr);
+  EXPECT_EQ(zones.FindZone(14, 1)->key, kAltE);
+
+  // The title remembers the item it was left on.
+  app->currentMenu = 2;
+  keyboard.Push(kEnter);
+  app->MenuLoop();
+  EXPECT_EQ(app->currentItem, 2);
+}
+
+TEST_F(MenuLoopTest, MenuZones) {
+  struct Case {
+    const char* name;
+    std::uint16_t barPos;
+    std::uint16_t dropPos;
+    int column, row;
+    KeyCode key;  // kNoKey: no zone there
+  };
+  // " File " is on columns 3..8 of row 1, its box on columns 2..23 with
+  // items on rows 3..5; " Wide " starts at 62, its box is cut at column 80.
+  const Case cases[] = {
+      {"a title's first column", 1, 0, 3, 1, kAltF},
+      {"a title's last column", 1, 0, 8, 1, kAltF},
+      {"between two titles", 1, 0, 9, 1, kNoKey},
+      {"a closed pull-down's items", 1, 0, 10, 3, kNoKey},
+      {"an item from its title's column", 1, 2, 3, 3, Char('O')},
+      {"an item up to the right frame", 1, 2, 22, 5, Char(kCapitalOUmlaut)},
+      {"the right frame", 1, 2, 23, 4, kNoKey},
+      {"the left frame", 1, 2, 2, 4, kNoKey},
+      {"the bottom frame", 1, 2, 10, 6, kNoKey},
+      {"another title's items", 1, 2, 65, 3, kNoKey},
+      {"the last interior column of a cut box", 3, 1, 79, 3, Char('F')},
+      {"the right frame of a cut box", 3, 1, 80, 3, kNoKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = StartMenu();
+    app->barPos = c.barPos;
+    app->dropPos = c.dropPos;
+    app->CountDrop();
+    ZoneList zones;
+    zones.AddZone(HotZone{1, 1, 80, 25, kNoKey});  // dropped by a fresh build
+    app->BuildMenuZones(zones, true);
+    const HotZone* zone =
+        zones.FindZone(static_cast<std::uint16_t>(c.column), static_cast<std::uint16_t>(c.row));
+    EXPECT_EQ(zone == nullptr ? kNoKey : zone->key, c.key);
+  }
+}
+
 TEST_F(MenuLoopTest, AltZHidesTheHighlightedItemOnlyWithTheSwitch) {
   struct Case {
     const char* name;

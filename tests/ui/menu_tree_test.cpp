@@ -101,6 +101,9 @@ TEST_F(MenuTreeTest, LoadResults) {
       {"items only: no title", {item, item}, kMenuFileInvalid, 0},
       {"a record of kind 2", {unknownKind, item, title}, kMenuFileInvalid, 0},
       {"short last record", {item, title, shortRecord}, kMenuFileReadError, 2},
+      {"as many records as a menu can number", std::vector<Bytes>(kMaxMenuRecords, title),
+       kMenuLoaded, kMaxMenuRecords},
+      {"one record more", std::vector<Bytes>(kMaxMenuRecords + 1, title), kMenuFileInvalid, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,14 +213,29 @@ TEST_F(MenuTreeTest, PullDownGeometryAndColours) {
     EXPECT_EQ(SavedAreaCount(), 0u);
   }
 
-  // Normal items: black on cyan, the hot letter red.
-  auto app = StartMenu();
-  app->barPos = 1;
-  app->dropPos = 1;
-  app->OpenDrop();
-  EXPECT_EQ(video.CellAt(4, 4), (Cell{'S', 0x34}));
-  EXPECT_TRUE(AllAttributes(video, 5, 4, 22, 4, 0x30));
-  EXPECT_EQ(video.CellAt(4, 5), (Cell{kCapitalOUmlaut, 0x34}));
+  // Items black on cyan with red hot letters, the frame white, the
+  // highlight light grey on black; in monochrome light grey on black with
+  // white hot letters, a light grey frame, black on light grey.
+  struct Colours {
+    bool mono;
+    std::uint8_t frame, text, hot, mark;
+  };
+  for (const Colours& c :
+       {Colours{false, 0x3F, 0x30, 0x34, 0x07}, Colours{true, 0x07, 0x07, 0x0F, 0x70}}) {
+    SCOPED_TRACE(c.mono ? "monochrome" : "colour");
+    monoMode = c.mono;
+    auto app = StartMenu();
+    app->barPos = 1;
+    app->dropPos = 1;
+    app->OpenDrop();
+    EXPECT_TRUE(AllAttributes(video, 2, 2, 23, 2, c.frame));
+    EXPECT_TRUE(AllAttributes(video, 2, 3, 2, 5, c.frame));
+    EXPECT_TRUE(AllAttributes(video, 4, 3, 22, 3, c.mark));  // "Open", hot letter not set off
+    EXPECT_EQ(video.CellAt(4, 4), (Cell{'S', c.hot}));
+    EXPECT_TRUE(AllAttributes(video, 5, 4, 22, 4, c.text));
+    EXPECT_EQ(video.CellAt(4, 5), (Cell{kCapitalOUmlaut, c.hot}));
+    app->CloseDrop();
+  }
 }
 
 TEST_F(MenuTreeTest, HighlightMovesAndStaysWithinTheItems) {
@@ -295,6 +313,27 @@ TEST_F(MenuTreeTest, ItemsWiderThanTheirBoxAreCutAtTheFrame) {
       EXPECT_EQ(BoxText(video, c.x1, 2, c.x2, 5), c.box);
       app->CloseDrop();
     }
+  }
+}
+
+TEST_F(MenuTreeTest, TitleOutsideTheBarIsNotDrawn) {
+  // The console ignores such a place; the text must not land after the
+  // title drawn before it.
+  struct Case {
+    const char* name;
+    std::uint16_t col;
+    std::uint16_t row;
+  };
+  for (const Case& c : {Case{"column 81", 81, 1}, Case{"row 0", 70, 0}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<MenuRecord> menu = TestMenu();
+    menu[9].col = c.col;  // " Misc "
+    menu[9].row = c.row;
+    auto app = StartMenu({}, menu);
+    app->barPos = kNoMenu;
+    app->DrawBar();
+    EXPECT_EQ(RowText(video, 1),
+              "   File     Edit " + std::string(44, ' ') + " Wide " + std::string(13, ' '));
   }
 }
 
