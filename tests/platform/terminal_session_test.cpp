@@ -8,10 +8,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/terminal_renderer.h"
+#include "platform/video_memory.h"
 
 namespace type7402 {
 namespace {
@@ -252,6 +257,136 @@ TEST(TerminalSessionTest, SuspendGivesBackAndTakesAgain) {
   EXPECT_LT(mouseAgain, resumed);
   EXPECT_NE(out.find(kAlternateOff, resumed), std::string::npos);
   EXPECT_TRUE(SameModes(run.before, run.after));
+}
+
+TEST(TerminalSessionTest, StopInAForegroundJobGivesBackAndContinueTakesAgain) {
+  // Here the child plays the shell: the program runs as a foreground job in
+  // a process group of its own, so SIGTSTP really stops it. While stopped
+  // the terminal must have the shell's modes; SIGCONT in the foreground
+  // takes it again and asks for a full redraw.
+  const PtyRun run = RunOnPty(
+      [] {
+        termios shell{};
+        tcgetattr(STDIN_FILENO, &shell);
+        int ready[2];
+        if (pipe(ready) != 0) _exit(80);
+        signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal over from outside the job
+        const pid_t job = fork();
+        if (job == 0) {
+          signal(SIGTTOU, SIG_DFL);
+          setpgid(0, 0);
+          close(ready[0]);
+          std::unique_ptr<TerminalSession> session;
+          OpenAndSayReady(session);
+          if (write(ready[1], "r", 1) != 1) _exit(81);
+          for (int i = 0; i < 500 && !TerminalSession::TakeResume(); ++i) usleep(10'000);
+          Say("<resumed>");
+          session.reset();
+          _exit(0);
+        }
+        close(ready[1]);
+        setpgid(job, job);
+        tcsetpgrp(STDIN_FILENO, job);
+        char mark = 0;
+        if (read(ready[0], &mark, 1) != 1) _exit(82);
+        kill(job, SIGTSTP);
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) != job || !WIFSTOPPED(status)) _exit(83);
+        termios stopped{};
+        tcgetattr(STDIN_FILENO, &stopped);
+        if (!SameModes(shell, stopped)) _exit(84);
+        Say("<stopped>");
+        tcsetpgrp(STDIN_FILENO, job);
+        kill(job, SIGCONT);
+        if (waitpid(job, &status, 0) != job || !WIFEXITED(status)) _exit(85);
+        _exit(WEXITSTATUS(status));
+      },
+      [](pid_t) {});
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  const std::string& out = run.afterReady;
+  const std::size_t givenBack = out.find(kAlternateOff);
+  const std::size_t stopped = out.find("<stopped>");
+  const std::size_t takenAgain = out.find(kAlternateOn, stopped);
+  const std::size_t mouseAgain = out.find(kMouseOn, stopped);
+  const std::size_t resumed = out.find("<resumed>");
+  ASSERT_NE(givenBack, std::string::npos);
+  ASSERT_NE(stopped, std::string::npos);
+  EXPECT_LT(givenBack, stopped);
+  EXPECT_LT(takenAgain, resumed);
+  EXPECT_LT(mouseAgain, resumed);
+  EXPECT_NE(out.find(kAlternateOff, resumed), std::string::npos);
+  EXPECT_TRUE(SameModes(run.before, run.after));
+}
+
+// What the terminal type and the locale give: the colour mode, UTF-8 or the
+// terminal's line set, and mouse reporting; then one frame drawn through the
+// canvas, a double frame corner and line and an Ä in yellow on blue.
+TEST(TerminalSessionTest, TerminalTypeAndLocaleChooseHowCellsAreSent) {
+  struct Case {
+    const char* term;
+    const char* locale;
+    const char* chosen;  // colour mode, UTF-8, mouse
+    std::vector<std::string> sent;
+    std::vector<std::string> notSent;
+  };
+  const Case cases[] = {
+      // 16 colours: bright yellow as colour 11 (ANSI 93), no bold.
+      {"xterm-256color",
+       "C.UTF-8",
+       "<2 1 1>",
+       {"\xE2\x95\x94\xE2\x95\x90\xC3\x84", "\x1b[93m", "\x1b[44m"},
+       {"\x1b(0"}},
+      // 8 colours: yellow made bright by bold; the terminal's line set and
+      // an ASCII look-alike, no byte above 127.
+      {"xterm",
+       "C",
+       "<1 0 1>",
+       {"\x1b(0", "lq\x1b(B", "\x1b[0;1m\x1b[33m\x1b[44m", "mA"},
+       {"\x1b[93m"}},
+      // The Linux console: 8 colours, no xterm mouse reports.
+      {"linux", "C.UTF-8", "<1 1 0>", {"\xE2\x95\x94", "\x1b[33m"}, {"\x1b[?1002h"}},
+      // No colours: the blue background shown inverse, the bright one bold.
+      {"vt100", "C", "<0 0 0>", {";1;7m"}, {"\x1b[33m", "\x1b[44m", "\x1b[40m"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    const PtyRun run = RunOnPty(
+        [&c] {
+          setenv("TERM", c.term, 1);
+          setenv("LC_ALL", c.locale, 1);
+          std::string error;
+          std::unique_ptr<TerminalSession> session = TerminalSession::Open(true, error);
+          if (!session) _exit(91);
+          Say("<" + std::to_string(static_cast<int>(session->Colours())) + " " +
+              std::to_string(session->Utf8() ? 1 : 0) + " " +
+              std::to_string(session->MouseReporting() ? 1 : 0) + ">");
+          VideoMemory video;
+          video.SetTextAttr(0x1E);
+          video.Write("\xC9\xCD\x8E");
+          TerminalRenderer renderer(session->Canvas());
+          Say(kReady);
+          renderer.Render(video);
+          Say("<drawn>");
+          session.reset();
+          _exit(0);
+        },
+        [](pid_t) {});
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_NE(run.output.find(c.chosen), std::string::npos) << run.output;
+    const std::string frame = run.afterReady.substr(0, run.afterReady.find("<drawn>"));
+    for (const std::string& bytes : c.sent) {
+      EXPECT_NE(frame.find(bytes), std::string::npos)
+          << testing::PrintToString(bytes) << testing::PrintToString(frame.substr(0, 200));
+    }
+    for (const std::string& bytes : c.notSent) {
+      EXPECT_EQ(frame.find(bytes), std::string::npos) << testing::PrintToString(bytes);
+    }
+    if (std::string_view(c.locale) == "C") {
+      EXPECT_TRUE(std::ranges::none_of(frame, [](char b) { return (b & 0x80) != 0; }));
+    }
+  }
 }
 
 TEST(TerminalSessionTest, RefusesWhatIsNotATerminal) {
