@@ -59,10 +59,17 @@ MessageCode WriteArea(ServiceApp& app, std::span<std::uint8_t> source, std::uint
   return app.WriteBlock();
 }
 
-// Country Data as received: fails with a receive error when there are more
-// records than slots, or a record names a slot that does not exist.
-MessageCode CheckCountryRecords(const CountryScratch& scratch, std::size_t records) {
-  if (records > kCountryRecordCount) return kMessageReceiveError;
+// Reads Country Data into `scratch`; `records` tells how many arrived. A
+// receive error also when there are more records than slots, when the bytes
+// are not whole records (a cut record would be placed with zeros for what is
+// missing), or when a record names a slot that does not exist.
+MessageCode ReadCountryData(ServiceApp& app, CountryScratch& scratch, std::size_t& records) {
+  const MessageCode code = ReadArea(app, scratch, 1, kAreaCountryData);
+  records = app.frameCount / kFramesPerCountryRecord;
+  if (code != kMessageNone) return code;
+  if (records > kCountryRecordCount || app.byteCount != records * kCountryRecordSize) {
+    return kMessageReceiveError;
+  }
   for (std::size_t i = 0; i < records; ++i) {
     if (scratch[i * kCountryRecordSize] >= kCountryRecordCount) return kMessageReceiveError;
   }
@@ -123,9 +130,7 @@ void ServiceApp::ReadPhone(AreaSet areas) {
     }
     if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
       WriteCaption("Country Data");
-      code = ReadArea(*this, country, 1, kAreaCountryData);
-      records = frameCount / kFramesPerCountryRecord;
-      if (code == kMessageNone) code = CheckCountryRecords(country, records);
+      code = ReadCountryData(*this, country, records);
     }
     EndExchange();
   }
@@ -146,21 +151,7 @@ void ServiceApp::ReadPhone(AreaSet areas) {
 }
 
 void ServiceApp::ProgramPhone(AreaSet areas) {
-  ZoneList zones;
-  dialogs.AddYesNoZones(zones, true);
-  dialogs.OpenConfirmBox("Program mobile telephone!");
-  InputDevice& input = Input();
-  input.ShowPointer();
-  const std::uint8_t answer = AskChoice(*this,
-                                        "\x1B"
-                                        "NY",
-                                        zones);
-  input.HidePointer();
-  dialogs.CloseConfirmBox();
-  if (answer != 'Y') {
-    zones.DoneZones();
-    return;
-  }
+  if (!Confirm("Program mobile telephone!")) return;
 
   dialogs.OpenWritingBox();
   MessageCode code = StartExchange(*this, false);
@@ -183,7 +174,6 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
     EndExchange();
   }
   if (code != kMessageNone) dialogs.ShowError(*this, code);
-  zones.DoneZones();
   dialogs.CloseWritingBox();
 }
 
@@ -208,9 +198,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
     customerBytes = byteCount;
   }
   if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
-    code = ReadArea(*this, country, 1, kAreaCountryData);
-    records = frameCount / kFramesPerCountryRecord;
-    if (code == kMessageNone) code = CheckCountryRecords(country, records);
+    code = ReadCountryData(*this, country, records);
   }
   if (code == kMessageNone && areas.Contains(kAreaAlternativeTexts)) {
     code = ReadArea(*this, texts, 0, kAreaAlternativeTexts);

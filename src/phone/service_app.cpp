@@ -8,20 +8,38 @@ FieldAreas ServiceApp::Areas() {
   return FieldAreas{memory.customerData, memory.countryData, memory.alternativeTexts};
 }
 
-bool ServiceApp::ConfirmOverwrite() {
+namespace {
+
+// Every Yes/No question in the same order: button zones, box, pointer shown
+// for the answer (Esc, "N" or "Y"), pointer hidden, box closed, zones freed.
+template <typename OpenBox, typename CloseBox>
+bool AskYesNo(ServiceApp& app, OpenBox open, CloseBox close) {
   ZoneList zones;
-  dialogs.AddYesNoZones(zones, true);
-  dialogs.OpenOverwriteBox();
+  app.dialogs.AddYesNoZones(zones, true);
+  open();
   InputDevice& input = Input();
   input.ShowPointer();
-  const std::uint8_t answer = AskChoice(*this,
+  const std::uint8_t answer = AskChoice(app,
                                         "\x1B"
                                         "NY",
                                         zones);
   input.HidePointer();
-  dialogs.CloseOverwriteBox();
+  close();
   zones.DoneZones();
   return answer == 'Y';
+}
+
+}  // namespace
+
+bool ServiceApp::ConfirmOverwrite() {
+  return AskYesNo(
+      *this, [this] { dialogs.OpenOverwriteBox(); }, [this] { dialogs.CloseOverwriteBox(); });
+}
+
+bool ServiceApp::Confirm(std::string_view firstLine) {
+  return AskYesNo(
+      *this, [this, firstLine] { dialogs.OpenConfirmBox(firstLine); },
+      [this] { dialogs.CloseConfirmBox(); });
 }
 
 }  // namespace type7402

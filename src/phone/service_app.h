@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "phone/file_name_prompt.h"
 #include "phone/memory_image.h"
@@ -54,6 +55,9 @@ class ServiceApp : public EditorController {
   }
   // The overwrite question for an existing file: true only on "Y".
   bool ConfirmOverwrite();
+  // The confirm box with `firstLine` above "Are you sure (Y/N) ?": true
+  // only on "Y".
+  bool Confirm(std::string_view firstLine);
 
   MemoryImage memory;
   DialogSet& dialogs = Dialogs();

@@ -10,7 +10,6 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/services.h"
-#include "ui/input_device.h"
 
 namespace type7402 {
 namespace {
@@ -166,20 +165,7 @@ void ServiceApp::ClearShortNumbers() {
     AppendShortNumberRecord(buffer, ShortNumberLine{std::to_string(entry), "", ""});
   }
 
-  ZoneList zones;
-  dialogs.AddYesNoZones(zones, true);
-  dialogs.OpenConfirmBox("Clear Short Numbers!");
-  InputDevice& input = Input();
-  input.ShowPointer();
-  const std::uint8_t answer = AskChoice(*this,
-                                        "\x1B"
-                                        "NY",
-                                        zones);
-  input.HidePointer();
-  dialogs.CloseConfirmBox();
-  zones.DoneZones();
-  if (answer != 'Y') return;
-  SendShortNumbers(buffer);
+  if (Confirm("Clear Short Numbers!")) SendShortNumbers(buffer);
 }
 
 void ServiceApp::SendShortNumbers(ShortNumberBuffer& buffer) {

@@ -7,44 +7,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "support/fixed_calendar.h"
 #include "support/scoped_platform.h"
+#include "temp_directory.h"
 
 namespace type7402 {
 namespace {
 
 class DataFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/data_files_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  // Names as typed, with the DOS separator.
+  std::string Name(const std::string& dosName) const { return dir.path + "\\" + dosName; }
 
-  std::string Name(const std::string& dosName) const { return dir + "\\" + dosName; }
-  void Put(const std::string& name, const std::string& content) const {
-    std::ofstream(dir + "/" + name, std::ios::binary) << content;
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  bool OnDisk(const std::string& name) const {
-    struct stat st {};
-    return stat((dir + "/" + name).c_str(), &st) == 0;
-  }
-
+  TempDirectory dir;
   FixedCalendar calendar{Date{1992, 7, 1}};
   ScopedPlatform platform{Services{.calendar = &calendar}};
   std::unique_ptr<MemoryImage> image = std::make_unique<MemoryImage>();
-  std::string dir;
 };
 
 std::string ConfigurationFile(char fill) {
@@ -52,9 +33,9 @@ std::string ConfigurationFile(char fill) {
 }
 
 TEST_F(DataFilesTest, LoadFindsFilesByNameAndKindBySignature) {
-  Put("type7402.cnf", ConfigurationFile('\x03'));
-  Put("STATION1.SAV", ConfigurationFile('\x04'));  // a configuration under a station name
-  mkdir((dir + "/DIR.SAV").c_str(), 0755);
+  dir.Put("type7402.cnf", ConfigurationFile('\x03'));
+  dir.Put("STATION1.SAV", ConfigurationFile('\x04'));  // a configuration under a station name
+  mkdir((dir.path + "/DIR.SAV").c_str(), 0755);
 
   EXPECT_EQ(LoadDataFile(*image, Name("TYPE7402.CNF")), 0);
   EXPECT_EQ(image->customerData[0], 3);
@@ -87,27 +68,27 @@ TEST_F(DataFilesTest, SaveWritesTheSelectedKind) {
   image->customerData[0] = 0x41;
   image->alternativeTexts[0] = 0x42;
   EXPECT_EQ(SaveDataFile(*image, Name("STATION1.SAV"), {1}), 0);
-  const std::string station = Get("STATION1.SAV");
+  const std::string station = dir.Get("STATION1.SAV");
   ASSERT_EQ(station.size(), 1197u);
   EXPECT_EQ(station.substr(0, 17), "7402DAATAP1AU*U*A");
   EXPECT_EQ(station[93], '\0');     // record 0's slot byte
   EXPECT_EQ(station[93 + 138], 1);  // record 1's
 
   EXPECT_EQ(SaveDataFile(*image, Name("A.CNF.SAV"), {1}), 0);
-  const std::string configuration = Get("A.CNF.SAV");
+  const std::string configuration = dir.Get("A.CNF.SAV");
   ASSERT_EQ(configuration.size(), 1917u);
   EXPECT_EQ(configuration.substr(0, 16), "7402CONFGP1AU*U*");
   EXPECT_EQ(configuration[1197], 'B');
 
   EXPECT_EQ(SaveDataFile(*image, "", {1}), 99);
   EXPECT_EQ(SaveDataFile(*image, Name("RADIOPAR.SAV"), {2}), 15);
-  EXPECT_FALSE(OnDisk("RADIOPAR.SAV"));
+  EXPECT_FALSE(dir.Has("RADIOPAR.SAV"));
   EXPECT_EQ(SaveDataFile(*image, Name("NODIR\\X.SAV"), {1}), 15);
 }
 
 TEST_F(DataFilesTest, SaveThatFailsHalfWayKeepsTheEarlierFile) {
   const std::string earlier = ConfigurationFile('\x07');
-  Put("TYPE7402.CNF", earlier);
+  dir.Put("TYPE7402.CNF", earlier);
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGXFSZ, SIG_IGN);
@@ -119,7 +100,7 @@ TEST_F(DataFilesTest, SaveThatFailsHalfWayKeepsTheEarlierFile) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 16);
-  EXPECT_EQ(Get("TYPE7402.CNF"), earlier);
+  EXPECT_EQ(dir.Get("TYPE7402.CNF"), earlier);
 }
 
 }  // namespace

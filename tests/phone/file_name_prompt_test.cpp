@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,15 +18,6 @@ constexpr KeyCode kDel{0, 83};
 constexpr KeyCode kBackspace{8, 0};
 constexpr KeyCode kCtrlX{24, 0};
 constexpr KeyCode kInsert{0, 0x52};
-
-// Row `row` of a captured screen, padded to 80 columns.
-std::string Row(const std::string& screen, int row) {
-  std::istringstream in(screen);
-  std::string line;
-  for (int r = 1; r <= row; ++r) std::getline(in, line);
-  line.resize(80, ' ');
-  return line;
-}
 
 class FileNamePromptTest : public PhoneTest {
  protected:

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +96,33 @@ class PhoneTest : public ::testing::Test {
   }
   static bool Shows(const std::string& screen, std::string_view text) {
     return screen.find(text) != std::string::npos;
+  }
+  // Row `row` of a captured screen, padded to 80 columns.
+  static std::string Row(const std::string& screen, int row) {
+    std::istringstream in(screen);
+    std::string line;
+    for (int r = 1; r <= row; ++r) std::getline(in, line);
+    line.resize(80, ' ');
+    return line;
+  }
+
+  // What an exchange left on the line: only the test-mode request when the
+  // telephone did not answer it, otherwise the exchange's end last.
+  void ExpectExchangeClosed(bool answeredTestMode) const {
+    const std::vector<std::uint8_t> sent = driver.SentBytes();
+    if (!answeredTestMode) {
+      EXPECT_EQ(sent, (std::vector<std::uint8_t>{0xDF, 0xDF, 0xDF}));
+      return;
+    }
+    const std::vector<std::uint8_t> end = {0xBD, 0xCB, 0xC9, 0xC9, 0xCC, 0xCC};
+    ASSERT_GE(sent.size(), end.size());
+    EXPECT_TRUE(std::equal(end.begin(), end.end(), sent.end() - 6));
+  }
+  // Lets the telephone finish what it was sending, so that the next case
+  // starts on a quiet line.
+  void SettleLine() {
+    clock.AdvanceUs(60'000'000);
+    driver.onSend = nullptr;
   }
 
   VideoMemory video;

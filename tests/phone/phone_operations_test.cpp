@@ -157,6 +157,20 @@ TEST_F(PhoneOperationsTest, FailedReadShowsItsCodeAndChangesNothing) {
          p.readFrames[3] = NibbleFrames(Bytes(18 * 10, 1), 10);
        },
        "Receive error."},
+      {"a Country record cut short",
+       [&](ScriptedPhone& p) {
+         goodCustomer(p);
+         p.readFrames[3] = CountryFrames({Record(1, 1), Bytes(100, 2)});
+       },
+       "Receive error."},
+      {"a record and a half",
+       [&](ScriptedPhone& p) {
+         goodCustomer(p);
+         Frames frames = CountryFrames({Record(1, 1), Record(2, 2)});
+         frames.pop_back();
+         p.readFrames[3] = frames;
+       },
+       "Receive error."},
       {"slot byte outside 0..7",
        [&](ScriptedPhone& p) {
          goodCustomer(p);
@@ -180,16 +194,77 @@ TEST_F(PhoneOperationsTest, FailedReadShowsItsCodeAndChangesNothing) {
     EXPECT_TRUE(Shows(ScreenAtKey(0), c.message)) << ScreenAtKey(0);
     EXPECT_TRUE(Shows(ScreenAtKey(0), "Reading ")) << "shown while the box is open";
     EXPECT_EQ(SavedAreaCount(), 0u);
-    const Bytes sent = driver.SentBytes();
-    if (std::string_view(c.name) == "no test mode") {
-      EXPECT_EQ(sent, (Bytes{0xDF, 0xDF, 0xDF}));
-    } else {
-      ASSERT_GE(sent.size(), kEndExchange.size());
-      EXPECT_TRUE(std::equal(kEndExchange.begin(), kEndExchange.end(), sent.end() - 6));
+    ExpectExchangeClosed(std::string_view(c.name) != "no test mode");
+    SettleLine();
+  }
+}
+
+TEST_F(PhoneOperationsTest, OperationsThatCannotStartShowTheirCodeInTheirBox) {
+  struct Operation {
+    const char* name;
+    std::function<void()> run;
+    const char* box;
+  };
+  const Operation operations[] = {
+      {"program",
+       [this] {
+         keyboard.Type("y");
+         keyboard.Push({kEnter});
+         app->ProgramPhone(kProgramAreas);
+       },
+       "Writing "},
+      {"compare",
+       [this] {
+         keyboard.Push({kEnter});
+         app->ComparePhone(kCompareAreas);
+       },
+       "Comparing MEMORY"},
+      {"ESN",
+       [this] {
+         keyboard.Push({kEnter});
+         app->ShowEsn();
+       },
+       "Reading "},
+  };
+  struct Telephone {
+    const char* name;
+    std::function<void(ScriptedPhone&)> script;
+    const char* message;
+    bool answersTestMode;
+  };
+  // Without test mode first: once the display has shown "TEST INPUT", test
+  // mode is found again without the telephone's answer.
+  const Telephone telephones[] = {
+      {"no test mode", [](ScriptedPhone& p) { p.answersTestMode = false; },
+       "No response from mobile", false},
+      {"type 5",
+       [](ScriptedPhone& p) {
+         p.typeAnswer = {0x07, 0x07, 0x07};
+       },
+       "This program does not work", true},
+  };
+  for (const Telephone& t : telephones) {
+    for (const Operation& o : operations) {
+      SCOPED_TRACE(std::string(o.name) + ", " + t.name);
+      driver.ClearWire();
+      keyboard.screens.clear();
+      ScriptedPhone fresh{clock, driver};
+      t.script(fresh);
+      const Snapshot before = Memory();
+
+      o.run();
+
+      ASSERT_FALSE(keyboard.screens.empty());
+      const std::string& error = keyboard.screens.back();
+      EXPECT_TRUE(Shows(error, t.message)) << error;
+      EXPECT_TRUE(Shows(error, o.box)) << error;
+      EXPECT_FALSE(Shows(error, "match")) << error;
+      EXPECT_TRUE(fresh.writtenBlocks.empty());
+      EXPECT_EQ(Memory(), before);
+      EXPECT_EQ(SavedAreaCount(), 0u);
+      ExpectExchangeClosed(t.answersTestMode);
+      SettleLine();
     }
-    // Let the telephone finish what it was sending before the next case.
-    clock.AdvanceUs(20'000'000);
-    driver.onSend = nullptr;
   }
 }
 
@@ -337,9 +412,15 @@ TEST_F(PhoneOperationsTest, CompareReportsEachAreaAndChangesNothing) {
 
     EXPECT_EQ(Memory(), before);
     ASSERT_EQ(keyboard.screens.size(), 1u);
+    // The box's five lines (rows 18..22 from column 5): the verdicts from
+    // the top, the key prompt at the bottom.
     const std::string shown = ScreenAtKey(0);
-    for (const char* verdict : c.verdicts) EXPECT_TRUE(Shows(shown, verdict)) << shown;
-    EXPECT_TRUE(Shows(shown, "Press Any Key ... "));
+    for (int i = 0; i < 3; ++i) {
+      const std::string verdict = c.verdicts[i];
+      EXPECT_EQ(Row(shown, 18 + i).substr(4, verdict.size() + 1), verdict + " ") << shown;
+    }
+    EXPECT_EQ(Row(shown, 21).substr(4, 28), std::string(28, ' '));
+    EXPECT_EQ(Row(shown, 22).substr(4, 18), "Press Any Key ... ");
     EXPECT_EQ(SavedAreaCount(), 0u);
   }
 }
@@ -359,9 +440,9 @@ class EsnTest : public PhoneOperationsTest {
  protected:
   // The telephone's side of the ESN dialogue: 7 for each select, then the
   // digits one by one; the telephone falls silent after the last of `digits`.
-  void AnswerEsn(Bytes digits) {
-    phone.onOtherByte = [this, digits, next = std::size_t{0}](std::uint8_t byte) mutable {
-      if (byte == 199) phone.Send({7});
+  void AnswerEsn(Bytes digits, bool ready = true) {
+    phone.onOtherByte = [this, digits, ready, next = std::size_t{0}](std::uint8_t byte) mutable {
+      if (byte == 199 && ready) phone.Send({7});
       if ((byte == 160 || byte == 229) && next < digits.size()) phone.Send({digits[next++]});
     };
   }
@@ -376,11 +457,27 @@ TEST_F(EsnTest, ShowsTheDigitsInGroups) {
                           229, 229, 229, 229, 229, 229, 229, 0,   0};
   EXPECT_EQ(driver.SentBytes(), Cat({kStart, dialogue, kEndExchange}));
   ASSERT_EQ(keyboard.screens.size(), 1u);
+  // The Reading box's four lines (rows 18..21 from column 5), its own text
+  // scrolled away.
   const std::string& screen = ScreenAtKey(0);
-  EXPECT_TRUE(Shows(screen, "The ESN in the telephone is")) << screen;
-  EXPECT_TRUE(Shows(screen, "Dec. : 01/23/45/67890"));
-  EXPECT_TRUE(Shows(screen, "Hex. : Not readable"));
-  EXPECT_TRUE(Shows(screen, "Press Any Key ... "));
+  const char* lines[] = {"The ESN in the telephone is", "Dec. : 01/23/45/67890",
+                         "Hex. : Not readable", "Press Any Key ... "};
+  for (int i = 0; i < 4; ++i) {
+    const std::string line = lines[i];
+    EXPECT_EQ(Row(screen, 18 + i).substr(4, line.size() + 1), line + " ") << screen;
+  }
+  EXPECT_EQ(SavedAreaCount(), 0u);
+}
+
+TEST_F(EsnTest, UnansweredSelectsStillReadTheFirstDigitOnly) {
+  AnswerEsn({1, 2, 3}, false);
+  keyboard.Push({kEnter});
+  app->ShowEsn();
+  const Bytes dialogue = {203, 199, 199, 204, 47, 160, 0, 0};
+  EXPECT_EQ(driver.SentBytes(), Cat({kStart, dialogue, kEndExchange}));
+  ASSERT_EQ(keyboard.screens.size(), 1u);
+  EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
+  EXPECT_FALSE(Shows(ScreenAtKey(0), "Dec. :"));
   EXPECT_EQ(SavedAreaCount(), 0u);
 }
 

@@ -234,8 +234,7 @@ TEST_F(ShortNumbersTest, ExportThatCannotCompleteLeavesTheEarlierFile) {
     EXPECT_TRUE(Shows(ScreenAtKey(2), c.message)) << ScreenAtKey(2);
     EXPECT_EQ(dir.Get("SHORTN1.TXT"), "earlier");
     EXPECT_EQ(SavedAreaCount(), 0u);
-    clock.AdvanceUs(60'000'000);
-    driver.onSend = nullptr;
+    SettleLine();
   }
 
   keyboard.Push({kEnter});
@@ -316,16 +315,8 @@ TEST_F(ShortNumbersTest, TelephoneFailuresShowTheirCodeAndCloseTheBox) {
     EXPECT_TRUE(Shows(error, c.message)) << error;
     EXPECT_EQ(Shows(error, " WORKING "), c.inBox) << error;
     EXPECT_EQ(SavedAreaCount(), 0u);
-    const Bytes sent = driver.SentBytes();
-    if (c.script.target_type() == typeid(noTestMode)) {
-      EXPECT_EQ(sent, (Bytes{0xDF, 0xDF, 0xDF}));
-    } else {
-      ASSERT_GE(sent.size(), kEndExchange.size());
-      EXPECT_TRUE(std::equal(kEndExchange.begin(), kEndExchange.end(), sent.end() - 6));
-    }
-    // Let the telephone finish what it was sending before the next case.
-    clock.AdvanceUs(20'000'000);
-    driver.onSend = nullptr;
+    ExpectExchangeClosed(c.script.target_type() != typeid(noTestMode));
+    SettleLine();
   }
 }
 
