@@ -92,8 +92,9 @@ void ServiceApp::MainLoop() {
   input.CursorOn();
   DrawBar();
 
-  if (HasSwitch("/com1") || HasSwitch("/com2")) {
-    if (!OpenPort(HasSwitch("/com1") ? 1 : 2)) dialogs.ShowError(*this, kMessagePortOpenFailed);
+  const bool com1 = HasSwitch("/com1");
+  if (com1 || HasSwitch("/com2")) {
+    if (!OpenPort(com1 ? 1 : 2)) dialogs.ShowError(*this, kMessagePortOpenFailed);
   } else {
     SelectComPort();
   }

@@ -10,10 +10,83 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace type7402 {
 namespace {
+
+struct Ended {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(int fd) {
+  std::string text;
+  std::array<char, 4096> buffer{};
+  for (ssize_t count; (count = read(fd, buffer.data(), buffer.size())) > 0;) {
+    text.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  return text;
+}
+
+// RunProgram in a child process, its standard output and error captured.
+Ended RunInChild(std::vector<std::string> parameters) {
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    close(out[0]);
+    close(err[0]);
+    std::vector<char*> argv = {const_cast<char*>("type7402")};
+    for (std::string& parameter : parameters) argv.push_back(parameter.data());
+    argv.push_back(nullptr);
+    const int status =
+        RunProgram(static_cast<int>(argv.size() - 1), argv.data(), ProgramInfo{"1.2.3", {}});
+    std::fflush(stdout);
+    _exit(status);
+  }
+  close(out[1]);
+  close(err[1]);
+  Ended ended;
+  ended.out = ReadAll(out[0]);
+  ended.err = ReadAll(err[0]);
+  close(out[0]);
+  close(err[0]);
+  waitpid(pid, &ended.status, 0);
+  return ended;
+}
+
+TEST(RunProgramTest, HelpVersionAndRefusalsEndBeforeTheTerminal) {
+  struct Case {
+    std::vector<std::string> parameters;
+    int exitStatus;
+    std::string outStart;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "usage: type7402 ", ""},
+      {{"/M", "--version"}, 0, "type7402 1.2.3\n", ""},
+      {{"--bogus"}, 2, "", "type7402: unknown option --bogus (try --help)\n"},
+      {{"/com1", "--com1"}, 2, "", "type7402: --com1 needs a device: --com1=DEVICE (try --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters.back());
+    const Ended ended = RunInChild(c.parameters);
+    ASSERT_TRUE(WIFEXITED(ended.status));
+    EXPECT_EQ(WEXITSTATUS(ended.status), c.exitStatus);
+    EXPECT_TRUE(ended.out.starts_with(c.outStart)) << ended.out;
+    if (c.outStart.empty()) {
+      EXPECT_EQ(ended.out, "");  // nothing sent to the screen
+    }
+    EXPECT_EQ(ended.err, c.err);
+  }
+}
 
 // In a child process, so that neither the signal setting nor the limit
 // stays with the test binary: once the program has started, a write past
