@@ -1,10 +1,18 @@
 // Opening, closing and the byte path of the serial port service.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "link/phone_link.h"
+#include "platform/monotonic_clock.h"
+#include "platform/termios_serial_driver.h"
 #include "support/memory_serial_driver.h"
 #include "support/scoped_platform.h"
 #include "support/virtual_clock.h"
@@ -131,6 +139,71 @@ TEST_F(SerialPortServiceTest, DestroyingTheLinkClosesItsPort) {
   }
   EXPECT_FALSE(driver.IsOpen(2));
   EXPECT_EQ(portTable[1], nullptr);
+}
+
+// The whole stack on a real device: the port service over the terminal
+// driver and the real clock, a pseudo-terminal playing the telephone's line.
+TEST(SerialPortServiceOnADevice, OpenSetsTheLineTalksAndCloseGivesTheSettingsBack) {
+  int master = -1;
+  int slave = -1;
+  std::array<char, 64> name{};
+  ASSERT_EQ(openpty(&master, &slave, name.data(), nullptr, nullptr), 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  cfsetispeed(&before, B9600);
+  cfsetospeed(&before, B9600);
+  before.c_cflag |= CSTOPB | CRTSCTS;
+  before.c_iflag |= IXON | IXOFF;
+  before.c_lflag |= ICANON | ECHO;
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+
+  TermiosSerialDriver serial;
+  serial.SetDevicePath(1, name.data());
+  MonotonicClock clock;
+  ScopedPlatform platform(Services{.serial = &serial, .clock = &clock});
+  {
+    PhoneLink link;
+    ASSERT_TRUE(link.OpenPort(1));
+    termios line{};
+    ASSERT_EQ(tcgetattr(slave, &line), 0);
+    EXPECT_EQ(cfgetospeed(&line), B600);
+    EXPECT_EQ(cfgetispeed(&line), B600);
+    EXPECT_EQ(line.c_cflag & (CSIZE | PARENB | CRTSCTS | CSTOPB),
+              static_cast<tcflag_t>(CS8 | CSTOPB));
+    EXPECT_EQ(line.c_iflag & (IXON | IXOFF), 0u);
+    EXPECT_EQ(line.c_lflag & (ICANON | ECHO), 0u);
+
+    // The telephone shows "TEST INPUT" in answer to the test-mode command.
+    const std::vector<std::uint8_t> display = {49,  105, 36, 104, 21, 103, 35, 102, 36, 101, 16,
+                                               100, 25,  99, 30,  98, 32,  97, 37,  96, 36};
+    ASSERT_EQ(write(master, display.data(), display.size()), static_cast<ssize_t>(display.size()));
+    EXPECT_TRUE(link.EnterTestMode());
+    std::vector<std::uint8_t> command(8);
+    pollfd watch{master, POLLIN, 0};
+    ASSERT_EQ(poll(&watch, 1, 1000), 1);
+    command.resize(static_cast<std::size_t>(
+        std::max<ssize_t>(0, read(master, command.data(), command.size()))));
+    EXPECT_EQ(command, (std::vector<std::uint8_t>{0xDF, 0xDF, 0xDF}));
+
+    link.ClosePort();
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(cfgetospeed(&after), B9600);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+
+    // The far side hangs up: nothing more arrives and waiting goes on.
+    ASSERT_TRUE(link.OpenPort(1));
+    close(master);
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(link.ReceiveByte(byte));
+    link.WaitTicks(2);
+    EXPECT_FALSE(link.ReceiveByte(byte));
+    link.SendByte(0xBD);
+  }
+  close(slave);
 }
 
 }  // namespace

@@ -165,6 +165,23 @@ TEST_F(TermiosSerialDriverTest, BytesTheDeviceCannotTakeStayQueuedAndDrainFromTh
   EXPECT_EQ(std::vector<std::uint8_t>(seen.end() - 259, seen.end()), frame);
 }
 
+TEST_F(TermiosSerialDriverTest, AFullReceiveQueueLeavesTheRestWaitingInTheDevice) {
+  constexpr std::uint16_t kSmallQueue = 16;
+  ASSERT_EQ(driver.DriverOpen(1, kSmallQueue, kTxSize, 0, 0, buffers), kDriverDone);
+  std::vector<std::uint8_t> fromPhone(40);
+  for (std::size_t i = 0; i < fromPhone.size(); ++i) fromPhone[i] = static_cast<std::uint8_t>(i);
+  ASSERT_EQ(write(pty.master, fromPhone.data(), fromPhone.size()),
+            static_cast<ssize_t>(fromPhone.size()));
+
+  // The queue fills; with it full the waits still block until the tick.
+  clock.IdleWait();
+  const std::uint16_t start = clock.Ticks();
+  for (int i = 0; i < 3; ++i) clock.IdleWait();
+  EXPECT_GE(static_cast<std::uint16_t>(clock.Ticks() - start), 2);
+
+  EXPECT_EQ(ReceiveBytes(fromPhone.size()), fromPhone);
+}
+
 TEST_F(TermiosSerialDriverTest, StatusCodesForBadCalls) {
   std::array<std::uint8_t, 10> tooSmall{};
   std::uint8_t byte = 0;
