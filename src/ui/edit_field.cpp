@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
-#include <string>
+
+#include "platform/dos_files.h"
 
 namespace type7402 {
 namespace {
@@ -19,18 +18,11 @@ std::uint16_t OpenErrorCode(int error) {
       return kFieldFileNotFound;
     case ENOTDIR:
       return kFieldFilePathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kFieldFileAccessDenied;
     default:
-      return kFieldFileReadError;
+      // Refused by permission, or not a regular file.
+      return kFieldFileAccessDenied;
   }
 }
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // The part of `area` from `offset` on that holds `count` bytes, or none.
 std::span<std::uint8_t> Slice(std::span<std::uint8_t> area, std::size_t offset, std::size_t count) {
@@ -61,20 +53,17 @@ FieldDef ParseFieldRecord(std::span<const std::uint8_t, kFieldRecordSize> record
 
 std::uint16_t LoadFieldList(std::string_view fileName, FieldList& fields) {
   if (!fields.empty()) return kFieldListAlreadyLoaded;
+  // Only a regular file opens: a device or a pipe could block the start or
+  // never end.
+  DosInputFile file;
   errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(std::string(fileName).c_str(), "rb"));
-  if (!file) return OpenErrorCode(errno);
+  if (!file.Open(fileName)) return OpenErrorCode(errno);
   std::array<std::uint8_t, kFieldRecordSize> record{};
   for (;;) {
-    const std::size_t got = std::fread(record.data(), 1, record.size(), file.get());
-    if (got == record.size()) {
-      fields.push_front(ParseFieldRecord(record));
-      continue;
-    }
-    // A directory opens on some systems and fails only here.
-    if (std::ferror(file.get()))
-      return errno == EISDIR ? kFieldFileAccessDenied : kFieldFileReadError;
-    return got == 0 ? kFieldListLoaded : kFieldFileReadError;
+    const std::ptrdiff_t got = file.Read(record);
+    if (got == 0) return kFieldListLoaded;
+    if (got != static_cast<std::ptrdiff_t>(record.size())) return kFieldFileReadError;
+    fields.push_front(ParseFieldRecord(record));
   }
 }
 

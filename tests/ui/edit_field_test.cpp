@@ -145,9 +145,31 @@ TEST_F(FieldFileTest, ResultCodes) {
   }
 }
 
-TEST_F(FieldFileTest, MissingFileAndSecondLoad) {
+// Only a regular file is read: a directory or a device (one that never
+// ends, here) is refused at once.
+TEST_F(FieldFileTest, OpenFailures) {
+  const std::string file = Write(Concat({kYearRecord}));
+  struct Case {
+    const char* what;
+    std::string name;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {"missing file", file + ".missing", 2},
+      {"a file used as a directory", file + "/TYPE7402.EDT", 3},
+      {"a directory", ::testing::TempDir(), 5},
+      {"an endless device", "/dev/zero", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FieldList fields;
+    EXPECT_EQ(LoadFieldList(c.name, fields), c.code);
+    EXPECT_TRUE(fields.empty());
+  }
+}
+
+TEST_F(FieldFileTest, SecondLoadReadsNothing) {
   FieldList fields;
-  EXPECT_EQ(LoadFieldList(path.string() + ".missing", fields), 2);
   ASSERT_EQ(LoadFieldList(Write(Concat({kYearRecord})), fields), 0);
   EXPECT_EQ(LoadFieldList(Write(Concat({kYearRecord, kYearRecord})), fields), 99);
   EXPECT_EQ(std::distance(fields.begin(), fields.end()), 1);

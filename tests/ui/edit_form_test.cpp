@@ -63,6 +63,52 @@ struct Pause {
   int cursorRow = 0;
 };
 
+// Label and value of one field drawn inside a window whose first inside
+// cell is (11, 6): the label at (col, row), the value two columns after it,
+// one character per stored byte except for the packed hex classes.
+TEST_F(ScreenTest, FieldsDrawTheirLabelAndValue) {
+  struct Case {
+    const char* name;
+    const CharClass* charClass;
+    std::uint8_t length;
+    std::vector<std::uint8_t> bytes;  // empty: unbound
+    std::string shown;                // from the value column on
+  };
+  CharClass unknown = ClassHex;
+  unknown.bits[0] = 0x01;
+  const std::vector<Case> cases = {
+      {"hex byte, whatever the length", &ClassHexByte, 9, {0x3C}, "3C...."},
+      {"hex word, first byte first", &ClassHexWord, 4, {0x12, 0xAB}, "12AB.."},
+      {"text codes", &ClassText, 4, {0x11, 0x10, 0x26, 0x00}, "A \x9A\xA8.."},
+      {"yes/no", &ClassYesNo, 2, {12, 0}, "YN...."},
+      {"digits above 15", &ClassDecimal, 2, {9, 16}, "9\xA8...."},
+      {"a class none of the fourteen", &unknown, 2, {1, 2}, "\xA8\xA8...."},
+      {"unbound", &ClassText, 3, {}, "......"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < kScreenColumns * kScreenRows; ++i) video.At(i) = Cell{'.', 0x07};
+    video.Window(11, 6, 70, 20);
+    video.SetTextAttr(0x6F);
+    std::vector<std::uint8_t> memory = c.bytes;
+    FieldDef field;
+    field.col = 3;
+    field.row = 4;
+    field.label = "Label";
+    field.length = c.length;
+    field.charClass = *c.charClass;
+    field.data = memory;
+    EXPECT_EQ(ValueColumn(field), 10);
+    DrawLabel(field);
+    DrawValue(field);
+    // Label at window column 3 = screen column 13, row 4 = screen row 9;
+    // the value at window column 10 = screen column 20.
+    EXPECT_EQ(RowText(video, 9, 12, 19), ".Label..");
+    EXPECT_EQ(RowText(video, 9, 20, 25), c.shown);
+    EXPECT_TRUE(AllAttributes(video, 13, 9, 17, 9, 0x6F));
+  }
+}
+
 // Form 1 of a small menu, 40 columns wide (the wide field: 17 + 10 + 13) and
 // 10 rows high, so its frame spans columns 18..62 and rows 7..18:
 //   field 1 "Use"        row 1  col 2   ClassYesNo, 1     Customer Data 0    value at (25, 8)
