@@ -1,5 +1,3 @@
-#include "phone/short_numbers.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "phone/short_number_file_reader.h"
 #include "phone_fixture.h"
 #include "platform/dos_files.h"
 #include "temp_directory.h"
