@@ -38,6 +38,15 @@ TEST(FilesAndForms, AnEditedFieldIsTheByteInTheSavedStationFile) {
   EXPECT_EQ(static_cast<unsigned char>(file[32]), 0x5B);  // Customer Data byte 16
   EXPECT_EQ(file[93], 0);                                 // Country record 0, slot byte
   EXPECT_EQ(file[93 + 138], 1);                           // Country record 1, slot byte
+
+  // Loading the station file brings the saved value back.
+  terminal.Click(kValueColumn, kValueRow);
+  terminal.Type("66");
+  terminal.Type(keys::kEnter);
+  terminal.Type(keys::kF7);
+  EnterFileName(terminal, "STATION1.SAV");
+  ASSERT_TRUE(run.WaitResting()) << terminal.Screen();
+  EXPECT_NE(terminal.Row(kValueRow).find("16- 31  5B"), std::string::npos) << terminal.Screen();
   EXPECT_EQ(run.Quit(), 0);
 }
 

@@ -16,6 +16,12 @@ ProgramRun::ProgramRun(const Setup& setup) {
   terminal = std::make_unique<TerminalDriver>(TYPE7402_PROGRAM, arguments, phone->Directory());
 }
 
+ProgramRun::Setup WithoutConfigFile() {
+  ProgramRun::Setup setup;
+  setup.configFile = false;
+  return setup;
+}
+
 std::string ProgramRun::File(const std::string& name) const { return ReadFile(Path(name)); }
 
 bool ProgramRun::WaitResting(int timeoutMs) {

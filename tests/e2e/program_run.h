@@ -49,6 +49,10 @@ class ProgramRun {
   std::unique_ptr<TerminalDriver> terminal;
 };
 
+// A run whose program finds no configuration file and starts from its
+// initial memory.
+ProgramRun::Setup WithoutConfigFile();
+
 inline constexpr const char* kErrorTitle = " ERROR ";
 
 // The bytes of a section ("customer", "country 0", "texts") of the

@@ -20,19 +20,26 @@ void Export(ProgramRun& run) {
   run.Terminal().Type(keys::kEnter);
 }
 
+// Short numbers work with telephones of type 6 and of type 5.
 TEST(ShortNumbers, ExportWritesNinetyNineLinesFromTheTelephone) {
-  ProgramRun run({});
-  ASSERT_TRUE(run.WaitResting());
-  Export(run);
-  ASSERT_TRUE(run.WaitResting(20000)) << run.Terminal().Screen();
-  const std::string file = run.File("SHORTN1.TXT");
-  ASSERT_EQ(file.size(), 99u * 46u);
-  EXPECT_EQ(file.substr(0, 46), kHomeLine);
-  EXPECT_EQ(file.substr(46, 46), kEmptyLine2);
-  EXPECT_EQ(file.substr(4 * 46, 46), kTaxiLine);
-  EXPECT_EQ(file.substr(98 * 46, 3), "99 ");
-  EXPECT_EQ(run.Violations(), "");
-  EXPECT_EQ(run.Quit(), 0);
+  const std::vector<std::string> types[] = {{"--type", "6"}, {"--type", "5"}};
+  for (const std::vector<std::string>& type : types) {
+    SCOPED_TRACE(type.back());
+    ProgramRun::Setup setup;
+    setup.phoneOptions = type;
+    ProgramRun run(setup);
+    ASSERT_TRUE(run.WaitResting());
+    Export(run);
+    ASSERT_TRUE(run.WaitResting(20000)) << run.Terminal().Screen();
+    const std::string file = run.File("SHORTN1.TXT");
+    ASSERT_EQ(file.size(), 99u * 46u);
+    EXPECT_EQ(file.substr(0, 46), kHomeLine);
+    EXPECT_EQ(file.substr(46, 46), kEmptyLine2);
+    EXPECT_EQ(file.substr(4 * 46, 46), kTaxiLine);
+    EXPECT_EQ(file.substr(98 * 46, 3), "99 ");
+    EXPECT_EQ(run.Violations(), "");
+    EXPECT_EQ(run.Quit(), 0);
+  }
 }
 
 TEST(ShortNumbers, ImportSendsTheParsedLinesAndClearEmptiesTheTelephone) {

@@ -6,12 +6,6 @@
 
 namespace {
 
-ProgramRun::Setup WithoutConfigFile() {
-  ProgramRun::Setup setup;
-  setup.configFile = false;
-  return setup;
-}
-
 ProgramRun::Setup WithoutCom1() {
   ProgramRun::Setup setup;
   setup.com1 = false;

@@ -6,12 +6,6 @@
 
 namespace {
 
-ProgramRun::Setup WithoutConfigFile() {
-  ProgramRun::Setup setup;
-  setup.configFile = false;
-  return setup;
-}
-
 // Customer Data bytes 57..60 as the configuration file's load stamps them.
 std::vector<std::uint8_t> TodaysStamp() {
   const std::time_t now = std::time(nullptr);
@@ -106,29 +100,37 @@ TEST(TelephoneOperations, EsnShowsTheTelephonesSerialNumber) {
   EXPECT_EQ(run.Quit(), 0);
 }
 
-// Programming at the real line speed: the program's waits leave the
-// telephone time to take a 200-byte frame at 600 baud and answer.
-TEST(TelephoneOperations, ProgramWorksAtSixHundredBaud) {
-  ProgramRun::Setup setup;
-  setup.phoneOptions = {"--pace"};
-  ProgramRun run(setup);
-  ASSERT_TRUE(run.WaitResting());
-  run.Terminal().Type(keys::kF3);
-  ASSERT_TRUE(run.Terminal().WaitForText("Are you sure (Y/N) ?", 5000));
-  ASSERT_TRUE(run.RunOperation("y", 60000)) << run.Terminal().Screen();
-  EXPECT_NE(run.Phone().Log().find("stored block 5 (720 bytes in 4 frames)"), std::string::npos)
-      << run.Phone().Log();
-  EXPECT_EQ(run.Violations(), "");
-  EXPECT_EQ(run.Quit(), 0);
+// Programming at the real line speed, where the program's waits leave the
+// telephone time to take a 200-byte frame at 600 baud and answer, and over
+// a line with stray bytes before every acknowledge, which the program skips.
+TEST(TelephoneOperations, ProgramWorksOverASlowOrNoisyLine) {
+  const std::vector<std::string> lines[] = {{"--pace"}, {"--fault", "garbage"}};
+  for (const std::vector<std::string>& options : lines) {
+    SCOPED_TRACE(options.back());
+    ProgramRun::Setup setup;
+    setup.phoneOptions = options;
+    ProgramRun run(setup);
+    ASSERT_TRUE(run.WaitResting());
+    run.Terminal().Type(keys::kF3);
+    ASSERT_TRUE(run.Terminal().WaitForText("Are you sure (Y/N) ?", 5000));
+    ASSERT_TRUE(run.RunOperation("y", 60000)) << run.Terminal().Screen();
+    const std::string log = run.Phone().Log();
+    EXPECT_NE(log.find("stored block 1 (77 bytes in 1 frames)"), std::string::npos) << log;
+    EXPECT_NE(log.find("stored block 3 (138 bytes in 2 frames)"), std::string::npos) << log;
+    EXPECT_NE(log.find("stored block 5 (720 bytes in 4 frames)"), std::string::npos) << log;
+    EXPECT_EQ(run.Violations(), "");
+    EXPECT_EQ(run.Quit(), 0);
+  }
 }
 
 struct FaultCase {
-  const char* fault;
+  const char* name;
+  std::vector<std::string> phoneOptions;
   std::string_view shortcut;
   const char* message;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.fault; }
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class InjectedFault : public testing::TestWithParam<FaultCase> {};
 
@@ -138,7 +140,7 @@ class InjectedFault : public testing::TestWithParam<FaultCase> {};
 TEST_P(InjectedFault, ShowsItsErrorBox) {
   const FaultCase& c = GetParam();
   ProgramRun::Setup setup = WithoutConfigFile();
-  setup.phoneOptions = {"--fault", c.fault};
+  setup.phoneOptions = c.phoneOptions;
   ProgramRun run(setup);
   ASSERT_TRUE(run.Terminal().WaitForText("Unable to open LOAD file.", 10000));
   ASSERT_TRUE(run.Dismiss("Unable to open LOAD file."));
@@ -159,20 +161,20 @@ TEST_P(InjectedFault, ShowsItsErrorBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     TelephoneOperations, InjectedFault,
-    testing::Values(FaultCase{"silent", keys::kF2, "No response from mobile"},
-                    FaultCase{"wrong-type", keys::kF2, "This program does not work"},
-                    FaultCase{"no-handshake-ack", keys::kF2, "not respond as expected."},
-                    FaultCase{"bad-checksum", keys::kF2, "Receive error."},
-                    FaultCase{"cut-frame", keys::kF2, "Receive error."},
-                    FaultCase{"garbage", keys::kF2, "Receive error."},
-                    FaultCase{"oversize", keys::kF2, "Receive error."},
-                    FaultCase{"bad-slot", keys::kF2, "Receive error."},
-                    FaultCase{"no-frame-ack", keys::kF3, "Transmit error."}),
-    [](const testing::TestParamInfo<FaultCase>& info) {
-      std::string name = info.param.fault;
-      for (char& c : name)
-        if (c == '-') c = '_';
-      return name;
-    });
+    testing::Values(
+        FaultCase{"silent", {"--fault", "silent"}, keys::kF2, "No response from mobile"},
+        FaultCase{"wrong_type", {"--fault", "wrong-type"}, keys::kF2, "This program does not work"},
+        FaultCase{"type_5", {"--type", "5"}, keys::kF2, "This program does not work"},
+        FaultCase{"no_handshake_ack",
+                  {"--fault", "no-handshake-ack"},
+                  keys::kF2,
+                  "not respond as expected."},
+        FaultCase{"bad_checksum", {"--fault", "bad-checksum"}, keys::kF2, "Receive error."},
+        FaultCase{"cut_frame", {"--fault", "cut-frame"}, keys::kF2, "Receive error."},
+        FaultCase{"garbage", {"--fault", "garbage"}, keys::kF2, "Receive error."},
+        FaultCase{"oversize", {"--fault", "oversize"}, keys::kF2, "Receive error."},
+        FaultCase{"bad_slot", {"--fault", "bad-slot"}, keys::kF2, "Receive error."},
+        FaultCase{"no_frame_ack", {"--fault", "no-frame-ack"}, keys::kF3, "Transmit error."}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,8 +47,12 @@ PhoneProcess::PhoneProcess(std::vector<std::string> options, const std::string& 
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const std::string log = directory + "/stderr.txt";
+  const pid_t parent = getpid();
   pid = fork();
   if (pid == 0) {
+    // A test that dies (a crash, or its time-out) takes the telephone along.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(126);
     dup2(pipeFds[1], STDOUT_FILENO);
     const int errors = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -158,23 +158,24 @@ TEST(PhoneTool, SendsEachBlockInItsFixedFrames) {
 
   // Country Data: every held record as two frames of 138 (69 bytes each),
   // in slot order, its first byte the slot.
+  // Slot 0 holds zeros: checksum 8 + 10 = 0x12. Slot 5 holds 5 in every
+  // byte, slot byte included: 69 x 5 + 18 = 363, 0x6B.
   const auto country = ReadBlockFrames(phone, 3);
   ASSERT_EQ(country.size(), 4u);
-  for (const Bytes& frame : country) {
-    ASSERT_EQ(frame.size(), 142u);
-    EXPECT_EQ(frame[0], 0x08);
-    EXPECT_EQ(frame[1], 0x0A);
-  }
-  EXPECT_EQ(country[0][2] * 16 + country[0][3], 0);
-  EXPECT_EQ(country[2][2] * 16 + country[2][3], 5);
+  Bytes slotFive;
+  for (int i = 0; i < 69; ++i) slotFive.insert(slotFive.end(), {0x00, 0x05});
+  EXPECT_EQ(country[0], Concat({{0x08, 0x0A}, Bytes(138, 0x00), {0x01, 0x02}}));
+  EXPECT_EQ(country[1], country[0]);
+  EXPECT_EQ(country[2], Concat({{0x08, 0x0A}, slotFive, {0x06, 0x0B}}));
+  EXPECT_EQ(country[3], country[2]);
 
-  // Alternative Texts: 720 plain bytes as 196, 196, 196 and 132.
+  // Alternative Texts: 720 plain blanks (16) as 196, 196, 196 and 132;
+  // checksums 12 + 4 + 196 x 16 = 3152, 0x50, and 8 + 4 + 132 x 16 = 2124, 0x4C.
   const auto texts = ReadBlockFrames(phone, 5);
   ASSERT_EQ(texts.size(), 4u);
-  const Bytes lengths[] = {{0x0C, 0x04}, {0x0C, 0x04}, {0x0C, 0x04}, {0x08, 0x04}};
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_EQ(Bytes(texts[i].begin(), texts[i].begin() + 2), lengths[i]) << "frame " << i;
-  }
+  const Bytes fullTexts = Concat({{0x0C, 0x04}, Bytes(196, 16), {0x05, 0x00}});
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(texts[i], fullTexts) << "frame " << i;
+  EXPECT_EQ(texts[3], Concat({{0x08, 0x04}, Bytes(132, 16), {0x04, 0x0C}}));
 
   // Short numbers: one record per frame; TAXI is 17 bytes, checksum
   // 1 + 1 + 703 = 705 mod 256 = 0xC1.
@@ -319,6 +320,39 @@ TEST(PhoneTool, StoresNothingOfABlockOfTheWrongSize) {
   }
 }
 
+// The program fills every frame but the last of a block to its largest size.
+TEST(PhoneTool, ReportsABlockNotCutIntoFullFrames) {
+  struct Case {
+    const char* name;
+    Bytes sent;
+    const char* report;
+  };
+  Bytes texts = Frame(Bytes(30, 16));
+  for (int i = 0; i < 5; ++i) texts = Concat({Frame(Bytes(138, 16)), texts});
+  const Bytes customer = Nibbles(Bytes(77, 0));
+  const Case cases[] = {
+      {"Alternative Texts in frames of 138", Concat({kWriteHandshake, {5}, texts, {kEnd}}),
+       "frame 1 of block 5 carries 138 data bytes where 196 belong"},
+      {"Customer Data as two frames",
+       Concat({kWriteHandshake,
+               {1},
+               Frame(Bytes(customer.begin(), customer.begin() + 80)),
+               Frame(Bytes(customer.begin() + 80, customer.end())),
+               {kEnd}}),
+       "frame 1 of block 1 carries 40 data bytes where 98 belong"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhoneProcess phone({"--quiet-display"}, TestState());
+    ASSERT_TRUE(phone.Started());
+    OpenExchange(phone);
+    phone.Send(c.sent);
+    phone.Send(kEndOfExchange);
+    phone.ReceiveFor(300);
+    EXPECT_NE(phone.Log().find(c.report), std::string::npos) << phone.Log();
+  }
+}
+
 TEST(PhoneTool, ReportsAnExchangeEndedWithoutItsEndByte) {
   PhoneProcess phone({"--quiet-display"}, TestState());
   ASSERT_TRUE(phone.Started());
@@ -359,11 +393,6 @@ TEST(PhoneTool, InjectsEachFaultIntoWhatItSends) {
        [&](const Bytes& got) {
          EXPECT_EQ(got, Concat({{0x55, 0xAA, 0xFF}, customerFrame}));
        }},
-      {"oversize", 1,
-       [&](const Bytes& got) {
-         ASSERT_GE(got.size(), 2u);
-         EXPECT_EQ(got[0] * 16 + got[1], 156);  // 78 bytes
-       }},
       {"bad-slot", 3,
        [&](const Bytes& got) {
          ASSERT_GE(got.size(), 4u);
@@ -392,22 +421,64 @@ TEST(PhoneTool, InjectsEachFaultIntoWhatItSends) {
     ASSERT_TRUE(phone.Started());
     OpenExchange(phone);
     phone.Send(kReadHandshake);
-    ASSERT_EQ(phone.Receive(1), Bytes{kAck});
+    // Under the garbage fault stray bytes come before the acknowledge.
+    const Bytes answer = phone.Receive(std::string_view(c.fault) == "garbage" ? 4 : 1);
+    ASSERT_FALSE(answer.empty());
+    ASSERT_EQ(answer.back(), kAck);
     phone.Send({c.blockId});
     c.check(phone.ReceiveFor(400));
   }
 }
 
-TEST(PhoneTool, FaultsThatWithholdAnAnswer) {
+// Every block it sends under the fault holds more than the program takes:
+// 78 Customer Data bytes, 9 Country records, 721 bytes of texts, and short
+// numbers beyond the program's 4356-byte buffer.
+TEST(PhoneTool, OversizeFaultOverfillsEveryBlock) {
+  struct Case {
+    std::uint8_t blockId;
+    std::vector<std::size_t> frameLengths;  // frame data bytes; 0: any count of 28
+  };
+  const Case cases[] = {
+      {1, {156}},
+      {3, std::vector<std::size_t>(18, 138)},
+      {5, {196, 196, 196, 133}},
+      {0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.blockId));
+    PhoneProcess phone({"--quiet-display", "--fault", "oversize"}, TestState());
+    ASSERT_TRUE(phone.Started());
+    OpenExchange(phone);
+    const auto frames = ReadBlockFrames(phone, c.blockId);
+    std::vector<std::size_t> lengths;
+    for (const Bytes& frame : frames) lengths.push_back(frame.size() - 4);
+    if (c.blockId != 0) {
+      EXPECT_EQ(lengths, c.frameLengths);
+      continue;
+    }
+    // Records of 32 digits (28 bytes) until they pass 4356 bytes.
+    EXPECT_EQ(lengths, std::vector<std::size_t>(156, 28));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(Bytes(frames[0].begin() + 2, frames[0].begin() + 6), (Bytes{0, 1, 2, 0}));
+  }
+}
+
+// Faults in how it answers the program's commands and frames.
+TEST(PhoneTool, FaultsInItsAnswersToWhatItReceives) {
   struct Case {
     const char* fault;
-    Bytes sent;  // after the exchange is open (not for silent)
-    Bytes answer;
+    Bytes sent;    // after the exchange is open (not for silent)
+    Bytes answer;  // everything that comes back
   };
   const Case cases[] = {
       {"silent", kTestModeRequest, {}},
       {"no-handshake-ack", kReadHandshake, {}},
+      {"no-handshake-ack", kWriteHandshake, {}},
       {"no-frame-ack", Concat({kWriteHandshake, {5}, Frame(Bytes(196, 16))}), {kAck}},
+      // Stray bytes before its acknowledges too, which the program skips.
+      {"garbage",
+       Concat({kWriteHandshake, {5}, Frame(Bytes(196, 16))}),
+       {0x55, 0xAA, 0xFF, kAck, 0x55, 0xAA, 0xFF, kAck}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);

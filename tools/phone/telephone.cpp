@@ -245,10 +245,10 @@ void Telephone::HandleCommand(std::uint8_t byte) {
   }
   switch (*third) {
     case kReadCommand:
-      if (Expect(kCommandEnd, "read handshake")) ReadHandshake();
+      if (Expect(kCommandEnd, "read handshake")) Handshake(false);
       return;
     case kWriteCommand:
-      if (Expect(kCommandEnd, "write handshake")) WriteHandshake();
+      if (Expect(kCommandEnd, "write handshake")) Handshake(true);
       return;
     case kEndCommand:
       if (Expect(kCommandEnd, "end of exchange") && Expect(kCommandEnd, "end of exchange"))
@@ -279,34 +279,25 @@ void Telephone::CheckOrder(std::string_view command) {
   }
 }
 
-void Telephone::ReadHandshake() {
-  CheckOrder("read handshake");
+void Telephone::Handshake(bool write) {
+  const std::string name = write ? "write handshake" : "read handshake";
+  CheckOrder(name);
   if (options.Has(Fault::kNoHandshakeAck)) {
-    ReportNote("read handshake not acknowledged (fault no-handshake-ack)");
+    ReportNote(name + " not acknowledged (fault no-handshake-ack)");
     return;
   }
+  SendGarbage();
   line.Send(kAcknowledge);
   const auto blockId = Next(kCommandByteMs);
   if (!blockId) {
-    Missing("the block id after the read handshake");
+    Missing("the block id after the " + name);
     return;
   }
-  SendBlock(*blockId);
-}
-
-void Telephone::WriteHandshake() {
-  CheckOrder("write handshake");
-  if (options.Has(Fault::kNoHandshakeAck)) {
-    ReportNote("write handshake not acknowledged (fault no-handshake-ack)");
-    return;
+  if (write) {
+    ReceiveBlock(*blockId);
+  } else {
+    SendBlock(*blockId);
   }
-  line.Send(kAcknowledge);
-  const auto blockId = Next(kCommandByteMs);
-  if (!blockId) {
-    Missing("the block id after the write handshake");
-    return;
-  }
-  ReceiveBlock(*blockId);
 }
 
 void Telephone::EndOfExchange() {
@@ -594,6 +585,16 @@ void Telephone::StoreBlock(std::uint8_t blockId, const BlockRules& rules,
     ReportNote("stored " + std::to_string(frames.size()) + " short-number records");
     SaveIfKept();
     return;
+  }
+  // The program fills every frame up to its largest size, so only the last
+  // one of a block may be shorter.
+  const std::size_t fullFrame = rules.nibbleMode ? rules.maxFrameLength / 2 : rules.maxFrameLength;
+  for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+    if (frames[i].size() != fullFrame) {
+      ReportViolation("frame " + std::to_string(i + 1) + " of " + BlockName(blockId) + " carries " +
+                      std::to_string(frames[i].size()) + " data bytes where " +
+                      std::to_string(fullFrame) + " belong");
+    }
   }
   std::vector<std::uint8_t> data;
   for (const auto& frame : frames) data.insert(data.end(), frame.begin(), frame.end());

@@ -42,8 +42,8 @@ class Telephone {
   void EnterTestMode();
   void AnswerTypeQuery();
   void CheckOrder(std::string_view command);
-  void ReadHandshake();
-  void WriteHandshake();
+  // The read or write handshake and the block that follows it.
+  void Handshake(bool write);
   void EndOfExchange();
   void EsnDialogue();
 
