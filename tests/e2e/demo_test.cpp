@@ -98,6 +98,33 @@ TEST(Demo, ALaterRunKeepsTheTechniciansConfigurationFile) {
   EXPECT_EQ(terminal->WaitExit(10000), 0);
 }
 
+// The demo directory is $XDG_STATE_HOME/type7402/demo when that is an
+// absolute path, and ~/.local/state/type7402/demo otherwise.
+TEST(Demo, ItsDirectoryFollowsTheStateHome) {
+  struct Case {
+    const char* name;
+    std::string stateHome;  // relative to the run's temporary directory
+    std::string directory;
+  };
+  const Case cases[] = {
+      {"absolute", "/state", "/state/type7402/demo"},
+      {"empty", "", "/.local/state/type7402/demo"},
+      {"relative", "state", "/.local/state/type7402/demo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoRun demo;
+    const std::string stateHome =
+        c.stateHome.starts_with('/') ? demo.stateHome + c.stateHome : c.stateHome;
+    TerminalDriver terminal(TYPE7402_PROGRAM, {"--demo"}, demo.stateHome,
+                            {"XDG_STATE_HOME=" + stateHome, "HOME=" + demo.stateHome});
+    ASSERT_TRUE(ShowsRestingForm(terminal)) << terminal.Screen();
+    EXPECT_EQ(ReadFile(demo.stateHome + c.directory + "/TYPE7402.CNF").size(), 1917u);
+    terminal.Type(keys::Alt('x'));
+    EXPECT_EQ(terminal.WaitExit(10000), 0);
+  }
+}
+
 TEST(Demo, TheTelephoneEndsWhenTheProgramIsKilled) {
   DemoRun demo;
   auto terminal = demo.Start();

@@ -71,10 +71,13 @@ DisplayScript::DisplayScript() {
   script.Byte(kClearLine1, 3000);
 }
 
-std::uint8_t DisplayScript::TakeNext() {
-  const std::uint8_t byte = steps[position].first;
-  position = (position + 1) % steps.size();
-  return byte;
+std::vector<std::uint8_t> DisplayScript::TakeNext() {
+  std::vector<std::uint8_t> bytes;
+  do {
+    bytes.push_back(steps[position].first);
+    position = (position + 1) % steps.size();
+  } while (steps[position].second == 0 && bytes.size() < steps.size());
+  return bytes;
 }
 
 std::vector<std::uint8_t> TestInputBytes() {

@@ -15,7 +15,9 @@ class DisplayScript {
 
   // Milliseconds to wait before the next byte is due.
   int PauseBeforeNextMs() const { return steps[position].second; }
-  std::uint8_t TakeNext();
+  // The next byte and those due at the same moment with it, so that an
+  // escape and its operand always go out together.
+  std::vector<std::uint8_t> TakeNext();
   void Restart() { position = 0; }
 
  private:
