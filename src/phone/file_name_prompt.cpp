@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "link/phone_link.h"
+#include "platform/key_code.h"
 #include "platform/services.h"
 #include "ui/dialog_set.h"
 #include "ui/hot_zone.h"
@@ -13,15 +14,6 @@ namespace {
 
 constexpr int kNameLine = 4;
 
-constexpr std::uint8_t kKeyBackspace = 8;
-constexpr std::uint8_t kKeyEnter = 13;
-constexpr std::uint8_t kKeyCtrlX = 24;
-constexpr std::uint8_t kKeyEsc = 27;
-constexpr std::uint8_t kScanHome = 71;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
-constexpr std::uint8_t kScanEnd = 79;
-constexpr std::uint8_t kScanDelete = 83;
 // Typed characters: from "!" to the last letter of code page 437 (a blank
 // is not accepted).
 constexpr std::uint8_t kFirstNameChar = 33;
@@ -125,18 +117,18 @@ FileNameAnswer AskFileName(PhoneLink& link, DialogSet& dialogs, FileNameSlots& s
       }
       continue;
     }
-    if (character == kKeyEnter || character == kKeyEsc) {
-      accepted = character == kKeyEnter;
+    if (character == kCharEnter || character == kCharEsc) {
+      accepted = character == kCharEnter;
       break;
     }
-    if (character == kKeyBackspace) {
+    if (character == kCharBackspace) {
       if (p > 0) {
         input.HidePointer();
         name.erase(--p, 1);
         DrawName(name);
         input.ShowPointer();
       }
-    } else if (character == kKeyCtrlX) {
+    } else if (character == kCharCtrlX) {
       input.HidePointer();
       name.clear();
       p = 0;

@@ -9,36 +9,12 @@ constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
 
-constexpr KeyCode kEscKey{27, 0};
-constexpr KeyCode kBackspaceKey{8, 0};
-constexpr KeyCode kEnterKey{13, 0};
 constexpr KeyCode Extended(std::uint8_t scan) { return KeyCode{0, scan}; }
 constexpr KeyCode Plain(std::uint8_t character) { return KeyCode{character, 0}; }
 
-constexpr std::uint8_t kScanUp = 0x48;
-constexpr std::uint8_t kScanDown = 0x50;
-constexpr std::uint8_t kScanLeft = 0x4B;
-constexpr std::uint8_t kScanRight = 0x4D;
-constexpr std::uint8_t kScanHome = 0x47;
-constexpr std::uint8_t kScanEnd = 0x4F;
-constexpr std::uint8_t kScanPageUp = 0x49;
-constexpr std::uint8_t kScanPageDown = 0x51;
-constexpr std::uint8_t kScanInsert = 0x52;
-constexpr std::uint8_t kScanDelete = 0x53;
-constexpr std::uint8_t kScanShiftTab = 0x0F;
-constexpr std::uint8_t kScanF1 = 0x3B;
-constexpr std::uint8_t kScanAltO = 0x18;
-constexpr std::uint8_t kScanAlt1 = 0x78;  // Alt-1..Alt-9, then Alt-0 at 81h
-
-// Scan codes of the letter keys A..Z, which Alt-letter gives.
-constexpr std::array<std::uint8_t, 26> kLetterScan = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-
 std::optional<KeyCode> AltKey(std::uint8_t byte) {
-  if (byte >= 'a' && byte <= 'z') return Extended(kLetterScan[byte - 'a']);
-  if (byte >= 'A' && byte <= 'Z') return Extended(kLetterScan[byte - 'A']);
+  if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'))
+    return AltLetterKey(static_cast<char>(byte));
   if (byte >= '1' && byte <= '9')
     return Extended(static_cast<std::uint8_t>(kScanAlt1 + byte - '1'));
   if (byte == '0') return Extended(kScanAlt1 + 9);
@@ -158,17 +134,17 @@ void KeyDecoder::Expire(std::uint64_t nowMs) {
   if (state == State::kGround || nowMs < deadlineMs) return;
   switch (state) {
     case State::kEscape:
-      EmitKey(kEscKey);
+      EmitKey(kKeyEsc);
       break;
     case State::kCsi:
       // ESC [ and nothing more: the Esc key and "[" typed quickly.
       if (parameterCount == 0 && !sequenceOverflow) {
-        EmitKey(kEscKey);
+        EmitKey(kKeyEsc);
         EmitKey(Plain('['));
       }
       break;
     case State::kSs3:
-      if (parameterCount == 0 && !sequenceOverflow) EmitKey(Extended(kScanAltO));
+      if (parameterCount == 0 && !sequenceOverflow) EmitKey(AltLetterKey('O'));
       break;
     case State::kUtf8:
       utf8.Reset();
@@ -206,11 +182,11 @@ void KeyDecoder::Ground(std::uint8_t byte, std::uint64_t nowMs) {
   if (byte == kEsc) {
     Enter(State::kEscape, nowMs, kLoneEscapeMs);
   } else if (byte == kDel || byte == kBackspace) {
-    EmitKey(kBackspaceKey);
+    EmitKey(kKeyBackspace);
   } else if (byte == kCarriageReturn) {
-    EmitKey(kEnterKey);
+    EmitKey(kKeyEnter);
   } else if (byte == kLineFeed) {
-    if (!afterCarriageReturn) EmitKey(kEnterKey);
+    if (!afterCarriageReturn) EmitKey(kKeyEnter);
   } else if (byte == 0) {
     // Ctrl-Space: no key of the program.
   } else if (byte < 0x80) {
@@ -267,12 +243,12 @@ void KeyDecoder::Escape(std::uint8_t byte, std::uint64_t nowMs) {
   } else if (byte == 'O') {
     Enter(State::kSs3, nowMs, kBrokenSequenceMs);
   } else if (byte == kEsc) {
-    EmitKey(kEscKey);
+    EmitKey(kKeyEsc);
     Enter(State::kEscape, nowMs, kLoneEscapeMs);
   } else if (const auto alt = AltKey(byte)) {
     EmitKey(*alt);
   } else {
-    EmitKey(kEscKey);
+    EmitKey(kKeyEsc);
     Ground(byte, nowMs);
   }
 }
@@ -367,7 +343,7 @@ void KeyDecoder::FinishSs3(std::uint8_t final) {
   if (const auto key = CursorKey(final)) {
     EmitKey(*key);
   } else if (final == 'M') {
-    EmitKey(kEnterKey);  // keypad Enter in application mode
+    EmitKey(kKeyEnter);  // keypad Enter in application mode
   } else if (final >= 'j' && final <= 'y') {
     EmitKey(Plain(static_cast<std::uint8_t>("*+,-./0123456789"[final - 'j'])));
   }

@@ -9,7 +9,6 @@
 namespace type7402 {
 namespace {
 
-constexpr KeyCode kInsertKey{0, 0x52};
 constexpr int kCellPixels = 8;
 // Cells beyond this (a very wide terminal) keep to the 16-bit pixel range.
 constexpr int kMaxCell = 0xFFFF / kCellPixels;
@@ -25,7 +24,7 @@ bool TerminalInput::ReadKey(KeyCode& key) {
   if (keys.empty()) return false;
   key = keys.front();
   keys.pop_front();
-  if (key == kInsertKey) insertActive = !insertActive;
+  if (key == kKeyInsert) insertActive = !insertActive;
   return true;
 }
 

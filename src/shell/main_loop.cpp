@@ -3,6 +3,7 @@
 
 #include "phone/service_app.h"
 #include "platform/command_line.h"
+#include "platform/key_code.h"
 #include "platform/services.h"
 #include "shell/data_directory.h"
 #include "ui/hot_zone.h"
@@ -16,7 +17,6 @@ constexpr std::uint16_t kQuitMenu = 2;
 constexpr std::uint16_t kQuitItem = 7;
 constexpr std::uint16_t kEditMenu = 3;
 constexpr std::uint16_t kFirstForm = 1;
-constexpr std::uint8_t kEsc = 27;
 
 // What the main loop does once a row's operation has returned.
 enum class Afterwards : std::uint8_t {
@@ -133,7 +133,7 @@ void ServiceApp::SelectComPort() {
   input.CursorOff();
   dialogs.OpenPortBox();
   input.ShowPointer();
-  constexpr char kAllowed[] = {static_cast<char>(kEsc), '1', '2'};
+  constexpr char kAllowed[] = {static_cast<char>(kCharEsc), '1', '2'};
   const std::uint8_t answer = AskChoice(*this, std::string_view(kAllowed, sizeof kAllowed), zones);
   input.HidePointer();
   dialogs.ClosePortBox();

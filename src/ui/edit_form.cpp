@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key_code.h"
 #include "platform/services.h"
 #include "ui/editor_controller.h"
 #include "ui/input_device.h"
@@ -13,21 +14,8 @@
 namespace type7402 {
 namespace {
 
-// Keys of the form (scan codes of extended keys, characters of ordinary ones).
-constexpr std::uint8_t kScanShiftTab = 15;
-constexpr std::uint8_t kScanHome = 71;
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanPageUp = 73;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
-constexpr std::uint8_t kScanEnd = 79;
-constexpr std::uint8_t kScanDown = 80;
-constexpr std::uint8_t kScanPageDown = 81;
 constexpr std::uint8_t kCharBell = 7;
-constexpr std::uint8_t kCharBackspace = 8;
-constexpr std::uint8_t kCharTab = 9;
-constexpr std::uint8_t kCharEnter = 13;
-constexpr std::uint8_t kCharEsc = 27;
+// Typed characters the form takes.
 constexpr std::uint8_t kFirstTyped = 32;
 constexpr std::uint8_t kLastTyped = 167;
 

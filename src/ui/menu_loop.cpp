@@ -1,7 +1,6 @@
-#include "ui/menu_loop.h"
-
 #include <algorithm>
 
+#include "platform/key_code.h"
 #include "platform/national_upcase.h"
 #include "platform/services.h"
 #include "platform/video_memory.h"
@@ -10,6 +9,9 @@
 namespace type7402 {
 
 namespace {
+
+// Alt-Z: hides the highlighted pull-down item when "/Quorum" was given.
+constexpr KeyCode kHideItemKey = AltLetterKey('Z');
 
 std::uint16_t AtLeastOne(std::uint16_t pos) { return pos == 0 ? 1 : pos; }
 
@@ -71,8 +73,8 @@ bool MenuController::MenuKey(std::uint8_t& character, std::uint8_t& scan, bool a
           RememberPos();
           dropPos = 0;
         }
-        character = menu_keys::kEnter.character;
-        scan = menu_keys::kEnter.scan;
+        character = kKeyEnter.character;
+        scan = kKeyEnter.scan;
       }
       break;
     }
@@ -86,8 +88,8 @@ bool MenuController::MenuKey(std::uint8_t& character, std::uint8_t& scan, bool a
       } else if (entry->IsItem() && dropPos > 0) {
         barPos = tally;
         dropPos = entry->shown;
-        character = menu_keys::kEnter.character;
-        scan = menu_keys::kEnter.scan;
+        character = kKeyEnter.character;
+        scan = kKeyEnter.scan;
       }
       // The highlighted title's own letter, typed while its pull-down is
       // open, is used up here.
@@ -99,7 +101,6 @@ bool MenuController::MenuKey(std::uint8_t& character, std::uint8_t& scan, bool a
 }
 
 bool MenuController::NavigateKey(std::uint8_t& character, std::uint8_t& scan) {
-  using namespace menu_keys;
   const KeyCode key{character, scan};
   const auto close = [this] {
     RememberPos();
@@ -109,7 +110,7 @@ bool MenuController::NavigateKey(std::uint8_t& character, std::uint8_t& scan) {
   // outside the menu) moves to the first or last title instead of wrapping
   // through numbers that have no title.
   const bool onBar = barPos >= 1 && barPos <= titleCount;
-  if (key == kEnter) {
+  if (key == kKeyEnter) {
     if (dropPos == 0) {
       // Opens at the first item; the key must not confirm as well.
       dropPos = 1;
@@ -118,14 +119,14 @@ bool MenuController::NavigateKey(std::uint8_t& character, std::uint8_t& scan) {
     }
     return true;
   }
-  if (key == kBackspace || key == kTab || key == kEsc || key == kHome || key == kPgUp ||
-      key == kEnd || key == kPgDn) {
+  if (key == kKeyBackspace || key == kKeyTab || key == kKeyEsc || key == kKeyHome ||
+      key == kKeyPageUp || key == kKeyEnd || key == kKeyPageDown) {
     close();
     return true;
   }
-  if (key == kLeft || key == kRight) {
+  if (key == kKeyLeft || key == kKeyRight) {
     if (dropPos > 0) RememberPos();
-    if (key == kLeft) {
+    if (key == kKeyLeft) {
       barPos = (!onBar || barPos == 1) ? titleCount : static_cast<std::uint16_t>(barPos - 1);
     } else {
       barPos = (!onBar || barPos == titleCount) ? 1 : static_cast<std::uint16_t>(barPos + 1);
@@ -133,18 +134,18 @@ bool MenuController::NavigateKey(std::uint8_t& character, std::uint8_t& scan) {
     if (dropPos > 0) dropPos = AtLeastOne(RememberedPos());
     return true;
   }
-  if (key == kDown) {
+  if (key == kKeyDown) {
     if (dropPos < dropCount) ++dropPos;
     return true;
   }
-  if (key == kUp) {
+  if (key == kKeyUp) {
     if (dropPos > 0) {
       --dropPos;
       if (dropPos == 0) RememberPos();
     }
     return true;
   }
-  if (key == kHideItem && hideEnabled && dropMark != nullptr) {
+  if (key == kHideItemKey && hideEnabled && dropMark != nullptr) {
     dropMark->shown = 0;
     // Makes the loop close, renumber and reopen the pull-down.
     currentMenu = kNoMenu;
@@ -196,7 +197,7 @@ void MenuController::MenuLoop() {
       Platform().clock->IdleWait();
     }
 
-    const bool enter = KeyCode{character, scan} == menu_keys::kEnter;
+    const bool enter = KeyCode{character, scan} == kKeyEnter;
     const bool buttonDown = input.ButtonDown();
     heldClick = buttonDown;
     if (dropOpen) {

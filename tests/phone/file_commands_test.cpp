@@ -3,12 +3,11 @@
 #include <string>
 
 #include "phone_fixture.h"
+#include "platform/key_code.h"
 #include "temp_directory.h"
 
 namespace type7402 {
 namespace {
-
-constexpr KeyCode kCtrlX{24, 0};
 
 std::string ConfigurationFile(char fill) {
   return "7402CONFGP1AU*U*" + std::string(77 + 1104 + 720, fill);
@@ -30,7 +29,7 @@ TEST_F(FileCommandsTest, StartUpLoadIsSilent) {
 }
 
 TEST_F(FileCommandsTest, StartUpLoadWithoutConfigurationShowsOneError) {
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   app->LoadCommand();
   ASSERT_EQ(keyboard.screens.size(), 1u);
   EXPECT_TRUE(Shows(ScreenAtKey(0), "Unable to open LOAD file.")) << ScreenAtKey(0);
@@ -42,9 +41,9 @@ TEST_F(FileCommandsTest, StartUpLoadWithoutConfigurationShowsOneError) {
 TEST_F(FileCommandsTest, LoadCommandAsksAndLoadsTheTypedFile) {
   app->fileNames.startup = false;
   dir.Put("station1.sav", "7402DAATAP1AU*U*" + std::string(77 + 1104, '\x09'));
-  keyboard.Push({kCtrlX});
+  keyboard.Push({kKeyCtrlX});
   keyboard.Type("station1.sav");
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   app->LoadCommand();
   EXPECT_EQ(keyboard.screens.size(), 14u);     // only the prompt's keys
   EXPECT_EQ(app->memory.customerData[57], 9);  // a station file is not stamped
@@ -58,7 +57,7 @@ TEST_F(FileCommandsTest, SaveAsksBeforeReplacingAnExistingFile) {
   app->fileNames.startup = false;
   app->memory.customerData[0] = 'Q';
 
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   keyboard.Type("n");
   app->SaveCommand(kStationAreas);
   ASSERT_EQ(keyboard.screens.size(), 2u);
@@ -66,11 +65,11 @@ TEST_F(FileCommandsTest, SaveAsksBeforeReplacingAnExistingFile) {
   EXPECT_TRUE(Shows(ScreenAtKey(1), "overwrite it (Y/N) ?"));
   EXPECT_EQ(dir.Get("station1.sav"), "earlier");
 
-  keyboard.Push({kEnter, kEsc});
+  keyboard.Push({kKeyEnter, kKeyEsc});
   app->SaveCommand(kStationAreas);
   EXPECT_EQ(dir.Get("station1.sav"), "earlier");
 
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   keyboard.Type("y");
   app->SaveCommand(kStationAreas);
   const std::string saved = dir.Get("station1.sav");
@@ -85,7 +84,7 @@ TEST_F(FileCommandsTest, EmptyNameShowsAnEmptyErrorBox) {
   for (bool save : {false, true}) {
     SCOPED_TRACE(save ? "save" : "load");
     keyboard.screens.clear();
-    keyboard.Push({kCtrlX, kEnter, kEnter});
+    keyboard.Push({kKeyCtrlX, kKeyEnter, kKeyEnter});
     if (save) {
       app->SaveCommand(kStationAreas);
     } else {

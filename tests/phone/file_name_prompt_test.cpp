@@ -6,18 +6,10 @@
 #include <vector>
 
 #include "phone_fixture.h"
+#include "platform/key_code.h"
 
 namespace type7402 {
 namespace {
-
-constexpr KeyCode kHome{0, 71};
-constexpr KeyCode kEnd{0, 79};
-constexpr KeyCode kLeft{0, 75};
-constexpr KeyCode kRight{0, 77};
-constexpr KeyCode kDel{0, 83};
-constexpr KeyCode kBackspace{8, 0};
-constexpr KeyCode kCtrlX{24, 0};
-constexpr KeyCode kInsert{0, 0x52};
 
 class FileNamePromptTest : public PhoneTest {
  protected:
@@ -32,7 +24,7 @@ TEST_F(FileNamePromptTest, FirstRequestOfTheRunIsAnsweredWithoutAsking) {
   EXPECT_EQ(first.name, "TYPE7402.CNF");
   EXPECT_EQ(ScreenText(video), before);
 
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   const FileNameAnswer second = app->AskFileName(false, FileNameKind::kConfigurationLoad);
   EXPECT_TRUE(second.accepted);
   EXPECT_EQ(second.name, "TYPE7402.CNF");
@@ -48,31 +40,40 @@ TEST_F(FileNamePromptTest, EditsTheNameLikeALineEditor) {
     std::vector<KeyCode> keys;  // Enter follows
     std::string expected;
   };
-  std::vector<KeyCode> fortyOne{kCtrlX};
+  std::vector<KeyCode> fortyOne{kKeyCtrlX};
   for (int i = 0; i < 41; ++i) fortyOne.push_back({'a', 0});
   std::vector<KeyCode> fortyTwo = fortyOne;
   fortyTwo.push_back({'b', 0});
   std::vector<KeyCode> insertIntoFull = fortyOne;
-  insertIntoFull.insert(insertIntoFull.end(), {kInsert, kHome, {'b', 0}});
+  insertIntoFull.insert(insertIntoFull.end(), {kKeyInsert, kKeyHome, {'b', 0}});
 
   const Case cases[] = {
       {"overwrite at the start", false, {{'x', 0}, {'y', 0}, {'z', 0}}, "XYZTION1.SAV"},
       {"insert at the start", true, {{'x', 0}, {'y', 0}, {'z', 0}}, "XYZSTATION1.SAV"},
-      {"Insert key switches to inserting", false, {{'x', 0}, kInsert, {'y', 0}}, "XYTATION1.SAV"},
+      {"Insert key switches to inserting",
+       false,
+       {{'x', 0}, kKeyInsert, {'y', 0}},
+       "XYTATION1.SAV"},
       {"End and Backspace",
        false,
-       {kEnd, kBackspace, kBackspace, kBackspace, {'c', 0}, {'n', 0}, {'f', 0}},
+       {kKeyEnd, kKeyBackspace, kKeyBackspace, kKeyBackspace, {'c', 0}, {'n', 0}, {'f', 0}},
        "STATION1.CNF"},
-      {"overwrite past the end grows the name", false, {kEnd, {'x', 0}}, "STATION1.SAVX"},
-      {"Home, Right and Del", false, {kEnd, kHome, kRight, kRight, kDel}, "STTION1.SAV"},
+      {"overwrite past the end grows the name", false, {kKeyEnd, {'x', 0}}, "STATION1.SAVX"},
+      {"Home, Right and Del",
+       false,
+       {kKeyEnd, kKeyHome, kKeyRight, kKeyRight, kKeyDelete},
+       "STTION1.SAV"},
       {"Left and Backspace stop at the start",
        false,
-       {kLeft, kBackspace, {'q', 0}},
+       {kKeyLeft, kKeyBackspace, {'q', 0}},
        "QTATION1.SAV"},
-      {"Right and Del stop at the end", false, {kEnd, kRight, kDel, {'!', 0}}, "STATION1.SAV!"},
+      {"Right and Del stop at the end",
+       false,
+       {kKeyEnd, kKeyRight, kKeyDelete, {'!', 0}},
+       "STATION1.SAV!"},
       {"a blank is not taken", false, {{' ', 0}, {0x8E, 0}}, "\x8ETATION1.SAV"},
       {"characters above 167 are not taken", false, {{0xB3, 0}}, "STATION1.SAV"},
-      {"Ctrl-X empties the name", false, {kEnd, kCtrlX}, ""},
+      {"Ctrl-X empties the name", false, {kKeyEnd, kKeyCtrlX}, ""},
       {"41 characters at most", false, fortyTwo, std::string(41, 'A')},
       {"inserting into a full name drops its last character", false, insertIntoFull,
        "B" + std::string(40, 'A')},
@@ -83,7 +84,7 @@ TEST_F(FileNamePromptTest, EditsTheNameLikeALineEditor) {
     app->fileNames.startup = false;
     keyboard.insertActive = c.insert;
     for (const KeyCode key : c.keys) keyboard.Push({key});
-    keyboard.Push({kEnter});
+    keyboard.Push({kKeyEnter});
     const FileNameAnswer answer = app->AskFileName(true, FileNameKind::kStationSave);
     EXPECT_TRUE(answer.accepted);
     EXPECT_EQ(answer.name, c.expected);
@@ -112,7 +113,7 @@ TEST_F(FileNamePromptTest, ShowsTheKindInTheSavePromptAndItsButtons) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     keyboard.screens.clear();
-    keyboard.Push({kEnter});
+    keyboard.Push({kKeyEnter});
     app->AskFileName(c.save, c.kind);
     const std::string& screen = ScreenAtKey(0);
     const std::string title = c.title;
@@ -125,12 +126,12 @@ TEST_F(FileNamePromptTest, ShowsTheKindInTheSavePromptAndItsButtons) {
 
 TEST_F(FileNamePromptTest, EscKeepsTheEditForTheNextPromptOfThatKind) {
   keyboard.Type("ab");
-  keyboard.Push({kEsc});
+  keyboard.Push({kKeyEsc});
   const FileNameAnswer cancelled = app->AskFileName(false, FileNameKind::kShortNumbers);
   EXPECT_FALSE(cancelled.accepted);
   EXPECT_EQ(cancelled.name, "ABORTN1.TXT");
 
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   const FileNameAnswer again = app->AskFileName(true, FileNameKind::kShortNumbers);
   EXPECT_TRUE(again.accepted);
   EXPECT_EQ(again.name, "ABORTN1.TXT");

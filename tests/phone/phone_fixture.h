@@ -14,6 +14,7 @@
 
 #include "link/block_protocol.h"
 #include "phone/service_app.h"
+#include "platform/key_code.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/video_memory.h"
@@ -47,7 +48,7 @@ class PatientKeyboard : public Keyboard {
     key = keys.front();
     keys.pop_front();
     ready = false;
-    if (key == KeyCode{0, 0x52}) insertActive = !insertActive;
+    if (key == kKeyInsert) insertActive = !insertActive;
     screens.push_back(ScreenText(video));
     return true;
   }
@@ -71,9 +72,6 @@ class PatientKeyboard : public Keyboard {
   std::deque<KeyCode> keys;
   bool ready = false;
 };
-
-inline constexpr KeyCode kEnter{13, 0};
-inline constexpr KeyCode kEsc{27, 0};
 
 // The application object on the in-memory line with a scripted telephone,
 // a captured screen, the patient technician and a fixed date. COM1 is open.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "phone_fixture.h"
+#include "platform/key_code.h"
 
 namespace type7402 {
 namespace {
@@ -184,7 +185,7 @@ TEST_F(PhoneOperationsTest, FailedReadShowsItsCodeAndChangesNothing) {
     keyboard.screens.clear();
     ScriptedPhone fresh{clock, driver};
     c.script(fresh);
-    keyboard.Push({kEnter});
+    keyboard.Push({kKeyEnter});
     const Snapshot before = Memory();
 
     app->ReadPhone(kReadAreas);
@@ -209,19 +210,19 @@ TEST_F(PhoneOperationsTest, OperationsThatCannotStartShowTheirCodeInTheirBox) {
       {"program",
        [this] {
          keyboard.Type("y");
-         keyboard.Push({kEnter});
+         keyboard.Push({kKeyEnter});
          app->ProgramPhone(kProgramAreas);
        },
        "Writing "},
       {"compare",
        [this] {
-         keyboard.Push({kEnter});
+         keyboard.Push({kKeyEnter});
          app->ComparePhone(kCompareAreas);
        },
        "Comparing MEMORY"},
       {"ESN",
        [this] {
-         keyboard.Push({kEnter});
+         keyboard.Push({kKeyEnter});
          app->ShowEsn();
        },
        "Reading "},
@@ -325,7 +326,7 @@ TEST_F(PhoneOperationsTest, ProgramAnsweredOtherThanYesSendsNothing) {
   };
   const Case cases[] = {
       {"N", [this] { keyboard.Type("n"); }},
-      {"Esc", [this] { keyboard.Push({kEsc}); }},
+      {"Esc", [this] { keyboard.Push({kKeyEsc}); }},
       {"click on No", [this] { clock.ScheduleIn(1'000'000, [this] { mouse.Click(14, 22); }); }},
   };
   for (const Case& c : cases) {
@@ -340,7 +341,7 @@ TEST_F(PhoneOperationsTest, ProgramAnsweredOtherThanYesSendsNothing) {
 TEST_F(PhoneOperationsTest, ProgramStopsAtTheFirstFailedBlock) {
   phone.acknowledgesFrames = false;
   keyboard.Type("y");
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   app->ProgramPhone(kProgramAreas);
   ASSERT_EQ(phone.writtenBlocks.size(), 1u);
   EXPECT_EQ(phone.writtenBlocks[0].frames.size(), 1u);
@@ -406,7 +407,7 @@ TEST_F(PhoneOperationsTest, CompareReportsEachAreaAndChangesNothing) {
     PhoneHoldsMemory();
     c.arrange();
     const Snapshot before = Memory();
-    keyboard.Push({kEnter});
+    keyboard.Push({kKeyEnter});
 
     app->ComparePhone(kCompareAreas);
 
@@ -428,7 +429,7 @@ TEST_F(PhoneOperationsTest, CompareReportsEachAreaAndChangesNothing) {
 TEST_F(PhoneOperationsTest, CompareWithAFailedBlockShowsNoVerdict) {
   PhoneHoldsMemory();
   phone.readFrames[5] = ScriptedPhone::Frames(Bytes(721, 16), 196, false);  // one byte too many
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   app->ComparePhone(kCompareAreas);
   ASSERT_EQ(keyboard.screens.size(), 1u);
   EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
@@ -450,7 +451,7 @@ class EsnTest : public PhoneOperationsTest {
 
 TEST_F(EsnTest, ShowsTheDigitsInGroups) {
   AnswerEsn({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0});
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   app->ShowEsn();
 
   const Bytes dialogue = {203, 199, 199, 204, 47,  160, 229, 229, 229,
@@ -471,7 +472,7 @@ TEST_F(EsnTest, ShowsTheDigitsInGroups) {
 
 TEST_F(EsnTest, UnansweredSelectsStillReadTheFirstDigitOnly) {
   AnswerEsn({1, 2, 3}, false);
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   app->ShowEsn();
   const Bytes dialogue = {203, 199, 199, 204, 47, 160, 0, 0};
   EXPECT_EQ(driver.SentBytes(), Cat({kStart, dialogue, kEndExchange}));
@@ -483,7 +484,7 @@ TEST_F(EsnTest, UnansweredSelectsStillReadTheFirstDigitOnly) {
 
 TEST_F(EsnTest, AMissingDigitIsAReceiveError) {
   AnswerEsn({1, 2, 3});
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   app->ShowEsn();
   const Bytes sent = driver.SentBytes();
   // Digits are asked for only while every answer came; the close still goes out.
@@ -496,7 +497,7 @@ TEST_F(EsnTest, AMissingDigitIsAReceiveError) {
 }
 
 TEST_F(PhoneOperationsTest, AboutShowsItsNineLines) {
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   app->ShowAbout();
   ASSERT_EQ(keyboard.screens.size(), 1u);
   const std::string& screen = ScreenAtKey(0);

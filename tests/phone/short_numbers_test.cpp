@@ -12,6 +12,7 @@
 #include "phone/short_number_file_reader.h"
 #include "phone_fixture.h"
 #include "platform/dos_files.h"
+#include "platform/key_code.h"
 #include "temp_directory.h"
 
 namespace type7402 {
@@ -66,8 +67,8 @@ class ShortNumbersTest : public PhoneTest {
   // the error box.
   void Import(const std::string& content, bool failing) {
     dir.Put("SHORTN1.TXT", content);
-    keyboard.Push({kEnter});
-    if (failing) keyboard.Push({kEnter});
+    keyboard.Push({kKeyEnter});
+    if (failing) keyboard.Push({kKeyEnter});
     app->ImportShortNumbers();
   }
 
@@ -76,7 +77,7 @@ class ShortNumbersTest : public PhoneTest {
 
 TEST_F(ShortNumbersTest, ExportWritesNinetyNineLines) {
   phone.readFrames[0] = {kHome, kAse};
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
 
   app->ExportShortNumbers();
 
@@ -102,11 +103,11 @@ TEST_F(ShortNumbersTest, ExportedFileImportsAsNinetyNineRecords) {
   // one that is not a number character come back.
   const Bytes dashed = {1, 4, 0, 5, 0x1D, 0x2E, 0x30, 17, 16, 16, 16, 16, 16, 16, 16};
   phone.readFrames[0] = {kTaxi, kHome, kAse, dashed};
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   app->ExportShortNumbers();
   phone.writtenBlocks.clear();
 
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   app->ImportShortNumbers();
 
   const std::vector<Bytes> sent = Sent();
@@ -184,9 +185,9 @@ TEST_F(ShortNumbersTest, ImportSendsNothingFromABadFile) {
 
   driver.ClearWire();
   keyboard.screens.clear();
-  keyboard.Push({{24, 0}});
+  keyboard.Push({kKeyCtrlX});
   keyboard.Type("NONE.TXT");
-  keyboard.Push({kEnter, kEnter});
+  keyboard.Push({kKeyEnter, kKeyEnter});
   app->ImportShortNumbers();
   EXPECT_TRUE(driver.SentBytes().empty());
   EXPECT_TRUE(Shows(ScreenAtKey(10), "Unable to open LOAD file.")) << ScreenAtKey(10);
@@ -225,9 +226,9 @@ TEST_F(ShortNumbersTest, ExportThatCannotCompleteLeavesTheEarlierFile) {
     keyboard.screens.clear();
     ScriptedPhone fresh{clock, driver};
     fresh.readFrames[0] = c.frames;
-    keyboard.Push({kEnter});
+    keyboard.Push({kKeyEnter});
     keyboard.Type("y");
-    keyboard.Push({kEnter});
+    keyboard.Push({kKeyEnter});
     app->ExportShortNumbers();
     ASSERT_EQ(keyboard.screens.size(), 3u);
     EXPECT_TRUE(Shows(ScreenAtKey(2), c.message)) << ScreenAtKey(2);
@@ -236,7 +237,7 @@ TEST_F(ShortNumbersTest, ExportThatCannotCompleteLeavesTheEarlierFile) {
     SettleLine();
   }
 
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   keyboard.Type("n");
   driver.ClearWire();
   app->ExportShortNumbers();
@@ -294,18 +295,18 @@ TEST_F(ShortNumbersTest, TelephoneFailuresShowTheirCodeAndCloseTheBox) {
     switch (c.operation) {
       case Operation::kExport:
         std::filesystem::remove(dir.path + "/SHORTN1.TXT");
-        keyboard.Push({kEnter, kEnter});
+        keyboard.Push({kKeyEnter, kKeyEnter});
         app->ExportShortNumbers();
         EXPECT_FALSE(dir.Has("SHORTN1.TXT"));
         break;
       case Operation::kImport:
         dir.Put("SHORTN1.TXT", "05 TAXI 0123456789\r\n");
-        keyboard.Push({kEnter, kEnter});
+        keyboard.Push({kKeyEnter, kKeyEnter});
         app->ImportShortNumbers();
         break;
       case Operation::kClear:
         keyboard.Type("y");
-        keyboard.Push({kEnter});
+        keyboard.Push({kKeyEnter});
         app->ClearShortNumbers();
         break;
     }
@@ -321,9 +322,9 @@ TEST_F(ShortNumbersTest, TelephoneFailuresShowTheirCodeAndCloseTheBox) {
 
 TEST_F(ShortNumbersTest, ExportThatCannotSaveShowsItsCode) {
   phone.readFrames[0] = {kTaxi};
-  keyboard.Push({{24, 0}});
+  keyboard.Push({kKeyCtrlX});
   keyboard.Type("NODIR\\X.TXT");
-  keyboard.Push({kEnter, kEnter});
+  keyboard.Push({kKeyEnter, kKeyEnter});
   app->ExportShortNumbers();
   ASSERT_FALSE(keyboard.screens.empty());
   EXPECT_TRUE(Shows(keyboard.screens.back(), "Unable to open SAVE file."))
@@ -335,11 +336,11 @@ TEST_F(ShortNumbersTest, ExportThatCannotSaveShowsItsCode) {
   const std::string earlier = "03 HOME" + std::string(32, ' ') + "12345\r\n";
   dir.Put("SHORT.TXT", earlier);
   keyboard.screens.clear();
-  keyboard.Push({{24, 0}});
+  keyboard.Push({kKeyCtrlX});
   keyboard.Type("SHORT.TXT");
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   keyboard.Type("y");
-  keyboard.Push({kEnter});
+  keyboard.Push({kKeyEnter});
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGXFSZ, SIG_IGN);

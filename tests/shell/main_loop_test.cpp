@@ -26,17 +26,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr KeyCode kEnter{13, 0};
-constexpr KeyCode kEscKey{27, 0};
-constexpr KeyCode kAltX{0, 0x2D};  // Quit
+constexpr KeyCode kAltX = AltLetterKey('X');  // Quit
 constexpr KeyCode kDigit2{'2', 0};
-constexpr KeyCode kAltO{0, 0x18};  // Select COM port
-constexpr KeyCode kF1{0, 0x3B};    // About
-constexpr KeyCode kF5{0, 0x3F};    // Show ESN
-constexpr KeyCode kAltQ{0, 0x10};  // the item of the extra menu below
-constexpr KeyCode kF3{0, 0x3D};    // Program telephone
-constexpr KeyCode kAltC{0, 0x2E};  // Clear the short numbers
-constexpr KeyCode kAltT{0, 0x14};  // the Telephone title
+constexpr KeyCode kAltO = AltLetterKey('O');  // Select COM port
+constexpr KeyCode kF1 = FunctionKey(1);       // About
+constexpr KeyCode kF5 = FunctionKey(5);       // Show ESN
+constexpr KeyCode kAltQ = AltLetterKey('Q');  // the item of the extra menu below
+constexpr KeyCode kF3 = FunctionKey(3);       // Program telephone
+constexpr KeyCode kAltC = AltLetterKey('C');  // Clear the short numbers
+constexpr KeyCode kAltT = AltLetterKey('T');  // the Telephone title
 
 // What is on top of the screen when a key is pressed, newest box first.
 constexpr const char* kScreenMarks[] = {
@@ -130,37 +128,37 @@ TEST_F(MainLoopTest, PortChoiceAtStartThenTheRestingFormUntilQuit) {
       {"/com1 wins over /com2",
        {"/COM2", "/com1", "/E"},
        true,
-       {kEnter, kAltX},
+       {kKeyEnter, kAltX},
        {"Unable to open LOAD file.", "Customer Data"},
        {com1}},
       {"/com12 holds /com1",
        {"/com12", "/E"},
        true,
-       {kEnter, kAltX},
+       {kKeyEnter, kAltX},
        {"Unable to open LOAD file.", "Customer Data"},
        {com1}},
       {"/com2",
        {"/com2", "/E"},
        true,
-       {kEnter, kAltX},
+       {kKeyEnter, kAltX},
        {"Unable to open LOAD file.", "Customer Data"},
        {com2}},
       {"no switch: Esc opens nothing",
        {"/E"},
        true,
-       {kEscKey, kEnter, kAltX},
+       {kKeyEsc, kKeyEnter, kAltX},
        {"SELECT COM PORT", "Unable to open LOAD file.", "Customer Data"},
        {}},
       {"no switch: 2 opens COM2",
        {"/E"},
        true,
-       {kDigit2, kEnter, kAltX},
+       {kDigit2, kKeyEnter, kAltX},
        {"SELECT COM PORT", "Unable to open LOAD file.", "Customer Data"},
        {com2}},
       {"a port that cannot open",
        {"/com1", "/E"},
        false,
-       {kEnter, kEnter, kAltX},
+       {kKeyEnter, kKeyEnter, kAltX},
        {"Unable to open Comport.", "Unable to open LOAD file.", "Customer Data"},
        {com1}},
   };
@@ -183,9 +181,9 @@ TEST_F(MainLoopTest, ShortcutsFromTheRestingFormRunTheirOperationAndComeBack) {
     std::vector<std::string> opens;
   };
   const Case cases[] = {
-      {"About", {kF1, kEnter, kAltX}, {"Customer Data", " ABOUT ", "Customer Data"}, {}},
+      {"About", {kF1, kKeyEnter, kAltX}, {"Customer Data", " ABOUT ", "Customer Data"}, {}},
       {"ESN without a port",
-       {kF5, kEnter, kAltX},
+       {kF5, kKeyEnter, kAltX},
        {"Customer Data", "No response from mobile", "Customer Data"},
        {}},
       {"port choice from the menu",
@@ -196,7 +194,7 @@ TEST_F(MainLoopTest, ShortcutsFromTheRestingFormRunTheirOperationAndComeBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serial.calls.clear();
-    std::vector<KeyCode> keys = {kEscKey, kEnter};
+    std::vector<KeyCode> keys = {kKeyEsc, kKeyEnter};
     keys.insert(keys.end(), c.keys.begin(), c.keys.end());
     std::vector<std::string> screens = start;
     screens.insert(screens.end(), c.screens.begin(), c.screens.end());
@@ -231,7 +229,7 @@ TEST_F(MainLoopTest, QuitTypedDuringAnOperationEndsOnlyAfterMenu2) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<KeyCode> keys = {kEscKey, kEnter};
+    std::vector<KeyCode> keys = {kKeyEsc, kKeyEnter};
     keys.insert(keys.end(), c.keys.begin(), c.keys.end());
     std::vector<std::string> screens = start;
     screens.insert(screens.end(), c.screens.begin(), c.screens.end());
@@ -260,7 +258,7 @@ TEST_F(MainLoopTest, AMenuWithoutOperationsWaitsInTheMenuBar) {
   }
   const std::vector<std::string> screens = {"SELECT COM PORT", "Unable to open LOAD file.",
                                             "Customer Data", "Nothing"};
-  EXPECT_EQ(Run({"/E"}, {kEscKey, kEnter, kAltQ, kAltX}), screens);
+  EXPECT_EQ(Run({"/E"}, {kKeyEsc, kKeyEnter, kAltQ, kAltX}), screens);
 }
 
 TEST_F(MainLoopTest, MissingDescriptionFilesEndTheLoopAtOnce) {

@@ -1,5 +1,7 @@
 #include "support/fake_keyboard.h"
 
+#include "platform/key_code.h"
+
 namespace type7402 {
 
 bool FakeKeyboard::ReadKey(KeyCode& key) {
@@ -7,7 +9,7 @@ bool FakeKeyboard::ReadKey(KeyCode& key) {
   key = keys.front();
   keys.pop_front();
   ++readCount;
-  if (key == kInsertKey) insertActive = !insertActive;
+  if (key == kKeyInsert) insertActive = !insertActive;
   return true;
 }
 

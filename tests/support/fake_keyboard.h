@@ -15,8 +15,6 @@ namespace type7402 {
 // reaches that key.
 class FakeKeyboard : public Keyboard {
  public:
-  static constexpr KeyCode kInsertKey{0, 0x52};
-
   bool ReadKey(KeyCode& key) override;
   bool InsertActive() const override { return insertActive; }
 

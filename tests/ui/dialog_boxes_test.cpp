@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_code.h"
 #include "screen_fixture.h"
 #include "support/screen_text.h"
 #include "ui/dialog_set.h"
@@ -233,10 +234,10 @@ TEST_F(DialogBoxesTest, ButtonZonesCoverTheirDrawnButtons) {
        {{12, 21, 19, 23, {'N', 0}}, {3, 21, 10, 23, {'Y', 0}}}},
       {"port buttons",
        [](DialogSet &d, ZoneList &z) { d.AddPortZones(z, true); },
-       {{22, 16, 28, 18, {27, 0}}, {22, 13, 28, 15, {'2', 0}}, {22, 10, 28, 12, {'1', 0}}}},
+       {{22, 16, 28, 18, kKeyEsc}, {22, 13, 28, 15, {'2', 0}}, {22, 10, 28, 12, {'1', 0}}}},
       {"Accept and Cancel",
        [](DialogSet &d, ZoneList &z) { d.AddFileNameZones(z, true); },
-       {{5, 20, 12, 22, {27, 0}}, {5, 17, 12, 19, {13, 0}}}},
+       {{5, 20, 12, 22, kKeyEsc}, {5, 17, 12, 19, kKeyEnter}}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

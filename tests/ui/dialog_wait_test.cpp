@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/serial_port_service.h"
+#include "platform/key_code.h"
 #include "screen_fixture.h"
 #include "support/memory_serial_driver.h"
 #include "support/screen_text.h"
@@ -15,7 +16,7 @@ namespace type7402 {
 namespace {
 
 constexpr std::uint64_t kLaterUs = 200000;
-constexpr KeyCode kAltX{0, 0x2D};  // shortcut of menu 2 item 7 below
+constexpr KeyCode kAltX = AltLetterKey('X');  // shortcut of menu 2 item 7 below
 constexpr char kYesNoEsc[] = "\x1bNY";
 
 // The technician at the telephone: a menu with one shortcut, COM1 open on
@@ -70,10 +71,10 @@ TEST_F(DialogWaitTest, AskChoiceAnswers) {
   };
   const Case cases[] = {
       {"y counts as Y", {}, {{'y', 0}}, 'Y', 3, 1},
-      {"Esc", {}, {{27, 0}}, 27, 3, 1},
+      {"Esc", {}, {kKeyEsc}, kCharEsc, 3, 1},
       {"other keys are ignored, a letter with its scan code answers",
        {},
-       {{'x', 0}, {0, 0x48}, {'Y', 0x15}},
+       {{'x', 0}, kKeyUp, {'Y', 0x15}},
        'Y',
        3,
        1},
@@ -154,7 +155,7 @@ TEST_F(DialogWaitTest, WaitsServiceTheTelephoneDisplay) {
 
 TEST_F(DialogWaitTest, WaitAnyKeyEndsOnAKeyOrAtOnceOnAButton) {
   keyboard.Push({{'a', 0}, {'b', 0}});  // waiting before: they do not end the wait
-  PushLater({{'c', 0}, {0, 0x3B}});
+  PushLater({{'c', 0}, FunctionKey(1)});
   WaitAnyKey(app);
   EXPECT_GE(clock.NowUs(), kLaterUs);
   EXPECT_EQ(keyboard.Pending(), 0u) << "the key that ended the wait is consumed";
@@ -188,7 +189,7 @@ TEST_F(DialogWaitTest, ShowErrorBracketsTheBoxAndRingsOnce) {
     EXPECT_TRUE(Input().visible);
     EXPECT_EQ(video.BellCount(), bells + 1);
     EXPECT_EQ(SavedAreaCount(), 1u);
-    keyboard.Push(KeyCode{13, 0});
+    keyboard.Push(kKeyEnter);
     checked = true;
   });
 

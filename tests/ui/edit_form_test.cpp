@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/serial_port_service.h"
+#include "platform/key_code.h"
 #include "screen_fixture.h"
 #include "support/memory_serial_driver.h"
 #include "support/screen_text.h"
@@ -18,25 +19,12 @@
 namespace type7402 {
 namespace {
 
-constexpr KeyCode kTab{9, 0};
-constexpr KeyCode kShiftTab{0, 15};
-constexpr KeyCode kEnter{13, 0};
-constexpr KeyCode kEsc{27, 0};
-constexpr KeyCode kBackspace{8, 0};
-constexpr KeyCode kHome{0, 71};
-constexpr KeyCode kEnd{0, 79};
-constexpr KeyCode kLeft{0, 75};
-constexpr KeyCode kRight{0, 77};
-constexpr KeyCode kUp{0, 72};
-constexpr KeyCode kDown{0, 80};
-constexpr KeyCode kPageUp{0, 73};
-constexpr KeyCode kPageDown{0, 81};
-constexpr KeyCode kAltN{0, 0x31};  // shortcut of the "Name" field
-constexpr KeyCode kAltW{0, 0x11};  // shortcut of the unzoned "Wide field"
-constexpr KeyCode kF3{0, 0x3D};    // menu 2 item 2
-constexpr KeyCode kF5{0, 0x3F};    // menu 3 item 1: this form
-constexpr KeyCode kF6{0, 0x40};    // menu 3 item 2: another form
-constexpr KeyCode kAltT{0, 0x14};  // title 2
+constexpr KeyCode kAltN = AltLetterKey('N');  // shortcut of the "Name" field
+constexpr KeyCode kAltW = AltLetterKey('W');  // shortcut of the unzoned "Wide field"
+constexpr KeyCode kF3 = FunctionKey(3);       // menu 2 item 2
+constexpr KeyCode kF5 = FunctionKey(5);       // menu 3 item 1: this form
+constexpr KeyCode kF6 = FunctionKey(6);       // menu 3 item 2: another form
+constexpr KeyCode kAltT = AltLetterKey('T');  // title 2
 
 constexpr std::uint8_t kNormalAttr = 0x6F;     // white on brown
 constexpr std::uint8_t kHighlightAttr = 0x1F;  // white on blue
@@ -124,10 +112,10 @@ class EditFormTest : public ScreenTest {
     instantWindows = true;
     clock.limitUs = 60ull * 1000000ull;  // a form that never ends fails quickly
 
-    auto title1 = Entry(kMenuTitle, 1, "About", 2, {0, 0x1E});
+    auto title1 = Entry(kMenuTitle, 1, "About", 2, AltLetterKey('A'));
     auto title2 = Entry(kMenuTitle, 2, "Telephone", 10, kAltT);
     auto program = Entry(kMenuItem, 2, "Program", 2, kF3);
-    auto title3 = Entry(kMenuTitle, 3, "Edit", 22, {0, 0x12});
+    auto title3 = Entry(kMenuTitle, 3, "Edit", 22, AltLetterKey('E'));
     auto form1 = Entry(kMenuItem, 1, "  Customer Data  ", 2, kF5);
     auto form2 = Entry(kMenuItem, 2, "Second", 2, kF6);
     form1->next = std::move(form2);
@@ -245,7 +233,7 @@ TEST_F(EditFormTest, OpensCentredAndDrawsItsFields) {
     monoMode = c.mono;
     FillPattern();
     const VideoMemory before = video;
-    const std::vector<Pause> pauses = RunForm({[] {}, Keys({kEsc})});
+    const std::vector<Pause> pauses = RunForm({[] {}, Keys({kKeyEsc})});
     ASSERT_EQ(pauses.size(), 1u);
     const VideoMemory& form = pauses[0].screen;
     EXPECT_EQ(RowText(form, 7, 18, 36), Cp437("╔ Customer Data ═══"));
@@ -287,27 +275,30 @@ TEST_F(EditFormTest, KeysMoveBetweenFieldsAndPositions) {
     ScreenPosition cursor;
   };
   const std::vector<Case> cases = {
-      {"Tab", {kTab}, 2, {26, 10}},
-      {"Enter", {kEnter}, 2, {26, 10}},
-      {"Down", {kDown}, 2, {26, 10}},
-      {"Page Down", {kPageDown}, 2, {26, 10}},
-      {"Tab on the last field wraps", {kTab, kTab, kTab, kTab}, 1, {25, 8}},
-      {"Shift-Tab on field 1 wraps", {kShiftTab}, 4, {43, 17}},
-      {"Up on field 1 wraps", {kUp}, 4, {43, 17}},
-      {"Page Up on field 1 wraps", {kPageUp}, 4, {43, 17}},
-      {"Left at position 0 of field 1", {kLeft}, 4, {43, 17}},
-      {"Backspace at position 0 of field 1", {kBackspace}, 4, {43, 17}},
-      {"Right inside a field", {kTab, kRight, kRight}, 2, {28, 10}},
-      {"Right at the end goes on", {kTab, kEnd, kRight}, 3, {47, 12}},
-      {"End", {kTab, kEnd}, 2, {33, 10}},
-      {"Home", {kTab, kEnd, kHome}, 2, {26, 10}},
-      {"Left inside a field", {kTab, kEnd, kLeft}, 2, {32, 10}},
-      {"every entry starts at position 0", {kTab, kEnd, kTab, kShiftTab}, 2, {26, 10}},
-      {"other extended keys are ignored", {kTab, kRight, {0, 0x3B}, {0, 0x53}}, 2, {27, 10}},
+      {"Tab", {kKeyTab}, 2, {26, 10}},
+      {"Enter", {kKeyEnter}, 2, {26, 10}},
+      {"Down", {kKeyDown}, 2, {26, 10}},
+      {"Page Down", {kKeyPageDown}, 2, {26, 10}},
+      {"Tab on the last field wraps", {kKeyTab, kKeyTab, kKeyTab, kKeyTab}, 1, {25, 8}},
+      {"Shift-Tab on field 1 wraps", {kKeyShiftTab}, 4, {43, 17}},
+      {"Up on field 1 wraps", {kKeyUp}, 4, {43, 17}},
+      {"Page Up on field 1 wraps", {kKeyPageUp}, 4, {43, 17}},
+      {"Left at position 0 of field 1", {kKeyLeft}, 4, {43, 17}},
+      {"Backspace at position 0 of field 1", {kKeyBackspace}, 4, {43, 17}},
+      {"Right inside a field", {kKeyTab, kKeyRight, kKeyRight}, 2, {28, 10}},
+      {"Right at the end goes on", {kKeyTab, kKeyEnd, kKeyRight}, 3, {47, 12}},
+      {"End", {kKeyTab, kKeyEnd}, 2, {33, 10}},
+      {"Home", {kKeyTab, kKeyEnd, kKeyHome}, 2, {26, 10}},
+      {"Left inside a field", {kKeyTab, kKeyEnd, kKeyLeft}, 2, {32, 10}},
+      {"every entry starts at position 0", {kKeyTab, kKeyEnd, kKeyTab, kKeyShiftTab}, 2, {26, 10}},
+      {"other extended keys are ignored",
+       {kKeyTab, kKeyRight, FunctionKey(1), kKeyDelete},
+       2,
+       {27, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Pause> pauses = RunForm({Keys(c.keys), Keys({kEsc})});
+    const std::vector<Pause> pauses = RunForm({Keys(c.keys), Keys({kKeyEsc})});
     ASSERT_EQ(pauses.size(), 1u);
     EXPECT_EQ(pauses[0].currentField, c.field);
     EXPECT_EQ((ScreenPosition{pauses[0].cursorColumn, pauses[0].cursorRow}), c.cursor);
@@ -320,7 +311,7 @@ TEST_F(EditFormTest, TypingStoresAtOnceAndEscKeepsIt) {
   // is typed, Backspace steps back over it without erasing, "ö" is refused,
   // "Ö" goes where the cursor is.
   const std::vector<Pause> pauses =
-      RunForm({Type("y"), Type("kx"), Keys({kBackspace}), Type("\x94\x99"), Keys({kEsc})});
+      RunForm({Type("y"), Type("kx"), Keys({kKeyBackspace}), Type("\x94\x99"), Keys({kKeyEsc})});
   ASSERT_EQ(pauses.size(), 4u);
   EXPECT_EQ(pauses[0].currentField, 2);
   EXPECT_EQ(RowText(pauses[0].screen, 8, 25, 25), "Y");
@@ -352,9 +343,9 @@ TEST_F(EditFormTest, FieldCodingsOnTheForm) {
   const std::vector<Case> cases = {
       {"x is not yes or no", {{'x', 0}}, 0, 0, {25, 8}, "N", 1, 1},
       {"lower-case y", {{'y', 0}}, 0, 12, {25, 8}, "Y", 2, 0},
-      {"hex low nibble", {kShiftTab, kRight, {'a', 0}}, 30, 0x3A, {43, 17}, "3A", 1, 0},
-      {"hex high nibble", {kShiftTab, {'0', 0}}, 30, 0x0C, {43, 17}, "0C", 4, 0},
-      {"not a hex digit", {kShiftTab, {'g', 0}}, 30, 0x3C, {43, 17}, "3C", 4, 1},
+      {"hex low nibble", {kKeyShiftTab, kKeyRight, {'a', 0}}, 30, 0x3A, {43, 17}, "3A", 1, 0},
+      {"hex high nibble", {kKeyShiftTab, {'0', 0}}, 30, 0x0C, {43, 17}, "0C", 4, 0},
+      {"not a hex digit", {kKeyShiftTab, {'g', 0}}, 30, 0x3C, {43, 17}, "3C", 4, 1},
       {"control character", {{3, 0}}, 0, 0, {25, 8}, "N", 1, 0},
   };
   for (const Case& c : cases) {
@@ -362,7 +353,7 @@ TEST_F(EditFormTest, FieldCodingsOnTheForm) {
     customer[0] = 0;
     customer[30] = 0x3C;
     const std::uint32_t bells = video.BellCount();
-    const std::vector<Pause> pauses = RunForm({Keys(c.keys), Keys({kEsc})});
+    const std::vector<Pause> pauses = RunForm({Keys(c.keys), Keys({kKeyEsc})});
     ASSERT_EQ(pauses.size(), 1u);
     EXPECT_EQ(customer[c.offset], c.stored);
     EXPECT_EQ(RowText(pauses[0].screen, c.shownAt.row, c.shownAt.column,
@@ -391,7 +382,7 @@ TEST_F(EditFormTest, ClicksAndFieldShortcutsChooseFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Pause> pauses = RunForm({[] {}, c.action, Keys({kEsc})});
+    const std::vector<Pause> pauses = RunForm({[] {}, c.action, Keys({kKeyEsc})});
     ASSERT_EQ(pauses.size(), 2u);
     EXPECT_EQ(pauses[1].currentField, c.field);
     EXPECT_EQ(customer[0], 0);  // a zone's key types nothing
@@ -421,7 +412,7 @@ TEST_F(EditFormTest, HeldButtonWaitsBetweenRepeats) {
         RunForm({[this, &c] { mouse.Click(c.cell.column, c.cell.row, 50); },
                  [this, &readsStillHeld] {
                    readsStillHeld = mouse.Pending();
-                   keyboard.Push(kEsc);
+                   keyboard.Push(kKeyEsc);
                  }});
     ASSERT_EQ(pauses.size(), 1u);
     EXPECT_EQ(pauses[0].currentField, c.field);
@@ -450,7 +441,7 @@ TEST_F(EditFormTest, MenuShortcutsEndTheForm) {
     const VideoMemory before = video;
     app.currentMenu = 3;
     app.currentItem = 1;
-    const std::vector<Pause> pauses = RunForm({Keys({kTab, c.key})});
+    const std::vector<Pause> pauses = RunForm({Keys({kKeyTab, c.key})});
     EXPECT_EQ(pauses.size(), 0u);  // it never waited
     EXPECT_EQ(app.currentMenu, c.menu);
     EXPECT_EQ(app.currentItem, c.item);
@@ -460,7 +451,8 @@ TEST_F(EditFormTest, MenuShortcutsEndTheForm) {
 }
 
 TEST_F(EditFormTest, OwnShortcutReentersTheFieldAtPositionZero) {
-  const std::vector<Pause> pauses = RunForm({Keys({kTab, kEnd}), Keys({kF5}), Keys({kEsc})});
+  const std::vector<Pause> pauses =
+      RunForm({Keys({kKeyTab, kKeyEnd}), Keys({kF5}), Keys({kKeyEsc})});
   ASSERT_EQ(pauses.size(), 2u);
   EXPECT_EQ(pauses[0].cursorColumn, 33);
   EXPECT_EQ(pauses[1].currentField, 2);
@@ -485,7 +477,7 @@ TEST_F(EditFormTest, FormWithoutAFieldToEditEndsWithoutWaiting) {
   const Case cases[] = {
       {"only hidden fields", 2, {}, false},
       {"no field at all", 7, {}, false},
-      {"a gap in the numbers", 3, {kTab}, true},
+      {"a gap in the numbers", 3, {kKeyTab}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -515,7 +507,7 @@ TEST_F(EditFormTest, DamagedFieldsStayInsideTheWindow) {
   const VideoMemory before = video;
   const auto customerBefore = customer;
   const std::vector<Pause> pauses =
-      RunForm({Keys({kTab}), Type("ABC"), Keys({kTab}), Type("ABCDE"), Keys({kEsc})});
+      RunForm({Keys({kKeyTab}), Type("ABC"), Keys({kKeyTab}), Type("ABCDE"), Keys({kKeyEsc})});
   ASSERT_EQ(pauses.size(), 4u);
   const VideoMemory& form = pauses[0].screen;
   // Clamped to 74 x 23: frame at columns 1..79, rows 1..25.

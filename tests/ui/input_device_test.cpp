@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/key_code.h"
 #include "screen_fixture.h"
 
 namespace type7402 {
@@ -29,16 +30,16 @@ TEST_F(InputDeviceTest, KeyboardPairsAsTheBiosGivesThem) {
   };
   const Case cases[] = {
       {"ordinary key drops its scan code", {'a', 0x1E}, {'a', 0}},
-      {"Enter", {13, 0x1C}, {13, 0}},
-      {"Left", {0, 0x4B}, {0, 0x4B}},
-      {"Right", {0, 0x4D}, {0, 0x4D}},
-      {"Up", {0, 0x48}, {0, 0x48}},
-      {"Down", {0, 0x50}, {0, 0x50}},
-      {"Home", {0, 0x47}, {0, 0x47}},
-      {"End", {0, 0x4F}, {0, 0x4F}},
-      {"PgUp", {0, 0x49}, {0, 0x49}},
-      {"PgDn", {0, 0x51}, {0, 0x51}},
-      {"Alt-Z", {0, 0x2C}, {0, 0x2C}},
+      {"Enter", {13, 0x1C}, kKeyEnter},
+      {"Left", kKeyLeft, kKeyLeft},
+      {"Right", kKeyRight, kKeyRight},
+      {"Up", kKeyUp, kKeyUp},
+      {"Down", kKeyDown, kKeyDown},
+      {"Home", kKeyHome, kKeyHome},
+      {"End", kKeyEnd, kKeyEnd},
+      {"PgUp", kKeyPageUp, kKeyPageUp},
+      {"PgDn", kKeyPageDown, kKeyPageDown},
+      {"Alt-Z", AltLetterKey('Z'), AltLetterKey('Z')},
   };
   const ZoneList none;
   for (const Case& c : cases) {
@@ -69,7 +70,7 @@ TEST_F(InputDeviceTest, ClickFindsTheNewestZoneUnderThePointerCell) {
   ZoneList zones;
   zones.AddZone(HotZone{1, 1, 80, 25, {'A', 0}});  // whole screen, oldest
   zones.AddZone(HotZone{10, 10, 20, 12, {'B', 0}});
-  zones.AddZone(HotZone{15, 11, 15, 11, {0, 0x3B}});  // one cell, newest
+  zones.AddZone(HotZone{15, 11, 15, 11, FunctionKey(1)});  // one cell, newest
   zones.AddZone(HotZone{80, 25, 80, 25, {'Z', 0}});
   struct Case {
     const char* name;
@@ -81,7 +82,7 @@ TEST_F(InputDeviceTest, ClickFindsTheNewestZoneUnderThePointerCell) {
       {"top left edge of a zone", FakeMouse::AtCell(10, 10, 1), {'B', 0}},
       {"bottom right edge of a zone", {20 * 8 - 1, 12 * 8 - 1, 1}, {'B', 0}},
       {"just past the right edge", FakeMouse::AtCell(21, 12, 1), {'A', 0}},
-      {"one-cell zone, last pixel of its cell", {15 * 8 - 1, 11 * 8 - 1, 2}, {0, 0x3B}},
+      {"one-cell zone, last pixel of its cell", {15 * 8 - 1, 11 * 8 - 1, 2}, FunctionKey(1)},
       {"beside the one-cell zone", FakeMouse::AtCell(16, 11, 1), {'B', 0}},
       {"pixel (639, 199) is cell (80, 25)", {639, 199, 1}, {'Z', 0}},
   };

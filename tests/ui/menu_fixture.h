@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_code.h"
 #include "screen_fixture.h"
 #include "ui/input_device.h"
 #include "ui/menu_controller.h"
@@ -49,16 +50,16 @@ inline std::array<std::uint8_t, 38> RecordBytes(const MenuRecord& r) {
   return bytes;
 }
 
-inline constexpr KeyCode kAltF{0, 0x21};
-inline constexpr KeyCode kAltE{0, 0x12};
-inline constexpr KeyCode kAltW{0, 0x11};
-inline constexpr KeyCode kAltM{0, 0x32};
-inline constexpr KeyCode kF2{0, 0x3C};
-inline constexpr KeyCode kF3{0, 0x3D};
-inline constexpr KeyCode kF4{0, 0x3E};
-inline constexpr KeyCode kF5{0, 0x3F};
-inline constexpr KeyCode kF6{0, 0x40};
-inline constexpr KeyCode kF7{0, 0x41};
+inline constexpr KeyCode kAltF = AltLetterKey('F');
+inline constexpr KeyCode kAltE = AltLetterKey('E');
+inline constexpr KeyCode kAltW = AltLetterKey('W');
+inline constexpr KeyCode kAltM = AltLetterKey('M');
+inline constexpr KeyCode kF2 = FunctionKey(2);
+inline constexpr KeyCode kF3 = FunctionKey(3);
+inline constexpr KeyCode kF4 = FunctionKey(4);
+inline constexpr KeyCode kF5 = FunctionKey(5);
+inline constexpr KeyCode kF6 = FunctionKey(6);
+inline constexpr KeyCode kF7 = FunctionKey(7);
 inline constexpr std::uint8_t kCapitalOUmlaut = 153;  // "Ö" in code page 437
 
 // The test menu in display order: four titles, one past column 60, one

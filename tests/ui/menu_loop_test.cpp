@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include "platform/key_code.h"
 #include "support/memory_serial_driver.h"
 #include "support/screen_text.h"
 #include "ui/menu_controller.h"
@@ -14,20 +15,8 @@ namespace type7402 {
 namespace {
 
 // Keys as the keyboard delivers them.
-constexpr KeyCode kEnter{13, 0};
-constexpr KeyCode kEsc{27, 0};
-constexpr KeyCode kTab{9, 0};
-constexpr KeyCode kBackspace{8, 0};
-constexpr KeyCode kHome{0, 0x47};
-constexpr KeyCode kUp{0, 0x48};
-constexpr KeyCode kPgUp{0, 0x49};
-constexpr KeyCode kLeft{0, 0x4B};
-constexpr KeyCode kRight{0, 0x4D};
-constexpr KeyCode kEnd{0, 0x4F};
-constexpr KeyCode kDown{0, 0x50};
-constexpr KeyCode kPgDn{0, 0x51};
-constexpr KeyCode kAltZ{0, 0x2C};
-constexpr KeyCode kF9{0, 0x43};  // no shortcut of the test menu
+constexpr KeyCode kAltZ = AltLetterKey('Z');
+constexpr KeyCode kF9 = FunctionKey(9);  // no shortcut of the test menu
 
 constexpr KeyCode Char(std::uint8_t c) { return KeyCode{c, 0}; }
 
@@ -73,45 +62,53 @@ TEST_F(MenuLoopTest, KeysChooseEntries) {
     std::uint16_t item;
   };
   const Case cases[] = {
-      {"Enter chooses the first item of the open pull-down", 1, {kEnter}, 1, 1},
-      {"Down moves the highlight", 1, {kDown, kEnter}, 1, 2},
-      {"Down stops at the last item", 1, {kDown, kDown, kDown, kDown, kEnter}, 1, 3},
-      {"Up on item 1 closes; Enter reopens at item 1", 1, {kDown, kUp, kUp, kEnter, kEnter}, 1, 1},
+      {"Enter chooses the first item of the open pull-down", 1, {kKeyEnter}, 1, 1},
+      {"Down moves the highlight", 1, {kKeyDown, kKeyEnter}, 1, 2},
+      {"Down stops at the last item", 1, {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyEnter}, 1, 3},
+      {"Up on item 1 closes; Enter reopens at item 1",
+       1,
+       {kKeyDown, kKeyUp, kKeyUp, kKeyEnter, kKeyEnter},
+       1,
+       1},
       {"Up on item 1 makes the title forget its remembered item",
        1,
-       {kDown, kDown, kEsc, kDown, kUp, Char('f'), kEnter},
+       {kKeyDown, kKeyDown, kKeyEsc, kKeyDown, kKeyUp, Char('f'), kKeyEnter},
        1,
        1},
       {"Enter on a closed pull-down opens it at item 1, not the remembered one",
        1,
-       {kDown, kDown, kEsc, kEnter, kEnter},
+       {kKeyDown, kKeyDown, kKeyEsc, kKeyEnter, kKeyEnter},
        1,
        1},
-      {"Down on a closed pull-down opens it at item 1", 1, {kDown, kEsc, kDown, kEnter}, 1, 1},
-      {"Left on title 1 goes to the last title", 1, {kLeft, kEnter}, 4, 0},
-      {"Right on the last title goes to title 1", 4, {kRight, kEnter}, 1, 1},
+      {"Down on a closed pull-down opens it at item 1",
+       1,
+       {kKeyDown, kKeyEsc, kKeyDown, kKeyEnter},
+       1,
+       1},
+      {"Left on title 1 goes to the last title", 1, {kKeyLeft, kKeyEnter}, 4, 0},
+      {"Right on the last title goes to title 1", 4, {kKeyRight, kKeyEnter}, 1, 1},
       {"Left and Right with a pull-down open reopen at the remembered position",
        1,
-       {kRight, kDown, kLeft, kRight, kEnter},
+       {kKeyRight, kKeyDown, kKeyLeft, kKeyRight, kKeyEnter},
        2,
        2},
       {"with the pull-down closed Right only moves the highlight",
        1,
-       {kEsc, kRight, kEnter, kEnter},
+       {kKeyEsc, kKeyRight, kKeyEnter, kKeyEnter},
        2,
        1},
-      {"a hot letter on the closed bar opens that title", 1, {kEsc, Char('e'), kEnter}, 2, 1},
+      {"a hot letter on the closed bar opens that title", 1, {kKeyEsc, Char('e'), kKeyEnter}, 2, 1},
       {"a hot letter in the open pull-down chooses at once", 1, {Char('s')}, 1, 2},
       {"Nordic letters: lower-case o with diaeresis", 1, {Char(148)}, 1, 3},
       {"Nordic letters: o with stroke folds onto O with diaeresis", 1, {Char(155)}, 1, 3},
       {"Nordic letters: the capital itself", 1, {Char(kCapitalOUmlaut)}, 1, 3},
-      {"an item's letter equal to its title's does nothing", 2, {Char('e'), kEnter}, 2, 1},
+      {"an item's letter equal to its title's does nothing", 2, {Char('e'), kKeyEnter}, 2, 1},
       {"an item's shortcut chooses it from another title", 1, {kF6}, 2, 2},
-      {"an item's shortcut chooses it from the closed bar", 1, {kEsc, kF7}, 3, 1},
-      {"a title's shortcut opens its pull-down", 1, {kAltW, kEnter}, 3, 1},
-      {"a title without items is chosen alone", 1, {kAltM, kEnter}, 4, 0},
-      {"keys the menu does not use are ignored", 1, {Char('x'), kF9, kAltZ, kEnter}, 1, 1},
-      {"a start outside the bar's titles still reaches them", 99, {kRight, kEnter}, 1, 1},
+      {"an item's shortcut chooses it from the closed bar", 1, {kKeyEsc, kF7}, 3, 1},
+      {"a title's shortcut opens its pull-down", 1, {kAltW, kKeyEnter}, 3, 1},
+      {"a title without items is chosen alone", 1, {kAltM, kKeyEnter}, 4, 0},
+      {"keys the menu does not use are ignored", 1, {Char('x'), kF9, kAltZ, kKeyEnter}, 1, 1},
+      {"a start outside the bar's titles still reaches them", 99, {kKeyRight, kKeyEnter}, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,11 +124,12 @@ TEST_F(MenuLoopTest, KeysChooseEntries) {
 
 TEST_F(MenuLoopTest, ClosingKeysRememberThePosition) {
   // The hot letter of the closed title reopens at the remembered item.
-  for (const KeyCode close : {kEsc, kTab, kBackspace, kHome, kEnd, kPgUp, kPgDn}) {
+  for (const KeyCode close :
+       {kKeyEsc, kKeyTab, kKeyBackspace, kKeyHome, kKeyEnd, kKeyPageUp, kKeyPageDown}) {
     SCOPED_TRACE(testing::Message() << "key " << int(close.character) << "/" << int(close.scan));
     auto app = StartMenu();
     app->currentMenu = 1;
-    keyboard.Push({kDown, close, Char('f'), kEnter});
+    keyboard.Push({kKeyDown, close, Char('f'), kKeyEnter});
     app->MenuLoop();
     EXPECT_EQ(app->currentItem, 2);
     ExpectLeftCleanly(*app);
@@ -141,11 +139,11 @@ TEST_F(MenuLoopTest, ClosingKeysRememberThePosition) {
 TEST_F(MenuLoopTest, EachEntryOpensTheLastChosenTitleAtItsRememberedItem) {
   auto app = StartMenu();
   app->currentMenu = 2;
-  keyboard.Push({kDown, kLeft, kEnter});  // title 2 remembers item 2
+  keyboard.Push({kKeyDown, kKeyLeft, kKeyEnter});  // title 2 remembers item 2
   app->MenuLoop();
   ASSERT_EQ(app->currentMenu, 1);
   app->currentMenu = 2;
-  keyboard.Push(kEnter);
+  keyboard.Push(kKeyEnter);
   app->MenuLoop();
   EXPECT_EQ(app->currentItem, 2);
 }
@@ -161,10 +159,10 @@ TEST_F(MenuLoopTest, PassiveKeysAreShortcutsOnly) {
   };
   const Case cases[] = {
       {"a title's shortcut selects the title alone", kAltE, true, 2, 0, kAltE},
-      {"an item's shortcut selects it and becomes Enter", kF6, true, 2, 2, kEnter},
+      {"an item's shortcut selects it and becomes Enter", kF6, true, 2, 2, kKeyEnter},
       {"hot letters do not count", Char('s'), false, 3, 1, Char('s')},
-      {"navigation keys do not count", kDown, false, 3, 1, kDown},
-      {"Enter does not count", kEnter, false, 3, 1, kEnter},
+      {"navigation keys do not count", kKeyDown, false, 3, 1, kKeyDown},
+      {"Enter does not count", kKeyEnter, false, 3, 1, kKeyEnter},
       {"a hidden item's shortcut does not count", kF3, false, 3, 1, kF3},
       {"other keys do not count", kF9, false, 3, 1, kF9},
   };
@@ -201,7 +199,7 @@ TEST_F(MenuLoopTest, PassiveItemShortcutLeavesNoItemZonesBehind) {
 
   // The title remembers the item it was left on.
   app->currentMenu = 2;
-  keyboard.Push(kEnter);
+  keyboard.Push(kKeyEnter);
   app->MenuLoop();
   EXPECT_EQ(app->currentItem, 2);
 }
@@ -256,22 +254,22 @@ TEST_F(MenuLoopTest, AltZHidesTheHighlightedItemOnlyWithTheSwitch) {
   const Case cases[] = {
       {"the items below close up under the highlight",
        {"/quorum"},
-       {kDown, kAltZ, kEnter},
+       {kKeyDown, kAltZ, kKeyEnter},
        3,
        {"Open", "\x99sten"}},
       {"hiding the last item moves the highlight up",
        {"/Quorum"},
-       {kDown, kDown, kAltZ, kEnter},
+       {kKeyDown, kKeyDown, kAltZ, kKeyEnter},
        2,
        {"Open", "Save"}},
       {"nothing is highlighted while the pull-down is closed",
        {"/Quorum"},
-       {kEsc, kAltZ, kEnter, kEnter},
+       {kKeyEsc, kAltZ, kKeyEnter, kKeyEnter},
        1,
        {"Open", "Save", "\x99sten"}},
       {"without the switch Alt-Z is ignored",
        {},
-       {kDown, kAltZ, kEnter},
+       {kKeyDown, kAltZ, kKeyEnter},
        2,
        {"Open", "Save", "\x99sten"}},
   };
@@ -285,7 +283,7 @@ TEST_F(MenuLoopTest, AltZHidesTheHighlightedItemOnlyWithTheSwitch) {
     ExpectLeftCleanly(*app);
 
     // The next visit shows what is left, in order, and closed up.
-    KeyAt(clock.NowUs() / kMs + 200, kEnter);
+    KeyAt(clock.NowUs() / kMs + 200, kKeyEnter);
     std::string box;
     At(clock.NowUs() / kMs + 150, [&] { box = BoxText(video, 3, 3, 22, 5); });
     app->MenuLoop();
@@ -303,9 +301,9 @@ TEST_F(MenuLoopTest, AltZHidesTheHighlightedItemOnlyWithTheSwitch) {
 TEST_F(MenuLoopTest, HiddenItemNoLongerAnswers) {
   auto app = StartMenu({"/Quorum"});
   app->currentMenu = 1;
-  keyboard.Push({kDown, kAltZ, kEnter});  // hides "Save"
+  keyboard.Push({kKeyDown, kAltZ, kKeyEnter});  // hides "Save"
   app->MenuLoop();
-  keyboard.Push({kF3, Char('s'), kEnter});
+  keyboard.Push({kF3, Char('s'), kKeyEnter});
   app->MenuLoop();
   EXPECT_EQ(app->currentItem, 1);
   EXPECT_EQ(app->FindEntry(1, 2)->ident, 3);
@@ -349,7 +347,7 @@ TEST_F(MenuLoopTest, MouseClicksThroughZones) {
         PressAt(start + step.ms, step.column, step.row);
       }
     }
-    KeyAt(start + 500, kEnter);
+    KeyAt(start + 500, kKeyEnter);
     app->MenuLoop();
     EXPECT_EQ(app->currentMenu, c.menu);
     EXPECT_EQ(app->currentItem, c.item);
@@ -364,13 +362,13 @@ TEST_F(MenuLoopTest, HeldButtonShowsTheHighlightAndEnterWaitsForItsRelease) {
   std::vector<std::uint8_t> row4;
   bool openWhileHeld = false;
   PressAt(100, 10, 4);
-  KeyAt(150, kEnter);  // typed while the button is down: does not choose
+  KeyAt(150, kKeyEnter);  // typed while the button is down: does not choose
   At(250, [&] {
     row4 = RowAttributes(video, 4, 4, 22);
     openWhileHeld = SavedAreaCount() == 1;
   });
   ReleaseAt(300);
-  KeyAt(400, kEnter);
+  KeyAt(400, kKeyEnter);
   app->MenuLoop();
   EXPECT_EQ(app->currentItem, 2);
   EXPECT_GE(clock.NowUs(), 400 * kMs);
@@ -385,7 +383,7 @@ TEST_F(MenuLoopTest, HoldingTheButtonOnAZoneTheMenuIgnoresStillWaits) {
   app->currentMenu = 1;
   PressAt(100, 14, 1);
   ReleaseAt(600);
-  KeyAt(700, kEnter);
+  KeyAt(700, kKeyEnter);
   app->MenuLoop();
   EXPECT_EQ(app->currentMenu, 1);
   EXPECT_EQ(app->currentItem, 1);
@@ -400,7 +398,7 @@ TEST_F(MenuLoopTest, WaitingServicesTheTelephoneDisplay) {
   driver.DeliverAt(100 * kMs, {'H', 'E', 'L', 'L', 'O'});
   std::size_t waitingAt150 = 99;
   At(150, [&] { waitingAt150 = driver.Waiting(1); });
-  KeyAt(200, kEnter);
+  KeyAt(200, kKeyEnter);
   app->currentMenu = 1;
   app->MenuLoop();
   EXPECT_EQ(waitingAt150, 0u);
