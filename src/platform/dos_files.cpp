@@ -311,4 +311,16 @@ bool DosFileExists(std::string_view dosName) {
   return file.Open(dosName);
 }
 
+std::uint16_t DosOpenErrorCode(int error) {
+  switch (error) {
+    case ENOENT:
+      return kDosFileNotFound;
+    case ENOTDIR:
+      return kDosPathNotFound;
+    default:
+      // Refused by permission, or not a regular file.
+      return kDosAccessDenied;
+  }
+}
+
 }  // namespace type7402

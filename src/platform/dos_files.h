@@ -72,4 +72,13 @@ class DosOutputFile {
 // True when the file can be opened for reading.
 bool DosFileExists(std::string_view dosName);
 
+// DOS error codes of a failed open.
+inline constexpr std::uint16_t kDosFileNotFound = 2;
+inline constexpr std::uint16_t kDosPathNotFound = 3;
+inline constexpr std::uint16_t kDosAccessDenied = 5;
+
+// The DOS error code of an open that failed with the system error `error`
+// (errno, as DosInputFile::Open left it).
+std::uint16_t DosOpenErrorCode(int error);
+
 }  // namespace type7402

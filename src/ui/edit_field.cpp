@@ -12,18 +12,6 @@ std::uint16_t Word(std::span<const std::uint8_t, kFieldRecordSize> record, std::
   return static_cast<std::uint16_t>(record[at] | record[at + 1] << 8);
 }
 
-std::uint16_t OpenErrorCode(int error) {
-  switch (error) {
-    case ENOENT:
-      return kFieldFileNotFound;
-    case ENOTDIR:
-      return kFieldFilePathNotFound;
-    default:
-      // Refused by permission, or not a regular file.
-      return kFieldFileAccessDenied;
-  }
-}
-
 // The part of `area` from `offset` on that holds `count` bytes, or none.
 std::span<std::uint8_t> Slice(std::span<std::uint8_t> area, std::size_t offset, std::size_t count) {
   if (offset > area.size() || count > area.size() - offset) return {};
@@ -57,7 +45,7 @@ std::uint16_t LoadFieldList(std::string_view fileName, FieldList& fields) {
   // never end.
   DosInputFile file;
   errno = 0;
-  if (!file.Open(fileName)) return OpenErrorCode(errno);
+  if (!file.Open(fileName)) return DosOpenErrorCode(errno);
   std::array<std::uint8_t, kFieldRecordSize> record{};
   for (;;) {
     const std::ptrdiff_t got = file.Read(record);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_files.h"
 #include "ui/char_class.h"
 
 namespace type7402 {
@@ -39,9 +40,9 @@ inline constexpr std::uint16_t kAlternativeTextsBase = 0x1A00;
 
 // Results of LoadFieldList besides the I/O error codes.
 inline constexpr std::uint16_t kFieldListLoaded = 0;
-inline constexpr std::uint16_t kFieldFileNotFound = 2;
-inline constexpr std::uint16_t kFieldFilePathNotFound = 3;
-inline constexpr std::uint16_t kFieldFileAccessDenied = 5;
+inline constexpr std::uint16_t kFieldFileNotFound = kDosFileNotFound;
+inline constexpr std::uint16_t kFieldFilePathNotFound = kDosPathNotFound;
+inline constexpr std::uint16_t kFieldFileAccessDenied = kDosAccessDenied;
 inline constexpr std::uint16_t kFieldFileReadError = 100;  // also: the file ends inside a record
 inline constexpr std::uint16_t kFieldListAlreadyLoaded = 99;
 

@@ -42,18 +42,6 @@ std::unique_ptr<MenuItem> ParseMenuRecord(std::span<const std::uint8_t, kMenuRec
   return item;
 }
 
-std::uint16_t OpenErrorCode(int error) {
-  switch (error) {
-    case ENOENT:
-      return kMenuFileNotFound;
-    case ENOTDIR:
-      return kMenuFilePathNotFound;
-    default:
-      // Refused by permission, or not a regular file.
-      return kMenuFileAccessDenied;
-  }
-}
-
 // Writes text at the cursor, the hot letter in its own attribute, no further
 // than the text window's right edge. The last column is written straight
 // into the cell, so the console never wraps or scrolls the window. True when
@@ -115,7 +103,7 @@ std::uint16_t MenuController::LoadMenu(std::string_view fileName) {
   if (menuHead) return kMenuAlreadyLoaded;
   DosInputFile file;
   errno = 0;
-  if (!file.Open(fileName)) return OpenErrorCode(errno);
+  if (!file.Open(fileName)) return DosOpenErrorCode(errno);
   std::uint16_t code = kMenuLoaded;
   bool unknownKind = false;
   std::size_t records = 0;

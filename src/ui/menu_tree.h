@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/dos_files.h"
+
 namespace type7402 {
 
 // The menu file: fixed records of 38 bytes, numbers little-endian, no header.
@@ -32,9 +34,9 @@ inline constexpr std::uint16_t kNoMenu = 99;
 
 // Results of LoadMenu besides the I/O error codes.
 inline constexpr std::uint16_t kMenuLoaded = 0;
-inline constexpr std::uint16_t kMenuFileNotFound = 2;
-inline constexpr std::uint16_t kMenuFilePathNotFound = 3;
-inline constexpr std::uint16_t kMenuFileAccessDenied = 5;
+inline constexpr std::uint16_t kMenuFileNotFound = kDosFileNotFound;
+inline constexpr std::uint16_t kMenuFilePathNotFound = kDosPathNotFound;
+inline constexpr std::uint16_t kMenuFileAccessDenied = kDosAccessDenied;
 // A file without a title, with records of an unknown kind (no menu loop
 // could ever end on it) or with more than kMaxMenuRecords records.
 inline constexpr std::uint16_t kMenuFileInvalid = 13;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -130,6 +131,29 @@ TEST_F(DosFilesTest, ReadsOnlyRegularFiles) {
     EXPECT_FALSE(DosFileExists(name));
   }
   EXPECT_TRUE(DosFileExists(Path("DATA.BIN")));
+}
+
+TEST_F(DosFilesTest, AFailedOpenGivesItsDosErrorCode) {
+  Put("DATA.BIN", "0123456789");
+  mkdir(Path("DIR.SAV").c_str(), 0755);
+  mkfifo(Path("PIPE.SAV").c_str(), 0644);
+  struct Case {
+    std::string name;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {"NONE.SAV", 2},
+      {"data.bin/X.SAV", 3},
+      {"DIR.SAV", 5},
+      {"PIPE.SAV", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DosInputFile file;
+    errno = 0;
+    ASSERT_FALSE(file.Open(Path(c.name)));
+    EXPECT_EQ(DosOpenErrorCode(errno), c.code);
+  }
 }
 
 TEST_F(DosFilesTest, SaveReplacesTheFileThatResolutionFinds) {
