@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -121,6 +122,16 @@ class PhoneTest : public ::testing::Test {
   void SettleLine() {
     clock.AdvanceUs(60'000'000);
     driver.onSend = nullptr;
+  }
+
+  // A telephone of its own for one case of a table, on a cleared line and
+  // with the screens seen so far dropped; `script` sets up its answers.
+  std::unique_ptr<ScriptedPhone> FreshPhone(const std::function<void(ScriptedPhone&)>& script) {
+    driver.ClearWire();
+    keyboard.screens.clear();
+    auto fresh = std::make_unique<ScriptedPhone>(clock, driver);
+    script(*fresh);
+    return fresh;
   }
 
   VideoMemory video;

@@ -181,10 +181,7 @@ TEST_F(PhoneOperationsTest, FailedReadShowsItsCodeAndChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    driver.ClearWire();
-    keyboard.screens.clear();
-    ScriptedPhone fresh{clock, driver};
-    c.script(fresh);
+    const auto fresh = FreshPhone(c.script);
     keyboard.Push({kKeyEnter});
     const Snapshot before = Memory();
 
@@ -247,10 +244,7 @@ TEST_F(PhoneOperationsTest, OperationsThatCannotStartShowTheirCodeInTheirBox) {
   for (const Telephone& t : telephones) {
     for (const Operation& o : operations) {
       SCOPED_TRACE(std::string(o.name) + ", " + t.name);
-      driver.ClearWire();
-      keyboard.screens.clear();
-      ScriptedPhone fresh{clock, driver};
-      t.script(fresh);
+      const auto fresh = FreshPhone(t.script);
       const Snapshot before = Memory();
 
       o.run();
@@ -260,7 +254,7 @@ TEST_F(PhoneOperationsTest, OperationsThatCannotStartShowTheirCodeInTheirBox) {
       EXPECT_TRUE(Shows(error, t.message)) << error;
       EXPECT_TRUE(Shows(error, o.box)) << error;
       EXPECT_FALSE(Shows(error, "match")) << error;
-      EXPECT_TRUE(fresh.writtenBlocks.empty());
+      EXPECT_TRUE(fresh->writtenBlocks.empty());
       EXPECT_EQ(Memory(), before);
       EXPECT_EQ(SavedAreaCount(), 0u);
       ExpectExchangeClosed(t.answersTestMode);

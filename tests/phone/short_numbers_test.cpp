@@ -288,10 +288,7 @@ TEST_F(ShortNumbersTest, TelephoneFailuresShowTheirCodeAndCloseTheBox) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    driver.ClearWire();
-    keyboard.screens.clear();
-    ScriptedPhone fresh{clock, driver};
-    c.script(fresh);
+    const auto fresh = FreshPhone(c.script);
     switch (c.operation) {
       case Operation::kExport:
         std::filesystem::remove(dir.path + "/SHORTN1.TXT");

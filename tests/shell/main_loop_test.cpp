@@ -49,6 +49,13 @@ constexpr const char* kScreenMarks[] = {
     "Nothing",  // the pull-down of the extra menu
 };
 
+// `first`, then `then`.
+template <typename T>
+std::vector<T> Joined(std::vector<T> first, const std::vector<T>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
 // Far enough apart for every time-out of an operation without a telephone.
 constexpr std::uint64_t kKeySpacingUs = 30'000'000;
 
@@ -194,11 +201,7 @@ TEST_F(MainLoopTest, ShortcutsFromTheRestingFormRunTheirOperationAndComeBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serial.calls.clear();
-    std::vector<KeyCode> keys = {kKeyEsc, kKeyEnter};
-    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
-    std::vector<std::string> screens = start;
-    screens.insert(screens.end(), c.screens.begin(), c.screens.end());
-    EXPECT_EQ(Run({"/E"}, keys), screens);
+    EXPECT_EQ(Run({"/E"}, Joined({kKeyEsc, kKeyEnter}, c.keys)), Joined(start, c.screens));
     EXPECT_EQ(Opens(), c.opens);
   }
 }
@@ -229,11 +232,7 @@ TEST_F(MainLoopTest, QuitTypedDuringAnOperationEndsOnlyAfterMenu2) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<KeyCode> keys = {kKeyEsc, kKeyEnter};
-    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
-    std::vector<std::string> screens = start;
-    screens.insert(screens.end(), c.screens.begin(), c.screens.end());
-    EXPECT_EQ(Run({"/E"}, keys), screens);
+    EXPECT_EQ(Run({"/E"}, Joined({kKeyEsc, kKeyEnter}, c.keys)), Joined(start, c.screens));
     EXPECT_EQ(keyboard.Pending(), 0u);
   }
 }
