@@ -38,6 +38,14 @@ bool DisplayEmulator::PollDisplay() {
   return true;
 }
 
+void DisplayEmulator::ServiceDisplay() {
+  bool any = false;
+  while (PollDisplay()) any = true;
+  if (!any) {
+    if (Clock* clock = Platform().clock) clock->IdleWait();
+  }
+}
+
 void DisplayEmulator::ResetDisplay() {
   indicatorJustSet = 0;
   pendingEscape = 0;

@@ -20,6 +20,9 @@ class DisplayEmulator : public SerialPortService {
   // Interprets one received byte and returns true; false at once when none
   // is waiting. Control codes ":" and ";" hold the program for 1 s and 2.5 s.
   bool PollDisplay();
+  // Hands every received byte to PollDisplay; when none was waiting, blocks
+  // in the idle wait, so a loop that polls input around it never spins.
+  void ServiceDisplay();
   void ResetDisplay();
 
   // The lines as text (code page 437).

@@ -50,14 +50,6 @@ void DrawBox(bool save, FileNameKind kind, const std::string& name) {
   WriteLine(11, "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
 }
 
-// Hands received bytes to the display; waits for the next event only when
-// there were none.
-void ServiceDisplay(PhoneLink& link) {
-  bool any = false;
-  while (link.PollDisplay()) any = true;
-  if (!any) Platform().clock->IdleWait();
-}
-
 std::uint8_t RaiseLetter(std::uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
 }
@@ -87,7 +79,7 @@ FileNameAnswer AskFileName(PhoneLink& link, DialogSet& dialogs, FileNameSlots& s
     std::uint8_t character = 0;
     std::uint8_t scan = 0;
     if (!input.ReadInput(zones, character, scan)) {
-      ServiceDisplay(link);
+      link.ServiceDisplay();
       continue;
     }
     if (character == 0) {

@@ -92,16 +92,6 @@ bool KeyWaiting() {
   return keyboard != nullptr && keyboard->ReadKey(key);
 }
 
-// Hands every received byte to the display emulation; waits for the next
-// event only when there was none, so the loop around it never spins.
-void ServiceDisplay(PhoneLink& link) {
-  bool any = false;
-  while (link.PollDisplay()) any = true;
-  if (!any) {
-    if (Clock* clock = Platform().clock) clock->IdleWait();
-  }
-}
-
 HotZone Zone(int x1, int y1, int x2, int y2, std::uint8_t character) {
   return HotZone{static_cast<std::uint16_t>(x1), static_cast<std::uint16_t>(y1),
                  static_cast<std::uint16_t>(x2), static_cast<std::uint16_t>(y2),
@@ -258,7 +248,7 @@ std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const Zone
     std::uint8_t character = 0;
     std::uint8_t scan = 0;
     if (!input.ReadInput(zones, character, scan)) {
-      ServiceDisplay(app);
+      app.ServiceDisplay();
       continue;
     }
     const auto upper = static_cast<std::uint8_t>(
@@ -269,7 +259,7 @@ std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const Zone
     // A menu shortcut ends the question; the main loop runs the new choice.
     if (app.MenuKey(character, scan, false)) return 0;
     // A zone whose key is no answer repeats while the button is held.
-    if (input.ButtonDown()) ServiceDisplay(app);
+    if (input.ButtonDown()) app.ServiceDisplay();
   }
 }
 
@@ -286,7 +276,7 @@ void WaitAnyKey(PhoneLink& link) {
     const bool down = input.ButtonDown();
     if (down && !heldBefore) break;
     if (!down) heldBefore = false;
-    ServiceDisplay(link);
+    link.ServiceDisplay();
   }
   DiscardKeys();
 }

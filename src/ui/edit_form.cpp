@@ -201,9 +201,7 @@ void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
     std::uint8_t character = 0;
     std::uint8_t scan = 0;
     while (!input.ReadInput(zones, character, scan)) {
-      while (PollDisplay()) {
-      }
-      Platform().clock->IdleWait();
+      ServiceDisplay();
     }
     SelectFieldByKey(character, scan);
     if (MenuKey(character, scan, false) || currentField != editing) {

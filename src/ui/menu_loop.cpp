@@ -192,9 +192,7 @@ void MenuController::MenuLoop() {
         if (input.ButtonDown()) Platform().clock->IdleWait();
         continue;
       }
-      while (PollDisplay()) {
-      }
-      Platform().clock->IdleWait();
+      ServiceDisplay();
     }
 
     const bool enter = KeyCode{character, scan} == kKeyEnter;
