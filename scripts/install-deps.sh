@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing type7402 need.
+#   --dev   also the development tools: clang with its sanitizer and fuzzer
+#           runtime, the linters, valgrind, strace, picocom (benchmark anchor),
+#           mandoc and groff (man page lint), dpkg-dev (package build).
 # Runs apt-get directly as root, through sudo otherwise.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev)
+dev_packages=(clang-14 libclang-rt-14-dev clang-tidy-14 clang-format-14 valgrind strace
+              picocom mandoc groff-base dpkg-dev file)
+
+for arg in "$@"; do
+  case "$arg" in
+    --dev) packages+=("${dev_packages[@]}") ;;
+    *) echo "install-deps.sh: unknown option $arg (only --dev)" >&2; exit 2 ;;
+  esac
+done
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
