@@ -132,7 +132,7 @@ void BlockProtocol::EndExchange() {
   WaitTicks(kEndExchangeTicks);
 }
 
-bool BlockProtocol::StartTransfer(std::uint8_t direction) {
+bool BlockProtocol::StartTransfer(std::uint8_t direction, std::uint8_t blockId) {
   for (std::uint8_t byte : {kHandshakeStart, kHandshakeSecond, direction, kHandshakeEnd}) {
     SendByte(byte);
   }
@@ -141,9 +141,13 @@ bool BlockProtocol::StartTransfer(std::uint8_t direction) {
   return true;
 }
 
-bool BlockProtocol::StartRead() { return StartTransfer(kDirectionRead); }
+bool BlockProtocol::StartRead(std::uint8_t blockId) {
+  return StartTransfer(kDirectionRead, blockId);
+}
 
-bool BlockProtocol::StartWrite() { return StartTransfer(kDirectionWrite); }
+bool BlockProtocol::StartWrite(std::uint8_t blockId) {
+  return StartTransfer(kDirectionWrite, blockId);
+}
 
 bool BlockProtocol::SendFrame() {
   const std::uint8_t length = frameBuf[0];
@@ -159,12 +163,12 @@ bool BlockProtocol::SendFrame() {
   return WaitForByte(kFrameAckTicks, kAcknowledge);
 }
 
-bool BlockProtocol::ReceiveFrame() {
-  moreFrames = 1;
+bool BlockProtocol::ReceiveFrame(bool& ended) {
+  ended = false;
   std::uint8_t byte = 0;
   if (!ReceiveWithTimeout(kByteGapTicks, byte)) return false;
   if (byte == kEndOfBlock) {
-    moreFrames = 0;
+    ended = true;
     return true;
   }
   if (!IsNibble(byte)) return false;
@@ -184,11 +188,12 @@ bool BlockProtocol::ReceiveFrame() {
   return true;
 }
 
-void BlockProtocol::PackFrame(std::span<const std::uint8_t> source, std::uint16_t count) {
-  const std::size_t room = nibbleMode == 1 ? (frameBuf.size() - 1) / 2 : frameBuf.size() - 1;
+void BlockProtocol::PackFrame(std::span<const std::uint8_t> source, std::uint16_t count,
+                              bool nibbleMode) {
+  const std::size_t room = nibbleMode ? (frameBuf.size() - 1) / 2 : frameBuf.size() - 1;
   const std::size_t k = std::min({std::size_t{count}, source.size(), room});
   for (std::size_t i = 0; i < k; ++i) {
-    if (nibbleMode == 1) {
+    if (nibbleMode) {
       frameBuf[2 * i + 1] = source[i] >> 4;
       frameBuf[2 * i + 2] = source[i] & 0x0F;
     } else {
@@ -197,11 +202,12 @@ void BlockProtocol::PackFrame(std::span<const std::uint8_t> source, std::uint16_
   }
 }
 
-void BlockProtocol::UnpackFrame(std::span<std::uint8_t> destination, std::uint16_t count) {
-  const std::size_t room = nibbleMode == 1 ? (frameBuf.size() - 1) / 2 : frameBuf.size() - 1;
+void BlockProtocol::UnpackFrame(std::span<std::uint8_t> destination, std::uint16_t count,
+                                bool nibbleMode) {
+  const std::size_t room = nibbleMode ? (frameBuf.size() - 1) / 2 : frameBuf.size() - 1;
   const std::size_t k = std::min({std::size_t{count}, destination.size(), room});
   for (std::size_t i = 0; i < k; ++i) {
-    if (nibbleMode == 1) {
+    if (nibbleMode) {
       destination[i] =
           static_cast<std::uint8_t>(16 * frameBuf[2 * i + 1] + (frameBuf[2 * i + 2] & 0x0F));
     } else {
@@ -210,77 +216,86 @@ void BlockProtocol::UnpackFrame(std::span<std::uint8_t> destination, std::uint16
   }
 }
 
-std::uint8_t BlockProtocol::ReadBlock() {
-  frameCount = 0;
-  byteCount = 0;
-  std::span<std::uint8_t> rest = dataPtr;
+TransferResult BlockProtocol::ReadBlock(const ReadRequest& request) {
+  TransferResult result;
+  std::span<std::uint8_t> rest = request.destination;
   frameBuf.fill(0);
-  moreFrames = 1;
-  std::uint8_t result = kTransferDone;
-  if (!StartRead()) return kTransferNoHandshake;
-  do {
-    if (!ReceiveFrame()) {
-      moreFrames = 0;
-      result = kTransferReceiveError;
-    } else if (moreFrames != 0) {
-      const std::uint16_t k = nibbleMode == 1 ? frameBuf[0] / 2 : frameBuf[0];
-      if (k > rest.size() || byteCount + k > UINT16_MAX) {
-        // More than the destination holds: nothing of this frame is stored.
-        moreFrames = 0;
-        result = kTransferReceiveError;
-      } else {
-        UnpackFrame(rest, k);
-        rest = rest.subspan(k);
-        byteCount = static_cast<std::uint16_t>(byteCount + k);
-        ++frameCount;
-      }
+  if (!StartRead(request.blockId)) {
+    result.code = kTransferNoHandshake;
+    return result;
+  }
+  for (;;) {
+    bool ended = false;
+    if (!ReceiveFrame(ended)) {
+      result.code = kTransferReceiveError;
+      break;
     }
-  } while (moreFrames != 0);
+    if (ended) break;
+    const std::uint16_t k = request.nibbleMode ? frameBuf[0] / 2 : frameBuf[0];
+    if (k > rest.size() || result.bytes + k > UINT16_MAX) {
+      // More than the destination holds: nothing of this frame is stored.
+      result.code = kTransferReceiveError;
+      break;
+    }
+    UnpackFrame(rest, k, request.nibbleMode);
+    rest = rest.subspan(k);
+    result.bytes = static_cast<std::uint16_t>(result.bytes + k);
+    ++result.frames;
+  }
   return result;
 }
 
-std::uint16_t BlockProtocol::NextFrameSize(std::span<const std::uint8_t> remaining) const {
+std::uint16_t BlockProtocol::NextFrameSize(const WriteRequest& request, std::uint16_t maxData,
+                                           std::span<const std::uint8_t> remaining) const {
   std::size_t k = 0;
-  if (blockId == 0) {
+  if (request.blockId == 0) {
     // One short-number record per frame; its digit count is in bytes 2 and 3.
     if (remaining.size() < kRecordHeaderBytes) return 0;
     std::size_t digits = 16 * remaining[2] + (remaining[3] & 0x0F);
     if (digits % 2 != 0) ++digits;
     k = digits / 2 + kRecordFixedBytes;
   } else {
-    k = std::min<std::size_t>(byteCount, maxFrame);
+    k = std::min<std::size_t>(remaining.size(), maxData);
   }
-  const std::size_t room = nibbleMode == 1 ? (frameBuf.size() - 1) / 2 : frameBuf.size() - 1;
+  const std::size_t room = request.nibbleMode ? (frameBuf.size() - 1) / 2 : frameBuf.size() - 1;
   // A size of 0 (maxFrame 0) could never finish the block: it fails like the others.
-  if (k > maxFrame || k > remaining.size() || k > room) return 0;
+  if (k > maxData || k > remaining.size() || k > room) return 0;
   return static_cast<std::uint16_t>(k);
 }
 
-std::uint8_t BlockProtocol::WriteBlock() {
-  frameCount = 0;
+TransferResult BlockProtocol::WriteBlock(const WriteRequest& request) {
+  TransferResult result;
   frameBuf.fill(0);
-  std::uint8_t result = kTransferDone;
-  if (nibbleMode == 1) maxFrame /= 2;
-  if (!StartWrite()) return kTransferNoHandshake;
-  // A count beyond the caller's data is refused before any frame goes out,
-  // so the telephone never receives part of a block.
-  if (byteCount > dataPtr.size()) return kTransferWriteDataError;
-  std::span<const std::uint8_t> rest = dataPtr.first(byteCount);
-  while (byteCount > 0) {
-    const std::uint16_t k = NextFrameSize(rest);
-    if (k == 0) return kTransferWriteDataError;
-    frameBuf[0] = static_cast<std::uint8_t>(nibbleMode == 1 ? 2 * k : k);
-    PackFrame(rest, k);
-    if (SendFrame()) {
-      if (k < kShortFrame) TheClock().DelayMs(std::uint32_t{delayFactor} * (kShortFrame - k));
-      rest = rest.subspan(k);
-      ++frameCount;
-      byteCount = static_cast<std::uint16_t>(byteCount - k);
-      if (byteCount == 0) SendByte(kEndOfBlock);
-    } else {
-      result = kTransferTransmitError;
-      byteCount = 0;
+  // In nibble mode a frame byte carries half a data byte.
+  const std::uint16_t maxData = request.nibbleMode ? request.maxFrame / 2 : request.maxFrame;
+  if (!StartWrite(request.blockId)) {
+    result.code = kTransferNoHandshake;
+    return result;
+  }
+  // Frame and byte counts must hold the whole block; a longer one is refused
+  // before any frame goes out, so the telephone never receives part of it.
+  if (request.source.size() > UINT16_MAX) {
+    result.code = kTransferWriteDataError;
+    return result;
+  }
+  std::span<const std::uint8_t> rest = request.source;
+  while (!rest.empty()) {
+    const std::uint16_t k = NextFrameSize(request, maxData, rest);
+    if (k == 0) {
+      result.code = kTransferWriteDataError;
+      break;
     }
+    frameBuf[0] = static_cast<std::uint8_t>(request.nibbleMode ? 2 * k : k);
+    PackFrame(rest, k, request.nibbleMode);
+    if (!SendFrame()) {
+      result.code = kTransferTransmitError;
+      break;
+    }
+    if (k < kShortFrame) TheClock().DelayMs(std::uint32_t{delayFactor} * (kShortFrame - k));
+    rest = rest.subspan(k);
+    ++result.frames;
+    result.bytes = static_cast<std::uint16_t>(result.bytes + k);
+    if (rest.empty()) SendByte(kEndOfBlock);
   }
   return result;
 }

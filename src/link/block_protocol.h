@@ -31,6 +31,32 @@ inline constexpr std::uint8_t kEndOfBlock = 0xBD;
 inline constexpr std::uint8_t kTestModeCommand = 0xDF;
 inline constexpr std::uint8_t kTypeQueryCommand = 0xAB;
 
+// What a read asks for: the block, how its bytes travel, and where they go.
+// The destination's size bounds what is stored.
+struct ReadRequest {
+  std::uint8_t blockId = 0;
+  bool nibbleMode = false;  // each data byte travels as two nibbles
+  std::span<std::uint8_t> destination;
+};
+
+// What a write sends: all of `source`, in frames of at most `maxFrame` frame
+// bytes (so half as many data bytes in nibble mode). Block 0 holds
+// short-number records, one record per frame.
+struct WriteRequest {
+  std::uint8_t blockId = 0;
+  bool nibbleMode = false;
+  std::uint16_t maxFrame = 0;
+  std::span<const std::uint8_t> source;
+};
+
+// How a transfer ended: its result code, the data bytes stored (read) or
+// acknowledged (write), and the frames received or acknowledged.
+struct TransferResult {
+  std::uint8_t code = kTransferDone;
+  std::uint16_t bytes = 0;
+  std::uint8_t frames = 0;
+};
+
 // Everything said to the telephone beyond listening to its display: test
 // mode, type query, end of exchange, and the framed transfer of one block.
 // Time-outs count changes of the 16-bit tick counter (about 18.2 a second);
@@ -47,39 +73,36 @@ class BlockProtocol : public DisplayEmulator {
   bool EnterTestMode();
   // Type code 0..6, or 7 when none was recognised.
   std::uint8_t GetPhoneType();
+  // True when an answer decided within n ticks; PhoneType() tells which.
   bool QueryPhoneType(std::uint16_t ticks);
+  std::uint8_t PhoneType() const { return phoneType; }
   void EndExchange();
 
-  // Caller sets nibbleMode, dataPtr (its size bounds what is stored) and
-  // blockId. Afterwards byteCount and frameCount tell what arrived.
-  std::uint8_t ReadBlock();
-  // Caller sets nibbleMode, maxFrame, dataPtr, byteCount and blockId.
-  std::uint8_t WriteBlock();
+  TransferResult ReadBlock(const ReadRequest& request);
+  TransferResult WriteBlock(const WriteRequest& request);
 
-  bool StartRead();
-  bool StartWrite();
-  bool SendFrame();
-  bool ReceiveFrame();
-  // Frame data from `source[0..count)`, nibble-split in nibble mode; count
-  // is cut to what the frame buffer holds.
-  void PackFrame(std::span<const std::uint8_t> source, std::uint16_t count);
-  void UnpackFrame(std::span<std::uint8_t> destination, std::uint16_t count);
-
-  std::uint8_t nibbleMode = 0;  // 1: each data byte travels as two nibbles
-  std::span<std::uint8_t> dataPtr;
-  std::uint16_t byteCount = 0;
-  std::uint8_t frameCount = 0;
-  std::uint8_t blockId = 0;
-  std::array<std::uint8_t, 256> frameBuf{};  // [0] length, [1..255] data
-  std::uint16_t maxFrame = 0;
-  std::uint8_t moreFrames = 0;
-  std::uint8_t phoneType = kPhoneTypeUnknown;
+  // The handshake of a read or a write, then the block number once it is
+  // acknowledged.
+  bool StartRead(std::uint8_t blockId);
+  bool StartWrite(std::uint8_t blockId);
 
  private:
-  bool StartTransfer(std::uint8_t direction);
+  bool StartTransfer(std::uint8_t direction, std::uint8_t blockId);
+  bool SendFrame();
+  // Fills frameBuf; false when the frame did not arrive intact. `ended` is
+  // set when the end byte came instead of a frame.
+  bool ReceiveFrame(bool& ended);
+  // Frame data from `source[0..count)`, nibble-split in nibble mode; count
+  // is cut to what the frame buffer holds.
+  void PackFrame(std::span<const std::uint8_t> source, std::uint16_t count, bool nibbleMode);
+  void UnpackFrame(std::span<std::uint8_t> destination, std::uint16_t count, bool nibbleMode);
   // Data bytes the next frame of a write carries, or 0 when it cannot be
   // built (result 6).
-  std::uint16_t NextFrameSize(std::span<const std::uint8_t> remaining) const;
+  std::uint16_t NextFrameSize(const WriteRequest& request, std::uint16_t maxData,
+                              std::span<const std::uint8_t> remaining) const;
+
+  std::array<std::uint8_t, 256> frameBuf{};  // [0] length, [1..255] data
+  std::uint8_t phoneType = kPhoneTypeUnknown;
 };
 
 }  // namespace type7402

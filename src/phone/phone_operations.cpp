@@ -41,22 +41,14 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 using CountryScratch = std::array<std::uint8_t, kCountryDataSize>;
 
-MessageCode ReadArea(ServiceApp& app, std::span<std::uint8_t> destination, std::uint8_t nibbleMode,
-                     std::uint8_t blockId) {
-  app.nibbleMode = nibbleMode;
-  app.dataPtr = destination;
-  app.blockId = blockId;
-  return app.ReadBlock();
+TransferResult ReadArea(ServiceApp& app, std::span<std::uint8_t> destination, bool nibbleMode,
+                        std::uint8_t blockId) {
+  return app.ReadBlock(ReadRequest{blockId, nibbleMode, destination});
 }
 
-MessageCode WriteArea(ServiceApp& app, std::span<std::uint8_t> source, std::uint8_t nibbleMode,
+MessageCode WriteArea(ServiceApp& app, std::span<const std::uint8_t> source, bool nibbleMode,
                       std::uint16_t maxFrame, std::uint8_t blockId) {
-  app.nibbleMode = nibbleMode;
-  app.maxFrame = maxFrame;
-  app.dataPtr = source;
-  app.byteCount = static_cast<std::uint16_t>(source.size());
-  app.blockId = blockId;
-  return app.WriteBlock();
+  return app.WriteBlock(WriteRequest{blockId, nibbleMode, maxFrame, source}).code;
 }
 
 // Reads Country Data into `scratch`; `records` tells how many arrived. A
@@ -64,10 +56,10 @@ MessageCode WriteArea(ServiceApp& app, std::span<std::uint8_t> source, std::uint
 // are not whole records (a cut record would be placed with zeros for what is
 // missing), or when a record names a slot that does not exist.
 MessageCode ReadCountryData(ServiceApp& app, CountryScratch& scratch, std::size_t& records) {
-  const MessageCode code = ReadArea(app, scratch, 1, kAreaCountryData);
-  records = app.frameCount / kFramesPerCountryRecord;
-  if (code != kMessageNone) return code;
-  if (records > kCountryRecordCount || app.byteCount != records * kCountryRecordSize) {
+  const TransferResult read = ReadArea(app, scratch, true, kAreaCountryData);
+  records = read.frames / kFramesPerCountryRecord;
+  if (read.code != kMessageNone) return read.code;
+  if (records > kCountryRecordCount || read.bytes != records * kCountryRecordSize) {
     return kMessageReceiveError;
   }
   for (std::size_t i = 0; i < records; ++i) {
@@ -124,9 +116,10 @@ void ServiceApp::ReadPhone(AreaSet areas) {
   if (code == kMessageNone) {
     if (areas.Contains(kAreaCustomerData)) {
       WriteCaption("Customer Data");
-      code = ReadArea(*this, customer, 1, kAreaCustomerData);
+      const TransferResult read = ReadArea(*this, customer, true, kAreaCustomerData);
+      code = read.code;
       // A short block would leave zeros in place of the telephone's data.
-      if (code == kMessageNone && byteCount < kCustomerDataSize) code = kMessageReceiveError;
+      if (code == kMessageNone && read.bytes < kCustomerDataSize) code = kMessageReceiveError;
     }
     if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
       WriteCaption("Country Data");
@@ -158,18 +151,18 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
   if (code == kMessageNone) {
     if (areas.Contains(kAreaCustomerData)) {
       WriteCaption("Customer Data");
-      code = WriteArea(*this, memory.customerData, 1, kCustomerMaxFrame, kAreaCustomerData);
+      code = WriteArea(*this, memory.customerData, true, kCustomerMaxFrame, kAreaCustomerData);
     }
     if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
       WriteCaption("Country Data");
       for (std::size_t r = 0; r < kCountryRecordCount && code == kMessageNone; ++r) {
         if (!memory.CountryRecordUsed(r)) continue;
-        code = WriteArea(*this, memory.countryData[r], 1, kCountryMaxFrame, kAreaCountryData);
+        code = WriteArea(*this, memory.countryData[r], true, kCountryMaxFrame, kAreaCountryData);
       }
     }
     if (code == kMessageNone && areas.Contains(kAreaAlternativeTexts)) {
       WriteCaption("Alternative Texts");
-      code = WriteArea(*this, memory.alternativeTexts, 0, kTextsMaxFrame, kAreaAlternativeTexts);
+      code = WriteArea(*this, memory.alternativeTexts, false, kTextsMaxFrame, kAreaAlternativeTexts);
     }
     EndExchange();
   }
@@ -194,15 +187,17 @@ void ServiceApp::ComparePhone(AreaSet areas) {
     return;
   }
   if (areas.Contains(kAreaCustomerData)) {
-    code = ReadArea(*this, customer, 1, kAreaCustomerData);
-    customerBytes = byteCount;
+    const TransferResult read = ReadArea(*this, customer, true, kAreaCustomerData);
+    code = read.code;
+    customerBytes = read.bytes;
   }
   if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
     code = ReadCountryData(*this, country, records);
   }
   if (code == kMessageNone && areas.Contains(kAreaAlternativeTexts)) {
-    code = ReadArea(*this, texts, 0, kAreaAlternativeTexts);
-    textBytes = byteCount;
+    const TransferResult read = ReadArea(*this, texts, false, kAreaAlternativeTexts);
+    code = read.code;
+    textBytes = read.bytes;
   }
 
   if (code == kMessageNone) {

@@ -28,12 +28,10 @@ void ServiceApp::ExportShortNumbers() {
   ShortNumberBuffer buffer;
   if (code == kMessageNone) {
     WriteCaption("Short Numbers");
-    nibbleMode = 0;
-    dataPtr = buffer.bytes;
-    blockId = kShortNumbersBlock;
-    code = ReadBlock();
-    buffer.size = byteCount;
-    buffer.records = frameCount;
+    const TransferResult read = ReadBlock(ReadRequest{kShortNumbersBlock, false, buffer.bytes});
+    code = read.code;
+    buffer.size = read.bytes;
+    buffer.records = read.frames;
     EndExchange();
   }
   ShortNumberTable table;
@@ -120,12 +118,8 @@ void ServiceApp::SendShortNumbers(ShortNumberBuffer& buffer) {
     return;
   }
   WriteCaption("Short Numbers");
-  nibbleMode = 0;
-  maxFrame = kShortNumberMaxFrame;
-  byteCount = static_cast<std::uint16_t>(buffer.size);
-  dataPtr = std::span(buffer.bytes).first(buffer.size);
-  blockId = kShortNumbersBlock;
-  code = WriteBlock();
+  code = WriteBlock(WriteRequest{kShortNumbersBlock, false, kShortNumberMaxFrame, buffer.Used()})
+             .code;
   EndExchange();
   dialogs.CloseWritingBox();
   if (code != kMessageNone) dialogs.ShowError(*this, code);

@@ -160,7 +160,7 @@ TEST_F(BlockProtocolTest, TypeQueryNeedsThreeEqualAnswers) {
     TakeSent();
     driver.DeliverPaced(c.answers);
     EXPECT_EQ(link.GetPhoneType(), c.type);
-    EXPECT_EQ(link.phoneType, c.type);
+    EXPECT_EQ(link.PhoneType(), c.type);
     EXPECT_EQ(TakeSent(), (Bytes{0xAB, 0xAB, 0xAB}));
     link.WaitTicks(30);  // let the rest of the answer go by
     while (link.PollDisplay()) {
@@ -177,7 +177,7 @@ TEST_F(BlockProtocolTest, TypeQueryTimesOutAfter18And9Ticks) {
   driver.DeliverPaced({0x0B, 0x0B, 0x0B});
   const std::uint64_t answered = Now();
   EXPECT_TRUE(link.QueryPhoneType(18));
-  EXPECT_EQ(link.phoneType, 6);
+  EXPECT_EQ(link.PhoneType(), 6);
   EXPECT_LE(Now() - answered, 2u);  // returns at the third answer
 }
 
@@ -199,7 +199,7 @@ TEST_F(BlockProtocolTest, NoPortMeansTimeOuts) {
   ASSERT_FALSE(link.OpenPort(1));
   EXPECT_FALSE(link.EnterTestMode());
   EXPECT_EQ(link.GetPhoneType(), kPhoneTypeUnknown);
-  EXPECT_FALSE(link.StartRead());
+  EXPECT_FALSE(link.StartRead(0));
   EXPECT_TRUE(driver.wire.empty());
 }
 

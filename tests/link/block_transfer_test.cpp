@@ -37,22 +37,17 @@ Bytes Record(std::uint8_t entry, std::uint8_t digits) {
 const Bytes kWriteHandshake = {0xCB, 0xC9, 0xC2, 0xCC};
 const Bytes kReadHandshake = {0xCB, 0xC9, 0xC1, 0xCC};
 
-std::uint8_t WriteWith(PhoneLink& link, std::uint8_t blockId, std::uint8_t nibble,
-                       std::uint16_t maxFrame, Bytes& data, std::uint16_t count) {
-  link.blockId = blockId;
-  link.nibbleMode = nibble;
-  link.maxFrame = maxFrame;
-  link.dataPtr = data;
-  link.byteCount = count;
-  return link.WriteBlock();
+// Writes the first `count` bytes of `data`; `last` keeps the whole result.
+std::uint8_t WriteWith(PhoneLink& link, TransferResult& last, std::uint8_t blockId, bool nibble,
+                       std::uint16_t maxFrame, const Bytes& data, std::uint16_t count) {
+  last = link.WriteBlock(WriteRequest{blockId, nibble, maxFrame, std::span(data).first(count)});
+  return last.code;
 }
 
-std::uint8_t ReadWith(PhoneLink& link, std::uint8_t blockId, std::uint8_t nibble,
+std::uint8_t ReadWith(PhoneLink& link, TransferResult& last, std::uint8_t blockId, bool nibble,
                       std::span<std::uint8_t> into) {
-  link.blockId = blockId;
-  link.nibbleMode = nibble;
-  link.dataPtr = into;
-  return link.ReadBlock();
+  last = link.ReadBlock(ReadRequest{blockId, nibble, into});
+  return last.code;
 }
 
 // A line of its own with COM1 open, for table rows that need a fresh start.
@@ -63,21 +58,23 @@ struct FreshLine {
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
   PhoneLink link;
+  TransferResult last;
 };
 
 class BlockTransferTest : public LinkTest {
  protected:
-  std::uint8_t Write(std::uint8_t blockId, std::uint8_t nibble, std::uint16_t maxFrame, Bytes& data,
+  std::uint8_t Write(std::uint8_t blockId, bool nibble, std::uint16_t maxFrame, const Bytes& data,
                      std::uint16_t count) {
-    return WriteWith(link, blockId, nibble, maxFrame, data, count);
+    return WriteWith(link, last, blockId, nibble, maxFrame, data, count);
   }
-  std::uint8_t Write(std::uint8_t blockId, std::uint8_t nibble, std::uint16_t maxFrame,
-                     Bytes& data) {
+  std::uint8_t Write(std::uint8_t blockId, bool nibble, std::uint16_t maxFrame, const Bytes& data) {
     return Write(blockId, nibble, maxFrame, data, static_cast<std::uint16_t>(data.size()));
   }
-  std::uint8_t Read(std::uint8_t blockId, std::uint8_t nibble, std::span<std::uint8_t> into) {
-    return ReadWith(link, blockId, nibble, into);
+  std::uint8_t Read(std::uint8_t blockId, bool nibble, std::span<std::uint8_t> into) {
+    return ReadWith(link, last, blockId, nibble, into);
   }
+
+  TransferResult last;
 };
 
 TEST_F(BlockTransferTest, CustomerDataGoesAsOneFrameOf154) {
@@ -88,9 +85,8 @@ TEST_F(BlockTransferTest, CustomerDataGoesAsOneFrameOf154) {
       driver.SentBytes(),
       Join(
           {kWriteHandshake, {0x01}, {0x09, 0x0A}, Repeat({0x01, 0x02}, 77), {0x0F, 0x0A}, {0xBD}}));
-  EXPECT_EQ(link.frameCount, 1);
-  EXPECT_EQ(link.maxFrame, 98);
-  EXPECT_EQ(link.byteCount, 0);
+  EXPECT_EQ(last.frames, 1);
+  EXPECT_EQ(last.bytes, 77);
   ASSERT_EQ(phone.writtenBlocks.size(), 1u);
   EXPECT_EQ(phone.writtenBlocks[0].Data(true), data);
   EXPECT_EQ(clock.DelayedMs(), 0u);
@@ -109,7 +105,7 @@ TEST_F(BlockTransferTest, CountryRecordGoesAsTwoFramesOf138) {
                                       Repeat({0x0A, 0x05}, 69),
                                       {0x01, 0x0D},
                                       {0xBD}}));
-  EXPECT_EQ(link.frameCount, 2);
+  EXPECT_EQ(last.frames, 2);
   EXPECT_EQ(phone.writtenBlocks.at(0).Data(true), record);
 }
 
@@ -127,8 +123,8 @@ TEST_F(BlockTransferTest, AlternativeTextsGoAsFramesOf196And132) {
                                       Bytes(132, 0x10),
                                       {0x04, 0x0C},
                                       {0xBD}}));
-  EXPECT_EQ(link.frameCount, 4);
-  EXPECT_EQ(link.maxFrame, 196);  // halved only in nibble mode
+  EXPECT_EQ(last.frames, 4);  // maxFrame is halved only in nibble mode
+  EXPECT_EQ(last.bytes, 720);
   EXPECT_EQ(phone.writtenBlocks.at(0).Data(false), texts);
 }
 
@@ -166,7 +162,8 @@ TEST_F(BlockTransferTest, PauseAfterShortFrames) {
     ScriptedPhone phone(line.clock, line.driver);
     delayFactor = c.factor;
     Bytes data = c.records;
-    EXPECT_EQ(WriteWith(line.link, 0, 0, 44, data, static_cast<std::uint16_t>(data.size())),
+    EXPECT_EQ(WriteWith(line.link, line.last, 0, false, 44, data,
+                        static_cast<std::uint16_t>(data.size())),
               kTransferDone);
     EXPECT_EQ(line.clock.DelayedMs(), c.pauseMs);
     EXPECT_EQ(line.driver.SentBytes().back(), 0xBD);
@@ -178,7 +175,7 @@ TEST_F(BlockTransferTest, WriteResults) {
   struct Case {
     const char* name;
     std::uint8_t blockId;
-    std::uint8_t nibble;
+    bool nibble;
     std::uint16_t maxFrame;
     Bytes data;
     std::int32_t count;  // -1: all of data
@@ -232,16 +229,6 @@ TEST_F(BlockTransferTest, WriteResults) {
        true,
        kTransferWriteDataError,
        {0x00}},
-      {"count beyond the data: not even the frames that fit go out",
-       5,
-       0,
-       196,
-       Bytes(300, 16),
-       400,
-       true,
-       true,
-       kTransferWriteDataError,
-       {0x05}},
       {"maxFrame 0", 5, 0, 0, Bytes(10, 16), -1, true, true, kTransferWriteDataError, {0x05}},
       {"maxFrame 1 in nibble mode",
        1,
@@ -275,7 +262,8 @@ TEST_F(BlockTransferTest, WriteResults) {
     EXPECT_EQ(Write(c.blockId, c.nibble, c.maxFrame, data, count), c.result);
     EXPECT_EQ(TakeSent(), Join({kWriteHandshake, c.sentAfterHandshake}));
     if (c.result == kTransferTransmitError) {
-      EXPECT_EQ(link.byteCount, 0);
+      EXPECT_EQ(last.bytes, 0);
+      EXPECT_EQ(last.frames, 0);
     }
     link.WaitTicks(100);  // the phone's last answers pass into the display
   }
@@ -370,9 +358,9 @@ TEST_F(BlockTransferTest, ReadsFromLiteralFrames) {
       if (sent == 6) line.driver.DeliverAt(answerUs, {0xBD});
     };
     Bytes into(8, 0xEE);
-    EXPECT_EQ(ReadWith(line.link, 1, c.nibble, into), c.result);
-    EXPECT_EQ(line.link.byteCount, c.result == kTransferDone ? c.stored.size() : 0u);
-    EXPECT_EQ(line.link.frameCount, c.result == kTransferDone ? 1 : 0);
+    EXPECT_EQ(ReadWith(line.link, line.last, 1, c.nibble, into), c.result);
+    EXPECT_EQ(line.last.bytes, c.result == kTransferDone ? c.stored.size() : 0u);
+    EXPECT_EQ(line.last.frames, c.result == kTransferDone ? 1 : 0);
     EXPECT_TRUE(std::equal(c.stored.begin(), c.stored.end(), into.begin()));
     const Bytes expectedWire =
         Join({kReadHandshake, {0x01}, c.acknowledged ? Bytes{0xBB} : Bytes{}});
@@ -403,8 +391,8 @@ TEST_F(BlockTransferTest, ReadResultsWithoutFrames) {
     const std::uint64_t start = Now();
     EXPECT_EQ(Read(1, 1, into), c.result);
     EXPECT_EQ(Now() - start, c.ticks);
-    EXPECT_EQ(link.byteCount, 0);
-    EXPECT_EQ(link.frameCount, 0);
+    EXPECT_EQ(last.bytes, 0);
+    EXPECT_EQ(last.frames, 0);
     EXPECT_EQ(into, Bytes(77, 0xEE));
     const Bytes expected =
         c.result == kTransferNoHandshake ? kReadHandshake : Join({kReadHandshake, {0x01}});
@@ -436,8 +424,8 @@ TEST_F(BlockTransferTest, ReadsEveryAreaSize) {
     phone.readFrames[c.blockId] = ScriptedPhone::Frames(area, c.perFrame, c.nibble == 1);
     Bytes into(c.size + 4, 0xEE);
     EXPECT_EQ(Read(c.blockId, c.nibble, std::span(into).first(c.size)), kTransferDone);
-    EXPECT_EQ(link.byteCount, c.size);
-    EXPECT_EQ(link.frameCount, c.frames);
+    EXPECT_EQ(last.bytes, c.size);
+    EXPECT_EQ(last.frames, c.frames);
     EXPECT_TRUE(std::equal(area.begin(), area.end(), into.begin()));
     EXPECT_EQ(Bytes(into.end() - 4, into.end()), Bytes(4, 0xEE));
   }
@@ -469,8 +457,8 @@ TEST_F(BlockTransferTest, ReadStopsAtTheCapacityOfItsDestination) {
     const std::uint8_t result = Read(1, 1, std::span(into).first(77));
     const bool fits = c.stored == 77 && c.frameSizes.size() == c.frames;
     EXPECT_EQ(result, fits ? kTransferDone : kTransferReceiveError);
-    EXPECT_EQ(link.byteCount, c.stored);
-    EXPECT_EQ(link.frameCount, c.frames);
+    EXPECT_EQ(last.bytes, c.stored);
+    EXPECT_EQ(last.frames, c.frames);
     EXPECT_EQ(std::count(into.begin(), into.begin() + 77, 0x5A), static_cast<long>(c.stored));
     EXPECT_EQ(Bytes(into.begin() + 77, into.end()), Bytes(8, 0xEE));
     link.WaitTicks(200);
@@ -495,7 +483,7 @@ TEST_F(BlockTransferTest, GarbageFromTheLineIsConsumedSafely) {
     Bytes into(40, 0xEE);
     const std::uint8_t result = Read(trial % 6, trial % 2, std::span(into).first(24));
     EXPECT_TRUE(result == kTransferDone || result == kTransferReceiveError);
-    EXPECT_LE(link.byteCount, 24u);
+    EXPECT_LE(last.bytes, 24u);
     EXPECT_EQ(Bytes(into.begin() + 24, into.end()), Bytes(16, 0xEE));
     link.WaitTicks(2);
     while (link.PollDisplay()) {
