@@ -10,8 +10,9 @@ namespace type7402 {
 class PhoneLink : public BlockProtocol {
  public:
   PhoneLink() { ResetDisplay(); }
+  // Closes the port unless the owner already has.
   ~PhoneLink() {
-    ClosePort();
+    if (PortOpen()) ClosePort();
     ResetDisplay();
   }
   PhoneLink(const PhoneLink&) = delete;

@@ -44,6 +44,7 @@ bool SerialPortService::OpenPort(std::uint8_t portNumber) {
   SerialDriver* driver = Platform().serial;
   if (driver == nullptr) return false;
   CloseDriverPort(*driver, port);
+  portOpen = false;
   port = portNumber;
   portBuffers.fill(0);
   if (driver->DriverOpen(portNumber, kReceiveQueueSize, kTransmitQueueSize, kDefaultIrq,
@@ -59,12 +60,14 @@ bool SerialPortService::OpenPort(std::uint8_t portNumber) {
   driver->DriverSetParam(portNumber, kParamParity, kNoParity);
   driver->DriverSetParam(portNumber, kParamDataBits, kEightDataBits);
   driver->DriverSetParam(portNumber, kParamWaitCts, kCtsOff);
+  portOpen = true;
   return true;
 }
 
 void SerialPortService::ClosePort() {
   SerialDriver* driver = Platform().serial;
   if (driver != nullptr) CloseDriverPort(*driver, port);
+  portOpen = false;
 }
 
 void SerialPortService::SendByte(std::uint8_t byte) {

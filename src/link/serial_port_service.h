@@ -37,6 +37,8 @@ class SerialPortService {
   // when the driver cannot open the new one.
   bool OpenPort(std::uint8_t portNumber);
   void ClosePort();
+  // True from a successful OpenPort until the port is closed.
+  bool PortOpen() const { return portOpen; }
   // A byte the driver refuses is lost.
   void SendByte(std::uint8_t byte);
   // True and the oldest received byte, or false at once.
@@ -44,6 +46,9 @@ class SerialPortService {
 
   std::uint16_t port = 0;  // 0 none, 1 COM1, 2 COM2
   std::array<std::uint8_t, kPortBufferSize> portBuffers{};
+
+ private:
+  bool portOpen = false;
 };
 
 }  // namespace type7402

@@ -46,7 +46,7 @@ void ServiceApp::LoadCommand() {
   const FileNameAnswer answer = AskFileName(false, FileNameKind::kConfigurationLoad);
   if (!answer.accepted) return;
   const MessageCode code = LoadDataFile(memory, answer.name);
-  if (code != kMessageNone) dialogs.ShowError(*this, code);
+  if (code != kMessageNone) dialogs.ShowError(code);
 }
 
 void ServiceApp::SaveCommand(AreaSet areas) {
@@ -60,7 +60,7 @@ void ServiceApp::SaveCommand(AreaSet areas) {
   if (!answer.accepted) return;
   if (FileExists(answer.name) && !ConfirmOverwrite()) return;
   const MessageCode code = SaveDataFile(memory, answer.name, areas);
-  if (code != kMessageNone) dialogs.ShowError(*this, code);
+  if (code != kMessageNone) dialogs.ShowError(code);
 }
 
 }  // namespace type7402

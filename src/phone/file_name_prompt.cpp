@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "link/phone_link.h"
 #include "platform/key_code.h"
 #include "platform/services.h"
 #include "ui/dialog_set.h"
@@ -56,8 +55,7 @@ std::uint8_t RaiseLetter(std::uint8_t c) {
 
 }  // namespace
 
-FileNameAnswer AskFileName(PhoneLink& link, DialogSet& dialogs, FileNameSlots& slots, bool save,
-                           FileNameKind kind) {
+FileNameAnswer AskFileName(DialogSet& dialogs, FileNameSlots& slots, bool save, FileNameKind kind) {
   if (slots.startup) {
     slots.startup = false;
     return {true, slots.names[0]};
@@ -79,7 +77,7 @@ FileNameAnswer AskFileName(PhoneLink& link, DialogSet& dialogs, FileNameSlots& s
     std::uint8_t character = 0;
     std::uint8_t scan = 0;
     if (!input.ReadInput(zones, character, scan)) {
-      link.ServiceDisplay();
+      input.Idle();
       continue;
     }
     if (character == 0) {

@@ -8,7 +8,6 @@
 namespace type7402 {
 
 class DialogSet;
-class PhoneLink;
 
 // What a file name is asked for; each purpose remembers its own name.
 enum class FileNameKind : std::uint8_t {
@@ -38,8 +37,7 @@ struct FileNameAnswer {
 // The " ENTER FILE NAME " box with its one-line editor (Home, End, Left,
 // Right, Del, Backspace, Ctrl-X, typing in the keyboard's insert or
 // overwrite state) and its Accept and Cancel buttons. While nothing is
-// pressed the telephone's display is serviced.
-FileNameAnswer AskFileName(PhoneLink& link, DialogSet& dialogs, FileNameSlots& slots, bool save,
-                           FileNameKind kind);
+// pressed the input object idles.
+FileNameAnswer AskFileName(DialogSet& dialogs, FileNameSlots& slots, bool save, FileNameKind kind);
 
 }  // namespace type7402

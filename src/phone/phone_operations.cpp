@@ -41,22 +41,22 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 using CountryScratch = std::array<std::uint8_t, kCountryDataSize>;
 
-TransferResult ReadArea(ServiceApp& app, std::span<std::uint8_t> destination, bool nibbleMode,
+TransferResult ReadArea(PhoneLink& link, std::span<std::uint8_t> destination, bool nibbleMode,
                         std::uint8_t blockId) {
-  return app.ReadBlock(ReadRequest{blockId, nibbleMode, destination});
+  return link.ReadBlock(ReadRequest{blockId, nibbleMode, destination});
 }
 
-MessageCode WriteArea(ServiceApp& app, std::span<const std::uint8_t> source, bool nibbleMode,
+MessageCode WriteArea(PhoneLink& link, std::span<const std::uint8_t> source, bool nibbleMode,
                       std::uint16_t maxFrame, std::uint8_t blockId) {
-  return app.WriteBlock(WriteRequest{blockId, nibbleMode, maxFrame, source}).code;
+  return link.WriteBlock(WriteRequest{blockId, nibbleMode, maxFrame, source}).code;
 }
 
 // Reads Country Data into `scratch`; `records` tells how many arrived. A
 // receive error also when there are more records than slots, when the bytes
 // are not whole records (a cut record would be placed with zeros for what is
 // missing), or when a record names a slot that does not exist.
-MessageCode ReadCountryData(ServiceApp& app, CountryScratch& scratch, std::size_t& records) {
-  const TransferResult read = ReadArea(app, scratch, true, kAreaCountryData);
+MessageCode ReadCountryData(PhoneLink& link, CountryScratch& scratch, std::size_t& records) {
+  const TransferResult read = ReadArea(link, scratch, true, kAreaCountryData);
   records = read.frames / kFramesPerCountryRecord;
   if (read.code != kMessageNone) return read.code;
   if (records > kCountryRecordCount || read.bytes != records * kCountryRecordSize) {
@@ -79,10 +79,10 @@ const std::uint8_t* ReceivedRecord(const CountryScratch& scratch, std::size_t re
   return found;
 }
 
-void ShowAndWait(ServiceApp& app) {
+void ShowAndWait() {
   InputDevice& input = Input();
   input.ShowPointer();
-  WaitAnyKey(app);
+  WaitAnyKey();
   input.HidePointer();
 }
 
@@ -112,20 +112,20 @@ void ServiceApp::ReadPhone(AreaSet areas) {
   CountryScratch country{};
   std::size_t records = 0;
 
-  MessageCode code = StartExchange(*this, false);
+  MessageCode code = StartExchange(link, false);
   if (code == kMessageNone) {
     if (areas.Contains(kAreaCustomerData)) {
       WriteCaption("Customer Data");
-      const TransferResult read = ReadArea(*this, customer, true, kAreaCustomerData);
+      const TransferResult read = ReadArea(link, customer, true, kAreaCustomerData);
       code = read.code;
       // A short block would leave zeros in place of the telephone's data.
       if (code == kMessageNone && read.bytes < kCustomerDataSize) code = kMessageReceiveError;
     }
     if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
       WriteCaption("Country Data");
-      code = ReadCountryData(*this, country, records);
+      code = ReadCountryData(link, country, records);
     }
-    EndExchange();
+    link.EndExchange();
   }
 
   if (code == kMessageNone) {
@@ -138,7 +138,7 @@ void ServiceApp::ReadPhone(AreaSet areas) {
       }
     }
   } else {
-    dialogs.ShowError(*this, code);
+    dialogs.ShowError(code);
   }
   dialogs.CloseReadingBox();
 }
@@ -147,26 +147,26 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
   if (!Confirm("Program mobile telephone!")) return;
 
   dialogs.OpenWritingBox();
-  MessageCode code = StartExchange(*this, false);
+  MessageCode code = StartExchange(link, false);
   if (code == kMessageNone) {
     if (areas.Contains(kAreaCustomerData)) {
       WriteCaption("Customer Data");
-      code = WriteArea(*this, memory.customerData, true, kCustomerMaxFrame, kAreaCustomerData);
+      code = WriteArea(link, memory.customerData, true, kCustomerMaxFrame, kAreaCustomerData);
     }
     if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
       WriteCaption("Country Data");
       for (std::size_t r = 0; r < kCountryRecordCount && code == kMessageNone; ++r) {
         if (!memory.CountryRecordUsed(r)) continue;
-        code = WriteArea(*this, memory.countryData[r], true, kCountryMaxFrame, kAreaCountryData);
+        code = WriteArea(link, memory.countryData[r], true, kCountryMaxFrame, kAreaCountryData);
       }
     }
     if (code == kMessageNone && areas.Contains(kAreaAlternativeTexts)) {
       WriteCaption("Alternative Texts");
-      code = WriteArea(*this, memory.alternativeTexts, false, kTextsMaxFrame, kAreaAlternativeTexts);
+      code = WriteArea(link, memory.alternativeTexts, false, kTextsMaxFrame, kAreaAlternativeTexts);
     }
-    EndExchange();
+    link.EndExchange();
   }
-  if (code != kMessageNone) dialogs.ShowError(*this, code);
+  if (code != kMessageNone) dialogs.ShowError(code);
   dialogs.CloseWritingBox();
 }
 
@@ -180,22 +180,22 @@ void ServiceApp::ComparePhone(AreaSet areas) {
   std::size_t customerBytes = 0;
   std::size_t textBytes = 0;
 
-  MessageCode code = StartExchange(*this, false);
+  MessageCode code = StartExchange(link, false);
   if (code != kMessageNone) {
-    dialogs.ShowError(*this, code);
+    dialogs.ShowError(code);
     dialogs.CloseComparingBox();
     return;
   }
   if (areas.Contains(kAreaCustomerData)) {
-    const TransferResult read = ReadArea(*this, customer, true, kAreaCustomerData);
+    const TransferResult read = ReadArea(link, customer, true, kAreaCustomerData);
     code = read.code;
     customerBytes = read.bytes;
   }
   if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
-    code = ReadCountryData(*this, country, records);
+    code = ReadCountryData(link, country, records);
   }
   if (code == kMessageNone && areas.Contains(kAreaAlternativeTexts)) {
-    const TransferResult read = ReadArea(*this, texts, false, kAreaAlternativeTexts);
+    const TransferResult read = ReadArea(link, texts, false, kAreaAlternativeTexts);
     code = read.code;
     textBytes = read.bytes;
   }
@@ -230,52 +230,52 @@ void ServiceApp::ComparePhone(AreaSet areas) {
     video.GotoXY(1, 5);
     video.Write("Press Any Key ... ");
   }
-  EndExchange();
+  link.EndExchange();
 
   if (code == kMessageNone) {
-    ShowAndWait(*this);
+    ShowAndWait();
   } else {
-    dialogs.ShowError(*this, code);
+    dialogs.ShowError(code);
   }
   dialogs.CloseComparingBox();
 }
 
 void ServiceApp::ShowEsn() {
   dialogs.OpenReadingBox();
-  MessageCode code = StartExchange(*this, false);
+  MessageCode code = StartExchange(link, false);
   if (code == kMessageNone) {
     WriteCaption("Electrical Snr.");
     // A missing answer is remembered but the dialogue goes on, so the
     // telephone always sees the whole sequence.
     bool answered = true;
-    SendByte(kEsnOpen);
-    SendByte(kEsnSelect);
-    answered = WaitForByte(kEsnWaitTicks, kEsnReady) && answered;
-    SendByte(kEsnSelect);
-    answered = WaitForByte(kEsnWaitTicks, kEsnReady) && answered;
-    SendByte(kEsnLeave);
-    while (PollDisplay()) {
+    link.SendByte(kEsnOpen);
+    link.SendByte(kEsnSelect);
+    answered = link.WaitForByte(kEsnWaitTicks, kEsnReady) && answered;
+    link.SendByte(kEsnSelect);
+    answered = link.WaitForByte(kEsnWaitTicks, kEsnReady) && answered;
+    link.SendByte(kEsnLeave);
+    while (link.PollDisplay()) {
     }
     std::string esn;
     std::uint8_t digit = 0;
-    SendByte(kEsnAddressHigh);
-    SendByte(kEsnAddressLow);
-    if (ReceiveWithTimeout(kEsnWaitTicks, digit)) {
+    link.SendByte(kEsnAddressHigh);
+    link.SendByte(kEsnAddressLow);
+    if (link.ReceiveWithTimeout(kEsnWaitTicks, digit)) {
       esn.push_back(static_cast<char>(digit + '0'));
     } else {
       answered = false;
     }
     for (int i = 0; i < kEsnMoreDigits && answered; ++i) {
-      SendByte(kEsnNextDigit);
-      if (ReceiveWithTimeout(kEsnWaitTicks, digit)) {
+      link.SendByte(kEsnNextDigit);
+      if (link.ReceiveWithTimeout(kEsnWaitTicks, digit)) {
         esn.push_back(static_cast<char>(digit + '0'));
       } else {
         answered = false;
       }
     }
-    SendByte(kEsnClose);
-    SendByte(kEsnClose);
-    EndExchange();
+    link.SendByte(kEsnClose);
+    link.SendByte(kEsnClose);
+    link.EndExchange();
 
     if (answered) {
       VideoMemory& video = *Platform().video;
@@ -288,12 +288,12 @@ void ServiceApp::ShowEsn() {
       video.Write("Hex. : Not readable");
       video.Write(kLineEnd);
       video.Write("Press Any Key ... ");
-      ShowAndWait(*this);
+      ShowAndWait();
     } else {
       code = kMessageReceiveError;
     }
   }
-  if (code != kMessageNone) dialogs.ShowError(*this, code);
+  if (code != kMessageNone) dialogs.ShowError(code);
   dialogs.CloseReadingBox();
 }
 
@@ -311,7 +311,7 @@ void ServiceApp::ShowAbout() {
     video.Write(kLines[i]);
     if (i + 1 < kLines.size()) video.Write(kLineEnd);
   }
-  ShowAndWait(*this);
+  ShowAndWait();
   dialogs.CloseAboutBox();
 }
 

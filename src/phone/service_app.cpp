@@ -4,6 +4,15 @@
 
 namespace type7402 {
 
+ServiceApp::ServiceApp() {
+  input.SetIdleHook([this] { link.ServiceDisplay(); });
+}
+
+ServiceApp::~ServiceApp() {
+  link.ClosePort();
+  input.SetIdleHook(nullptr);
+}
+
 FieldAreas ServiceApp::Areas() {
   return FieldAreas{memory.customerData, memory.countryData, memory.alternativeTexts};
 }
@@ -19,7 +28,7 @@ bool AskYesNo(ServiceApp& app, OpenBox open, CloseBox close) {
   open();
   InputDevice& input = Input();
   input.ShowPointer();
-  const std::uint8_t answer = AskChoice(app,
+  const std::uint8_t answer = AskChoice(app.menu,
                                         "\x1B"
                                         "NY",
                                         zones);

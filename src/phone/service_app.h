@@ -3,21 +3,31 @@
 #include <string>
 #include <string_view>
 
+#include "link/phone_link.h"
 #include "phone/file_name_prompt.h"
 #include "phone/memory_image.h"
 #include "phone/short_number_format.h"
 #include "ui/dialog_set.h"
 #include "ui/edit_field.h"
 #include "ui/editor_controller.h"
+#include "ui/input_device.h"
+#include "ui/menu_controller.h"
 
 namespace type7402 {
 
-// The application object, outermost of the four layers: the memory image
-// that every data operation works on, the program's dialogs, and the file
-// names remembered for the run. Exactly one lives from start to exit.
-class ServiceApp : public EditorController {
+// The application object: the telephone link, the memory image that every
+// data operation works on, the menu and the edit forms over it, the
+// program's dialogs and the file names remembered for the run. Exactly one
+// lives from start to exit. It must not move: the link lends its port
+// buffers to the driver and the edit fields hold references into the memory
+// image.
+class ServiceApp {
  public:
-  ServiceApp() = default;
+  // Installs the input object's idle hook: every wait for a key services the
+  // telephone's display.
+  ServiceApp();
+  // Closes the port first, then removes the hook, before the layers go.
+  ~ServiceApp();
   ServiceApp(const ServiceApp&) = delete;
   ServiceApp& operator=(const ServiceApp&) = delete;
 
@@ -51,7 +61,7 @@ class ServiceApp : public EditorController {
   void SendShortNumbers(ShortNumberBuffer& buffer);
 
   FileNameAnswer AskFileName(bool save, FileNameKind kind) {
-    return type7402::AskFileName(*this, dialogs, fileNames, save, kind);
+    return type7402::AskFileName(dialogs, fileNames, save, kind);
   }
   // The overwrite question for an existing file: true only on "Y".
   bool ConfirmOverwrite();
@@ -59,9 +69,13 @@ class ServiceApp : public EditorController {
   // only on "Y".
   bool Confirm(std::string_view firstLine);
 
+  PhoneLink link;
   MemoryImage memory;
+  MenuController menu;
+  EditorController editor{menu};
   DialogSet& dialogs = Dialogs();
   FileNameSlots fileNames;
+  InputDevice& input = Input();
 };
 
 }  // namespace type7402

@@ -24,15 +24,15 @@ void ServiceApp::ExportShortNumbers() {
   if (FileExists(answer.name) && !ConfirmOverwrite()) return;
 
   dialogs.OpenReadingBox();
-  MessageCode code = StartExchange(*this, true);
+  MessageCode code = StartExchange(link, true);
   ShortNumberBuffer buffer;
   if (code == kMessageNone) {
     WriteCaption("Short Numbers");
-    const TransferResult read = ReadBlock(ReadRequest{kShortNumbersBlock, false, buffer.bytes});
+    const TransferResult read = link.ReadBlock(ReadRequest{kShortNumbersBlock, false, buffer.bytes});
     code = read.code;
     buffer.size = read.bytes;
     buffer.records = read.frames;
-    EndExchange();
+    link.EndExchange();
   }
   ShortNumberTable table;
   if (code == kMessageNone) code = DecodeShortNumbers(buffer.Used(), buffer.records, table);
@@ -51,7 +51,7 @@ void ServiceApp::ExportShortNumbers() {
       code = kMessageSaveCloseFailed;
     }
   }
-  if (code != kMessageNone) dialogs.ShowError(*this, code);
+  if (code != kMessageNone) dialogs.ShowError(code);
   dialogs.CloseReadingBox();
 }
 
@@ -60,7 +60,7 @@ void ServiceApp::ImportShortNumbers() {
   if (!answer.accepted) return;
   DosInputFile file;
   if (!file.Open(answer.name)) {
-    dialogs.ShowError(*this, kMessageLoadOpenFailed);
+    dialogs.ShowError(kMessageLoadOpenFailed);
     return;
   }
 
@@ -73,7 +73,7 @@ void ServiceApp::ImportShortNumbers() {
     const ShortNumberFileReader::Result result = reader.ReadLine(line);
     if (result == ShortNumberFileReader::Result::kEnd) break;
     if (result == ShortNumberFileReader::Result::kError) {
-      dialogs.ShowError(*this, kMessageLoadReadFailed);
+      dialogs.ShowError(kMessageLoadReadFailed);
       readError = true;
       break;
     }
@@ -85,16 +85,16 @@ void ServiceApp::ImportShortNumbers() {
     }
   }
   if (!file.Close()) {
-    dialogs.ShowError(*this, kMessageLoadCloseFailed);
+    dialogs.ShowError(kMessageLoadCloseFailed);
     return;
   }
   if (readError) return;
   if (formatError) {
-    dialogs.ShowError(*this, kMessageLoadFileError);
+    dialogs.ShowError(kMessageLoadFileError);
     return;
   }
   if (buffer.records == 0) {
-    dialogs.ShowError(*this, kMessageNoShortNumbers);
+    dialogs.ShowError(kMessageNoShortNumbers);
     return;
   }
   SendShortNumbers(buffer);
@@ -111,18 +111,18 @@ void ServiceApp::ClearShortNumbers() {
 
 void ServiceApp::SendShortNumbers(ShortNumberBuffer& buffer) {
   dialogs.OpenWritingBox();
-  MessageCode code = StartExchange(*this, true);
+  MessageCode code = StartExchange(link, true);
   if (code != kMessageNone) {
-    dialogs.ShowError(*this, code);
+    dialogs.ShowError(code);
     dialogs.CloseWritingBox();
     return;
   }
   WriteCaption("Short Numbers");
-  code = WriteBlock(WriteRequest{kShortNumbersBlock, false, kShortNumberMaxFrame, buffer.Used()})
+  code = link.WriteBlock(WriteRequest{kShortNumbersBlock, false, kShortNumberMaxFrame, buffer.Used()})
              .code;
-  EndExchange();
+  link.EndExchange();
   dialogs.CloseWritingBox();
-  if (code != kMessageNone) dialogs.ShowError(*this, code);
+  if (code != kMessageNone) dialogs.ShowError(code);
 }
 
 }  // namespace type7402

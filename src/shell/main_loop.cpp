@@ -47,7 +47,7 @@ constexpr DispatchRow kDispatchTable[] = {
     {2, 6, [](ServiceApp& app) { app.LoadCommand(); }, Afterwards::kResetUnlessQuit},
     {kQuitMenu, kQuitItem, nullptr, Afterwards::kEnd},
     {2, kAnyItem, nullptr, Afterwards::kResetUnlessQuit},
-    {kEditMenu, kAnyItem, [](ServiceApp& app) { app.EditForm(); }, Afterwards::kMenuIfStillForms},
+    {kEditMenu, kAnyItem, [](ServiceApp& app) { app.editor.EditForm(); }, Afterwards::kMenuIfStillForms},
     {4, 1, [](ServiceApp& app) { app.ExportShortNumbers(); }, Afterwards::kResetSelection},
     {4, 2, [](ServiceApp& app) { app.ImportShortNumbers(); }, Afterwards::kResetSelection},
     {4, 3, [](ServiceApp& app) { app.ClearShortNumbers(); }, Afterwards::kResetSelection},
@@ -64,14 +64,14 @@ const DispatchRow* FindRow(std::uint16_t menu, std::uint16_t item) {
 }
 
 bool QuitChosen(const ServiceApp& app) {
-  return app.currentMenu == kQuitMenu && app.currentItem == kQuitItem;
+  return app.menu.currentMenu == kQuitMenu && app.menu.currentItem == kQuitItem;
 }
 
 // Edit form 1 next, without the menu bar: the resting screen.
 void ResetSelection(ServiceApp& app, bool& showMenu) {
   showMenu = false;
-  app.currentMenu = kEditMenu;
-  app.currentItem = kFirstForm;
+  app.menu.currentMenu = kEditMenu;
+  app.menu.currentItem = kFirstForm;
 }
 
 }  // namespace
@@ -80,21 +80,21 @@ void ServiceApp::MainLoop() {
   bool showMenu = false;
   Platform().video->GotoXY(1, 1);
   input.CursorOff();
-  if (LoadMenu(DescriptionFilePath("TYPE7402.MNU")) != 0) {
+  if (menu.LoadMenu(DescriptionFilePath("TYPE7402.MNU")) != 0) {
     input.CursorOn();
     return;
   }
-  if (LoadFieldList(DescriptionFilePath("TYPE7402.EDT")) != 0) {
+  if (editor.LoadFieldList(DescriptionFilePath("TYPE7402.EDT")) != 0) {
     input.CursorOn();
     return;
   }
-  BindFields(Areas());
+  editor.BindFields(Areas());
   input.CursorOn();
-  DrawBar();
+  menu.DrawBar();
 
   const bool com1 = HasSwitch("/com1");
   if (com1 || HasSwitch("/com2")) {
-    if (!OpenPort(com1 ? 1 : 2)) dialogs.ShowError(*this, kMessagePortOpenFailed);
+    if (!link.OpenPort(com1 ? 1 : 2)) dialogs.ShowError(kMessagePortOpenFailed);
   } else {
     SelectComPort();
   }
@@ -102,8 +102,8 @@ void ServiceApp::MainLoop() {
   ResetSelection(*this, showMenu);
 
   do {
-    if (showMenu || currentItem == 0) MenuLoop();
-    const DispatchRow* row = FindRow(currentMenu, currentItem);
+    if (showMenu || menu.currentItem == 0) menu.MenuLoop();
+    const DispatchRow* row = FindRow(menu.currentMenu, menu.currentItem);
     if (row == nullptr) {
       // A menu without operations: let the technician choose again rather
       // than dispatching the same selection for ever.
@@ -119,7 +119,7 @@ void ServiceApp::MainLoop() {
         if (!QuitChosen(*this)) ResetSelection(*this, showMenu);
         break;
       case Afterwards::kMenuIfStillForms:
-        showMenu = currentMenu == kEditMenu;
+        showMenu = menu.currentMenu == kEditMenu;
         break;
       case Afterwards::kEnd:
         break;
@@ -134,13 +134,13 @@ void ServiceApp::SelectComPort() {
   dialogs.OpenPortBox();
   input.ShowPointer();
   constexpr char kAllowed[] = {static_cast<char>(kCharEsc), '1', '2'};
-  const std::uint8_t answer = AskChoice(*this, std::string_view(kAllowed, sizeof kAllowed), zones);
+  const std::uint8_t answer = AskChoice(menu, std::string_view(kAllowed, sizeof kAllowed), zones);
   input.HidePointer();
   dialogs.ClosePortBox();
   input.CursorOn();
   if (answer == '1' || answer == '2') {
-    if (!OpenPort(static_cast<std::uint8_t>(answer - '0'))) {
-      dialogs.ShowError(*this, kMessagePortOpenFailed);
+    if (!link.OpenPort(static_cast<std::uint8_t>(answer - '0'))) {
+      dialogs.ShowError(kMessagePortOpenFailed);
     }
   }
   zones.DoneZones();

@@ -224,13 +224,13 @@ void DialogSet::AddFileNameZones(ZoneList& zones, bool fresh) const {
   zones.AddZone(Zone(box.x1 + 1, box.y1 + 9, box.x1 + 8, box.y1 + 11, kEscKey));
 }
 
-void DialogSet::ShowError(PhoneLink& link, MessageCode code) {
+void DialogSet::ShowError(MessageCode code) {
   InputDevice& input = Input();
   input.CursorOff();
   OpenErrorBox(code);
   input.ShowPointer();
   if (VideoMemory* video = Video()) video->Write(kBell);
-  WaitAnyKey(link);
+  WaitAnyKey();
   input.HidePointer();
   CloseErrorBox();
   input.CursorOn();
@@ -248,7 +248,7 @@ std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const Zone
     std::uint8_t character = 0;
     std::uint8_t scan = 0;
     if (!input.ReadInput(zones, character, scan)) {
-      app.ServiceDisplay();
+      input.Idle();
       continue;
     }
     const auto upper = static_cast<std::uint8_t>(
@@ -259,11 +259,11 @@ std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const Zone
     // A menu shortcut ends the question; the main loop runs the new choice.
     if (app.MenuKey(character, scan, false)) return 0;
     // A zone whose key is no answer repeats while the button is held.
-    if (input.ButtonDown()) app.ServiceDisplay();
+    if (input.ButtonDown()) input.Idle();
   }
 }
 
-void WaitAnyKey(PhoneLink& link) {
+void WaitAnyKey() {
   DiscardKeys();
   InputDevice& input = Input();
   // A button still held from the click that led here (a port button whose
@@ -276,7 +276,7 @@ void WaitAnyKey(PhoneLink& link) {
     const bool down = input.ButtonDown();
     if (down && !heldBefore) break;
     if (!down) heldBefore = false;
-    link.ServiceDisplay();
+    input.Idle();
   }
   DiscardKeys();
 }

@@ -12,7 +12,6 @@
 namespace type7402 {
 
 class MenuController;
-class PhoneLink;
 
 // The fixed dialog windows, in the order the dialog set holds them.
 enum class DialogBox : std::uint8_t {
@@ -72,8 +71,8 @@ class DialogSet {
   void AddFileNameZones(ZoneList& zones, bool fresh) const;
 
   // Shows the code's lines in the error box, rings the bell and waits for a
-  // key or a mouse button, servicing the telephone's display meanwhile.
-  void ShowError(PhoneLink& link, MessageCode code);
+  // key or a mouse button (WaitAnyKey).
+  void ShowError(MessageCode code);
 
   WindowSpec& Box(DialogBox box) { return windows[static_cast<std::size_t>(box)]; }
   const WindowSpec& Box(DialogBox box) const { return windows[static_cast<std::size_t>(box)]; }
@@ -92,14 +91,14 @@ DialogSet& Dialogs();
 // an ordinary key or zone click that is among `allowed`. Any other key is
 // offered to the menu as a shortcut (passive); when the menu takes it the
 // wait ends with 0 and the new selection stays pending for the main loop.
-// Keys already waiting are discarded first; while nothing arrives the
-// telephone's display is serviced.
+// Keys already waiting are discarded first; while nothing arrives the input
+// object idles (the application services the telephone's display there).
 std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const ZoneList& zones);
 
 // Discards waiting keys, then waits for a key or a mouse button (a press
 // ends the wait at once; a button already held when the wait begins counts
-// only after its release), servicing the telephone's display meanwhile; the
-// key that ended the wait is consumed.
-void WaitAnyKey(PhoneLink& link);
+// only after its release), idling meanwhile; the key that ended the wait is
+// consumed.
+void WaitAnyKey();
 
 }  // namespace type7402

@@ -91,7 +91,7 @@ void EditorController::OpenForm() {
   int widest = 0;
   int lowest = 0;
   for (const FieldDef& field : fieldHead) {
-    if (!OnForm(field, CurrentItem())) continue;
+    if (!OnForm(field, menu.CurrentItem())) continue;
     widest = std::max(widest, field.col + static_cast<int>(field.label.size()) + field.length);
     lowest = std::max(lowest, static_cast<int>(field.row));
     ++fieldCount;
@@ -105,7 +105,7 @@ void EditorController::OpenForm() {
   formWindow.y1 = static_cast<std::uint8_t>((25 - lowest) / 2);
   formWindow.x2 = static_cast<std::uint8_t>(formWindow.x1 + widest + 4);
   formWindow.y2 = static_cast<std::uint8_t>(formWindow.y1 + lowest + 1);
-  formWindow.title = " " + Trimmed(SelectedItemText()) + " ";
+  formWindow.title = " " + Trimmed(menu.SelectedItemText()) + " ";
   formWindow.frameColor = kFormFrameColor;
   formWindow.titleColor = kFormTitleColor;
   formWindow.textColor = kFormTextColor;
@@ -123,7 +123,7 @@ void EditorController::CloseForm() {
 void EditorController::DrawFields() {
   Platform().video->SetTextAttr(ColorAttr(formWindow.textColor, formWindow.backColor));
   for (const FieldDef& field : fieldHead) {
-    if (!OnForm(field, CurrentItem())) continue;
+    if (!OnForm(field, menu.CurrentItem())) continue;
     DrawLabel(field);
     DrawValue(field);
   }
@@ -132,7 +132,7 @@ void EditorController::DrawFields() {
 void EditorController::AddFieldZones(ZoneList& zones, bool fresh) {
   if (fresh) zones.InitZones();
   for (const FieldDef& field : fieldHead) {
-    if (!OnForm(field, CurrentItem()) || field.noZone != 0) continue;
+    if (!OnForm(field, menu.CurrentItem()) || field.noZone != 0) continue;
     const int first = formWindow.x1 + ValueColumn(field);
     zones.AddZone(HotZone{static_cast<std::uint16_t>(first),
                           static_cast<std::uint16_t>(formWindow.y1 + field.row),
@@ -147,7 +147,7 @@ void EditorController::AddFieldZones(ZoneList& zones, bool fresh) {
 
 bool EditorController::SelectFieldByKey(std::uint8_t character, std::uint8_t scan) {
   for (const FieldDef& field : selectableHead) {
-    if (field.formNo == CurrentItem() && field.keyChar == character && field.keyScan == scan) {
+    if (field.formNo == menu.CurrentItem() && field.keyChar == character && field.keyScan == scan) {
       currentField = field.fieldNo;
       return true;
     }
@@ -158,7 +158,7 @@ bool EditorController::SelectFieldByKey(std::uint8_t character, std::uint8_t sca
 FieldDef* EditorController::FindCurrentField() {
   // Only shown fields: a field without a row has no place to be edited in.
   for (FieldDef& field : fieldHead) {
-    if (OnForm(field, CurrentItem()) && field.fieldNo == currentField) return &field;
+    if (OnForm(field, menu.CurrentItem()) && field.fieldNo == currentField) return &field;
   }
   return nullptr;
 }
@@ -201,10 +201,10 @@ void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
     std::uint8_t character = 0;
     std::uint8_t scan = 0;
     while (!input.ReadInput(zones, character, scan)) {
-      ServiceDisplay();
+      input.Idle();
     }
     SelectFieldByKey(character, scan);
-    if (MenuKey(character, scan, false) || currentField != editing) {
+    if (menu.MenuKey(character, scan, false) || currentField != editing) {
       LeaveField(*field);
       return;
     }
@@ -289,8 +289,8 @@ void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
 
 void EditorController::EditForm() {
   selectableHead.clear();
-  const std::uint16_t menu = CurrentMenu();
-  const std::uint16_t item = CurrentItem();
+  const std::uint16_t menuNumber = menu.CurrentMenu();
+  const std::uint16_t item = menu.CurrentItem();
   input.CursorOff();
   OpenForm();
   if (!formWindowOpen) {
@@ -302,7 +302,7 @@ void EditorController::EditForm() {
   DrawFields();
   input.CursorOn();
   ZoneList zones;
-  BuildMenuZones(zones, true);
+  menu.BuildMenuZones(zones, true);
   AddFieldZones(zones, false);
   do {
     FieldDef* field = FindCurrentField();
@@ -311,7 +311,7 @@ void EditorController::EditForm() {
       break;
     }
     EditField(field, zones);
-  } while (CurrentMenu() == menu && CurrentItem() == item && currentField != 0);
+  } while (menu.CurrentMenu() == menuNumber && menu.CurrentItem() == item && currentField != 0);
   zones.DoneZones();
   CloseForm();
   selectableHead.clear();

@@ -2,6 +2,9 @@
 
 namespace type7402 {
 
+EditorController::EditorController(MenuController& menuController)
+    : menu(menuController), input(Input()) {}
+
 std::uint16_t EditorController::LoadFieldList(std::string_view fileName) {
   return type7402::LoadFieldList(fileName, fieldHead);
 }

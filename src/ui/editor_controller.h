@@ -5,6 +5,7 @@
 
 #include "ui/edit_field.h"
 #include "ui/hot_zone.h"
+#include "ui/input_device.h"
 #include "ui/menu_controller.h"
 #include "ui/text_window.h"
 
@@ -12,10 +13,12 @@ namespace type7402 {
 
 // The edit-form layer of the application object: the field list read from
 // the edit-field file and the state of the form on screen. The forms edit
-// the memory areas in place through the fields' bound bytes.
-class EditorController : public MenuController {
+// the memory areas in place through the fields' bound bytes. A form shows
+// the menu's current item and hands every key to the menu first, so a
+// shortcut ends it.
+class EditorController {
  public:
-  EditorController() = default;
+  explicit EditorController(MenuController& menuController);
   EditorController(const EditorController&) = delete;
   EditorController& operator=(const EditorController&) = delete;
 
@@ -47,6 +50,8 @@ class EditorController : public MenuController {
   FieldList fieldHead;
   FieldList selectableHead;  // copies of the zoned fields of the open form, unbound
   WindowSpec formWindow;
+  MenuController& menu;
+  InputDevice& input;
 
  private:
   // Hides the pointer and redraws the field being left in the normal colour.

@@ -116,6 +116,14 @@ void InputDevice::CursorOff() {
   if (VideoMemory* video = Platform().video) video->SetCursorVisible(false);
 }
 
+void InputDevice::Idle() {
+  if (idleHook) {
+    idleHook();
+  } else if (Clock* clock = Platform().clock) {
+    clock->IdleWait();
+  }
+}
+
 InputDevice& Input() {
   std::optional<InputDevice>& instance = Instance();
   if (!instance) instance.emplace();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "ui/hot_zone.h"
 
@@ -52,6 +54,17 @@ class InputDevice : public Mouse {
 
   void CursorOn();
   void CursorOff();
+
+  // Every loop that waits for a key or a click calls this while nothing has
+  // arrived. The application's hook runs there (it services the telephone's
+  // display); without one, the clock's idle wait keeps the loop from
+  // spinning.
+  void Idle();
+  // Null removes the hook.
+  void SetIdleHook(std::function<void()> hook) { idleHook = std::move(hook); }
+
+ private:
+  std::function<void()> idleHook;
 };
 
 // The program's input object. It is created on first use over the platform

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "link/phone_link.h"
 #include "ui/hot_zone.h"
 #include "ui/input_device.h"
 #include "ui/menu_tree.h"
@@ -16,7 +15,7 @@ namespace type7402 {
 // The menu layer of the application object: the menu tree read from the menu
 // file, the bar and pull-down state, and the menu keys. A choice leaves it as
 // the pair (currentMenu, currentItem) that the main loop dispatches on.
-class MenuController : public PhoneLink {
+class MenuController {
  public:
   MenuController();
   // Frees the menu list from the front.

@@ -192,7 +192,7 @@ void MenuController::MenuLoop() {
         if (input.ButtonDown()) Platform().clock->IdleWait();
         continue;
       }
-      ServiceDisplay();
+      input.Idle();
     }
 
     const bool enter = KeyCode{character, scan} == kKeyEnter;

@@ -86,7 +86,7 @@ class PhoneTest : public ::testing::Test {
     delayFactor = kDefaultDelayFactor;
     clock.limitUs = 30ull * 60ull * 1000000ull;  // a lost key ends the test, not the run
   }
-  void SetUp() override { ASSERT_TRUE(app->OpenPort(1)); }
+  void SetUp() override { ASSERT_TRUE(app->link.OpenPort(1)); }
 
   // The screen when the n-th key was pressed (from 0), or "" when there
   // were not that many keys.

@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "link/serial_port_service.h"
 #include "platform/key_code.h"
 #include "screen_fixture.h"
 #include "support/memory_serial_driver.h"
 #include "support/screen_text.h"
+#include "telephone_line_idle.h"
 #include "ui/dialog_set.h"
 #include "ui/input_device.h"
 #include "ui/menu_controller.h"
@@ -20,11 +20,11 @@ constexpr KeyCode kAltX = AltLetterKey('X');  // shortcut of menu 2 item 7 below
 constexpr char kYesNoEsc[] = "\x1bNY";
 
 // The technician at the telephone: a menu with one shortcut, COM1 open on
-// the in-memory line, a fresh input object over the fake keyboard and mouse.
+// the in-memory line and drained while the input object idles, a fresh
+// input object over the fake keyboard and mouse.
 class DialogWaitTest : public ScreenTest {
  protected:
   DialogWaitTest() {
-    ClearPortTable();
     Platform().serial = &driver;
     instantWindows = true;
     // Titles 1 and 2; item 7 of title 2 answers to Alt-X.
@@ -47,8 +47,6 @@ class DialogWaitTest : public ScreenTest {
     app.currentMenu = 3;
     app.currentItem = 1;
   }
-  void SetUp() override { ASSERT_TRUE(app.OpenPort(1)); }
-
   void PushLater(std::vector<KeyCode> keys, std::uint64_t delayUs = kLaterUs) {
     clock.ScheduleIn(delayUs, [this, keys] {
       for (const KeyCode key : keys) keyboard.Push(key);
@@ -57,6 +55,7 @@ class DialogWaitTest : public ScreenTest {
 
   MemorySerialDriver driver{clock};
   InputModule inputModule;
+  TelephoneLineIdle line{clock, driver};
   MenuController app;
 };
 
@@ -126,8 +125,8 @@ TEST_F(DialogWaitTest, AskChoiceWaitsWhileAButtonHoldsAZoneThatIsNoAnswer) {
   EXPECT_LT(mouse.readCount - readsBefore, 50u) << "the held button is polled at the idle pace";
 }
 
-TEST_F(DialogWaitTest, WaitsServiceTheTelephoneDisplay) {
-  const std::vector<std::uint8_t> text{17, 21, 24};  // "AEH" scrolls into line 2
+TEST_F(DialogWaitTest, WaitsIdleThroughTheApplicationsHook) {
+  const std::vector<std::uint8_t> text{17, 21, 24};
   struct Case {
     const char *name;
     std::function<void()> wait;
@@ -138,16 +137,16 @@ TEST_F(DialogWaitTest, WaitsServiceTheTelephoneDisplay) {
          ZoneList none;
          EXPECT_EQ(AskChoice(app, kYesNoEsc, none), 'Y');
        }},
-      {"WaitAnyKey", [this] { WaitAnyKey(app); }},
+      {"WaitAnyKey", [] { WaitAnyKey(); }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    app.ResetDisplay();
+    line.received.clear();
     driver.DeliverPaced(text);
     PushLater({{'y', 0}}, 10 * MemorySerialDriver::kByteTimeUs);
     const std::uint64_t waitsBefore = clock.IdleWaitCount();
     c.wait();
-    EXPECT_EQ(app.Line2Text(), std::string(29, ' ') + "AEH");
+    EXPECT_EQ(line.received, text);
     EXPECT_EQ(driver.Waiting(1), 0u);
     EXPECT_GT(clock.IdleWaitCount(), waitsBefore) << "waiting, not spinning";
   }
@@ -156,14 +155,14 @@ TEST_F(DialogWaitTest, WaitsServiceTheTelephoneDisplay) {
 TEST_F(DialogWaitTest, WaitAnyKeyEndsOnAKeyOrAtOnceOnAButton) {
   keyboard.Push({{'a', 0}, {'b', 0}});  // waiting before: they do not end the wait
   PushLater({{'c', 0}, FunctionKey(1)});
-  WaitAnyKey(app);
+  WaitAnyKey();
   EXPECT_GE(clock.NowUs(), kLaterUs);
   EXPECT_EQ(keyboard.Pending(), 0u) << "the key that ended the wait is consumed";
 
   const std::uint64_t start = clock.NowUs();
   clock.ScheduleIn(kLaterUs,
                    [this] { mouse.Script(FakeMouse::AtCell(40, 12, FakeMouse::kRightButton)); });
-  WaitAnyKey(app);
+  WaitAnyKey();
   EXPECT_GE(clock.NowUs(), start + kLaterUs);
   EXPECT_TRUE(Input().rightDown) << "ended while the button is still held";
 
@@ -173,7 +172,7 @@ TEST_F(DialogWaitTest, WaitAnyKeyEndsOnAKeyOrAtOnceOnAButton) {
     mouse.Script(FakeMouse::AtCell(40, 12));  // released
     mouse.Click(40, 12);
   });
-  WaitAnyKey(app);
+  WaitAnyKey();
   EXPECT_GE(clock.NowUs(), second + kLaterUs) << "ends only with the press after the release";
 }
 
@@ -193,7 +192,7 @@ TEST_F(DialogWaitTest, ShowErrorBracketsTheBoxAndRingsOnce) {
     checked = true;
   });
 
-  Dialogs().ShowError(app, kMessagePortOpenFailed);
+  Dialogs().ShowError(kMessagePortOpenFailed);
 
   EXPECT_TRUE(checked);
   for (int i = 0; i < kVideoCells; ++i) {

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "link/serial_port_service.h"
 #include "platform/key_code.h"
 #include "screen_fixture.h"
-#include "support/memory_serial_driver.h"
 #include "support/screen_text.h"
 #include "ui/editor_controller.h"
 #include "ui/input_device.h"
@@ -107,8 +105,6 @@ TEST_F(ScreenTest, FieldsDrawTheirLabelAndValue) {
 class EditFormTest : public ScreenTest {
  protected:
   EditFormTest() {
-    ClearPortTable();
-    Platform().serial = &driver;
     instantWindows = true;
     clock.limitUs = 60ull * 1000000ull;  // a form that never ends fails quickly
 
@@ -123,10 +119,10 @@ class EditFormTest : public ScreenTest {
     program->next = std::move(title3);
     title2->next = std::move(program);
     title1->next = std::move(title2);
-    app.menuHead = std::move(title1);
-    app.titleCount = 3;
-    app.currentMenu = 3;
-    app.currentItem = 1;
+    menu.menuHead = std::move(title1);
+    menu.titleCount = 3;
+    menu.currentMenu = 3;
+    menu.currentItem = 1;
 
     texts.fill(16);
     // "AB" and six blanks in the Name field, 3C in the hex field.
@@ -207,9 +203,9 @@ class EditFormTest : public ScreenTest {
     return [this, column, row] { mouse.Click(column, row); };
   }
 
-  MemorySerialDriver driver{clock};
   InputModule inputModule;
-  EditorController app;
+  MenuController menu;
+  EditorController app{menu};
   std::array<std::uint8_t, 77> customer{};
   std::array<FieldCountryRecord, 8> country{};
   std::array<std::uint8_t, 720> texts{};
@@ -439,12 +435,12 @@ TEST_F(EditFormTest, MenuShortcutsEndTheForm) {
     SCOPED_TRACE(c.name);
     FillPattern();
     const VideoMemory before = video;
-    app.currentMenu = 3;
-    app.currentItem = 1;
+    menu.currentMenu = 3;
+    menu.currentItem = 1;
     const std::vector<Pause> pauses = RunForm({Keys({kKeyTab, c.key})});
     EXPECT_EQ(pauses.size(), 0u);  // it never waited
-    EXPECT_EQ(app.currentMenu, c.menu);
-    EXPECT_EQ(app.currentItem, c.item);
+    EXPECT_EQ(menu.currentMenu, c.menu);
+    EXPECT_EQ(menu.currentItem, c.item);
     EXPECT_EQ(SavedAreaCount(), 0u);
     EXPECT_EQ(ScreenText(video), ScreenText(before));
   }
@@ -458,8 +454,8 @@ TEST_F(EditFormTest, OwnShortcutReentersTheFieldAtPositionZero) {
   EXPECT_EQ(pauses[1].currentField, 2);
   EXPECT_EQ((ScreenPosition{pauses[1].cursorColumn, pauses[1].cursorRow}),
             (ScreenPosition{26, 10}));
-  EXPECT_EQ(app.currentMenu, 3);
-  EXPECT_EQ(app.currentItem, 1);
+  EXPECT_EQ(menu.currentMenu, 3);
+  EXPECT_EQ(menu.currentItem, 1);
 }
 
 TEST_F(EditFormTest, FormWithoutAFieldToEditEndsWithoutWaiting) {
@@ -484,12 +480,12 @@ TEST_F(EditFormTest, FormWithoutAFieldToEditEndsWithoutWaiting) {
     FillPattern();
     const VideoMemory before = video;
     const std::uint64_t waits = clock.IdleWaitCount();
-    app.currentItem = c.item;
+    menu.currentItem = c.item;
     const std::vector<Pause> pauses = RunForm({Keys(c.keys)});
     EXPECT_EQ(pauses.size(), 0u);
     EXPECT_EQ(clock.IdleWaitCount(), waits);
     EXPECT_EQ(app.currentField, 0);
-    EXPECT_EQ(app.currentItem, c.item);
+    EXPECT_EQ(menu.currentItem, c.item);
     EXPECT_EQ(SavedAreaCount(), 0u);
     EXPECT_EQ(ScreenText(video), ScreenText(before));
   }

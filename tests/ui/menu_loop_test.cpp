@@ -8,6 +8,7 @@
 #include "menu_fixture.h"
 #include "platform/key_code.h"
 #include "support/memory_serial_driver.h"
+#include "telephone_line_idle.h"
 #include "support/screen_text.h"
 #include "ui/menu_controller.h"
 
@@ -390,11 +391,11 @@ TEST_F(MenuLoopTest, HoldingTheButtonOnAZoneTheMenuIgnoresStillWaits) {
   EXPECT_GE(clock.NowUs(), 700 * kMs);
 }
 
-TEST_F(MenuLoopTest, WaitingServicesTheTelephoneDisplay) {
+TEST_F(MenuLoopTest, WaitingIdlesThroughTheApplicationsHook) {
   MemorySerialDriver driver(clock);
   ScopedPlatform serial{Services{&driver, nullptr, nullptr, nullptr, nullptr, nullptr}};
   auto app = StartMenu();
-  ASSERT_TRUE(app->OpenPort(1));
+  TelephoneLineIdle line(clock, driver);
   driver.DeliverAt(100 * kMs, {'H', 'E', 'L', 'L', 'O'});
   std::size_t waitingAt150 = 99;
   At(150, [&] { waitingAt150 = driver.Waiting(1); });
@@ -402,6 +403,7 @@ TEST_F(MenuLoopTest, WaitingServicesTheTelephoneDisplay) {
   app->currentMenu = 1;
   app->MenuLoop();
   EXPECT_EQ(waitingAt150, 0u);
+  EXPECT_EQ(line.received, (std::vector<std::uint8_t>{'H', 'E', 'L', 'L', 'O'}));
   EXPECT_EQ(app->currentItem, 1);
 }
 
