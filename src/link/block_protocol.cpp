@@ -43,6 +43,37 @@ constexpr std::uint16_t kRecordHeaderBytes = 4;
 
 constexpr bool IsNibble(std::uint8_t byte) { return byte <= 15; }
 
+constexpr std::size_t kFrameRoom = 255;  // frame bytes after the length
+
+// In nibble mode a frame byte carries half a data byte.
+std::uint16_t MaxFrameData(const WriteRequest& request) {
+  return request.nibbleMode ? request.maxFrame / 2 : request.maxFrame;
+}
+
+std::uint8_t FrameLength(bool nibbleMode, std::uint16_t dataBytes) {
+  return static_cast<std::uint8_t>(nibbleMode ? 2 * dataBytes : dataBytes);
+}
+
+// Data bytes the next frame of a write carries, or 0 when it cannot be
+// built (result 6).
+std::uint16_t NextFrameSize(const WriteRequest& request, std::uint16_t maxData,
+                            std::span<const std::uint8_t> remaining) {
+  std::size_t k = 0;
+  if (request.blockId == 0) {
+    // One short-number record per frame; its digit count is in bytes 2 and 3.
+    if (remaining.size() < kRecordHeaderBytes) return 0;
+    std::size_t digits = 16 * remaining[2] + (remaining[3] & 0x0F);
+    if (digits % 2 != 0) ++digits;
+    k = digits / 2 + kRecordFixedBytes;
+  } else {
+    k = std::min<std::size_t>(remaining.size(), maxData);
+  }
+  const std::size_t room = request.nibbleMode ? kFrameRoom / 2 : kFrameRoom;
+  // A size of 0 (maxFrame 0) could never finish the block: it fails like the others.
+  if (k > maxData || k > remaining.size() || k > room) return 0;
+  return static_cast<std::uint16_t>(k);
+}
+
 Clock& TheClock() { return *Platform().clock; }
 
 // n times: note the tick counter and, until it changes, hand every received
@@ -241,33 +272,29 @@ TransferResult BlockProtocol::ReadBlock(const ReadRequest& request) {
     rest = rest.subspan(k);
     result.bytes = static_cast<std::uint16_t>(result.bytes + k);
     ++result.frames;
+    if (request.afterFrame) request.afterFrame(frameBuf[0]);
   }
   return result;
 }
 
-std::uint16_t BlockProtocol::NextFrameSize(const WriteRequest& request, std::uint16_t maxData,
-                                           std::span<const std::uint8_t> remaining) const {
-  std::size_t k = 0;
-  if (request.blockId == 0) {
-    // One short-number record per frame; its digit count is in bytes 2 and 3.
-    if (remaining.size() < kRecordHeaderBytes) return 0;
-    std::size_t digits = 16 * remaining[2] + (remaining[3] & 0x0F);
-    if (digits % 2 != 0) ++digits;
-    k = digits / 2 + kRecordFixedBytes;
-  } else {
-    k = std::min<std::size_t>(remaining.size(), maxData);
+WritePlan PlanWrite(const WriteRequest& request) {
+  WritePlan plan;
+  const std::uint16_t maxData = MaxFrameData(request);
+  std::span<const std::uint8_t> rest = request.source;
+  while (!rest.empty() && rest.size() <= UINT16_MAX) {
+    const std::uint16_t k = NextFrameSize(request, maxData, rest);
+    if (k == 0) break;
+    ++plan.frames;
+    plan.lineBytes += kFrameOverhead + FrameLength(request.nibbleMode, k);
+    rest = rest.subspan(k);
   }
-  const std::size_t room = request.nibbleMode ? (frameBuf.size() - 1) / 2 : frameBuf.size() - 1;
-  // A size of 0 (maxFrame 0) could never finish the block: it fails like the others.
-  if (k > maxData || k > remaining.size() || k > room) return 0;
-  return static_cast<std::uint16_t>(k);
+  return plan;
 }
 
 TransferResult BlockProtocol::WriteBlock(const WriteRequest& request) {
   TransferResult result;
   frameBuf.fill(0);
-  // In nibble mode a frame byte carries half a data byte.
-  const std::uint16_t maxData = request.nibbleMode ? request.maxFrame / 2 : request.maxFrame;
+  const std::uint16_t maxData = MaxFrameData(request);
   if (!StartWrite(request.blockId)) {
     result.code = kTransferNoHandshake;
     return result;
@@ -285,7 +312,7 @@ TransferResult BlockProtocol::WriteBlock(const WriteRequest& request) {
       result.code = kTransferWriteDataError;
       break;
     }
-    frameBuf[0] = static_cast<std::uint8_t>(request.nibbleMode ? 2 * k : k);
+    frameBuf[0] = FrameLength(request.nibbleMode, k);
     PackFrame(rest, k, request.nibbleMode);
     if (!SendFrame()) {
       result.code = kTransferTransmitError;
@@ -295,6 +322,7 @@ TransferResult BlockProtocol::WriteBlock(const WriteRequest& request) {
     rest = rest.subspan(k);
     ++result.frames;
     result.bytes = static_cast<std::uint16_t>(result.bytes + k);
+    if (request.afterFrame) request.afterFrame(frameBuf[0]);
     if (rest.empty()) SendByte(kEndOfBlock);
   }
   return result;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "link/display_emulator.h"
@@ -31,12 +32,21 @@ inline constexpr std::uint8_t kEndOfBlock = 0xBD;
 inline constexpr std::uint8_t kTestModeCommand = 0xDF;
 inline constexpr std::uint8_t kTypeQueryCommand = 0xAB;
 
+// Told the frame length (frame bytes, 0..255) of every frame that went
+// through: received intact, or sent and acknowledged.
+using FrameHook = std::function<void(std::uint8_t frameLength)>;
+
+// Line bytes of a frame: two length nibbles, the frame bytes, two checksum
+// nibbles.
+inline constexpr std::uint32_t kFrameOverhead = 4;
+
 // What a read asks for: the block, how its bytes travel, and where they go.
 // The destination's size bounds what is stored.
 struct ReadRequest {
   std::uint8_t blockId = 0;
   bool nibbleMode = false;  // each data byte travels as two nibbles
   std::span<std::uint8_t> destination;
+  FrameHook afterFrame;
 };
 
 // What a write sends: all of `source`, in frames of at most `maxFrame` frame
@@ -47,7 +57,17 @@ struct WriteRequest {
   bool nibbleMode = false;
   std::uint16_t maxFrame = 0;
   std::span<const std::uint8_t> source;
+  FrameHook afterFrame;
 };
+
+// The frames a write will send and their line bytes (length, data and
+// checksum of each; the end byte not counted), as far as the data can be
+// cut into frames.
+struct WritePlan {
+  std::uint16_t frames = 0;
+  std::uint32_t lineBytes = 0;
+};
+WritePlan PlanWrite(const WriteRequest& request);
 
 // How a transfer ended: its result code, the data bytes stored (read) or
 // acknowledged (write), and the frames received or acknowledged.
@@ -96,11 +116,6 @@ class BlockProtocol : public DisplayEmulator {
   // is cut to what the frame buffer holds.
   void PackFrame(std::span<const std::uint8_t> source, std::uint16_t count, bool nibbleMode);
   void UnpackFrame(std::span<std::uint8_t> destination, std::uint16_t count, bool nibbleMode);
-  // Data bytes the next frame of a write carries, or 0 when it cannot be
-  // built (result 6).
-  std::uint16_t NextFrameSize(const WriteRequest& request, std::uint16_t maxData,
-                              std::span<const std::uint8_t> remaining) const;
-
   std::array<std::uint8_t, 256> frameBuf{};  // [0] length, [1..255] data
   std::uint8_t phoneType = kPhoneTypeUnknown;
 };

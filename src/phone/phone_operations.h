@@ -1,17 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
-#include "ui/message_table.h"
+#include "phone/operation_core.h"
 
 namespace type7402 {
 
-class PhoneLink;
+// The open Reading, Writing or Comparing box as an operation's observer:
+// each area's name goes after "Reading " or "Writing " as the area starts
+// (unless `captions` is off), Compare's verdicts fill the box.
+class ProgressBox : public OperationObserver {
+ public:
+  void AreaStarted(OperationArea area, std::uint16_t framesExpected,
+                   std::uint32_t lineBytes) override;
+  void Compared(const CompareVerdicts& verdicts) override;
 
-// The start of every exchange: test mode, then the telephone's type, which
-// must be 6 (or 5 as well, for the short numbers). Returns 0, 1 (no test
-// mode: nothing more was sent) or 2 (wrong type: the exchange is ended).
-MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive);
+  bool captions = true;
+};
 
 // Writes an area's name after "Reading " or "Writing " in the open progress
 // box and puts the cursor back after "Please wait... ".

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "link/phone_link.h"
 #include "phone/file_name_prompt.h"
 #include "phone/memory_image.h"
+#include "phone/operation_core.h"
 #include "phone/short_number_format.h"
 #include "ui/dialog_set.h"
 #include "ui/edit_field.h"
@@ -57,8 +59,8 @@ class ServiceApp {
   void ExportShortNumbers();
   void ImportShortNumbers();
   void ClearShortNumbers();
-  // Writes the records into the telephone's short-number block.
-  void SendShortNumbers(ShortNumberBuffer& buffer);
+  // Runs a short-number write in the Writing box.
+  void SendShortNumbers(const std::function<OperationResult(OperationObserver&)>& operation);
 
   FileNameAnswer AskFileName(bool save, FileNameKind kind) {
     return type7402::AskFileName(dialogs, fileNames, save, kind);

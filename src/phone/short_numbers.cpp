@@ -1,8 +1,10 @@
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "phone/data_files.h"
+#include "phone/operation_core.h"
 #include "phone/phone_operations.h"
 #include "phone/service_app.h"
 #include "phone/short_number_file_reader.h"
@@ -12,8 +14,6 @@
 namespace type7402 {
 namespace {
 
-constexpr std::uint8_t kShortNumbersBlock = 0;
-constexpr std::uint16_t kShortNumberMaxFrame = 44;
 constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
@@ -24,21 +24,12 @@ void ServiceApp::ExportShortNumbers() {
   if (FileExists(answer.name) && !ConfirmOverwrite()) return;
 
   dialogs.OpenReadingBox();
-  MessageCode code = StartExchange(link, true);
-  ShortNumberBuffer buffer;
-  if (code == kMessageNone) {
-    WriteCaption("Short Numbers");
-    const TransferResult read = link.ReadBlock(ReadRequest{kShortNumbersBlock, false, buffer.bytes});
-    code = read.code;
-    buffer.size = read.bytes;
-    buffer.records = read.frames;
-    link.EndExchange();
-  }
-  ShortNumberTable table;
-  if (code == kMessageNone) code = DecodeShortNumbers(buffer.Used(), buffer.records, table);
+  ProgressBox box;
+  const ShortNumberReceipt receipt = ExportOperation(link, box);
+  MessageCode code = receipt.code;
   if (code == kMessageNone) {
     std::string text;
-    for (const auto& line : table) {
+    for (const auto& line : receipt.lines) {
       text.append(line.begin(), line.end());
       text += kLineEnd;
     }
@@ -97,32 +88,31 @@ void ServiceApp::ImportShortNumbers() {
     dialogs.ShowError(kMessageNoShortNumbers);
     return;
   }
-  SendShortNumbers(buffer);
+  SendShortNumbers([this, &buffer](OperationObserver& box) {
+    return ImportOperation(link, buffer, box);
+  });
 }
 
 void ServiceApp::ClearShortNumbers() {
-  ShortNumberBuffer buffer;
-  for (std::size_t entry = 1; entry <= kShortNumberEntries; ++entry) {
-    AppendShortNumberRecord(buffer, ShortNumberLine{std::to_string(entry), "", ""});
+  if (Confirm("Clear Short Numbers!")) {
+    SendShortNumbers([this](OperationObserver& box) { return ClearOperation(link, box); });
   }
-
-  if (Confirm("Clear Short Numbers!")) SendShortNumbers(buffer);
 }
 
-void ServiceApp::SendShortNumbers(ShortNumberBuffer& buffer) {
+void ServiceApp::SendShortNumbers(
+    const std::function<OperationResult(OperationObserver&)>& operation) {
   dialogs.OpenWritingBox();
-  MessageCode code = StartExchange(link, true);
-  if (code != kMessageNone) {
-    dialogs.ShowError(code);
+  ProgressBox box;
+  const OperationResult result = operation(box);
+  // A telephone that never took part is reported in the box, a failed
+  // transfer after it has closed.
+  if (!result.started) {
+    dialogs.ShowError(result.code);
     dialogs.CloseWritingBox();
     return;
   }
-  WriteCaption("Short Numbers");
-  code = link.WriteBlock(WriteRequest{kShortNumbersBlock, false, kShortNumberMaxFrame, buffer.Used()})
-             .code;
-  link.EndExchange();
   dialogs.CloseWritingBox();
-  if (code != kMessageNone) dialogs.ShowError(code);
+  if (result.code != kMessageNone) dialogs.ShowError(result.code);
 }
 
 }  // namespace type7402

@@ -40,13 +40,13 @@ const Bytes kReadHandshake = {0xCB, 0xC9, 0xC1, 0xCC};
 // Writes the first `count` bytes of `data`; `last` keeps the whole result.
 std::uint8_t WriteWith(PhoneLink& link, TransferResult& last, std::uint8_t blockId, bool nibble,
                        std::uint16_t maxFrame, const Bytes& data, std::uint16_t count) {
-  last = link.WriteBlock(WriteRequest{blockId, nibble, maxFrame, std::span(data).first(count)});
+  last = link.WriteBlock(WriteRequest{blockId, nibble, maxFrame, std::span(data).first(count), nullptr});
   return last.code;
 }
 
 std::uint8_t ReadWith(PhoneLink& link, TransferResult& last, std::uint8_t blockId, bool nibble,
                       std::span<std::uint8_t> into) {
-  last = link.ReadBlock(ReadRequest{blockId, nibble, into});
+  last = link.ReadBlock(ReadRequest{blockId, nibble, into, nullptr});
   return last.code;
 }
 

@@ -1,0 +1,381 @@
+#include "phone/operation_core.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "link/phone_link.h"
+
+namespace type7402 {
+namespace {
+
+// The telephone these operations accept (answer byte 0x0B); the short
+// numbers also work with the earlier type 5 (answer byte 0x07).
+constexpr std::uint8_t kServicePhoneType = 6;
+constexpr std::uint8_t kEarlierPhoneType = 5;
+
+// Block parameters of the areas.
+constexpr std::uint16_t kCustomerMaxFrame = 196;
+constexpr std::uint16_t kCountryMaxFrame = 138;
+constexpr std::uint16_t kTextsMaxFrame = 196;
+constexpr std::uint8_t kShortNumbersBlock = 0;
+constexpr std::uint16_t kShortNumberMaxFrame = 44;
+// The telephone sends every Country record as two frames.
+constexpr std::uint8_t kFramesPerCountryRecord = 2;
+
+// The most a read can bring: frames, and data bytes as they travel.
+struct ReadLimit {
+  std::uint16_t frames;
+  std::uint32_t lineData;
+};
+constexpr ReadLimit kCustomerLimit{1, 2 * kCustomerDataSize};
+constexpr ReadLimit kCountryLimit{kFramesPerCountryRecord * kCountryRecordCount,
+                                  2 * kCountryDataSize};
+constexpr ReadLimit kTextsLimit{4, kAlternativeTextsSize};
+// A record carries at most 32 digits, two to a byte.
+constexpr ReadLimit kShortNumbersLimit{
+    kShortNumberEntries, kShortNumberEntries * (kShortNumberRecordFixed + kShortNumberDigits / 2)};
+
+// The ESN dialogue, in decimal as the telephone knows it.
+constexpr std::uint8_t kEsnOpen = 203;
+constexpr std::uint8_t kEsnSelect = 199;
+constexpr std::uint8_t kEsnReady = 7;
+constexpr std::uint8_t kEsnLeave = 204;
+constexpr std::uint8_t kEsnAddressHigh = 47;
+constexpr std::uint8_t kEsnAddressLow = 160;
+constexpr std::uint8_t kEsnNextDigit = 229;
+constexpr std::uint8_t kEsnClose = 0;
+constexpr std::uint16_t kEsnWaitTicks = 9;
+constexpr int kEsnMoreDigits = 10;
+
+using CountryScratch = std::array<std::uint8_t, kCountryDataSize>;
+
+// One area for the observer: announced at construction, then counted frame
+// by frame through the hook the transfers call.
+class AreaProgress {
+ public:
+  AreaProgress(OperationObserver& observer, OperationArea area, std::uint16_t frames,
+               std::uint32_t lineBytes)
+      : observer(observer), toGo(lineBytes) {
+    observer.AreaStarted(area, frames, lineBytes);
+  }
+  AreaProgress(OperationObserver& observer, OperationArea area, ReadLimit limit)
+      : AreaProgress(observer, area, limit.frames,
+                     limit.lineData + kFrameOverhead * limit.frames) {}
+  AreaProgress(const AreaProgress&) = delete;
+  AreaProgress& operator=(const AreaProgress&) = delete;
+
+  FrameHook Hook() {
+    return [this](std::uint8_t frameLength) {
+      ++frames;
+      toGo -= std::min(toGo, kFrameOverhead + frameLength);
+      observer.FrameDone(frames, toGo);
+    };
+  }
+
+ private:
+  OperationObserver& observer;
+  std::uint16_t frames = 0;
+  std::uint32_t toGo = 0;
+};
+
+TransferResult ReadArea(PhoneLink& link, std::span<std::uint8_t> destination, bool nibbleMode,
+                        std::uint8_t blockId, AreaProgress& progress) {
+  return link.ReadBlock(ReadRequest{blockId, nibbleMode, destination, progress.Hook()});
+}
+
+WriteRequest AreaWrite(std::span<const std::uint8_t> source, bool nibbleMode,
+                       std::uint16_t maxFrame, std::uint8_t blockId) {
+  return WriteRequest{blockId, nibbleMode, maxFrame, source, nullptr};
+}
+
+MessageCode Write(PhoneLink& link, WriteRequest request, AreaProgress& progress) {
+  request.afterFrame = progress.Hook();
+  return link.WriteBlock(request).code;
+}
+
+// A single-block write with its area announced first.
+MessageCode WriteArea(PhoneLink& link, OperationObserver& observer, OperationArea area,
+                      const WriteRequest& request) {
+  const WritePlan plan = PlanWrite(request);
+  AreaProgress progress(observer, area, plan.frames, plan.lineBytes);
+  return Write(link, request, progress);
+}
+
+// Reads Country Data into `scratch`; `records` tells how many arrived. A
+// receive error also when there are more records than slots, when the bytes
+// are not whole records (a cut record would be placed with zeros for what is
+// missing), or when a record names a slot that does not exist.
+MessageCode ReadCountryData(PhoneLink& link, CountryScratch& scratch, std::size_t& records,
+                            AreaProgress& progress) {
+  const TransferResult read = ReadArea(link, scratch, true, kAreaCountryData, progress);
+  records = read.frames / kFramesPerCountryRecord;
+  if (read.code != kMessageNone) return read.code;
+  if (records > kCountryRecordCount || read.bytes != records * kCountryRecordSize) {
+    return kMessageReceiveError;
+  }
+  for (std::size_t i = 0; i < records; ++i) {
+    if (scratch[i * kCountryRecordSize] >= kCountryRecordCount) return kMessageReceiveError;
+  }
+  return kMessageNone;
+}
+
+// The received record that last named `slot`, or null.
+const std::uint8_t* ReceivedRecord(const CountryScratch& scratch, std::size_t records,
+                                   std::size_t slot) {
+  const std::uint8_t* found = nullptr;
+  for (std::size_t i = 0; i < records; ++i) {
+    const std::uint8_t* record = scratch.data() + i * kCountryRecordSize;
+    if (record[0] == slot) found = record;
+  }
+  return found;
+}
+
+// Each used record against the received record that names its slot; no
+// record at all never matches.
+bool CountryDataMatches(const MemoryImage& memory, const CountryScratch& country,
+                        std::size_t records) {
+  bool match = records > 0;
+  for (std::size_t r = 0; r < kCountryRecordCount && match; ++r) {
+    if (!memory.CountryRecordUsed(r)) continue;
+    const std::uint8_t* received = ReceivedRecord(country, records, r);
+    match = received != nullptr &&
+            std::equal(memory.countryData[r].begin() + 1, memory.countryData[r].end(), received + 1);
+  }
+  return match;
+}
+
+// Sends the ESN dialogue and collects the digits. A missing answer is
+// remembered but the dialogue goes on, so the telephone always sees the
+// whole sequence; false when any answer was missing.
+bool EsnDialogue(PhoneLink& link, std::string& esn) {
+  bool answered = true;
+  link.SendByte(kEsnOpen);
+  link.SendByte(kEsnSelect);
+  answered = link.WaitForByte(kEsnWaitTicks, kEsnReady) && answered;
+  link.SendByte(kEsnSelect);
+  answered = link.WaitForByte(kEsnWaitTicks, kEsnReady) && answered;
+  link.SendByte(kEsnLeave);
+  while (link.PollDisplay()) {
+  }
+  std::uint8_t digit = 0;
+  link.SendByte(kEsnAddressHigh);
+  link.SendByte(kEsnAddressLow);
+  if (link.ReceiveWithTimeout(kEsnWaitTicks, digit)) {
+    esn.push_back(static_cast<char>(digit + '0'));
+  } else {
+    answered = false;
+  }
+  for (int i = 0; i < kEsnMoreDigits && answered; ++i) {
+    link.SendByte(kEsnNextDigit);
+    if (link.ReceiveWithTimeout(kEsnWaitTicks, digit)) {
+      esn.push_back(static_cast<char>(digit + '0'));
+    } else {
+      answered = false;
+    }
+  }
+  link.SendByte(kEsnClose);
+  link.SendByte(kEsnClose);
+  return answered;
+}
+
+}  // namespace
+
+MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive) {
+  if (!link.EnterTestMode()) return kMessageNoResponse;
+  const std::uint8_t type = link.GetPhoneType();
+  if (type != kServicePhoneType && !(acceptTypeFive && type == kEarlierPhoneType)) {
+    link.EndExchange();
+    return kMessageWrongTelephone;
+  }
+  return kMessageNone;
+}
+
+OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet areas,
+                              OperationObserver& observer) {
+  OperationResult result;
+  result.code = StartExchange(link, false);
+  if (result.code != kMessageNone) return result;
+  result.started = true;
+
+  CustomerData customer{};
+  CountryScratch country{};
+  std::size_t records = 0;
+  MessageCode& code = result.code;
+  if (areas.Contains(kAreaCustomerData)) {
+    AreaProgress progress(observer, OperationArea::kCustomerData, kCustomerLimit);
+    const TransferResult read = ReadArea(link, customer, true, kAreaCustomerData, progress);
+    code = read.code;
+    // A short block would leave zeros in place of the telephone's data.
+    if (code == kMessageNone && read.bytes < kCustomerDataSize) code = kMessageReceiveError;
+  }
+  if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
+    AreaProgress progress(observer, OperationArea::kCountryData, kCountryLimit);
+    code = ReadCountryData(link, country, records, progress);
+  }
+  link.EndExchange();
+  if (code != kMessageNone) return result;
+
+  if (areas.Contains(kAreaCustomerData)) memory.customerData = customer;
+  if (areas.Contains(kAreaCountryData) && records > 0) {
+    memory.ResetCountryData();
+    for (std::size_t i = 0; i < records; ++i) {
+      const auto record = std::span(country).subspan(i * kCountryRecordSize, kCountryRecordSize);
+      std::ranges::copy(record.subspan(1), memory.countryData[record[0]].begin() + 1);
+    }
+  }
+  return result;
+}
+
+OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, AreaSet areas,
+                                 OperationObserver& observer) {
+  OperationResult result;
+  result.code = StartExchange(link, false);
+  if (result.code != kMessageNone) return result;
+  result.started = true;
+
+  MessageCode& code = result.code;
+  if (areas.Contains(kAreaCustomerData)) {
+    code = WriteArea(link, observer, OperationArea::kCustomerData,
+                     AreaWrite(memory.customerData, true, kCustomerMaxFrame, kAreaCustomerData));
+  }
+  if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
+    // Every used record is a block of its own; the others are skipped.
+    std::array<WriteRequest, kCountryRecordCount> blocks{};
+    std::size_t used = 0;
+    WritePlan whole;
+    for (std::size_t r = 0; r < kCountryRecordCount; ++r) {
+      if (!memory.CountryRecordUsed(r)) continue;
+      blocks[used] = AreaWrite(memory.countryData[r], true, kCountryMaxFrame, kAreaCountryData);
+      const WritePlan plan = PlanWrite(blocks[used]);
+      whole.frames = static_cast<std::uint16_t>(whole.frames + plan.frames);
+      whole.lineBytes += plan.lineBytes;
+      ++used;
+    }
+    AreaProgress progress(observer, OperationArea::kCountryData, whole.frames, whole.lineBytes);
+    for (std::size_t i = 0; i < used && code == kMessageNone; ++i) {
+      code = Write(link, blocks[i], progress);
+    }
+  }
+  if (code == kMessageNone && areas.Contains(kAreaAlternativeTexts)) {
+    code = WriteArea(
+        link, observer, OperationArea::kAlternativeTexts,
+        AreaWrite(memory.alternativeTexts, false, kTextsMaxFrame, kAreaAlternativeTexts));
+  }
+  link.EndExchange();
+  return result;
+}
+
+CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaSet areas,
+                               OperationObserver& observer) {
+  CompareResult result;
+  result.code = StartExchange(link, false);
+  if (result.code != kMessageNone) return result;
+  result.started = true;
+
+  CustomerData customer{};
+  CountryScratch country{};
+  AlternativeTexts texts{};
+  texts.fill(kPhoneBlank);
+  std::size_t records = 0;
+  std::size_t customerBytes = 0;
+  std::size_t textBytes = 0;
+  MessageCode& code = result.code;
+  if (areas.Contains(kAreaCustomerData)) {
+    AreaProgress progress(observer, OperationArea::kCustomerData, kCustomerLimit);
+    const TransferResult read = ReadArea(link, customer, true, kAreaCustomerData, progress);
+    code = read.code;
+    customerBytes = read.bytes;
+  }
+  if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
+    AreaProgress progress(observer, OperationArea::kCountryData, kCountryLimit);
+    code = ReadCountryData(link, country, records, progress);
+  }
+  if (code == kMessageNone && areas.Contains(kAreaAlternativeTexts)) {
+    AreaProgress progress(observer, OperationArea::kAlternativeTexts, kTextsLimit);
+    const TransferResult read = ReadArea(link, texts, false, kAreaAlternativeTexts, progress);
+    code = read.code;
+    textBytes = read.bytes;
+  }
+
+  if (code == kMessageNone) {
+    // An area the telephone sent only part of does not match.
+    CompareVerdicts& verdicts = result.verdicts;
+    if (areas.Contains(kAreaCustomerData)) {
+      verdicts.customerData = customerBytes == kCustomerDataSize && customer == memory.customerData;
+    }
+    if (areas.Contains(kAreaCountryData)) {
+      verdicts.countryData = CountryDataMatches(memory, country, records);
+    }
+    if (areas.Contains(kAreaAlternativeTexts)) {
+      verdicts.alternativeTexts =
+          textBytes == kAlternativeTextsSize && texts == memory.alternativeTexts;
+    }
+    observer.Compared(verdicts);
+  }
+  link.EndExchange();
+  return result;
+}
+
+EsnResult EsnOperation(PhoneLink& link, OperationObserver& observer) {
+  EsnResult result;
+  result.code = StartExchange(link, false);
+  if (result.code != kMessageNone) return result;
+  result.started = true;
+
+  observer.AreaStarted(OperationArea::kSerialNumber, 0, 0);
+  const bool answered = EsnDialogue(link, result.esn);
+  link.EndExchange();
+  if (!answered) result.code = kMessageReceiveError;
+  return result;
+}
+
+ShortNumberReceipt ExportOperation(PhoneLink& link, OperationObserver& observer) {
+  ShortNumberReceipt result;
+  result.code = StartExchange(link, true);
+  if (result.code != kMessageNone) return result;
+  result.started = true;
+
+  ShortNumberBuffer& records = result.records;
+  {
+    AreaProgress progress(observer, OperationArea::kShortNumbers, kShortNumbersLimit);
+    const TransferResult read = ReadArea(link, records.bytes, false, kShortNumbersBlock, progress);
+    result.code = read.code;
+    records.size = read.bytes;
+    records.records = read.frames;
+  }
+  link.EndExchange();
+  if (result.code == kMessageNone) {
+    result.code = DecodeShortNumbers(records.Used(), records.records, result.lines);
+  }
+  return result;
+}
+
+OperationResult ImportOperation(PhoneLink& link, const ShortNumberBuffer& records,
+                                OperationObserver& observer) {
+  OperationResult result;
+  result.code = StartExchange(link, true);
+  if (result.code != kMessageNone) return result;
+  result.started = true;
+
+  // One record per frame, each frame sized from its record's digit count.
+  result.code =
+      WriteArea(link, observer, OperationArea::kShortNumbers,
+                AreaWrite(records.Used(), false, kShortNumberMaxFrame, kShortNumbersBlock));
+  link.EndExchange();
+  return result;
+}
+
+OperationResult ClearOperation(PhoneLink& link, OperationObserver& observer) {
+  return ImportOperation(link, EmptyShortNumbers(), observer);
+}
+
+ShortNumberBuffer EmptyShortNumbers() {
+  ShortNumberBuffer buffer;
+  for (std::size_t entry = 1; entry <= kShortNumberEntries; ++entry) {
+    AppendShortNumberRecord(buffer, ShortNumberLine{std::to_string(entry), "", ""});
+  }
+  return buffer;
+}
+
+}  // namespace type7402

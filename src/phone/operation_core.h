@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "phone/memory_image.h"
+#include "phone/short_number_format.h"
+#include "ui/message_table.h"
+
+namespace type7402 {
+
+class PhoneLink;
+
+// The telephone operations without a screen: each runs one exchange with
+// the telephone over `link` and returns what came of it. The full-screen
+// operations put their boxes, questions and error boxes around these calls;
+// the command line can call them as they are.
+
+// What an operation is transferring.
+enum class OperationArea : std::uint8_t {
+  kCustomerData,
+  kCountryData,
+  kAlternativeTexts,
+  kShortNumbers,
+  kSerialNumber,  // the ESN dialogue: no frames
+};
+
+// Compare's verdict per area: true when the telephone matches memory; empty
+// for an area that was not compared.
+struct CompareVerdicts {
+  std::optional<bool> customerData;
+  std::optional<bool> countryData;
+  std::optional<bool> alternativeTexts;
+};
+
+// Told how an operation gets on. The frames expected are exact for a write
+// and the most the area can bring for a read (Customer Data 1, Country Data
+// 16, Alternative Texts 4, short numbers 99); line bytes count the length,
+// data and checksum of those frames.
+class OperationObserver {
+ public:
+  virtual ~OperationObserver() = default;
+  // An area begins, after the exchange started and before its first byte.
+  virtual void AreaStarted(OperationArea /*area*/, std::uint16_t /*framesExpected*/,
+                           std::uint32_t /*lineBytes*/) {}
+  // After each frame of the area: frames so far, line bytes still to go.
+  virtual void FrameDone(std::uint16_t /*frames*/, std::uint32_t /*lineBytesToGo*/) {}
+  // Compare's verdicts, as soon as every read succeeded and before the
+  // exchange is ended.
+  virtual void Compared(const CompareVerdicts& /*verdicts*/) {}
+};
+
+// `started` is false when the exchange never began: no test mode (code 1,
+// nothing more sent) or a telephone of the wrong type (code 2, the exchange
+// ended again).
+struct OperationResult {
+  MessageCode code = kMessageNone;
+  bool started = false;
+};
+
+struct CompareResult : OperationResult {
+  CompareVerdicts verdicts;
+};
+
+struct EsnResult : OperationResult {
+  std::string esn;  // the digits received, as "0".."9"; 11 when complete
+};
+
+struct ShortNumberReceipt : OperationResult {
+  ShortNumberBuffer records;  // as received
+  ShortNumberTable lines;     // the 99 lines of the file, when the code is 0
+};
+
+// The start of every exchange: test mode, then the telephone's type, which
+// must be 6 (or 5 as well, for the short numbers). Returns 0, 1 (no test
+// mode: nothing more was sent) or 2 (wrong type: the exchange is ended).
+MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive);
+
+// Customer Data and Country Data of `areas` into memory; nothing of memory
+// changes unless every read succeeded.
+OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet areas,
+                              OperationObserver& observer);
+// Customer Data, the used Country records and Alternative Texts of `areas`
+// into the telephone.
+OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, AreaSet areas,
+                                 OperationObserver& observer);
+// The telephone's areas of `areas` against memory, which is not changed.
+CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaSet areas,
+                               OperationObserver& observer);
+// The Electrical Serial Number; a missing answer is code 4.
+EsnResult EsnOperation(PhoneLink& link, OperationObserver& observer);
+
+// The telephone's short numbers, decoded into the lines of a file.
+ShortNumberReceipt ExportOperation(PhoneLink& link, OperationObserver& observer);
+// Writes the records into the telephone's short-number block.
+OperationResult ImportOperation(PhoneLink& link, const ShortNumberBuffer& records,
+                                OperationObserver& observer);
+// Writes 99 empty entries.
+OperationResult ClearOperation(PhoneLink& link, OperationObserver& observer);
+
+// The 99 empty entries Clear sends: entries 1..99 without digits or name.
+ShortNumberBuffer EmptyShortNumbers();
+
+}  // namespace type7402
