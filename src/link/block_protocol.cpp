@@ -26,6 +26,18 @@ constexpr std::uint16_t kHandshakeTicks = 9;
 constexpr std::uint16_t kFrameAckTicks = 85;
 constexpr std::uint16_t kByteGapTicks = 9;
 
+// The ESN dialogue, in decimal as the telephone knows it.
+constexpr std::uint8_t kEsnOpen = 203;
+constexpr std::uint8_t kEsnSelect = 199;
+constexpr std::uint8_t kEsnReady = 7;
+constexpr std::uint8_t kEsnLeave = 204;
+constexpr std::uint8_t kEsnAddressHigh = 47;
+constexpr std::uint8_t kEsnAddressLow = 160;
+constexpr std::uint8_t kEsnNextDigit = 229;
+constexpr std::uint8_t kEsnClose = 0;
+constexpr std::uint16_t kEsnWaitTicks = 9;
+constexpr int kEsnMoreDigits = 10;
+
 constexpr std::uint8_t kTypeAnswerCount = 12;  // answers 0x00..0x0B
 constexpr std::uint8_t kTypeVotes = 3;
 // Type code for each answer byte 0x00..0x0B.
@@ -123,18 +135,24 @@ bool BlockProtocol::EnterTestMode() {
   while (PollDisplay()) {
   }
   for (int i = 0; i < 3; ++i) SendByte(kTestModeCommand);
+  Report(LinkEvent{.kind = LinkEventKind::kTestModeRequest});
   for (std::uint16_t wait = 1;; ++wait) {
     WaitTicks(1);
-    if (wait == kTestModeTicks) return false;
+    if (wait == kTestModeTicks) {
+      Report(LinkEvent{.kind = LinkEventKind::kTestModeEntry, .ok = false});
+      return false;
+    }
     const std::string text = Line2Text();
     if (text.find(kTestInput) == kTestInputPosition) break;
   }
+  Report(LinkEvent{.kind = LinkEventKind::kTestModeEntry, .direction = LinkDirection::kFromPhone});
   WaitTicks(kSettleTicks);
   return true;
 }
 
 std::uint8_t BlockProtocol::GetPhoneType() {
   for (int i = 0; i < 3; ++i) SendByte(kTypeQueryCommand);
+  Report(LinkEvent{.kind = LinkEventKind::kTypeQuery});
   return QueryPhoneType(kTypeQueryTicks) ? phoneType : kPhoneTypeUnknown;
 }
 
@@ -146,6 +164,10 @@ bool BlockProtocol::QueryPhoneType(std::uint16_t ticks) {
     phoneType = kPhoneTypeByAnswer[byte];
     return true;
   });
+  Report(LinkEvent{.kind = LinkEventKind::kTypeAnswer,
+                   .direction = LinkDirection::kFromPhone,
+                   .value = phoneType,
+                   .ok = decided});
   if (!decided) WaitTicks(kSettleTicks);
   return decided;
 }
@@ -160,14 +182,66 @@ void BlockProtocol::EndExchange() {
        {kHandshakeStart, kHandshakeSecond, kDirectionEnd, kHandshakeEnd, kHandshakeEnd}) {
     SendByte(byte);
   }
+  Report(LinkEvent{.kind = LinkEventKind::kEndOfExchange});
   WaitTicks(kEndExchangeTicks);
+}
+
+void BlockProtocol::SendEsnByte(std::uint8_t byte) {
+  SendByte(byte);
+  Report(LinkEvent{.kind = LinkEventKind::kEsnByte, .value = byte});
+}
+
+bool BlockProtocol::AwaitEsnReady() {
+  if (!WaitForByte(kEsnWaitTicks, kEsnReady)) return false;
+  Report(LinkEvent{
+      .kind = LinkEventKind::kEsnByte, .direction = LinkDirection::kFromPhone, .value = kEsnReady});
+  return true;
+}
+
+bool BlockProtocol::ReceiveEsnDigit(std::string& esn) {
+  std::uint8_t digit = 0;
+  if (!ReceiveWithTimeout(kEsnWaitTicks, digit)) return false;
+  Report(LinkEvent{
+      .kind = LinkEventKind::kEsnByte, .direction = LinkDirection::kFromPhone, .value = digit});
+  esn.push_back(static_cast<char>(digit + '0'));
+  return true;
+}
+
+bool BlockProtocol::EsnDialogue(std::string& esn) {
+  bool answered = true;
+  SendEsnByte(kEsnOpen);
+  SendEsnByte(kEsnSelect);
+  answered = AwaitEsnReady() && answered;
+  SendEsnByte(kEsnSelect);
+  answered = AwaitEsnReady() && answered;
+  SendEsnByte(kEsnLeave);
+  while (PollDisplay()) {
+  }
+  SendEsnByte(kEsnAddressHigh);
+  SendEsnByte(kEsnAddressLow);
+  answered = ReceiveEsnDigit(esn) && answered;
+  for (int i = 0; i < kEsnMoreDigits && answered; ++i) {
+    SendEsnByte(kEsnNextDigit);
+    answered = ReceiveEsnDigit(esn);
+  }
+  SendEsnByte(kEsnClose);
+  SendEsnByte(kEsnClose);
+  return answered;
 }
 
 bool BlockProtocol::StartTransfer(std::uint8_t direction, std::uint8_t blockId) {
   for (std::uint8_t byte : {kHandshakeStart, kHandshakeSecond, direction, kHandshakeEnd}) {
     SendByte(byte);
   }
-  if (!WaitForByte(kHandshakeTicks, kAcknowledge)) return false;
+  Report(LinkEvent{.kind = LinkEventKind::kHandshake,
+                   .direction = direction == kDirectionRead ? LinkDirection::kFromPhone
+                                                            : LinkDirection::kToPhone,
+                   .value = blockId});
+  const bool acknowledged = WaitForByte(kHandshakeTicks, kAcknowledge);
+  Report(LinkEvent{.kind = LinkEventKind::kHandshakeAcknowledge,
+                   .direction = LinkDirection::kFromPhone,
+                   .ok = acknowledged});
+  if (!acknowledged) return false;
   SendByte(blockId);
   return true;
 }
@@ -191,7 +265,9 @@ bool BlockProtocol::SendFrame() {
   }
   SendByte((sum >> 4) & 0x0F);
   SendByte(sum & 0x0F);
-  return WaitForByte(kFrameAckTicks, kAcknowledge);
+  const bool acknowledged = WaitForByte(kFrameAckTicks, kAcknowledge);
+  Report(LinkEvent{.kind = LinkEventKind::kFrame, .length = length, .acknowledged = acknowledged});
+  return acknowledged;
 }
 
 bool BlockProtocol::ReceiveFrame(bool& ended) {
@@ -200,10 +276,23 @@ bool BlockProtocol::ReceiveFrame(bool& ended) {
   if (!ReceiveWithTimeout(kByteGapTicks, byte)) return false;
   if (byte == kEndOfBlock) {
     ended = true;
+    Report(LinkEvent{.kind = LinkEventKind::kEndByte, .direction = LinkDirection::kFromPhone});
     return true;
   }
-  if (!IsNibble(byte)) return false;
-  const std::uint8_t high = byte;
+  const bool intact = ReceiveFrameRest(byte);
+  if (intact) SendByte(kAcknowledge);
+  Report(LinkEvent{.kind = LinkEventKind::kFrame,
+                   .direction = LinkDirection::kFromPhone,
+                   .length = frameBuf[0],
+                   .ok = intact,
+                   .acknowledged = intact});
+  return intact;
+}
+
+bool BlockProtocol::ReceiveFrameRest(std::uint8_t high) {
+  frameBuf[0] = 0;
+  if (!IsNibble(high)) return false;
+  std::uint8_t byte = 0;
   if (!ReceiveWithTimeout(kByteGapTicks, byte) || !IsNibble(byte)) return false;
   const std::uint8_t length = static_cast<std::uint8_t>(high * 16 + byte);
   frameBuf[0] = length;
@@ -214,9 +303,7 @@ bool BlockProtocol::ReceiveFrame(bool& ended) {
     sum += byte;
   }
   if (!ReceiveWithTimeout(kByteGapTicks, byte) || byte != ((sum >> 4) & 0x0F)) return false;
-  if (!ReceiveWithTimeout(kByteGapTicks, byte) || byte != (sum & 0x0F)) return false;
-  SendByte(kAcknowledge);
-  return true;
+  return ReceiveWithTimeout(kByteGapTicks, byte) && byte == (sum & 0x0F);
 }
 
 void BlockProtocol::PackFrame(std::span<const std::uint8_t> source, std::uint16_t count,
@@ -323,7 +410,10 @@ TransferResult BlockProtocol::WriteBlock(const WriteRequest& request) {
     ++result.frames;
     result.bytes = static_cast<std::uint16_t>(result.bytes + k);
     if (request.afterFrame) request.afterFrame(frameBuf[0]);
-    if (rest.empty()) SendByte(kEndOfBlock);
+    if (rest.empty()) {
+      SendByte(kEndOfBlock);
+      Report(LinkEvent{.kind = LinkEventKind::kEndByte});
+    }
   }
   return result;
 }

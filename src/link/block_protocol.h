@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "link/display_emulator.h"
 
@@ -98,6 +99,12 @@ class BlockProtocol : public DisplayEmulator {
   std::uint8_t PhoneType() const { return phoneType; }
   void EndExchange();
 
+  // The dialogue that reads the Electrical Serial Number: appends the digits
+  // received to `esn` as "0".."9". A missing answer is remembered but the
+  // dialogue goes on, so the telephone always sees the whole sequence;
+  // false when any answer was missing.
+  bool EsnDialogue(std::string& esn);
+
   TransferResult ReadBlock(const ReadRequest& request);
   TransferResult WriteBlock(const WriteRequest& request);
 
@@ -108,10 +115,15 @@ class BlockProtocol : public DisplayEmulator {
 
  private:
   bool StartTransfer(std::uint8_t direction, std::uint8_t blockId);
+  void SendEsnByte(std::uint8_t byte);
+  bool AwaitEsnReady();
+  bool ReceiveEsnDigit(std::string& esn);
   bool SendFrame();
-  // Fills frameBuf; false when the frame did not arrive intact. `ended` is
-  // set when the end byte came instead of a frame.
+  // Fills frameBuf and acknowledges it; false when the frame did not arrive
+  // intact. `ended` is set when the end byte came instead of a frame.
   bool ReceiveFrame(bool& ended);
+  // The frame after its first byte; frameBuf[0] is its length once known.
+  bool ReceiveFrameRest(std::uint8_t high);
   // Frame data from `source[0..count)`, nibble-split in nibble mode; count
   // is cut to what the frame buffer holds.
   void PackFrame(std::span<const std::uint8_t> source, std::uint16_t count, bool nibbleMode);

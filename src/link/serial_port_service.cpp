@@ -72,7 +72,11 @@ void SerialPortService::ClosePort() {
 
 void SerialPortService::SendByte(std::uint8_t byte) {
   SerialDriver* driver = Platform().serial;
-  if (driver != nullptr) driver->DriverSend(static_cast<std::uint8_t>(port), byte);
+  if (driver == nullptr) return;
+  if (driver->DriverSend(static_cast<std::uint8_t>(port), byte) == kDriverDone &&
+      listener != nullptr) {
+    listener->ByteSent(byte);
+  }
 }
 
 bool SerialPortService::ReceiveByte(std::uint8_t& byte) {
@@ -83,6 +87,7 @@ bool SerialPortService::ReceiveByte(std::uint8_t& byte) {
     return false;
   }
   byte = received;
+  if (listener != nullptr) listener->ByteReceived(byte);
   return true;
 }
 

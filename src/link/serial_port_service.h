@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/link_listener.h"
+
 namespace type7402 {
 
 inline constexpr std::uint16_t kReceiveQueueSize = 4000;
@@ -39,6 +41,8 @@ class SerialPortService {
   void ClosePort();
   // True from a successful OpenPort until the port is closed.
   bool PortOpen() const { return portOpen; }
+  // Null removes the listener.
+  void SetListener(LinkListener* newListener) { listener = newListener; }
   // A byte the driver refuses is lost.
   void SendByte(std::uint8_t byte);
   // True and the oldest received byte, or false at once.
@@ -47,8 +51,14 @@ class SerialPortService {
   std::uint16_t port = 0;  // 0 none, 1 COM1, 2 COM2
   std::array<std::uint8_t, kPortBufferSize> portBuffers{};
 
+ protected:
+  void Report(const LinkEvent& event) const {
+    if (listener != nullptr) listener->Event(event);
+  }
+
  private:
   bool portOpen = false;
+  LinkListener* listener = nullptr;
 };
 
 }  // namespace type7402

@@ -36,18 +36,6 @@ constexpr ReadLimit kTextsLimit{4, kAlternativeTextsSize};
 constexpr ReadLimit kShortNumbersLimit{
     kShortNumberEntries, kShortNumberEntries * (kShortNumberRecordFixed + kShortNumberDigits / 2)};
 
-// The ESN dialogue, in decimal as the telephone knows it.
-constexpr std::uint8_t kEsnOpen = 203;
-constexpr std::uint8_t kEsnSelect = 199;
-constexpr std::uint8_t kEsnReady = 7;
-constexpr std::uint8_t kEsnLeave = 204;
-constexpr std::uint8_t kEsnAddressHigh = 47;
-constexpr std::uint8_t kEsnAddressLow = 160;
-constexpr std::uint8_t kEsnNextDigit = 229;
-constexpr std::uint8_t kEsnClose = 0;
-constexpr std::uint16_t kEsnWaitTicks = 9;
-constexpr int kEsnMoreDigits = 10;
-
 using CountryScratch = std::array<std::uint8_t, kCountryDataSize>;
 
 // One area for the observer: announced at construction, then counted frame
@@ -143,40 +131,6 @@ bool CountryDataMatches(const MemoryImage& memory, const CountryScratch& country
             std::equal(memory.countryData[r].begin() + 1, memory.countryData[r].end(), received + 1);
   }
   return match;
-}
-
-// Sends the ESN dialogue and collects the digits. A missing answer is
-// remembered but the dialogue goes on, so the telephone always sees the
-// whole sequence; false when any answer was missing.
-bool EsnDialogue(PhoneLink& link, std::string& esn) {
-  bool answered = true;
-  link.SendByte(kEsnOpen);
-  link.SendByte(kEsnSelect);
-  answered = link.WaitForByte(kEsnWaitTicks, kEsnReady) && answered;
-  link.SendByte(kEsnSelect);
-  answered = link.WaitForByte(kEsnWaitTicks, kEsnReady) && answered;
-  link.SendByte(kEsnLeave);
-  while (link.PollDisplay()) {
-  }
-  std::uint8_t digit = 0;
-  link.SendByte(kEsnAddressHigh);
-  link.SendByte(kEsnAddressLow);
-  if (link.ReceiveWithTimeout(kEsnWaitTicks, digit)) {
-    esn.push_back(static_cast<char>(digit + '0'));
-  } else {
-    answered = false;
-  }
-  for (int i = 0; i < kEsnMoreDigits && answered; ++i) {
-    link.SendByte(kEsnNextDigit);
-    if (link.ReceiveWithTimeout(kEsnWaitTicks, digit)) {
-      esn.push_back(static_cast<char>(digit + '0'));
-    } else {
-      answered = false;
-    }
-  }
-  link.SendByte(kEsnClose);
-  link.SendByte(kEsnClose);
-  return answered;
 }
 
 }  // namespace
@@ -324,7 +278,7 @@ EsnResult EsnOperation(PhoneLink& link, OperationObserver& observer) {
   result.started = true;
 
   observer.AreaStarted(OperationArea::kSerialNumber, 0, 0);
-  const bool answered = EsnDialogue(link, result.esn);
+  const bool answered = link.EsnDialogue(result.esn);
   link.EndExchange();
   if (!answered) result.code = kMessageReceiveError;
   return result;

@@ -81,6 +81,7 @@ std::vector<std::uint8_t> ScriptedPhone::TestInputDisplay() {
 void ScriptedPhone::Send(std::vector<std::uint8_t> bytes) {
   std::uint64_t atUs = std::max(clock.NowUs() + answerDelayUs, nextFreeUs);
   for (std::uint8_t byte : bytes) {
+    sent.push_back(byte);
     driver.DeliverAt(atUs, {byte});
     atUs += byteTimeUs;
   }

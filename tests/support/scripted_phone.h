@@ -60,6 +60,7 @@ class ScriptedPhone {
   std::map<std::uint8_t, std::vector<std::vector<std::uint8_t>>> readFrames;
   std::vector<WrittenBlock> writtenBlocks;
   std::uint32_t endedExchanges = 0;
+  std::vector<std::uint8_t> sent;  // every byte the telephone put on the line
   std::function<void(std::uint8_t)> onOtherByte;
 
   std::uint64_t byteTimeUs = 16667;
