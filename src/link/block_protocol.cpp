@@ -339,20 +339,20 @@ TransferResult BlockProtocol::ReadBlock(const ReadRequest& request) {
   std::span<std::uint8_t> rest = request.destination;
   frameBuf.fill(0);
   if (!StartRead(request.blockId)) {
-    result.code = kTransferNoHandshake;
+    result.code = TransferCode::kNoHandshake;
     return result;
   }
   for (;;) {
     bool ended = false;
     if (!ReceiveFrame(ended)) {
-      result.code = kTransferReceiveError;
+      result.code = TransferCode::kReceiveError;
       break;
     }
     if (ended) break;
     const std::uint16_t k = request.nibbleMode ? frameBuf[0] / 2 : frameBuf[0];
     if (k > rest.size() || result.bytes + k > UINT16_MAX) {
       // More than the destination holds: nothing of this frame is stored.
-      result.code = kTransferReceiveError;
+      result.code = TransferCode::kReceiveError;
       break;
     }
     UnpackFrame(rest, k, request.nibbleMode);
@@ -383,26 +383,26 @@ TransferResult BlockProtocol::WriteBlock(const WriteRequest& request) {
   frameBuf.fill(0);
   const std::uint16_t maxData = MaxFrameData(request);
   if (!StartWrite(request.blockId)) {
-    result.code = kTransferNoHandshake;
+    result.code = TransferCode::kNoHandshake;
     return result;
   }
   // Frame and byte counts must hold the whole block; a longer one is refused
   // before any frame goes out, so the telephone never receives part of it.
   if (request.source.size() > UINT16_MAX) {
-    result.code = kTransferWriteDataError;
+    result.code = TransferCode::kWriteDataError;
     return result;
   }
   std::span<const std::uint8_t> rest = request.source;
   while (!rest.empty()) {
     const std::uint16_t k = NextFrameSize(request, maxData, rest);
     if (k == 0) {
-      result.code = kTransferWriteDataError;
+      result.code = TransferCode::kWriteDataError;
       break;
     }
     frameBuf[0] = FrameLength(request.nibbleMode, k);
     PackFrame(rest, k, request.nibbleMode);
     if (!SendFrame()) {
-      result.code = kTransferTransmitError;
+      result.code = TransferCode::kTransmitError;
       break;
     }
     if (k < kShortFrame) TheClock().DelayMs(std::uint32_t{delayFactor} * (kShortFrame - k));

@@ -15,15 +15,15 @@ namespace type7402 {
 extern std::uint8_t delayFactor;
 inline constexpr std::uint8_t kDefaultDelayFactor = 18;
 
-// Results of a telephone operation. 0, 3..6 come from the block transfer;
-// 1 and 2 are given by the callers around it. They double as message codes.
-inline constexpr std::uint8_t kTransferDone = 0;
-inline constexpr std::uint8_t kTransferNoTestMode = 1;      // EnterTestMode failed
-inline constexpr std::uint8_t kTransferWrongPhone = 2;      // type not accepted
-inline constexpr std::uint8_t kTransferNoHandshake = 3;     // handshake not acknowledged
-inline constexpr std::uint8_t kTransferReceiveError = 4;    // a frame did not arrive intact
-inline constexpr std::uint8_t kTransferTransmitError = 5;   // a frame was not acknowledged
-inline constexpr std::uint8_t kTransferWriteDataError = 6;  // a frame does not fit
+// How a block transfer ended. The numbers are those of the design's
+// message codes, onto which the operations map them.
+enum class TransferCode : std::uint8_t {
+  kDone = 0,
+  kNoHandshake = 3,     // handshake not acknowledged
+  kReceiveError = 4,    // a frame did not arrive intact
+  kTransmitError = 5,   // a frame was not acknowledged
+  kWriteDataError = 6,  // a frame does not fit
+};
 
 inline constexpr std::uint8_t kPhoneTypeUnknown = 7;
 
@@ -73,7 +73,7 @@ WritePlan PlanWrite(const WriteRequest& request);
 // How a transfer ended: its result code, the data bytes stored (read) or
 // acknowledged (write), and the frames received or acknowledged.
 struct TransferResult {
-  std::uint8_t code = kTransferDone;
+  TransferCode code = TransferCode::kDone;
   std::uint16_t bytes = 0;
   std::uint8_t frames = 0;
 };

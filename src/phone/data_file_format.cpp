@@ -23,7 +23,7 @@ void AppendSignature(std::vector<std::uint8_t>& out, std::string_view signature)
 }  // namespace
 
 MessageCode DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& image, Date today) {
-  if (content.size() < kSignatureSize) return kMessageLoadReadFailed;
+  if (content.size() < kSignatureSize) return MessageCode::kLoadReadFailed;
   DataFileKind kind;
   std::size_t size;
   if (HasSignature(content, kConfigurationSignature)) {
@@ -36,9 +36,9 @@ MessageCode DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& i
     kind = DataFileKind::kTexts;
     size = kTextsFileSize;
   } else {
-    return kMessageConfigVersion;
+    return MessageCode::kConfigVersion;
   }
-  if (content.size() < size) return kMessageLoadReadFailed;
+  if (content.size() < size) return MessageCode::kLoadReadFailed;
 
   auto blocks = content.subspan(kSignatureSize);
   if (kind != DataFileKind::kTexts) {
@@ -51,7 +51,7 @@ MessageCode DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& i
     std::ranges::copy(blocks.first(kAlternativeTextsSize), image.alternativeTexts.begin());
   }
   if (kind == DataFileKind::kConfiguration) image.StampDate(today.year, today.month);
-  return kMessageNone;
+  return MessageCode::kNone;
 }
 
 std::vector<std::uint8_t> EncodeDataFile(const MemoryImage& image, AreaSet areas,

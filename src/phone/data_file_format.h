@@ -12,10 +12,6 @@
 
 namespace type7402 {
 
-// The file routines' codes are message codes (14..20, ui/message_table.h);
-// an empty name has one of its own, for which the error box shows no text.
-inline constexpr MessageCode kMessageEmptyFileName = 99;
-
 inline constexpr std::size_t kSignatureSize = 16;
 inline constexpr std::string_view kConfigurationSignature = "7402CONFGP1AU*U*";
 inline constexpr std::string_view kStationSignature = "7402DAATAP1AU*U*";

@@ -79,7 +79,7 @@ WriteRequest AreaWrite(std::span<const std::uint8_t> source, bool nibbleMode,
 
 MessageCode Write(PhoneLink& link, WriteRequest request, AreaProgress& progress) {
   request.afterFrame = progress.Hook();
-  return link.WriteBlock(request).code;
+  return TransferMessage(link.WriteBlock(request).code);
 }
 
 // A single-block write with its area announced first.
@@ -98,14 +98,14 @@ MessageCode ReadCountryData(PhoneLink& link, CountryScratch& scratch, std::size_
                             AreaProgress& progress) {
   const TransferResult read = ReadArea(link, scratch, true, kAreaCountryData, progress);
   records = read.frames / kFramesPerCountryRecord;
-  if (read.code != kMessageNone) return read.code;
+  if (read.code != TransferCode::kDone) return TransferMessage(read.code);
   if (records > kCountryRecordCount || read.bytes != records * kCountryRecordSize) {
-    return kMessageReceiveError;
+    return MessageCode::kReceiveError;
   }
   for (std::size_t i = 0; i < records; ++i) {
-    if (scratch[i * kCountryRecordSize] >= kCountryRecordCount) return kMessageReceiveError;
+    if (scratch[i * kCountryRecordSize] >= kCountryRecordCount) return MessageCode::kReceiveError;
   }
-  return kMessageNone;
+  return MessageCode::kNone;
 }
 
 // The received record that last named `slot`, or null.
@@ -135,21 +135,37 @@ bool CountryDataMatches(const MemoryImage& memory, const CountryScratch& country
 
 }  // namespace
 
+MessageCode TransferMessage(TransferCode code) {
+  switch (code) {
+    case TransferCode::kDone:
+      return MessageCode::kNone;
+    case TransferCode::kNoHandshake:
+      return MessageCode::kUnexpectedResponse;
+    case TransferCode::kReceiveError:
+      return MessageCode::kReceiveError;
+    case TransferCode::kTransmitError:
+      return MessageCode::kTransmitError;
+    case TransferCode::kWriteDataError:
+      return MessageCode::kWriteDataError;
+  }
+  return MessageCode::kReceiveError;
+}
+
 MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive) {
-  if (!link.EnterTestMode()) return kMessageNoResponse;
+  if (!link.EnterTestMode()) return MessageCode::kNoResponse;
   const std::uint8_t type = link.GetPhoneType();
   if (type != kServicePhoneType && !(acceptTypeFive && type == kEarlierPhoneType)) {
     link.EndExchange();
-    return kMessageWrongTelephone;
+    return MessageCode::kWrongTelephone;
   }
-  return kMessageNone;
+  return MessageCode::kNone;
 }
 
 OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet areas,
                               OperationObserver& observer) {
   OperationResult result;
   result.code = StartExchange(link, false);
-  if (result.code != kMessageNone) return result;
+  if (result.code != MessageCode::kNone) return result;
   result.started = true;
 
   CustomerData customer{};
@@ -159,16 +175,16 @@ OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet area
   if (areas.Contains(kAreaCustomerData)) {
     AreaProgress progress(observer, OperationArea::kCustomerData, kCustomerLimit);
     const TransferResult read = ReadArea(link, customer, true, kAreaCustomerData, progress);
-    code = read.code;
+    code = TransferMessage(read.code);
     // A short block would leave zeros in place of the telephone's data.
-    if (code == kMessageNone && read.bytes < kCustomerDataSize) code = kMessageReceiveError;
+    if (code == MessageCode::kNone && read.bytes < kCustomerDataSize) code = MessageCode::kReceiveError;
   }
-  if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
+  if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
     AreaProgress progress(observer, OperationArea::kCountryData, kCountryLimit);
     code = ReadCountryData(link, country, records, progress);
   }
   link.EndExchange();
-  if (code != kMessageNone) return result;
+  if (code != MessageCode::kNone) return result;
 
   if (areas.Contains(kAreaCustomerData)) memory.customerData = customer;
   if (areas.Contains(kAreaCountryData) && records > 0) {
@@ -185,7 +201,7 @@ OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, Are
                                  OperationObserver& observer) {
   OperationResult result;
   result.code = StartExchange(link, false);
-  if (result.code != kMessageNone) return result;
+  if (result.code != MessageCode::kNone) return result;
   result.started = true;
 
   MessageCode& code = result.code;
@@ -193,7 +209,7 @@ OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, Are
     code = WriteArea(link, observer, OperationArea::kCustomerData,
                      AreaWrite(memory.customerData, true, kCustomerMaxFrame, kAreaCustomerData));
   }
-  if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
+  if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
     // Every used record is a block of its own; the others are skipped.
     std::array<WriteRequest, kCountryRecordCount> blocks{};
     std::size_t used = 0;
@@ -207,11 +223,11 @@ OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, Are
       ++used;
     }
     AreaProgress progress(observer, OperationArea::kCountryData, whole.frames, whole.lineBytes);
-    for (std::size_t i = 0; i < used && code == kMessageNone; ++i) {
+    for (std::size_t i = 0; i < used && code == MessageCode::kNone; ++i) {
       code = Write(link, blocks[i], progress);
     }
   }
-  if (code == kMessageNone && areas.Contains(kAreaAlternativeTexts)) {
+  if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
     code = WriteArea(
         link, observer, OperationArea::kAlternativeTexts,
         AreaWrite(memory.alternativeTexts, false, kTextsMaxFrame, kAreaAlternativeTexts));
@@ -224,7 +240,7 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
                                OperationObserver& observer) {
   CompareResult result;
   result.code = StartExchange(link, false);
-  if (result.code != kMessageNone) return result;
+  if (result.code != MessageCode::kNone) return result;
   result.started = true;
 
   CustomerData customer{};
@@ -238,21 +254,21 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
   if (areas.Contains(kAreaCustomerData)) {
     AreaProgress progress(observer, OperationArea::kCustomerData, kCustomerLimit);
     const TransferResult read = ReadArea(link, customer, true, kAreaCustomerData, progress);
-    code = read.code;
+    code = TransferMessage(read.code);
     customerBytes = read.bytes;
   }
-  if (code == kMessageNone && areas.Contains(kAreaCountryData)) {
+  if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
     AreaProgress progress(observer, OperationArea::kCountryData, kCountryLimit);
     code = ReadCountryData(link, country, records, progress);
   }
-  if (code == kMessageNone && areas.Contains(kAreaAlternativeTexts)) {
+  if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
     AreaProgress progress(observer, OperationArea::kAlternativeTexts, kTextsLimit);
     const TransferResult read = ReadArea(link, texts, false, kAreaAlternativeTexts, progress);
-    code = read.code;
+    code = TransferMessage(read.code);
     textBytes = read.bytes;
   }
 
-  if (code == kMessageNone) {
+  if (code == MessageCode::kNone) {
     // An area the telephone sent only part of does not match.
     CompareVerdicts& verdicts = result.verdicts;
     if (areas.Contains(kAreaCustomerData)) {
@@ -274,32 +290,32 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
 EsnResult EsnOperation(PhoneLink& link, OperationObserver& observer) {
   EsnResult result;
   result.code = StartExchange(link, false);
-  if (result.code != kMessageNone) return result;
+  if (result.code != MessageCode::kNone) return result;
   result.started = true;
 
   observer.AreaStarted(OperationArea::kSerialNumber, 0, 0);
   const bool answered = link.EsnDialogue(result.esn);
   link.EndExchange();
-  if (!answered) result.code = kMessageReceiveError;
+  if (!answered) result.code = MessageCode::kReceiveError;
   return result;
 }
 
 ShortNumberReceipt ExportOperation(PhoneLink& link, OperationObserver& observer) {
   ShortNumberReceipt result;
   result.code = StartExchange(link, true);
-  if (result.code != kMessageNone) return result;
+  if (result.code != MessageCode::kNone) return result;
   result.started = true;
 
   ShortNumberBuffer& records = result.records;
   {
     AreaProgress progress(observer, OperationArea::kShortNumbers, kShortNumbersLimit);
     const TransferResult read = ReadArea(link, records.bytes, false, kShortNumbersBlock, progress);
-    result.code = read.code;
+    result.code = TransferMessage(read.code);
     records.size = read.bytes;
     records.records = read.frames;
   }
   link.EndExchange();
-  if (result.code == kMessageNone) {
+  if (result.code == MessageCode::kNone) {
     result.code = DecodeShortNumbers(records.Used(), records.records, result.lines);
   }
   return result;
@@ -309,7 +325,7 @@ OperationResult ImportOperation(PhoneLink& link, const ShortNumberBuffer& record
                                 OperationObserver& observer) {
   OperationResult result;
   result.code = StartExchange(link, true);
-  if (result.code != kMessageNone) return result;
+  if (result.code != MessageCode::kNone) return result;
   result.started = true;
 
   // One record per frame, each frame sized from its record's digit count.

@@ -11,6 +11,10 @@
 namespace type7402 {
 
 class PhoneLink;
+enum class TransferCode : std::uint8_t;
+
+// The message a transfer result is shown with.
+MessageCode TransferMessage(TransferCode code);
 
 // The telephone operations without a screen: each runs one exchange with
 // the telephone over `link` and returns what came of it. The full-screen
@@ -55,7 +59,7 @@ class OperationObserver {
 // nothing more sent) or a telephone of the wrong type (code 2, the exchange
 // ended again).
 struct OperationResult {
-  MessageCode code = kMessageNone;
+  MessageCode code = MessageCode::kNone;
   bool started = false;
 };
 

@@ -77,7 +77,7 @@ void ServiceApp::ReadPhone(AreaSet areas) {
   dialogs.OpenReadingBox();
   ProgressBox box;
   const OperationResult result = ReadOperation(link, memory, areas, box);
-  if (result.code != kMessageNone) dialogs.ShowError(result.code);
+  if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
   dialogs.CloseReadingBox();
 }
 
@@ -87,7 +87,7 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
   dialogs.OpenWritingBox();
   ProgressBox box;
   const OperationResult result = ProgramOperation(link, memory, areas, box);
-  if (result.code != kMessageNone) dialogs.ShowError(result.code);
+  if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
   dialogs.CloseWritingBox();
 }
 
@@ -97,7 +97,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
   ProgressBox box;
   box.captions = false;
   const CompareResult result = CompareOperation(link, memory, areas, box);
-  if (result.code == kMessageNone) {
+  if (result.code == MessageCode::kNone) {
     ShowAndWait();
   } else {
     dialogs.ShowError(result.code);
@@ -109,7 +109,7 @@ void ServiceApp::ShowEsn() {
   dialogs.OpenReadingBox();
   ProgressBox box;
   const EsnResult result = EsnOperation(link, box);
-  if (result.code == kMessageNone) {
+  if (result.code == MessageCode::kNone) {
     const std::string& esn = result.esn;
     VideoMemory& video = *Platform().video;
     video.Write(kLineEnd);

@@ -137,12 +137,12 @@ MessageCode DecodeShortNumbers(std::span<const std::uint8_t> received, std::size
 
   std::size_t pos = 0;
   for (std::size_t r = 0; r < records; ++r) {
-    if (received.size() - pos < 4) return kMessageReceiveError;
+    if (received.size() - pos < 4) return MessageCode::kReceiveError;
     const auto record = received.subspan(pos);
     const unsigned entry = record[0] * 16u + record[1];
     const unsigned digits = record[2] * 16u + record[3];
     const std::size_t size = kShortNumberRecordFixed + (digits + 1) / 2;
-    if (record.size() < size) return kMessageReceiveError;
+    if (record.size() < size) return MessageCode::kReceiveError;
     pos += size;
     if (entry < 1 || entry > kShortNumberEntries || digits > kShortNumberDigits) continue;
 
@@ -163,7 +163,7 @@ MessageCode DecodeShortNumbers(std::span<const std::uint8_t> received, std::size
   // Bytes beyond the counted records mean the frame count and the records
   // disagree (more frames than the count holds, or several records in a
   // frame): the file would silently lack entries.
-  return pos == received.size() ? kMessageNone : kMessageReceiveError;
+  return pos == received.size() ? MessageCode::kNone : MessageCode::kReceiveError;
 }
 
 }  // namespace type7402

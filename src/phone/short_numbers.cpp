@@ -27,7 +27,7 @@ void ServiceApp::ExportShortNumbers() {
   ProgressBox box;
   const ShortNumberReceipt receipt = ExportOperation(link, box);
   MessageCode code = receipt.code;
-  if (code == kMessageNone) {
+  if (code == MessageCode::kNone) {
     std::string text;
     for (const auto& line : receipt.lines) {
       text.append(line.begin(), line.end());
@@ -35,14 +35,14 @@ void ServiceApp::ExportShortNumbers() {
     }
     DosOutputFile file;
     if (!file.Create(answer.name)) {
-      code = kMessageSaveOpenFailed;
+      code = MessageCode::kSaveOpenFailed;
     } else if (!file.Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})) {
-      code = kMessageSaveWriteFailed;
+      code = MessageCode::kSaveWriteFailed;
     } else if (!file.Commit()) {
-      code = kMessageSaveCloseFailed;
+      code = MessageCode::kSaveCloseFailed;
     }
   }
-  if (code != kMessageNone) dialogs.ShowError(code);
+  if (code != MessageCode::kNone) dialogs.ShowError(code);
   dialogs.CloseReadingBox();
 }
 
@@ -51,7 +51,7 @@ void ServiceApp::ImportShortNumbers() {
   if (!answer.accepted) return;
   DosInputFile file;
   if (!file.Open(answer.name)) {
-    dialogs.ShowError(kMessageLoadOpenFailed);
+    dialogs.ShowError(MessageCode::kLoadOpenFailed);
     return;
   }
 
@@ -64,7 +64,7 @@ void ServiceApp::ImportShortNumbers() {
     const ShortNumberFileReader::Result result = reader.ReadLine(line);
     if (result == ShortNumberFileReader::Result::kEnd) break;
     if (result == ShortNumberFileReader::Result::kError) {
-      dialogs.ShowError(kMessageLoadReadFailed);
+      dialogs.ShowError(MessageCode::kLoadReadFailed);
       readError = true;
       break;
     }
@@ -76,16 +76,16 @@ void ServiceApp::ImportShortNumbers() {
     }
   }
   if (!file.Close()) {
-    dialogs.ShowError(kMessageLoadCloseFailed);
+    dialogs.ShowError(MessageCode::kLoadCloseFailed);
     return;
   }
   if (readError) return;
   if (formatError) {
-    dialogs.ShowError(kMessageLoadFileError);
+    dialogs.ShowError(MessageCode::kLoadFileError);
     return;
   }
   if (buffer.records == 0) {
-    dialogs.ShowError(kMessageNoShortNumbers);
+    dialogs.ShowError(MessageCode::kNoShortNumbers);
     return;
   }
   SendShortNumbers([this, &buffer](OperationObserver& box) {
@@ -112,7 +112,7 @@ void ServiceApp::SendShortNumbers(
     return;
   }
   dialogs.CloseWritingBox();
-  if (result.code != kMessageNone) dialogs.ShowError(result.code);
+  if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
 }
 
 }  // namespace type7402

@@ -94,7 +94,7 @@ void ServiceApp::MainLoop() {
 
   const bool com1 = HasSwitch("/com1");
   if (com1 || HasSwitch("/com2")) {
-    if (!link.OpenPort(com1 ? 1 : 2)) dialogs.ShowError(kMessagePortOpenFailed);
+    if (!link.OpenPort(com1 ? 1 : 2)) dialogs.ShowError(MessageCode::kPortOpenFailed);
   } else {
     SelectComPort();
   }
@@ -140,7 +140,7 @@ void ServiceApp::SelectComPort() {
   input.CursorOn();
   if (answer == '1' || answer == '2') {
     if (!link.OpenPort(static_cast<std::uint8_t>(answer - '0'))) {
-      dialogs.ShowError(kMessagePortOpenFailed);
+      dialogs.ShowError(MessageCode::kPortOpenFailed);
     }
   }
   zones.DoneZones();

@@ -6,36 +6,39 @@
 
 namespace type7402 {
 
-// Every failure the technician must see is a small code; 0 is no error. The
-// result codes of the block protocol and of the file routines are these codes.
-using MessageCode = std::uint8_t;
-
-inline constexpr MessageCode kMessageNone = 0;
-inline constexpr MessageCode kMessageNoResponse = 1;
-inline constexpr MessageCode kMessageWrongTelephone = 2;
-inline constexpr MessageCode kMessageUnexpectedResponse = 3;
-inline constexpr MessageCode kMessageReceiveError = 4;
-inline constexpr MessageCode kMessageTransmitError = 5;
-inline constexpr MessageCode kMessageWriteDataError = 6;
-inline constexpr MessageCode kMessageNoSerialNumber = 7;
-inline constexpr MessageCode kMessageNoConfigFile = 13;
-inline constexpr MessageCode kMessageConfigVersion = 14;
-inline constexpr MessageCode kMessageSaveOpenFailed = 15;
-inline constexpr MessageCode kMessageSaveWriteFailed = 16;
-inline constexpr MessageCode kMessageSaveCloseFailed = 17;
-inline constexpr MessageCode kMessageLoadOpenFailed = 18;
-inline constexpr MessageCode kMessageLoadReadFailed = 19;
-inline constexpr MessageCode kMessageLoadCloseFailed = 20;
-inline constexpr MessageCode kMessageLoadFileError = 21;
-inline constexpr MessageCode kMessageNoShortNumbers = 22;
-inline constexpr MessageCode kMessageNoTextsFile = 23;
-inline constexpr MessageCode kMessageTextsVersion = 24;
-inline constexpr MessageCode kMessagePortOpenFailed = 25;
-inline constexpr MessageCode kMessageCountryDataErrors = 30;
-inline constexpr MessageCode kMessageFileChecksum = 31;
+// Every failure the technician must see is a small code; kNone is no error.
+// The numbers are those of the design; the link's transfer results and the
+// file routines map onto them.
+enum class MessageCode : std::uint8_t {
+  kNone = 0,
+  kNoResponse = 1,
+  kWrongTelephone = 2,
+  kUnexpectedResponse = 3,
+  kReceiveError = 4,
+  kTransmitError = 5,
+  kWriteDataError = 6,
+  kNoSerialNumber = 7,
+  kNoConfigFile = 13,
+  kConfigVersion = 14,
+  kSaveOpenFailed = 15,
+  kSaveWriteFailed = 16,
+  kSaveCloseFailed = 17,
+  kLoadOpenFailed = 18,
+  kLoadReadFailed = 19,
+  kLoadCloseFailed = 20,
+  kLoadFileError = 21,
+  kNoShortNumbers = 22,
+  kNoTextsFile = 23,
+  kTextsVersion = 24,
+  kPortOpenFailed = 25,
+  kCountryDataErrors = 30,
+  kFileChecksum = 31,
+  // A file routine given an empty name: the box shows no lines.
+  kEmptyFileName = 99,
+};
 
 // The lines the error box shows for a code, one per box line; none for a
-// code the table does not hold.
+// code without a message.
 std::span<const std::string_view> MessageLines(MessageCode code);
 
 }  // namespace type7402

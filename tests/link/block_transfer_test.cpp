@@ -38,13 +38,13 @@ const Bytes kWriteHandshake = {0xCB, 0xC9, 0xC2, 0xCC};
 const Bytes kReadHandshake = {0xCB, 0xC9, 0xC1, 0xCC};
 
 // Writes the first `count` bytes of `data`; `last` keeps the whole result.
-std::uint8_t WriteWith(PhoneLink& link, TransferResult& last, std::uint8_t blockId, bool nibble,
+TransferCode WriteWith(PhoneLink& link, TransferResult& last, std::uint8_t blockId, bool nibble,
                        std::uint16_t maxFrame, const Bytes& data, std::uint16_t count) {
   last = link.WriteBlock(WriteRequest{blockId, nibble, maxFrame, std::span(data).first(count), nullptr});
   return last.code;
 }
 
-std::uint8_t ReadWith(PhoneLink& link, TransferResult& last, std::uint8_t blockId, bool nibble,
+TransferCode ReadWith(PhoneLink& link, TransferResult& last, std::uint8_t blockId, bool nibble,
                       std::span<std::uint8_t> into) {
   last = link.ReadBlock(ReadRequest{blockId, nibble, into, nullptr});
   return last.code;
@@ -63,14 +63,14 @@ struct FreshLine {
 
 class BlockTransferTest : public LinkTest {
  protected:
-  std::uint8_t Write(std::uint8_t blockId, bool nibble, std::uint16_t maxFrame, const Bytes& data,
+  TransferCode Write(std::uint8_t blockId, bool nibble, std::uint16_t maxFrame, const Bytes& data,
                      std::uint16_t count) {
     return WriteWith(link, last, blockId, nibble, maxFrame, data, count);
   }
-  std::uint8_t Write(std::uint8_t blockId, bool nibble, std::uint16_t maxFrame, const Bytes& data) {
+  TransferCode Write(std::uint8_t blockId, bool nibble, std::uint16_t maxFrame, const Bytes& data) {
     return Write(blockId, nibble, maxFrame, data, static_cast<std::uint16_t>(data.size()));
   }
-  std::uint8_t Read(std::uint8_t blockId, bool nibble, std::span<std::uint8_t> into) {
+  TransferCode Read(std::uint8_t blockId, bool nibble, std::span<std::uint8_t> into) {
     return ReadWith(link, last, blockId, nibble, into);
   }
 
@@ -80,7 +80,7 @@ class BlockTransferTest : public LinkTest {
 TEST_F(BlockTransferTest, CustomerDataGoesAsOneFrameOf154) {
   ScriptedPhone phone(clock, driver);
   Bytes data(77, 0x12);
-  EXPECT_EQ(Write(1, 1, 196, data), kTransferDone);
+  EXPECT_EQ(Write(1, 1, 196, data), TransferCode::kDone);
   EXPECT_EQ(
       driver.SentBytes(),
       Join(
@@ -95,7 +95,7 @@ TEST_F(BlockTransferTest, CustomerDataGoesAsOneFrameOf154) {
 TEST_F(BlockTransferTest, CountryRecordGoesAsTwoFramesOf138) {
   ScriptedPhone phone(clock, driver);
   Bytes record = Join({{0x03}, Bytes(137, 0xA5)});
-  EXPECT_EQ(Write(3, 1, 138, record), kTransferDone);
+  EXPECT_EQ(Write(3, 1, 138, record), TransferCode::kDone);
   EXPECT_EQ(driver.SentBytes(), Join({kWriteHandshake,
                                       {0x03},
                                       {0x08, 0x0A, 0x00, 0x03},
@@ -112,7 +112,7 @@ TEST_F(BlockTransferTest, CountryRecordGoesAsTwoFramesOf138) {
 TEST_F(BlockTransferTest, AlternativeTextsGoAsFramesOf196And132) {
   ScriptedPhone phone(clock, driver);
   Bytes texts(720, 16);
-  EXPECT_EQ(Write(5, 0, 196, texts), kTransferDone);
+  EXPECT_EQ(Write(5, 0, 196, texts), TransferCode::kDone);
   const Bytes full = Join({{0x0C, 0x04}, Bytes(196, 0x10), {0x05, 0x00}});
   EXPECT_EQ(driver.SentBytes(), Join({kWriteHandshake,
                                       {0x05},
@@ -132,7 +132,7 @@ TEST_F(BlockTransferTest, ShortNumberRecordIsOneFrameAndAPause) {
   ScriptedPhone phone(clock, driver);
   Bytes record = {0x00, 0x05, 0x00, 0x0B, 0x12, 0x34, 0x56, 0x78, 0x9A,
                   0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18};
-  EXPECT_EQ(Write(0, 0, 44, record), kTransferDone);
+  EXPECT_EQ(Write(0, 0, 44, record), TransferCode::kDone);
   EXPECT_EQ(driver.SentBytes(),
             Join({kWriteHandshake, {0x00}, {0x01, 0x02}, record, {0x07, 0x05}, {0xBD}}));
   EXPECT_EQ(clock.DelayedMs(), 216u);
@@ -164,7 +164,7 @@ TEST_F(BlockTransferTest, PauseAfterShortFrames) {
     Bytes data = c.records;
     EXPECT_EQ(WriteWith(line.link, line.last, 0, false, 44, data,
                         static_cast<std::uint16_t>(data.size())),
-              kTransferDone);
+              TransferCode::kDone);
     EXPECT_EQ(line.clock.DelayedMs(), c.pauseMs);
     EXPECT_EQ(line.driver.SentBytes().back(), 0xBD);
     EXPECT_EQ(phone.writtenBlocks.at(0).Data(false), data);
@@ -181,12 +181,12 @@ TEST_F(BlockTransferTest, WriteResults) {
     std::int32_t count;  // -1: all of data
     bool handshakeAcknowledged;
     bool framesAcknowledged;
-    std::uint8_t result;
+    TransferCode result;
     Bytes sentAfterHandshake;  // from the block number on
   };
   const Bytes record11 = Record(0x05, 11);
   const Case cases[] = {
-      {"nothing to send", 5, 0, 196, Bytes(10, 16), 0, true, true, kTransferDone, {0x05}},
+      {"nothing to send", 5, 0, 196, Bytes(10, 16), 0, true, true, TransferCode::kDone, {0x05}},
       {"handshake not acknowledged",
        1,
        1,
@@ -195,7 +195,7 @@ TEST_F(BlockTransferTest, WriteResults) {
        -1,
        false,
        true,
-       kTransferNoHandshake,
+       TransferCode::kNoHandshake,
        {}},
       {"frame not acknowledged",
        5,
@@ -205,7 +205,7 @@ TEST_F(BlockTransferTest, WriteResults) {
        -1,
        true,
        false,
-       kTransferTransmitError,
+       TransferCode::kTransmitError,
        {0x05, 0x00, 0x03, 0x41, 0x41, 0x41, 0x0C, 0x06}},
       {"record longer than maxFrame",
        0,
@@ -215,10 +215,10 @@ TEST_F(BlockTransferTest, WriteResults) {
        -1,
        true,
        true,
-       kTransferWriteDataError,
+       TransferCode::kWriteDataError,
        {0x00}},
       {"record running past the end of the data", 0, 0, 44, Join({Record(1, 1), {0x00, 0x02}}), -1,
-       true, true, kTransferWriteDataError, Join({{0x00, 0x00, 0x0D}, Record(1, 1), {0x0A, 0x09}})},
+       true, true, TransferCode::kWriteDataError, Join({{0x00, 0x00, 0x0D}, Record(1, 1), {0x0A, 0x09}})},
       {"record whose digit count says more than there is",
        0,
        0,
@@ -227,9 +227,9 @@ TEST_F(BlockTransferTest, WriteResults) {
        -1,
        true,
        true,
-       kTransferWriteDataError,
+       TransferCode::kWriteDataError,
        {0x00}},
-      {"maxFrame 0", 5, 0, 0, Bytes(10, 16), -1, true, true, kTransferWriteDataError, {0x05}},
+      {"maxFrame 0", 5, 0, 0, Bytes(10, 16), -1, true, true, TransferCode::kWriteDataError, {0x05}},
       {"maxFrame 1 in nibble mode",
        1,
        1,
@@ -238,7 +238,7 @@ TEST_F(BlockTransferTest, WriteResults) {
        -1,
        true,
        true,
-       kTransferWriteDataError,
+       TransferCode::kWriteDataError,
        {0x01}},
       {"frame longer than a frame can be",
        5,
@@ -248,7 +248,7 @@ TEST_F(BlockTransferTest, WriteResults) {
        -1,
        true,
        true,
-       kTransferWriteDataError,
+       TransferCode::kWriteDataError,
        {0x05}},
   };
   for (const Case& c : cases) {
@@ -261,7 +261,7 @@ TEST_F(BlockTransferTest, WriteResults) {
     const auto count = static_cast<std::uint16_t>(c.count < 0 ? data.size() : c.count);
     EXPECT_EQ(Write(c.blockId, c.nibble, c.maxFrame, data, count), c.result);
     EXPECT_EQ(TakeSent(), Join({kWriteHandshake, c.sentAfterHandshake}));
-    if (c.result == kTransferTransmitError) {
+    if (c.result == TransferCode::kTransmitError) {
       EXPECT_EQ(last.bytes, 0);
       EXPECT_EQ(last.frames, 0);
     }
@@ -274,13 +274,13 @@ TEST_F(BlockTransferTest, TimeOutsOfAWrite) {
   phone.acknowledgesHandshake = false;
   Bytes data(10, 16);
   std::uint64_t start = Now();
-  EXPECT_EQ(Write(5, 0, 196, data), kTransferNoHandshake);
+  EXPECT_EQ(Write(5, 0, 196, data), TransferCode::kNoHandshake);
   EXPECT_EQ(Now() - start, 9u);
 
   phone.acknowledgesHandshake = true;
   phone.acknowledgesFrames = false;
   start = Now();
-  EXPECT_EQ(Write(5, 0, 196, data), kTransferTransmitError);
+  EXPECT_EQ(Write(5, 0, 196, data), TransferCode::kTransmitError);
   EXPECT_EQ(Now() - start, 85u);  // the handshake is answered before the first tick ends
 }
 
@@ -289,7 +289,7 @@ TEST_F(BlockTransferTest, ReadsFromLiteralFrames) {
     const char* name;
     std::uint8_t nibble;
     Bytes frame;  // what the telephone sends after the block number
-    std::uint8_t result;
+    TransferCode result;
     Bytes stored;
     bool acknowledged;
   };
@@ -297,54 +297,54 @@ TEST_F(BlockTransferTest, ReadsFromLiteralFrames) {
       {"nibble frame",
        1,
        {0x00, 0x04, 0x01, 0x02, 0x03, 0x04, 0x00, 0x0E},
-       kTransferDone,
+       TransferCode::kDone,
        {0x12, 0x34},
        true},
       {"plain frame",
        0,
        {0x00, 0x03, 0x41, 0x42, 0x43, 0x0C, 0x09},
-       kTransferDone,
+       TransferCode::kDone,
        {0x41, 0x42, 0x43},
        true},
       {"odd nibble frame loses its last byte",
        1,
        {0x00, 0x05, 0x01, 0x02, 0x03, 0x04, 0x05, 0x01, 0x04},
-       kTransferDone,
+       TransferCode::kDone,
        {0x12, 0x34},
        true},
       {"nibble bytes above 15",
        1,
        {0x00, 0x02, 0x1F, 0x2F, 0x05, 0x00},
-       kTransferDone,
+       TransferCode::kDone,
        {0xFF},
        true},
-      {"empty frame", 0, {0x00, 0x00, 0x00, 0x00}, kTransferDone, {}, true},
-      {"second length byte 0x10", 1, {0x00, 0x10, 0x01, 0x02}, kTransferReceiveError, {}, false},
+      {"empty frame", 0, {0x00, 0x00, 0x00, 0x00}, TransferCode::kDone, {}, true},
+      {"second length byte 0x10", 1, {0x00, 0x10, 0x01, 0x02}, TransferCode::kReceiveError, {}, false},
       {"first byte neither nibble nor end",
        1,
        {0x10, 0x00, 0x01, 0x00},
-       kTransferReceiveError,
+       TransferCode::kReceiveError,
        {},
        false},
       {"checksum low nibble off by one",
        1,
        {0x00, 0x04, 0x01, 0x02, 0x03, 0x04, 0x00, 0x0F},
-       kTransferReceiveError,
+       TransferCode::kReceiveError,
        {},
        false},
       {"checksum high nibble wrong",
        1,
        {0x00, 0x04, 0x01, 0x02, 0x03, 0x04, 0x01, 0x0E},
-       kTransferReceiveError,
+       TransferCode::kReceiveError,
        {},
        false},
       {"checksum byte not a nibble",
        0,
        {0x00, 0x01, 0xFF, 0x10, 0x00},
-       kTransferReceiveError,
+       TransferCode::kReceiveError,
        {},
        false},
-      {"frame cut short", 1, {0x00, 0x04, 0x01, 0x02}, kTransferReceiveError, {}, false},
+      {"frame cut short", 1, {0x00, 0x04, 0x01, 0x02}, TransferCode::kReceiveError, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -359,8 +359,8 @@ TEST_F(BlockTransferTest, ReadsFromLiteralFrames) {
     };
     Bytes into(8, 0xEE);
     EXPECT_EQ(ReadWith(line.link, line.last, 1, c.nibble, into), c.result);
-    EXPECT_EQ(line.last.bytes, c.result == kTransferDone ? c.stored.size() : 0u);
-    EXPECT_EQ(line.last.frames, c.result == kTransferDone ? 1 : 0);
+    EXPECT_EQ(line.last.bytes, c.result == TransferCode::kDone ? c.stored.size() : 0u);
+    EXPECT_EQ(line.last.frames, c.result == TransferCode::kDone ? 1 : 0);
     EXPECT_TRUE(std::equal(c.stored.begin(), c.stored.end(), into.begin()));
     const Bytes expectedWire =
         Join({kReadHandshake, {0x01}, c.acknowledged ? Bytes{0xBB} : Bytes{}});
@@ -372,14 +372,14 @@ TEST_F(BlockTransferTest, ReadResultsWithoutFrames) {
   struct Case {
     const char* name;
     Bytes answer;  // after the handshake
-    std::uint8_t result;
+    TransferCode result;
     std::uint64_t ticks;
   };
   const Case cases[] = {
-      {"end byte at once", {0xBB, 0xBD}, kTransferDone, 0},
-      {"acknowledged but no frame", {0xBB}, kTransferReceiveError, 9},
-      {"handshake not acknowledged", {}, kTransferNoHandshake, 9},
-      {"wrong acknowledge", {0xBD}, kTransferNoHandshake, 9},
+      {"end byte at once", {0xBB, 0xBD}, TransferCode::kDone, 0},
+      {"acknowledged but no frame", {0xBB}, TransferCode::kReceiveError, 9},
+      {"handshake not acknowledged", {}, TransferCode::kNoHandshake, 9},
+      {"wrong acknowledge", {0xBD}, TransferCode::kNoHandshake, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,7 +395,7 @@ TEST_F(BlockTransferTest, ReadResultsWithoutFrames) {
     EXPECT_EQ(last.frames, 0);
     EXPECT_EQ(into, Bytes(77, 0xEE));
     const Bytes expected =
-        c.result == kTransferNoHandshake ? kReadHandshake : Join({kReadHandshake, {0x01}});
+        c.result == TransferCode::kNoHandshake ? kReadHandshake : Join({kReadHandshake, {0x01}});
     EXPECT_EQ(TakeSent(), expected);
     link.WaitTicks(10);
   }
@@ -423,7 +423,7 @@ TEST_F(BlockTransferTest, ReadsEveryAreaSize) {
     for (std::size_t i = 0; i < area.size(); ++i) area[i] = static_cast<std::uint8_t>(i * 13 + 7);
     phone.readFrames[c.blockId] = ScriptedPhone::Frames(area, c.perFrame, c.nibble == 1);
     Bytes into(c.size + 4, 0xEE);
-    EXPECT_EQ(Read(c.blockId, c.nibble, std::span(into).first(c.size)), kTransferDone);
+    EXPECT_EQ(Read(c.blockId, c.nibble, std::span(into).first(c.size)), TransferCode::kDone);
     EXPECT_EQ(last.bytes, c.size);
     EXPECT_EQ(last.frames, c.frames);
     EXPECT_TRUE(std::equal(area.begin(), area.end(), into.begin()));
@@ -454,9 +454,9 @@ TEST_F(BlockTransferTest, ReadStopsAtTheCapacityOfItsDestination) {
     }
     phone.readFrames[1] = frames;
     Bytes into(77 + 8, 0xEE);
-    const std::uint8_t result = Read(1, 1, std::span(into).first(77));
+    const TransferCode result = Read(1, 1, std::span(into).first(77));
     const bool fits = c.stored == 77 && c.frameSizes.size() == c.frames;
-    EXPECT_EQ(result, fits ? kTransferDone : kTransferReceiveError);
+    EXPECT_EQ(result, fits ? TransferCode::kDone : TransferCode::kReceiveError);
     EXPECT_EQ(last.bytes, c.stored);
     EXPECT_EQ(last.frames, c.frames);
     EXPECT_EQ(std::count(into.begin(), into.begin() + 77, 0x5A), static_cast<long>(c.stored));
@@ -481,8 +481,8 @@ TEST_F(BlockTransferTest, GarbageFromTheLineIsConsumedSafely) {
     sentTotal = 0;
     ReplyAfter(4, Join({{0xBB}, garbage}));
     Bytes into(40, 0xEE);
-    const std::uint8_t result = Read(trial % 6, trial % 2, std::span(into).first(24));
-    EXPECT_TRUE(result == kTransferDone || result == kTransferReceiveError);
+    const TransferCode result = Read(trial % 6, trial % 2, std::span(into).first(24));
+    EXPECT_TRUE(result == TransferCode::kDone || result == TransferCode::kReceiveError);
     EXPECT_LE(last.bytes, 24u);
     EXPECT_EQ(Bytes(into.begin() + 24, into.end()), Bytes(16, 0xEE));
     link.WaitTicks(2);

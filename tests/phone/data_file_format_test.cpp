@@ -111,7 +111,7 @@ TEST(DataFileFormatTest, LoadsByTheSignatureAndChangesNothingOnFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto image = std::make_unique<MemoryImage>();
-    EXPECT_EQ(DecodeDataFile(c.content, *image, kToday), c.code);
+    EXPECT_EQ(static_cast<int>(DecodeDataFile(c.content, *image, kToday)), c.code);
     ExpectImage(*image, c.image);
   }
 }
@@ -161,7 +161,7 @@ TEST(DataFileFormatTest, RoundTripChangesOnlyTheDateStamp) {
     SCOPED_TRACE(name);
     const auto file = EncodeDataFile(*saved, {1}, name);
     auto loaded = std::make_unique<MemoryImage>();
-    ASSERT_EQ(DecodeDataFile(file, *loaded, kToday), 0);
+    ASSERT_EQ(DecodeDataFile(file, *loaded, kToday), MessageCode::kNone);
     const bool configuration = std::string_view(name).ends_with(".CNF");
     for (std::size_t i = 0; i < 77; ++i) {
       if (configuration && i >= 57 && i <= 60) continue;

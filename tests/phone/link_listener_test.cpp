@@ -95,7 +95,7 @@ class LinkListenerTest : public ::testing::Test {
 
 TEST_F(LinkListenerTest, SeesEveryByteOfAProgram) {
   memory.customerData[2] = 12;  // Country record 1 is used
-  ASSERT_EQ(ProgramOperation(link, memory, kProgramAreas, quiet).code, kMessageNone);
+  ASSERT_EQ(ProgramOperation(link, memory, kProgramAreas, quiet).code, MessageCode::kNone);
 
   EXPECT_EQ(listener.sent, driver.SentBytes());
   EXPECT_EQ(listener.received, phone.sent);
@@ -145,7 +145,7 @@ TEST_F(LinkListenerTest, SeesReadFramesAndWhatBecameOfThem) {
   std::array<std::uint8_t, 8> into{};
   std::vector<std::uint8_t> bad = {0x00, 0x02, 0x01, 0x02, 0x00, 0x06};
   driver.DeliverAt(clock.NowUs() + 1000, bad);
-  EXPECT_EQ(link.ReadBlock(ReadRequest{1, true, into, nullptr}).code, kTransferReceiveError);
+  EXPECT_EQ(link.ReadBlock(ReadRequest{1, true, into, nullptr}).code, TransferCode::kReceiveError);
   EXPECT_EQ(listener.events.back(), "<frame 2 bad");
 }
 
@@ -155,7 +155,7 @@ TEST_F(LinkListenerTest, SeesTheEsnDialogue) {
     if (byte == 160 || byte == 229) phone.Send({next++});
   };
   const EsnResult result = EsnOperation(link, quiet);
-  ASSERT_EQ(result.code, kMessageNone);
+  ASSERT_EQ(result.code, MessageCode::kNone);
   Events esn;
   for (const std::string& e : listener.events) {
     if (e.find("esn") != std::string::npos) esn.push_back(e);
@@ -175,7 +175,7 @@ TEST_F(LinkListenerTest, SeesTheEsnDialogue) {
 TEST_F(LinkListenerTest, WithoutAListenerNothingChanges) {
   link.SetListener(nullptr);
   memory.customerData[2] = 12;
-  ASSERT_EQ(ProgramOperation(link, memory, kProgramAreas, quiet).code, kMessageNone);
+  ASSERT_EQ(ProgramOperation(link, memory, kProgramAreas, quiet).code, MessageCode::kNone);
   EXPECT_TRUE(listener.sent.empty() && listener.received.empty() && listener.events.empty());
   EXPECT_EQ(phone.writtenBlocks.size(), 3u);
 }

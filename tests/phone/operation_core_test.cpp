@@ -87,7 +87,7 @@ TEST_F(OperationCoreTest, ReadFillsMemoryAndCountsTheFramesAgainstTheAreasMost) 
 
   const OperationResult result = ReadOperation(link, memory, kReadAreas, observer);
 
-  EXPECT_EQ(result.code, kMessageNone);
+  EXPECT_EQ(result.code, MessageCode::kNone);
   EXPECT_TRUE(result.started);
   EXPECT_TRUE(std::equal(customer.begin(), customer.end(), memory.customerData.begin()));
   EXPECT_TRUE(std::equal(record.begin() + 1, record.end(), memory.countryData[4].begin() + 1));
@@ -102,7 +102,7 @@ TEST_F(OperationCoreTest, ProgramCountsTheExactFramesOfEveryArea) {
   UseRecords({1, 6});
   const OperationResult result = ProgramOperation(link, memory, kProgramAreas, observer);
 
-  EXPECT_EQ(result.code, kMessageNone);
+  EXPECT_EQ(result.code, MessageCode::kNone);
   ASSERT_EQ(phone.writtenBlocks.size(), 4u);
   EXPECT_EQ(phone.writtenBlocks[1].Data(true), Bytes(memory.countryData[1].begin(),
                                                      memory.countryData[1].end()));
@@ -118,7 +118,7 @@ TEST_F(OperationCoreTest, ProgramCountsTheExactFramesOfEveryArea) {
 TEST_F(OperationCoreTest, ProgramWithoutUsedRecordsStillAnnouncesCountryData) {
   const OperationResult result =
       ProgramOperation(link, memory, AreaSet{kAreaCountryData}, observer);
-  EXPECT_EQ(result.code, kMessageNone);
+  EXPECT_EQ(result.code, MessageCode::kNone);
   EXPECT_TRUE(phone.writtenBlocks.empty());
   EXPECT_EQ(observer.calls, (Calls{"start country 0 0"}));
 }
@@ -153,7 +153,7 @@ TEST_F(OperationCoreTest, CompareGivesItsVerdictsBeforeTheExchangeEnds) {
 
     const CompareResult result = CompareOperation(link, memory, kCompareAreas, seen);
 
-    EXPECT_EQ(result.code, kMessageNone);
+    EXPECT_EQ(result.code, MessageCode::kNone);
     EXPECT_EQ(result.verdicts.customerData, c.customerMatches);
     EXPECT_EQ(result.verdicts.countryData, c.sendsRecord);
     EXPECT_EQ(result.verdicts.alternativeTexts, true);
@@ -168,7 +168,7 @@ TEST_F(OperationCoreTest, CompareOfOneAreaLeavesTheOthersWithoutVerdict) {
   phone.readFrames[5] = ScriptedPhone::Frames(Bytes(720, 16), 196, false);
   const CompareResult result =
       CompareOperation(link, memory, AreaSet{kAreaAlternativeTexts}, observer);
-  EXPECT_EQ(result.code, kMessageNone);
+  EXPECT_EQ(result.code, MessageCode::kNone);
   EXPECT_FALSE(result.verdicts.customerData.has_value());
   EXPECT_FALSE(result.verdicts.countryData.has_value());
   EXPECT_EQ(result.verdicts.alternativeTexts, false);
@@ -185,8 +185,8 @@ TEST_F(OperationCoreTest, EsnGivesItsDigits) {
     std::string esn;
   };
   const Case cases[] = {
-      {"all eleven", 11, kMessageNone, "01234567890"},
-      {"silent after three", 3, kMessageReceiveError, "012"},
+      {"all eleven", 11, MessageCode::kNone, "01234567890"},
+      {"silent after three", 3, MessageCode::kReceiveError, "012"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,7 +214,7 @@ TEST_F(OperationCoreTest, ExportReceivesTheRecordsAndTheirLines) {
 
   const ShortNumberReceipt result = ExportOperation(link, observer);
 
-  EXPECT_EQ(result.code, kMessageNone);
+  EXPECT_EQ(result.code, MessageCode::kNone);
   EXPECT_EQ(result.records.records, 2u);
   EXPECT_EQ(Bytes(result.records.Used().begin(), result.records.Used().end()),
             [&] {
@@ -251,7 +251,7 @@ TEST_F(OperationCoreTest, ImportAndClearSendOneFramePerRecord) {
     ScriptedPhone fresh(clock, driver);
     RecordingObserver seen(fresh);
     const OperationResult result = c.run(seen);
-    EXPECT_EQ(result.code, kMessageNone);
+    EXPECT_EQ(result.code, MessageCode::kNone);
     ASSERT_EQ(fresh.writtenBlocks.size(), 1u);
     EXPECT_EQ(fresh.writtenBlocks[0].frames.size(), c.records);
     EXPECT_TRUE(fresh.writtenBlocks[0].ended);
@@ -276,23 +276,23 @@ TEST_F(OperationCoreTest, EveryOperationReportsWhereTheExchangeFailed) {
   };
   const Operation operations[] = {
       {"read", [&](OperationObserver& o) { return ReadOperation(link, memory, kReadAreas, o); },
-       false, kMessageUnexpectedResponse},
+       false, MessageCode::kUnexpectedResponse},
       {"program",
        [&](OperationObserver& o) { return ProgramOperation(link, memory, kProgramAreas, o); },
-       false, kMessageUnexpectedResponse},
+       false, MessageCode::kUnexpectedResponse},
       {"compare",
        [&](OperationObserver& o) {
          return OperationResult(CompareOperation(link, memory, kCompareAreas, o));
        },
-       false, kMessageUnexpectedResponse},
+       false, MessageCode::kUnexpectedResponse},
       {"esn", [&](OperationObserver& o) { return OperationResult(EsnOperation(link, o)); }, false,
-       kMessageReceiveError},
+       MessageCode::kReceiveError},
       {"export", [&](OperationObserver& o) { return OperationResult(ExportOperation(link, o)); },
-       true, kMessageUnexpectedResponse},
+       true, MessageCode::kUnexpectedResponse},
       {"import", [&](OperationObserver& o) { return ImportOperation(link, one, o); }, true,
-       kMessageUnexpectedResponse},
+       MessageCode::kUnexpectedResponse},
       {"clear", [&](OperationObserver& o) { return ClearOperation(link, o); }, true,
-       kMessageUnexpectedResponse},
+       MessageCode::kUnexpectedResponse},
   };
   struct Failure {
     const char* name;
@@ -314,12 +314,12 @@ TEST_F(OperationCoreTest, EveryOperationReportsWhereTheExchangeFailed) {
       const OperationResult result = op.run(seen);
       const std::string f = failure.name;
       if (f == "no test mode") {
-        EXPECT_EQ(result.code, kMessageNoResponse);
+        EXPECT_EQ(result.code, MessageCode::kNoResponse);
         EXPECT_FALSE(result.started);
         EXPECT_EQ(fresh.endedExchanges, 0u);
         EXPECT_TRUE(seen.calls.empty());
       } else if (f == "type 4" || (f == "type 5" && !op.acceptsTypeFive)) {
-        EXPECT_EQ(result.code, kMessageWrongTelephone);
+        EXPECT_EQ(result.code, MessageCode::kWrongTelephone);
         EXPECT_FALSE(result.started);
         EXPECT_EQ(fresh.endedExchanges, 1u);
         EXPECT_TRUE(seen.calls.empty());

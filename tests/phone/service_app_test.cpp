@@ -31,7 +31,7 @@ TEST_F(ServiceAppTest, EveryInputWaitServicesTheTelephoneDisplay) {
          EXPECT_EQ(AskChoice(app->menu, "\x1bNY", none), 'Y');
        }},
       {"WaitAnyKey", [] { WaitAnyKey(); }},
-      {"the error box", [this] { app->dialogs.ShowError(kMessageReceiveError); }},
+      {"the error box", [this] { app->dialogs.ShowError(MessageCode::kReceiveError); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -111,7 +111,7 @@ TEST(ShortNumberFormatTest, RefusesRecordsBeyondTheTransferBuffer) {
 
 TEST(ShortNumberFormatTest, DecodesReceivedRecordsIntoTheTable) {
   ShortNumberTable table;
-  ASSERT_EQ(DecodeShortNumbers(kTaxiRecord, 1, table), 0);
+  ASSERT_EQ(DecodeShortNumbers(kTaxiRecord, 1, table), MessageCode::kNone);
   EXPECT_EQ(Line(table, 5), "05 TAXI                           0123456789");
   EXPECT_EQ(Line(table, 1), "01                                          ");
   EXPECT_EQ(Line(table, 99), "99                                          ");
@@ -120,14 +120,14 @@ TEST(ShortNumberFormatTest, DecodesReceivedRecordsIntoTheTable) {
   // that are not number characters.
   const Bytes received = {0, 3, 0, 1,    0x10, 17, 18, 16, 16, 16, 16, 16, 16, 1,
                           1, 0, 4, 0xDE, 0xF0, 60, 19, 16, 16, 16, 16, 16, 16};
-  ASSERT_EQ(DecodeShortNumbers(received, 2, table), 0);
+  ASSERT_EQ(DecodeShortNumbers(received, 2, table), MessageCode::kNone);
   EXPECT_EQ(Line(table, 3), "03 AB                                      1");
   EXPECT_EQ(Line(table, 5), "05                                          ");
   EXPECT_EQ(Line(table, 17), "17 xC                                   -EF ");
 
   // The same entry twice: the later, shorter record replaces the earlier one.
   const Bytes twice = Joined({kTaxiRecord, {0, 5, 0, 2, 0x12, 17, 18, 16, 16, 16, 16, 16, 16}});
-  ASSERT_EQ(DecodeShortNumbers(twice, 2, table), 0);
+  ASSERT_EQ(DecodeShortNumbers(twice, 2, table), MessageCode::kNone);
   EXPECT_EQ(Line(table, 5), "05 AB                                     12");
 }
 
@@ -138,7 +138,7 @@ TEST(ShortNumberFormatTest, DecodingStaysWithinTheRecordsAndTheTable) {
   digits33.insert(digits33.end(), 17 + 8, 0x11);
   const Bytes skipped = Joined({entry0, entry100, digits33, kTaxiRecord});
   ShortNumberTable table;
-  ASSERT_EQ(DecodeShortNumbers(skipped, 4, table), 0);
+  ASSERT_EQ(DecodeShortNumbers(skipped, 4, table), MessageCode::kNone);
   EXPECT_EQ(Line(table, 5), "05 TAXI                           0123456789");
   EXPECT_EQ(Line(table, 2), "02                                          ");
 
@@ -156,7 +156,7 @@ TEST(ShortNumberFormatTest, DecodingStaysWithinTheRecordsAndTheTable) {
   };
   for (const Case& c : cut) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(DecodeShortNumbers(c.received, c.records, table), 4);
+    EXPECT_EQ(DecodeShortNumbers(c.received, c.records, table), MessageCode::kReceiveError);
   }
 }
 

@@ -148,7 +148,7 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
 
 TEST_F(DialogBoxesTest, ErrorBoxShowsTheLinesOfItsCode) {
   struct Case {
-    MessageCode code;
+    int code;  // the design's number
     std::vector<std::string> lines;
   };
   const Case cases[] = {
@@ -185,8 +185,8 @@ TEST_F(DialogBoxesTest, ErrorBoxShowsTheLinesOfItsCode) {
       {255, {}},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(int(c.code));
-    dialogs.OpenErrorBox(c.code);
+    SCOPED_TRACE(c.code);
+    dialogs.OpenErrorBox(static_cast<MessageCode>(c.code));
     std::string expected = Cp437("╔ ERROR ═════════════════════╗");
     for (std::size_t line = 0; line < 4; ++line) {
       std::string text = line < c.lines.size() ? c.lines[line] : "";
@@ -211,7 +211,7 @@ TEST_F(DialogBoxesTest, ErrorBoxShowsTheLinesOfItsCode) {
 
 TEST_F(DialogBoxesTest, MonochromeErrorTextIsLightGreyAndBlinks) {
   monoMode = true;
-  dialogs.OpenErrorBox(25);
+  dialogs.OpenErrorBox(MessageCode::kPortOpenFailed);
   EXPECT_TRUE(AllAttributes(video, 2, 19, 2, 24, 0x07)) << "frame light grey on black";
   EXPECT_TRUE(AllAttributes(video, 3, 19, 9, 19, 0x0F)) << "title white";
   EXPECT_TRUE(AllAttributes(video, 3, 20, 25, 20, 0x87)) << "text light grey, blinking";

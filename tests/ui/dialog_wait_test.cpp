@@ -192,7 +192,7 @@ TEST_F(DialogWaitTest, ShowErrorBracketsTheBoxAndRingsOnce) {
     checked = true;
   });
 
-  Dialogs().ShowError(kMessagePortOpenFailed);
+  Dialogs().ShowError(MessageCode::kPortOpenFailed);
 
   EXPECT_TRUE(checked);
   for (int i = 0; i < kVideoCells; ++i) {
