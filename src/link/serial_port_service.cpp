@@ -40,6 +40,7 @@ void PortTableExit() {
 }
 
 bool SerialPortService::OpenPort(std::uint8_t portNumber) {
+  openFailure = PortOpenFailure{};
   if (portNumber != 1 && portNumber != 2) return false;
   SerialDriver* driver = Platform().serial;
   if (driver == nullptr) return false;
@@ -49,6 +50,7 @@ bool SerialPortService::OpenPort(std::uint8_t portNumber) {
   portBuffers.fill(0);
   if (driver->DriverOpen(portNumber, kReceiveQueueSize, kTransmitQueueSize, kDefaultIrq,
                          kDefaultIoAddress, portBuffers) != kDriverDone) {
+    openFailure = driver->OpenFailure(portNumber);
     port = 0;
     return false;
   }

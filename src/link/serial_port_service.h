@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "link/link_listener.h"
+#include "platform/serial_driver.h"
 
 namespace type7402 {
 
@@ -39,6 +40,9 @@ class SerialPortService {
   // when the driver cannot open the new one.
   bool OpenPort(std::uint8_t portNumber);
   void ClosePort();
+  // Why the last OpenPort failed: the device and the errno of the call that
+  // failed (empty after a success, and for a port other than 1 and 2).
+  const PortOpenFailure& OpenFailure() const { return openFailure; }
   // True from a successful OpenPort until the port is closed.
   bool PortOpen() const { return portOpen; }
   // Null removes the listener.
@@ -58,6 +62,7 @@ class SerialPortService {
 
  private:
   bool portOpen = false;
+  PortOpenFailure openFailure;
   LinkListener* listener = nullptr;
 };
 

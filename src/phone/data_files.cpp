@@ -9,31 +9,43 @@
 
 namespace type7402 {
 
-MessageCode LoadDataFile(MemoryImage& image, std::string_view fileName) {
-  if (fileName.empty()) return MessageCode::kEmptyFileName;
+namespace {
+
+template <typename File>
+FileResult Failure(MessageCode code, const File& file) {
+  return FileResult{code, file.Path(), file.Error()};
+}
+
+}  // namespace
+
+FileResult LoadDataFile(MemoryImage& image, std::string_view fileName) {
+  if (fileName.empty()) return FileResult{MessageCode::kEmptyFileName, {}, 0};
   DosInputFile file;
-  if (!file.Open(fileName)) return MessageCode::kLoadOpenFailed;
+  if (!file.Open(fileName)) return Failure(MessageCode::kLoadOpenFailed, file);
   // The largest kind is all that is ever read; later bytes are ignored.
   std::array<std::uint8_t, kConfigurationFileSize> content{};
   const std::ptrdiff_t size = file.Read(content);
-  if (size < 0) return MessageCode::kLoadReadFailed;
+  if (size < 0) return Failure(MessageCode::kLoadReadFailed, file);
   const MessageCode code = DecodeDataFile(std::span(content).first(static_cast<std::size_t>(size)),
                                           image, Platform().calendar->Today());
-  if (!file.Close() && code == MessageCode::kNone) return MessageCode::kLoadCloseFailed;
-  return code;
+  if (!file.Close() && code == MessageCode::kNone) {
+    return Failure(MessageCode::kLoadCloseFailed, file);
+  }
+  if (code != MessageCode::kNone) return FileResult{code, file.Path(), 0};
+  return {};
 }
 
-MessageCode SaveDataFile(const MemoryImage& image, std::string_view fileName, AreaSet areas) {
-  if (fileName.empty()) return MessageCode::kEmptyFileName;
+FileResult SaveDataFile(const MemoryImage& image, std::string_view fileName, AreaSet areas) {
+  if (fileName.empty()) return FileResult{MessageCode::kEmptyFileName, {}, 0};
   const std::vector<std::uint8_t> content = EncodeDataFile(image, areas, fileName);
   // A set without a stored area has no file format: writing an empty file
   // would only destroy an earlier one.
-  if (content.empty()) return MessageCode::kSaveOpenFailed;
+  if (content.empty()) return FileResult{MessageCode::kSaveOpenFailed, std::string(fileName), 0};
   DosOutputFile file;
-  if (!file.Create(fileName)) return MessageCode::kSaveOpenFailed;
-  if (!file.Write(content)) return MessageCode::kSaveWriteFailed;
-  if (!file.Commit()) return MessageCode::kSaveCloseFailed;
-  return MessageCode::kNone;
+  if (!file.Create(fileName)) return Failure(MessageCode::kSaveOpenFailed, file);
+  if (!file.Write(content)) return Failure(MessageCode::kSaveWriteFailed, file);
+  if (!file.Commit()) return Failure(MessageCode::kSaveCloseFailed, file);
+  return {};
 }
 
 bool FileExists(std::string_view fileName) { return DosFileExists(fileName); }
@@ -45,8 +57,8 @@ namespace type7402 {
 void ServiceApp::LoadCommand() {
   const FileNameAnswer answer = AskFileName(false, FileNameKind::kConfigurationLoad);
   if (!answer.accepted) return;
-  const MessageCode code = LoadDataFile(memory, answer.name);
-  if (code != MessageCode::kNone) dialogs.ShowError(code);
+  const FileResult result = LoadDataFile(memory, answer.name);
+  if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
 }
 
 void ServiceApp::SaveCommand(AreaSet areas) {
@@ -59,8 +71,8 @@ void ServiceApp::SaveCommand(AreaSet areas) {
   const FileNameAnswer answer = AskFileName(true, kind);
   if (!answer.accepted) return;
   if (FileExists(answer.name) && !ConfirmOverwrite()) return;
-  const MessageCode code = SaveDataFile(memory, answer.name, areas);
-  if (code != MessageCode::kNone) dialogs.ShowError(code);
+  const FileResult result = SaveDataFile(memory, answer.name, areas);
+  if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
 }
 
 }  // namespace type7402

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "phone/data_file_format.h"
@@ -8,17 +9,26 @@
 
 namespace type7402 {
 
+// How a file routine ended: its message code and, when it failed, the path
+// it worked on and the system error (errno) of the call that failed; the
+// error is 0 when the content was at fault, not the system.
+struct FileResult {
+  MessageCode code = MessageCode::kNone;
+  std::string path;
+  int error = 0;
+};
+
 // Loads a data file into `image`: 0, or the code of what failed (99 empty
 // name, 18 open, 19 read or early end, 14 signature, 20 close). Nothing of
 // the image changes unless the file's areas were read completely; a
 // configuration file also stamps today's date (Platform().calendar).
-MessageCode LoadDataFile(MemoryImage& image, std::string_view fileName);
+FileResult LoadDataFile(MemoryImage& image, std::string_view fileName);
 
 // Saves the areas that `areas` and the name select (see EncodeDataFile),
 // replacing an earlier file only once the new one is complete: 0, or 99
 // empty name, 15 cannot create (also for a set that selects no area), 16
 // write, 17 flush or close. On failure the earlier file stays as it was.
-MessageCode SaveDataFile(const MemoryImage& image, std::string_view fileName, AreaSet areas);
+FileResult SaveDataFile(const MemoryImage& image, std::string_view fileName, AreaSet areas);
 
 // True when the file can be opened for reading.
 bool FileExists(std::string_view fileName);

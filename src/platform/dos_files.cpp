@@ -172,30 +172,49 @@ std::string ResolveDosName(std::string_view dosName) {
   return path;
 }
 
+namespace {
+
+// The reason a file that is not regular is refused.
+int NotRegularError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
+
+}  // namespace
+
 DosInputFile::~DosInputFile() { Close(); }
+
+bool DosInputFile::Fail(int reason) {
+  error = reason;
+  return false;
+}
 
 bool DosInputFile::Open(std::string_view dosName) {
   Close();
-  if (dosName.empty()) return false;
-  const std::string path = ResolveDosName(dosName);
+  error = 0;
+  path.clear();
+  if (dosName.empty()) return Fail(ENOENT);
+  path = ResolveDosName(dosName);
   // Non-blocking so that opening a pipe cannot wait for a writer.
   fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return Fail(errno);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const int reason = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NotRegularError(st);
+  if (reason != 0) {
     Close();
-    return false;
+    return Fail(reason);
   }
   return true;
 }
 
 std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    Fail(EBADF);
+    return -1;
+  }
   std::size_t filled = 0;
   while (filled < buffer.size()) {
     const ssize_t n = read(fd, buffer.data() + filled, buffer.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
+      Fail(errno);
       return -1;
     }
     if (n == 0) break;
@@ -208,14 +227,21 @@ bool DosInputFile::Close() {
   if (fd < 0) return true;
   const int result = close(fd);
   fd = -1;
-  return result == 0;
+  return result == 0 || Fail(errno);
 }
 
 DosOutputFile::~DosOutputFile() { Abandon(); }
 
+bool DosOutputFile::Fail(int reason) {
+  error = reason;
+  return false;
+}
+
 bool DosOutputFile::Create(std::string_view dosName) {
   Abandon();
-  if (dosName.empty()) return false;
+  error = 0;
+  targetPath.clear();
+  if (dosName.empty()) return Fail(ENOENT);
   targetPath = ResolveDosName(dosName);
   bytesWritten = 0;
 
@@ -233,7 +259,8 @@ bool DosOutputFile::Create(std::string_view dosName) {
 
   struct stat st {};
   const bool exists = !dangling && stat(targetPath.c_str(), &st) == 0;
-  if (exists && (!S_ISREG(st.st_mode) || access(targetPath.c_str(), W_OK) != 0)) return false;
+  if (exists && !S_ISREG(st.st_mode)) return Fail(NotRegularError(st));
+  if (exists && access(targetPath.c_str(), W_OK) != 0) return Fail(errno);
 
   if (!dangling) {
     std::string temp = DirectoryOf(targetPath) + "/." + BaseOf(targetPath) + ".XXXXXX";
@@ -254,32 +281,38 @@ bool DosOutputFile::Create(std::string_view dosName) {
       }
       return true;
     }
-    if (!exists) return false;
+    if (!exists) return Fail(errno);
   }
 
   // The directory takes no temporary file (or the link points nowhere yet):
   // write the target itself, cutting it to the new length on commit.
   fd = open(targetPath.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-  return fd >= 0;
+  return fd >= 0 || Fail(errno);
 }
 
 bool DosOutputFile::Write(std::span<const std::uint8_t> bytes) {
-  if (fd < 0) return false;
-  if (!WriteAll(fd, bytes)) return false;
+  if (fd < 0) return Fail(EBADF);
+  if (!WriteAll(fd, bytes)) return Fail(errno);
   bytesWritten += bytes.size();
   return true;
 }
 
 bool DosOutputFile::Commit() {
-  if (fd < 0) return false;
+  if (fd < 0) return Fail(EBADF);
+  // The first call that fails gives the reason; the others still run.
+  const auto step = [this](bool done) {
+    if (!done && error == 0) error = errno;
+    return done;
+  };
+  error = 0;
   bool ok = true;
-  if (tempPath.empty()) ok = ftruncate(fd, static_cast<off_t>(bytesWritten)) == 0;
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
+  if (tempPath.empty()) ok = step(ftruncate(fd, static_cast<off_t>(bytesWritten)) == 0);
+  ok = step(fsync(fd) == 0) && ok;
+  ok = step(close(fd) == 0) && ok;
   fd = -1;
   if (tempPath.empty()) return ok;
 
-  if (ok) ok = rename(tempPath.c_str(), targetPath.c_str()) == 0;
+  if (ok) ok = step(rename(tempPath.c_str(), targetPath.c_str()) == 0);
   if (!ok) {
     unlink(tempPath.c_str());
     tempPath.clear();

@@ -32,8 +32,18 @@ class DosInputFile {
   // False when the close reported an error.
   bool Close();
 
+  // The path the last Open resolved to, and the system error (errno) of the
+  // call that failed last: EISDIR or EINVAL for a directory or another file
+  // that is not regular, ENOENT for an empty name.
+  const std::string& Path() const { return path; }
+  int Error() const { return error; }
+
  private:
+  bool Fail(int reason);
+
   int fd = -1;
+  std::string path;
+  int error = 0;
 };
 
 // A file saved by its DOS name, replacing any earlier file atomically: the
@@ -62,7 +72,16 @@ class DosOutputFile {
   // Drops what was written; the earlier file stays.
   void Abandon();
 
+  // The path being written, and the system error (errno) of the call that
+  // failed last: EISDIR or EINVAL for an earlier file that is not regular,
+  // ENOENT for an empty name.
+  const std::string& Path() const { return targetPath; }
+  int Error() const { return error; }
+
  private:
+  bool Fail(int reason);
+
+  int error = 0;
   int fd = -1;
   std::string targetPath;
   std::string tempPath;  // empty while writing in place

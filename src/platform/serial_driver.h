@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace type7402 {
 
@@ -25,6 +26,14 @@ enum DriverParam : std::uint8_t {
   kParamWaitCts = 9,   // 0 off, 1 on
 };
 
+// Why a port did not open: the device it stands for and the system error
+// (errno) of the call that failed; 0 when the driver refused on its own (no
+// device for the port, a bad argument).
+struct PortOpenFailure {
+  std::string device;
+  int error = 0;
+};
+
 // The interrupt-driven serial driver of the DOS design, for ports 1..4. The
 // receive and transmit queues live in memory lent by the caller at open.
 class SerialDriver {
@@ -44,6 +53,9 @@ class SerialDriver {
   // Never waits: kDriverNoByte when nothing is queued.
   virtual std::uint8_t DriverReceive(std::uint8_t port, std::uint8_t& byte) = 0;
   virtual std::uint8_t DriverClose(std::uint8_t port) = 0;
+
+  // The reason the last DriverOpen of `port` failed; empty after a success.
+  virtual PortOpenFailure OpenFailure(std::uint8_t /*port*/) const { return {}; }
 };
 
 }  // namespace type7402

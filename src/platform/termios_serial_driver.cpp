@@ -153,9 +153,11 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   PortDevice(UniqueFd fd, termios original, std::span<std::uint8_t> rx, std::span<std::uint8_t> tx)
       : device(std::move(fd)), original(original), received(rx), queued(tx) {}
 
-  // Opens, locks and configures the device; null with the status on failure.
+  // Opens, locks and configures the device; null with the status and the
+  // errno of the call that failed (0 when none did) on failure.
   static std::unique_ptr<PortDevice> Open(const std::string& path, std::span<std::uint8_t> rx,
-                                          std::span<std::uint8_t> tx, std::uint8_t& status);
+                                          std::span<std::uint8_t> tx, std::uint8_t& status,
+                                          int& error);
   // Drains for at most a second, gives the device its settings back, unlocks.
   void Close();
 
@@ -193,30 +195,37 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
 
 std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice::Open(
     const std::string& path, std::span<std::uint8_t> rx, std::span<std::uint8_t> tx,
-    std::uint8_t& status) {
+    std::uint8_t& status, int& error) {
   status = kDriverInvalidArgument;
+  error = 0;
+  // Keeps the errno of the call that failed.
+  const auto failed = [&error] {
+    error = errno;
+    return nullptr;
+  };
   const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == EBUSY) status = kDriverAlreadyOpen;
-    return nullptr;
+    return failed();
   }
   UniqueFd guard(fd);
   termios saved{};
-  if (!isatty(fd) || tcgetattr(fd, &saved) != 0) return nullptr;
+  if (!isatty(fd) || tcgetattr(fd, &saved) != 0) return failed();
   // flock holds against root, TIOCEXCL keeps out programs that do not lock.
   // The lock comes first: the exclusive flag belongs to the device, so only
   // the holder of the lock may set or clear it. A device another program
   // already holds exclusively (root gets past the flag) is refused too.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     status = kDriverAlreadyOpen;
-    return nullptr;
+    return failed();
   }
   int exclusive = 0;
   if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
     status = kDriverAlreadyOpen;
+    error = EBUSY;
     return nullptr;
   }
-  if (ioctl(fd, TIOCEXCL) != 0) return nullptr;
+  if (ioctl(fd, TIOCEXCL) != 0) return failed();
   const termios raw = RawLine(saved);
   bool ready = tcsetattr(fd, TCSANOW, &raw) == 0;
   if (ready) {
@@ -224,6 +233,7 @@ std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice
     ready = ioctl(fd, TIOCMBIS, &lines) == 0 || (errno == ENOTTY && IsPseudoTerminal(fd));
   }
   if (!ready) {
+    error = errno;
     tcsetattr(fd, TCSANOW, &saved);
     ioctl(fd, TIOCNXCL);
     return nullptr;
@@ -422,15 +432,24 @@ std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rx
                                              std::uint16_t /*ioAddress*/,
                                              std::span<std::uint8_t> buffers) {
   if (port < 1 || port > kPortCount) return kDriverBadPort;
+  openFailures[port - 1] = PortOpenFailure{devicePaths[port - 1], 0};
   if (ports[port - 1] != nullptr) return kDriverAlreadyOpen;
   if (devicePaths[port - 1].empty()) return kDriverNoAddress;
   if (rxSize == 0 || txSize == 0 || buffers.size() < std::size_t{rxSize} + txSize) {
     return kDriverInvalidArgument;
   }
   std::uint8_t status = kDriverDone;
+  int error = 0;
   ports[port - 1] = PortDevice::Open(devicePaths[port - 1], buffers.first(rxSize),
-                                     buffers.subspan(rxSize, txSize), status);
+                                     buffers.subspan(rxSize, txSize), status, error);
+  openFailures[port - 1].error = error;
+  if (status == kDriverDone) openFailures[port - 1] = PortOpenFailure{};
   return status;
+}
+
+PortOpenFailure TermiosSerialDriver::OpenFailure(std::uint8_t port) const {
+  if (port < 1 || port > kPortCount) return {};
+  return openFailures[port - 1];
 }
 
 std::uint8_t TermiosSerialDriver::DriverPortInfo(std::uint8_t port,

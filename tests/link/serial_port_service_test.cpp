@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,19 @@ TEST_F(SerialPortServiceTest, DestroyingTheLinkClosesItsPort) {
   }
   EXPECT_FALSE(driver.IsOpen(2));
   EXPECT_EQ(portTable[1], nullptr);
+}
+
+TEST(SerialPortServiceOnADevice, AFailedOpenKeepsTheDeviceAndTheReason) {
+  ClearPortTable();
+  TermiosSerialDriver serial;
+  serial.SetDevicePath(2, "/nonexistent/ttyUSB7");
+  ScopedPlatform platform{Services{.serial = &serial}};
+  PhoneLink link;
+  EXPECT_FALSE(link.OpenPort(2));
+  EXPECT_EQ(link.OpenFailure().device, "/nonexistent/ttyUSB7");
+  EXPECT_EQ(link.OpenFailure().error, ENOENT);
+  EXPECT_FALSE(link.OpenPort(3));
+  EXPECT_EQ(link.OpenFailure().error, 0) << "a port the link does not open has no reason";
 }
 
 // The whole stack on a real device: the port service over the terminal

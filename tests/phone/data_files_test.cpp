@@ -1,6 +1,8 @@
 #include "phone/data_files.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -37,12 +39,12 @@ TEST_F(DataFilesTest, LoadFindsFilesByNameAndKindBySignature) {
   dir.Put("STATION1.SAV", ConfigurationFile('\x04'));  // a configuration under a station name
   mkdir((dir.path + "/DIR.SAV").c_str(), 0755);
 
-  EXPECT_EQ(LoadDataFile(*image, Name("TYPE7402.CNF")), MessageCode::kNone);
+  EXPECT_EQ(LoadDataFile(*image, Name("TYPE7402.CNF")).code, MessageCode::kNone);
   EXPECT_EQ(image->customerData[0], 3);
   EXPECT_EQ(image->customerData[57], 9);  // July 1992
   EXPECT_EQ(image->customerData[60], 7);
 
-  EXPECT_EQ(LoadDataFile(*image, Name("STATION1.SAV")), MessageCode::kNone);
+  EXPECT_EQ(LoadDataFile(*image, Name("STATION1.SAV")).code, MessageCode::kNone);
   EXPECT_EQ(image->alternativeTexts[719], 4);
   EXPECT_EQ(image->customerData[58], 2);
 
@@ -50,16 +52,22 @@ TEST_F(DataFilesTest, LoadFindsFilesByNameAndKindBySignature) {
     const char* name;
     std::string fileName;
     MessageCode code;
+    std::string path;  // what the failure names
+    int error;
   };
   const Case failures[] = {
-      {"empty name", "", MessageCode::kEmptyFileName},
-      {"missing file", Name("NONE.SAV"), MessageCode::kLoadOpenFailed},
-      {"directory", Name("DIR.SAV"), MessageCode::kLoadOpenFailed},
-      {"device", "/dev/zero", MessageCode::kLoadOpenFailed},
+      {"empty name", "", MessageCode::kEmptyFileName, "", 0},
+      {"missing file", Name("NONE.SAV"), MessageCode::kLoadOpenFailed, dir.path + "/NONE.SAV",
+       ENOENT},
+      {"directory", Name("DIR.SAV"), MessageCode::kLoadOpenFailed, dir.path + "/DIR.SAV", EISDIR},
+      {"device", "/dev/zero", MessageCode::kLoadOpenFailed, "/dev/zero", EINVAL},
   };
   for (const Case& c : failures) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(LoadDataFile(*image, c.fileName), c.code);
+    const FileResult result = LoadDataFile(*image, c.fileName);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.path, c.path);
+    EXPECT_EQ(result.error, c.error);
     EXPECT_EQ(image->customerData[0], 4);
   }
 }
@@ -67,23 +75,26 @@ TEST_F(DataFilesTest, LoadFindsFilesByNameAndKindBySignature) {
 TEST_F(DataFilesTest, SaveWritesTheSelectedKind) {
   image->customerData[0] = 0x41;
   image->alternativeTexts[0] = 0x42;
-  EXPECT_EQ(SaveDataFile(*image, Name("STATION1.SAV"), {1}), MessageCode::kNone);
+  EXPECT_EQ(SaveDataFile(*image, Name("STATION1.SAV"), {1}).code, MessageCode::kNone);
   const std::string station = dir.Get("STATION1.SAV");
   ASSERT_EQ(station.size(), 1197u);
   EXPECT_EQ(station.substr(0, 17), "7402DAATAP1AU*U*A");
   EXPECT_EQ(station[93], '\0');     // record 0's slot byte
   EXPECT_EQ(station[93 + 138], 1);  // record 1's
 
-  EXPECT_EQ(SaveDataFile(*image, Name("A.CNF.SAV"), {1}), MessageCode::kNone);
+  EXPECT_EQ(SaveDataFile(*image, Name("A.CNF.SAV"), {1}).code, MessageCode::kNone);
   const std::string configuration = dir.Get("A.CNF.SAV");
   ASSERT_EQ(configuration.size(), 1917u);
   EXPECT_EQ(configuration.substr(0, 16), "7402CONFGP1AU*U*");
   EXPECT_EQ(configuration[1197], 'B');
 
-  EXPECT_EQ(SaveDataFile(*image, "", {1}), MessageCode::kEmptyFileName);
-  EXPECT_EQ(SaveDataFile(*image, Name("RADIOPAR.SAV"), {2}), MessageCode::kSaveOpenFailed);
+  EXPECT_EQ(SaveDataFile(*image, "", {1}).code, MessageCode::kEmptyFileName);
+  EXPECT_EQ(SaveDataFile(*image, Name("RADIOPAR.SAV"), {2}).code, MessageCode::kSaveOpenFailed);
   EXPECT_FALSE(dir.Has("RADIOPAR.SAV"));
-  EXPECT_EQ(SaveDataFile(*image, Name("NODIR\\X.SAV"), {1}), MessageCode::kSaveOpenFailed);
+  const FileResult noDirectory = SaveDataFile(*image, Name("NODIR\\X.SAV"), {1});
+  EXPECT_EQ(noDirectory.code, MessageCode::kSaveOpenFailed);
+  EXPECT_EQ(noDirectory.path, dir.path + "/NODIR/X.SAV");
+  EXPECT_EQ(noDirectory.error, ENOENT);
 }
 
 TEST_F(DataFilesTest, SaveThatFailsHalfWayKeepsTheEarlierFile) {
@@ -94,7 +105,7 @@ TEST_F(DataFilesTest, SaveThatFailsHalfWayKeepsTheEarlierFile) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(static_cast<int>(SaveDataFile(*image, Name("TYPE7402.CNF"), {1, 3, 5})));
+    _exit(static_cast<int>(SaveDataFile(*image, Name("TYPE7402.CNF"), {1, 3, 5}).code));
   }
   int status = 0;
   waitpid(pid, &status, 0);

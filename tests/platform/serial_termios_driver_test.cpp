@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,39 @@ TEST_F(TermiosSerialDriverTest, ADeviceAnotherProgramHoldsExclusivelyIsRefused) 
   EXPECT_NE(exclusive, 0);
   ASSERT_EQ(ioctl(pty.slave, TIOCNXCL), 0);
   EXPECT_EQ(Open(), kDriverDone);
+}
+
+TEST_F(TermiosSerialDriverTest, AFailedOpenKeepsTheDeviceAndTheReason) {
+  struct Case {
+    const char* name;
+    std::string path;
+    std::function<void()> before;
+    int error;
+  };
+  const Case cases[] = {
+      {"no such device", "/nonexistent/ttyS9", [] {}, ENOENT},
+      {"not a terminal", "/dev/null", [] {}, ENOTTY},
+      {"a directory", "/", [] {}, EISDIR},
+      {"held by a program that does not lock",
+       pty.path,
+       [this] { ASSERT_EQ(ioctl(pty.slave, TIOCEXCL), 0); },
+       EBUSY},
+      {"no device for the port", "", [] {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver.SetDevicePath(1, c.path);
+    c.before();
+    EXPECT_NE(Open(), kDriverDone);
+    const PortOpenFailure failure = driver.OpenFailure(1);
+    EXPECT_EQ(failure.device, c.path);
+    EXPECT_EQ(failure.error, c.error);
+  }
+  ASSERT_EQ(ioctl(pty.slave, TIOCNXCL), 0);
+  driver.SetDevicePath(1, pty.path);
+  ASSERT_EQ(Open(), kDriverDone);
+  EXPECT_EQ(driver.OpenFailure(1).device, "") << "a success leaves no reason behind";
+  EXPECT_EQ(driver.OpenFailure(1).error, 0);
 }
 
 TEST_F(TermiosSerialDriverTest, CloseSendsWhatIsQueuedAndRestoresTheSettings) {
