@@ -1,5 +1,6 @@
 #include "shell/data_directory.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "platform/dos_files.h"
@@ -20,12 +21,16 @@ std::string_view ParentOf(std::string_view path) {
 
 }  // namespace
 
-std::string ChooseDataDirectory(std::string_view executablePath, const DataDirectories& dirs) {
-  const std::string_view buildRoot = ParentOf(dirs.buildData);
+std::string ChooseDataDirectory(std::string_view executablePath, std::string_view buildData) {
+  if (executablePath.empty()) return {};
+  const std::string_view buildRoot = ParentOf(buildData);
   const bool inBuildTree = !buildRoot.empty() && executablePath.size() > buildRoot.size() &&
                            executablePath.starts_with(buildRoot) &&
                            executablePath[buildRoot.size()] == '/';
-  return inBuildTree ? dirs.buildData : dirs.installData;
+  if (inBuildTree) return std::string(buildData);
+  const std::filesystem::path prefix =
+      std::filesystem::path(executablePath).parent_path().parent_path();
+  return (prefix / "share" / "type7402").string();
 }
 
 void SetDataDirectory(std::string directory) { StoredDataDirectory() = std::move(directory); }

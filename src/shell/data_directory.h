@@ -5,17 +5,14 @@
 
 namespace type7402 {
 
-// Where the menu and edit-field files are found: the current directory
-// first, then the program's data directory.
-struct DataDirectories {
-  std::string buildData;    // the data built beside the program in its build tree
-  std::string installData;  // share/type7402 of the installation
-};
+// The menu and edit-field files are found in the current directory first,
+// then in the program's data directory.
 
-// The data directory for a program run from `executablePath`: the build
-// tree's data when the program lies inside that build tree, else the
-// installed one.
-std::string ChooseDataDirectory(std::string_view executablePath, const DataDirectories& dirs);
+// The data directory for a program run from `executablePath`: `buildData`,
+// the data built in the build tree, when the program lies inside that build
+// tree; else share/type7402 beside the program's bin directory, wherever the
+// installation was put. Empty when the program's path is unknown.
+std::string ChooseDataDirectory(std::string_view executablePath, std::string_view buildData);
 
 // The program's data directory, set once at start-up.
 void SetDataDirectory(std::string directory);

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 
 #include "phone/service_app.h"
 #include "platform/command_line.h"
+#include "platform/executable_path.h"
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
 #include "platform/services.h"
@@ -21,6 +21,7 @@
 #include "platform/termios_serial_driver.h"
 #include "platform/video_memory.h"
 #include "platform/wait_source.h"
+#include "shell/data_directory.h"
 #include "shell/demo.h"
 #include "shell/options.h"
 #include "shell/program_modules.h"
@@ -31,12 +32,6 @@ namespace {
 
 constexpr int kExitRefused = 2;
 constexpr int kExitNoTerminal = 1;
-
-std::string ExecutablePath() {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.string();
-}
 
 std::uint64_t SteadyMs() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -123,7 +118,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   }
 
   const std::string executable = ExecutablePath();
-  SetDataDirectory(ChooseDataDirectory(executable, info.dataDirectories));
+  SetDataDirectory(ChooseDataDirectory(executable, info.buildDataDirectory));
   std::optional<DemoSession> demo;
   if (options.demo) {
     demo = StartDemo(executable);

@@ -2,14 +2,14 @@
 
 #include <string_view>
 
-#include "shell/data_directory.h"
-
 namespace type7402 {
 
 // What the build tells the program about itself.
 struct ProgramInfo {
   std::string_view version;
-  DataDirectories dataDirectories;
+  // The data built in the build tree, taken only by a program run from
+  // inside that tree.
+  std::string_view buildDataDirectory;
 };
 
 // The whole program: command line, start-up in its fixed order, the main

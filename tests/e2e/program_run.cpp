@@ -13,7 +13,7 @@ ProgramRun::ProgramRun(const Setup& setup) {
   if (setup.com1) arguments.push_back("/com1");
   arguments.push_back("--com1=" + phone->SlavePath());
   arguments.insert(arguments.end(), setup.programArguments.begin(), setup.programArguments.end());
-  terminal = std::make_unique<TerminalDriver>(TYPE7402_PROGRAM, arguments, phone->Directory());
+  terminal = std::make_unique<TerminalDriver>(setup.program, arguments, phone->Directory());
 }
 
 ProgramRun::Setup WithoutConfigFile() {

@@ -20,6 +20,7 @@ class ProgramRun {
     bool configFile = true;
     bool com1 = true;  // "/com1" on the command line
     std::vector<std::string> programArguments;
+    std::string program = TYPE7402_PROGRAM;
   };
 
   explicit ProgramRun(const Setup& setup);

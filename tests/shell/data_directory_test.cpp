@@ -13,8 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DataDirectory, BuildTreeDataOnlyForAProgramInsideTheBuildTree) {
-  const DataDirectories dirs{"/work/build/data", "/usr/local/share/type7402"};
+// The build tree's data only for a program inside that tree; otherwise
+// share/type7402 beside the program's bin, whatever prefix it was put under.
+TEST(DataDirectory, FromTheProgramsOwnPath) {
   struct Case {
     const char* executable;
     const char* expected;
@@ -22,13 +23,14 @@ TEST(DataDirectory, BuildTreeDataOnlyForAProgramInsideTheBuildTree) {
   const Case cases[] = {
       {"/work/build/src/type7402", "/work/build/data"},
       {"/usr/local/bin/type7402", "/usr/local/share/type7402"},
-      {"/work/build-other/src/type7402", "/usr/local/share/type7402"},
-      {"/work/build", "/usr/local/share/type7402"},
-      {"", "/usr/local/share/type7402"},
+      {"/tmp/elsewhere/bin/type7402", "/tmp/elsewhere/share/type7402"},
+      {"/work/build-other/bin/type7402", "/work/build-other/share/type7402"},
+      {"/work/build", "/share/type7402"},
+      {"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.executable);
-    EXPECT_EQ(ChooseDataDirectory(c.executable, dirs), c.expected);
+    EXPECT_EQ(ChooseDataDirectory(c.executable, "/work/build/data"), c.expected);
   }
 }
 
