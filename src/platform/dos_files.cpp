@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -176,14 +179,33 @@ DosInputFile::~DosInputFile() { Close(); }
 
 bool DosInputFile::Open(std::string_view dosName) {
   Close();
-  if (dosName.empty()) return false;
+  failure = 0;
+  if (dosName.empty()) {
+    failure = errno = ENOENT;
+    return false;
+  }
   const std::string path = ResolveDosName(dosName);
   // Non-blocking so that opening a pipe cannot wait for a writer.
   fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    failure = errno;
+    return false;
+  }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    failure = errno;
     Close();
+    errno = failure;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Close();
+    if (S_ISDIR(st.st_mode)) {
+      failure = errno = EISDIR;
+    } else {
+      failure = kNotRegularFile;
+      errno = EACCES;
+    }
     return false;
   }
   return true;
@@ -196,12 +218,17 @@ std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
     const ssize_t n = read(fd, buffer.data() + filled, buffer.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
+      failure = errno;
       return -1;
     }
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
   return static_cast<std::ptrdiff_t>(filled);
+}
+
+std::string DosInputFile::FailureText() const {
+  return failure == kNotRegularFile ? std::string("not a regular file") : SystemErrorText(failure);
 }
 
 bool DosInputFile::Close() {
@@ -304,6 +331,12 @@ void DosOutputFile::Abandon() {
     unlink(tempPath.c_str());
     tempPath.clear();
   }
+}
+
+std::string SystemErrorText(int error) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  if (cLocale == locale_t{}) return "error " + std::to_string(error);
+  return strerror_l(error, cLocale);
 }
 
 bool DosFileExists(std::string_view dosName) {
