@@ -31,7 +31,8 @@ namespace type7402 {
 namespace {
 
 constexpr int kExitRefused = 2;
-constexpr int kExitNoTerminal = 1;
+// The terminal, the demo or a description file could not be had.
+constexpr int kExitStartFailed = 1;
 
 std::uint64_t SteadyMs() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -76,8 +77,9 @@ class RenderBeforeWait {
 };
 
 // Start-up from the console on (steps 1 to 12), and the exit steps in
-// reverse as the objects here end.
-void RunInteractive(TerminalSession& terminal, TermiosSerialDriver& serial) {
+// reverse as the objects here end. Returns why the start failed, or nothing
+// when the run ended through the menu.
+std::string RunInteractive(TerminalSession& terminal, TermiosSerialDriver& serial) {
   MonotonicClock clock;
   LocalCalendar calendar;
   VideoMemory video;
@@ -92,7 +94,7 @@ void RunInteractive(TerminalSession& terminal, TermiosSerialDriver& serial) {
   ProgramModules modules(!terminal.HasColours(), serial);
   Dialogs();
   ServiceApp app;
-  app.MainLoop();
+  return app.MainLoop() ? std::string() : app.startFailure;
 }
 
 }  // namespace
@@ -124,7 +126,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     demo = StartDemo(executable);
     if (!demo->Started()) {
       std::cerr << "type7402: " << demo->Error() << "\n";
-      return kExitNoTerminal;
+      return kExitStartFailed;
     }
     options.com1Device = demo->ComDevice();
     parameters.emplace_back("/com1");
@@ -136,12 +138,18 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   serial.SetDevicePath(2, options.com2Device);
 
   std::string error;
-  const std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!HasSwitch("/nm"), error);
+  std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!HasSwitch("/nm"), error);
   if (terminal == nullptr) {
     std::cerr << "type7402: " << error << "\n";
-    return kExitNoTerminal;
+    return kExitStartFailed;
   }
-  RunInteractive(*terminal, serial);
+  const std::string failure = RunInteractive(*terminal, serial);
+  // The terminal is given back before anything is said on it.
+  terminal.reset();
+  if (!failure.empty()) {
+    std::cerr << "type7402: " << failure << "\n";
+    return kExitStartFailed;
+  }
   return 0;
 }
 
