@@ -50,6 +50,8 @@ class DosInputFile {
 // bits (and owner, where allowed); a symbolic link is followed and its
 // target replaced. When the directory cannot take a temporary file but the
 // target itself is writable, the target is written in place and flushed.
+// Temporary files that earlier saves of the same target left behind when
+// killed (the user's own, over a minute old) are removed by the next save.
 class DosOutputFile {
  public:
   DosOutputFile() = default;
