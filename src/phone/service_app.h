@@ -22,8 +22,9 @@ class ServiceApp : public EditorController {
   ServiceApp& operator=(const ServiceApp&) = delete;
 
   // The interactive part of the run: description files, port, configuration,
-  // then menu choices until the technician quits.
-  void MainLoop();
+  // then menu choices until the technician quits. False when the menu or
+  // edit-field file cannot be used; startFailure then says why.
+  bool MainLoop();
   // The port choice box; opens the chosen port.
   void SelectComPort();
 
@@ -60,6 +61,9 @@ class ServiceApp : public EditorController {
   bool Confirm(std::string_view firstLine);
 
   MemoryImage memory;
+  // Why the start failed, one line without the program's name; empty
+  // while it has not.
+  std::string startFailure;
   DialogSet& dialogs = Dialogs();
   FileNameSlots fileNames;
 };

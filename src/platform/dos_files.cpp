@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +11,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -137,6 +141,49 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// The temporary file of a save: hidden, beside its target, six characters
+// that mkostemp picks from letters and digits.
+constexpr std::string_view kTemporarySuffix = "XXXXXX";
+
+std::string TemporaryPattern(const std::string& targetPath) {
+  return DirectoryOf(targetPath) + "/." + BaseOf(targetPath) + "." + std::string(kTemporarySuffix);
+}
+
+bool IsTemporaryOf(std::string_view name, std::string_view base) {
+  const std::size_t suffixAt = base.size() + 2;
+  if (name.size() != suffixAt + kTemporarySuffix.size() || !name.starts_with('.') ||
+      name.substr(1, base.size()) != base || name[base.size() + 1] != '.') {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(suffixAt), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+// A save cut short (the program killed between writing and renaming) leaves
+// its temporary file behind. The next save of the same target removes such
+// files: only the user's own regular files of exactly the pattern, and only
+// those untouched for a minute, so that a save still under way in another
+// run keeps its file.
+constexpr time_t kStaleTemporarySeconds = 60;
+
+void RemoveStaleTemporaries(const std::string& targetPath) {
+  DIR* dir = opendir(DirectoryOf(targetPath).c_str());
+  if (dir == nullptr) return;
+  const std::string base = BaseOf(targetPath);
+  std::vector<std::string> stale;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsTemporaryOf(entry->d_name, base)) continue;
+    struct stat st {};
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (now - st.st_mtime > kStaleTemporarySeconds) stale.emplace_back(entry->d_name);
+  }
+  for (const std::string& name : stale) unlinkat(dirfd(dir), name.c_str(), 0);
+  closedir(dir);
+}
+
 mode_t CreationMode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -176,14 +223,33 @@ DosInputFile::~DosInputFile() { Close(); }
 
 bool DosInputFile::Open(std::string_view dosName) {
   Close();
-  if (dosName.empty()) return false;
+  failure = 0;
+  if (dosName.empty()) {
+    failure = errno = ENOENT;
+    return false;
+  }
   const std::string path = ResolveDosName(dosName);
   // Non-blocking so that opening a pipe cannot wait for a writer.
   fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    failure = errno;
+    return false;
+  }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    failure = errno;
     Close();
+    errno = failure;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Close();
+    if (S_ISDIR(st.st_mode)) {
+      failure = errno = EISDIR;
+    } else {
+      failure = kNotRegularFile;
+      errno = EACCES;
+    }
     return false;
   }
   return true;
@@ -196,12 +262,17 @@ std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
     const ssize_t n = read(fd, buffer.data() + filled, buffer.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
+      failure = errno;
       return -1;
     }
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
   return static_cast<std::ptrdiff_t>(filled);
+}
+
+std::string DosInputFile::FailureText() const {
+  return failure == kNotRegularFile ? std::string("not a regular file") : SystemErrorText(failure);
 }
 
 bool DosInputFile::Close() {
@@ -236,7 +307,8 @@ bool DosOutputFile::Create(std::string_view dosName) {
   if (exists && (!S_ISREG(st.st_mode) || access(targetPath.c_str(), W_OK) != 0)) return false;
 
   if (!dangling) {
-    std::string temp = DirectoryOf(targetPath) + "/." + BaseOf(targetPath) + ".XXXXXX";
+    RemoveStaleTemporaries(targetPath);
+    std::string temp = TemporaryPattern(targetPath);
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     fd = mkostemp(name.data(), O_CLOEXEC);
@@ -304,6 +376,12 @@ void DosOutputFile::Abandon() {
     unlink(tempPath.c_str());
     tempPath.clear();
   }
+}
+
+std::string SystemErrorText(int error) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  if (cLocale == locale_t{}) return "error " + std::to_string(error);
+  return strerror_l(error, cLocale);
 }
 
 bool DosFileExists(std::string_view dosName) {

@@ -24,6 +24,7 @@ class DosInputFile {
   DosInputFile(const DosInputFile&) = delete;
   DosInputFile& operator=(const DosInputFile&) = delete;
 
+  // On failure errno holds the system's reason (EISDIR for a directory).
   bool Open(std::string_view dosName);
   // Fills `buffer` as far as the file goes; returns the number of bytes
   // read (less than the buffer's size at the end of the file), or -1 when
@@ -31,9 +32,14 @@ class DosInputFile {
   std::ptrdiff_t Read(std::span<std::uint8_t> buffer);
   // False when the close reported an error.
   bool Close();
+  // Why the last Open or Read failed, in words: the system's message in the
+  // C locale's wording, or "not a regular file" for a device or a pipe.
+  std::string FailureText() const;
 
  private:
   int fd = -1;
+  int failure = 0;  // errno of the failed call; kNotRegularFile for a device or a pipe
+  static constexpr int kNotRegularFile = -1;
 };
 
 // A file saved by its DOS name, replacing any earlier file atomically: the
@@ -44,6 +50,8 @@ class DosInputFile {
 // bits (and owner, where allowed); a symbolic link is followed and its
 // target replaced. When the directory cannot take a temporary file but the
 // target itself is writable, the target is written in place and flushed.
+// Temporary files that earlier saves of the same target left behind when
+// killed (the user's own, over a minute old) are removed by the next save.
 class DosOutputFile {
  public:
   DosOutputFile() = default;
@@ -68,6 +76,11 @@ class DosOutputFile {
   std::string tempPath;  // empty while writing in place
   std::uint64_t bytesWritten = 0;
 };
+
+// The system's message for the errno value `error`, in the C locale's
+// wording whatever locale the program runs in, so that it reads the same in
+// every report.
+std::string SystemErrorText(int error);
 
 // True when the file can be opened for reading.
 bool DosFileExists(std::string_view dosName);

@@ -99,12 +99,20 @@ void DrawItem(const MenuItem& item, bool highlighted) {
 
 }  // namespace
 
-std::uint16_t MenuController::LoadMenu(std::string_view fileName) {
-  if (menuHead) return kMenuAlreadyLoaded;
+std::uint16_t MenuController::LoadMenu(std::string_view fileName, std::string* reason) {
+  std::string unused;
+  std::string& why = reason != nullptr ? *reason : unused;
+  if (menuHead) {
+    why = "already loaded";
+    return kMenuAlreadyLoaded;
+  }
   DosInputFile file;
   errno = 0;
-  if (!file.Open(fileName)) return DosOpenErrorCode(errno);
-  std::uint16_t code = kMenuLoaded;
+  if (!file.Open(fileName)) {
+    const int openError = errno;
+    why = file.FailureText();
+    return DosOpenErrorCode(openError);
+  }
   bool unknownKind = false;
   std::size_t records = 0;
   std::array<std::uint8_t, kMenuRecordSize> record{};
@@ -112,13 +120,14 @@ std::uint16_t MenuController::LoadMenu(std::string_view fileName) {
     const std::ptrdiff_t got = file.Read(record);
     if (got == 0) break;
     if (got != static_cast<std::ptrdiff_t>(record.size())) {
-      code = kMenuFileReadError;
-      break;
+      why = got < 0 ? file.FailureText() : std::string("truncated record");
+      return kMenuFileReadError;
     }
     // Menu numbers, positions and the title count are 16-bit at most; a
     // longer file (or an endless one) is no menu.
     if (++records > kMaxMenuRecords) {
       FreeMenu();
+      why = "more than 65535 records";
       return kMenuFileInvalid;
     }
     std::unique_ptr<MenuItem> item = ParseMenuRecord(record);
@@ -127,11 +136,16 @@ std::uint16_t MenuController::LoadMenu(std::string_view fileName) {
     item->next = std::move(menuHead);
     menuHead = std::move(item);
   }
-  if (code == kMenuLoaded && (unknownKind || titleCount == 0)) {
+  if (records == 0 || unknownKind || titleCount == 0) {
     FreeMenu();
+    if (records == 0) {
+      why = "empty";
+    } else {
+      why = unknownKind ? "a record of unknown kind" : "no menu title";
+    }
     return kMenuFileInvalid;
   }
-  return code;
+  return kMenuLoaded;
 }
 
 MenuItem* MenuController::FindEntry(std::uint16_t menu, std::uint16_t pos) const {

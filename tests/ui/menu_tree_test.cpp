@@ -94,27 +94,38 @@ TEST_F(MenuTreeTest, LoadResults) {
     std::vector<Bytes> records;  // file order
     std::uint16_t code;
     std::size_t kept;
+    const char* reason;  // empty when it loads
   };
   const Case cases[] = {
-      {"whole file", {item, title}, kMenuLoaded, 2},
-      {"empty file: no title", {}, kMenuFileInvalid, 0},
-      {"items only: no title", {item, item}, kMenuFileInvalid, 0},
-      {"a record of kind 2", {unknownKind, item, title}, kMenuFileInvalid, 0},
-      {"short last record", {item, title, shortRecord}, kMenuFileReadError, 2},
+      {"whole file", {item, title}, kMenuLoaded, 2, ""},
+      {"empty file: no title", {}, kMenuFileInvalid, 0, "empty"},
+      {"items only: no title", {item, item}, kMenuFileInvalid, 0, "no menu title"},
+      {"a record of kind 2",
+       {unknownKind, item, title},
+       kMenuFileInvalid,
+       0,
+       "a record of unknown kind"},
+      {"short last record", {item, title, shortRecord}, kMenuFileReadError, 2, "truncated record"},
       {"as many records as a menu can number", std::vector<Bytes>(kMaxMenuRecords, title),
-       kMenuLoaded, kMaxMenuRecords},
-      {"one record more", std::vector<Bytes>(kMaxMenuRecords + 1, title), kMenuFileInvalid, 0},
+       kMenuLoaded, kMaxMenuRecords, ""},
+      {"one record more", std::vector<Bytes>(kMaxMenuRecords + 1, title), kMenuFileInvalid, 0,
+       "more than 65535 records"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MenuController app;
-    EXPECT_EQ(app.LoadMenu(WriteFile(c.records)), c.code);
+    std::string reason;
+    EXPECT_EQ(app.LoadMenu(WriteFile(c.records), &reason), c.code);
     EXPECT_EQ(ListOf(app).size(), c.kept);
+    EXPECT_EQ(reason, c.reason);
   }
 
   MenuController app;
-  EXPECT_EQ(app.LoadMenu(MenuPath() + ".missing"), kMenuFileNotFound);
-  EXPECT_EQ(app.LoadMenu(::testing::TempDir()), kMenuFileAccessDenied);
+  std::string reason;
+  EXPECT_EQ(app.LoadMenu(MenuPath() + ".missing", &reason), kMenuFileNotFound);
+  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_EQ(app.LoadMenu(::testing::TempDir(), &reason), kMenuFileAccessDenied);
+  EXPECT_EQ(reason, "Is a directory");
   ASSERT_EQ(app.LoadMenu(WriteFile({item, title})), kMenuLoaded);
   EXPECT_EQ(app.LoadMenu(WriteFile({title})), kMenuAlreadyLoaded);
   EXPECT_EQ(ListOf(app).size(), 2u);
