@@ -282,6 +282,20 @@ bool DosInputFile::Close() {
   return result == 0;
 }
 
+namespace {
+
+// In a sticky world-writable directory (such as /tmp) anyone may plant a
+// link, so one is followed only when the user or the directory's owner owns
+// it, as the kernel's protected_symlinks rule does for opens.
+bool MayFollowLink(const std::string& linkPath, const struct stat& linkStat) {
+  struct stat dirStat {};
+  if (stat(DirectoryOf(linkPath).c_str(), &dirStat) != 0) return false;
+  const bool stickyShared = (dirStat.st_mode & S_ISVTX) != 0 && (dirStat.st_mode & S_IWOTH) != 0;
+  return !stickyShared || linkStat.st_uid == geteuid() || linkStat.st_uid == dirStat.st_uid;
+}
+
+}  // namespace
+
 DosOutputFile::~DosOutputFile() { Abandon(); }
 
 bool DosOutputFile::Create(std::string_view dosName) {
@@ -294,6 +308,7 @@ bool DosOutputFile::Create(std::string_view dosName) {
   struct stat linkStat {};
   bool dangling = false;
   if (lstat(targetPath.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+    if (!MayFollowLink(targetPath, linkStat)) return false;
     if (char* real = realpath(targetPath.c_str(), nullptr)) {
       targetPath = real;
       std::free(real);

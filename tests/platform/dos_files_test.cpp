@@ -189,6 +189,45 @@ TEST_F(DosFilesTest, SaveThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_EQ(Entries("/real"), (std::set<std::string>{"target.cnf"}));
 }
 
+TEST_F(DosFilesTest, InASharedStickyDirectoryOnlyTrustedLinksAreFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting links of other owners needs root";
+  constexpr uid_t kDirectoryOwner = 1000;
+  struct Case {
+    const char* name;
+    mode_t directoryMode;
+    uid_t linkOwner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"sticky /tmp-like, link of a stranger", 01777, kNobody, false},
+      {"sticky /tmp-like, link of the user", 01777, 0, true},
+      {"sticky /tmp-like, link of the directory's owner", 01777, kDirectoryOwner, true},
+      {"world-writable without sticky bit", 0777, kNobody, true},
+      {"sticky but not world-writable", 01775, kNobody, true},
+  };
+  Put("victim", "precious");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shared = Path("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chown(shared.c_str(), kDirectoryOwner, kDirectoryOwner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.directoryMode), 0);
+    const std::string link = shared + "/OUT.TXT";
+    ASSERT_EQ(symlink(Path("victim").c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+    EXPECT_EQ(Save(link, "written"), c.followed);
+    EXPECT_EQ(Get("victim"), c.followed ? "written" : "precious");
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    Put("victim", "precious");
+    unlink(link.c_str());
+    ASSERT_EQ(rmdir(shared.c_str()), 0);
+  }
+}
+
 TEST_F(DosFilesTest, UnfinishedSaveLeavesTheEarlierFile) {
   Put("KEEP.SAV", "earlier");
   {
