@@ -30,7 +30,8 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
       (name == "--com1" ? options.com1Device : options.com2Device) = std::string(value);
       continue;
     }
-    const bool isFlag = name == "--demo" || name == "--help" || name == "--version";
+    const bool isFlag =
+        name == "--demo" || name == "--help" || name == "--version" || name == "--list-ports";
     if (!isFlag) return Refuse("unknown option " + std::string(name));
     if (hasValue) return Refuse(std::string(name) + " takes no value");
     if (name == "--help") {
@@ -40,6 +41,10 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
     if (name == "--version") {
       options.action = ProgramOptions::Action::kVersion;
       return options;
+    }
+    if (name == "--list-ports") {
+      options.action = ProgramOptions::Action::kListPorts;
+      continue;
     }
     options.demo = true;
   }

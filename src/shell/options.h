@@ -8,7 +8,7 @@ namespace type7402 {
 // What the long options of the command line ask for. DOS switches are not
 // parsed here: they stay in the parameters and are found by HasSwitch.
 struct ProgramOptions {
-  enum class Action { kRun, kHelp, kVersion, kRefuse };
+  enum class Action { kRun, kHelp, kVersion, kListPorts, kRefuse };
 
   Action action = Action::kRun;
   std::string com1Device = "/dev/ttyS0";

@@ -14,6 +14,7 @@
 #include "platform/command_line.h"
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
+#include "platform/serial_port_list.h"
 #include "platform/services.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_renderer.h"
@@ -114,6 +115,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
       return 0;
     case ProgramOptions::Action::kVersion:
       std::cout << "type7402 " << info.version << "\n";
+      return 0;
+    case ProgramOptions::Action::kListPorts:
+      std::cout << FormatSerialPortList(ListSerialPorts(SystemRoots{}));
       return 0;
     case ProgramOptions::Action::kRefuse:
       std::cerr << options.error << "\n";

@@ -38,6 +38,7 @@ TEST(ParseOptions, LongOptionsAndTheirValues) {
       {"demo", {"/nm", "--demo"}, Action::kRun, "/dev/ttyS0", "/dev/ttyS1", true},
       {"help", {"--help"}, Action::kHelp, "/dev/ttyS0", "/dev/ttyS1", false},
       {"version", {"/M", "--version"}, Action::kVersion, "/dev/ttyS0", "/dev/ttyS1", false},
+      {"list ports", {"--list-ports"}, Action::kListPorts, "/dev/ttyS0", "/dev/ttyS1", false},
       {"help ends the reading",
        {"--help", "--bogus"},
        Action::kHelp,
@@ -63,7 +64,7 @@ TEST(ParseOptions, RefusesUnknownOptionsAndMalformedValuesInOneLine) {
   const Case cases[] = {
       {{"--bogus"}, "type7402: unknown option --bogus (try --help)"},
       {{"--trace=out.log"}, "type7402: unknown option --trace (try --help)"},
-      {{"--list-ports"}, "type7402: unknown option --list-ports (try --help)"},
+      {{"--list-ports=all"}, "type7402: --list-ports takes no value (try --help)"},
       {{"--dump", "X.CNF"}, "type7402: unknown option --dump (try --help)"},
       {{"--"}, "type7402: unknown option -- (try --help)"},
       {{"--COM1=/dev/ttyS0"}, "type7402: unknown option --COM1 (try --help)"},
