@@ -1,7 +1,5 @@
 #include "platform/port_diagnosis.h"
 
-#include <locale.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -14,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/error_text.h"
 
 namespace type7402 {
 namespace {
@@ -197,14 +197,6 @@ PortDiagnosis DiagnosePortFailure(const std::string& device, int error, std::str
       break;
   }
   return diagnosis;
-}
-
-std::string ErrorText(int error) {
-  const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  if (c == static_cast<locale_t>(nullptr)) return "error " + std::to_string(error);
-  std::string text = strerror_l(error, c);
-  freelocale(c);
-  return text;
 }
 
 std::string FormatHints(const PortDiagnosis& diagnosis) {

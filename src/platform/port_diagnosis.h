@@ -36,9 +36,6 @@ std::optional<PortHolder> FindPortHolder(const std::string& device, const System
 PortDiagnosis DiagnosePortFailure(const std::string& device, int error, std::string_view optionName,
                                   const SystemRoots& roots, const UserGroups& user);
 
-// strerror in the C locale, whatever locale the program runs in.
-std::string ErrorText(int error);
-
 // The hint lines, "type7402: hint: ..." each ending in a newline.
 std::string FormatHints(const PortDiagnosis& diagnosis);
 

@@ -16,9 +16,13 @@ ProgramOptions Refuse(std::string message) {
 
 ProgramOptions ParseOptions(std::span<const std::string> parameters) {
   ProgramOptions options;
-  for (const std::string& parameter : parameters) {
-    const std::string_view text = parameter;
-    if (!text.starts_with("--")) continue;
+  std::size_t plainParameters = 0;
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const std::string_view text = parameters[i];
+    if (!text.starts_with("--")) {
+      ++plainParameters;
+      continue;
+    }
     const std::size_t equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
     const bool hasValue = equals != std::string_view::npos;
@@ -28,6 +32,17 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
       if (value.empty())
         return Refuse(std::string(name) + " needs a device: " + std::string(name) + "=DEVICE");
       (name == "--com1" ? options.com1Device : options.com2Device) = std::string(value);
+      continue;
+    }
+    if (name == "--dump") {
+      options.dumpFile.clear();
+      if (hasValue) {
+        options.dumpFile = std::string(value);
+      } else if (i + 1 < parameters.size() && !parameters[i + 1].starts_with("--")) {
+        options.dumpFile = parameters[++i];
+      }
+      if (options.dumpFile.empty()) return Refuse("--dump needs a file: --dump FILE");
+      options.action = ProgramOptions::Action::kDump;
       continue;
     }
     const bool isFlag =
@@ -48,6 +63,10 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
     }
     options.demo = true;
   }
+  // In a dump run every other parameter would be a second file or a DOS
+  // switch, and a dump looks at neither.
+  if (options.action == ProgramOptions::Action::kDump && plainParameters != 0)
+    return Refuse("--dump takes one FILE");
   return options;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/video_memory.h"
 #include "platform/wait_source.h"
 #include "shell/demo.h"
+#include "shell/file_dump.h"
 #include "shell/options.h"
 #include "shell/program_modules.h"
 #include "ui/dialog_set.h"
@@ -119,6 +120,12 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     case ProgramOptions::Action::kListPorts:
       std::cout << FormatSerialPortList(ListSerialPorts(SystemRoots{}));
       return 0;
+    case ProgramOptions::Action::kDump: {
+      const FileDump dump = DumpFile(options.dumpFile);
+      std::cout << dump.out;
+      std::cerr << dump.err;
+      return dump.status;
+    }
     case ProgramOptions::Action::kRefuse:
       std::cerr << options.error << "\n";
       return kExitRefused;

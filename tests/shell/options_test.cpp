@@ -56,6 +56,18 @@ TEST(ParseOptions, LongOptionsAndTheirValues) {
   }
 }
 
+TEST(ParseOptions, DumpTakesItsFileInEitherForm) {
+  const std::vector<std::vector<std::string>> forms = {{"--dump=/media/x/A.CNF"},
+                                                       {"--dump", "/media/x/A.CNF"},
+                                                       {"--dump=B", "--dump=/media/x/A.CNF"}};
+  for (const auto& parameters : forms) {
+    SCOPED_TRACE(parameters.back());
+    const ProgramOptions options = ParseOptions(parameters);
+    EXPECT_EQ(options.action, Action::kDump);
+    EXPECT_EQ(options.dumpFile, "/media/x/A.CNF");
+  }
+}
+
 TEST(ParseOptions, RefusesUnknownOptionsAndMalformedValuesInOneLine) {
   struct Case {
     std::vector<std::string> parameters;
@@ -65,7 +77,12 @@ TEST(ParseOptions, RefusesUnknownOptionsAndMalformedValuesInOneLine) {
       {{"--bogus"}, "type7402: unknown option --bogus (try --help)"},
       {{"--trace=out.log"}, "type7402: unknown option --trace (try --help)"},
       {{"--list-ports=all"}, "type7402: --list-ports takes no value (try --help)"},
-      {{"--dump", "X.CNF"}, "type7402: unknown option --dump (try --help)"},
+      {{"--dump"}, "type7402: --dump needs a file: --dump FILE (try --help)"},
+      {{"--dump="}, "type7402: --dump needs a file: --dump FILE (try --help)"},
+      {{"--dump", "--demo"}, "type7402: --dump needs a file: --dump FILE (try --help)"},
+      {{"--dump=A", "--dump"}, "type7402: --dump needs a file: --dump FILE (try --help)"},
+      {{"--dump", "A.CNF", "B.CNF"}, "type7402: --dump takes one FILE (try --help)"},
+      {{"/M", "--dump=A.CNF"}, "type7402: --dump takes one FILE (try --help)"},
       {{"--"}, "type7402: unknown option -- (try --help)"},
       {{"--COM1=/dev/ttyS0"}, "type7402: unknown option --COM1 (try --help)"},
       {{"--com1"}, "type7402: --com1 needs a device: --com1=DEVICE (try --help)"},
