@@ -5,7 +5,7 @@
 #include "phone/data_files.h"
 #include "phone/phone_operations.h"
 #include "phone/service_app.h"
-#include "phone/short_number_file_reader.h"
+#include "phone/short_number_import.h"
 #include "platform/dos_files.h"
 #include "platform/services.h"
 
@@ -66,40 +66,20 @@ void ServiceApp::ImportShortNumbers() {
     return;
   }
 
-  ShortNumberBuffer buffer;
-  ShortNumberFileReader reader(file);
-  bool readError = false;
-  bool formatError = false;
-  std::string line;
-  for (;;) {
-    const ShortNumberFileReader::Result result = reader.ReadLine(line);
-    if (result == ShortNumberFileReader::Result::kEnd) break;
-    if (result == ShortNumberFileReader::Result::kError) {
-      dialogs.ShowError(*this, kMessageLoadReadFailed);
-      readError = true;
-      break;
-    }
-    // A line without an entry number, or one more record than the transfer
-    // buffer holds, makes the whole file unusable.
-    if (!AppendShortNumberRecord(buffer, ParseShortNumberLine(line))) {
-      formatError = true;
-      break;
-    }
-  }
+  ShortNumberImport import = ReadShortNumberImport(file);
+  if (import.code == kMessageLoadReadFailed) dialogs.ShowError(*this, kMessageLoadReadFailed);
   if (!file.Close()) {
     dialogs.ShowError(*this, kMessageLoadCloseFailed);
     return;
   }
-  if (readError) return;
-  if (formatError) {
-    dialogs.ShowError(*this, kMessageLoadFileError);
+  if (import.code == kMessageLoadReadFailed) return;
+  // A line without an entry number, or one more record than the transfer
+  // buffer holds, makes the whole file unusable; so does a file without any.
+  if (import.code != kMessageNone) {
+    dialogs.ShowError(*this, import.code);
     return;
   }
-  if (buffer.records == 0) {
-    dialogs.ShowError(*this, kMessageNoShortNumbers);
-    return;
-  }
-  SendShortNumbers(buffer);
+  SendShortNumbers(import.buffer);
 }
 
 void ServiceApp::ClearShortNumbers() {

@@ -14,6 +14,7 @@
 #include "platform/executable_path.h"
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
+#include "platform/serial_port_list.h"
 #include "platform/services.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_renderer.h"
@@ -23,6 +24,7 @@
 #include "platform/wait_source.h"
 #include "shell/data_directory.h"
 #include "shell/demo.h"
+#include "shell/file_dump.h"
 #include "shell/options.h"
 #include "shell/program_modules.h"
 #include "ui/dialog_set.h"
@@ -112,6 +114,15 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     case ProgramOptions::Action::kVersion:
       std::cout << "type7402 " << info.version << "\n";
       return 0;
+    case ProgramOptions::Action::kListPorts:
+      std::cout << FormatSerialPortList(ListSerialPorts(SystemRoots{}));
+      return 0;
+    case ProgramOptions::Action::kDump: {
+      const FileDump dump = DumpFile(options.dumpFile);
+      std::cout << dump.out;
+      std::cerr << dump.err;
+      return dump.status;
+    }
     case ProgramOptions::Action::kRefuse:
       std::cerr << options.error << "\n";
       return kExitRefused;
