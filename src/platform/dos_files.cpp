@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <locale.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/error_text.h"
 
 namespace type7402 {
 namespace {
@@ -272,7 +271,7 @@ std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
 }
 
 std::string DosInputFile::FailureText() const {
-  return failure == kNotRegularFile ? std::string("not a regular file") : SystemErrorText(failure);
+  return failure == kNotRegularFile ? std::string("not a regular file") : ErrorText(failure);
 }
 
 bool DosInputFile::Close() {
@@ -391,12 +390,6 @@ void DosOutputFile::Abandon() {
     unlink(tempPath.c_str());
     tempPath.clear();
   }
-}
-
-std::string SystemErrorText(int error) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  if (cLocale == locale_t{}) return "error " + std::to_string(error);
-  return strerror_l(error, cLocale);
 }
 
 bool DosFileExists(std::string_view dosName) {

@@ -77,11 +77,6 @@ class DosOutputFile {
   std::uint64_t bytesWritten = 0;
 };
 
-// The system's message for the errno value `error`, in the C locale's
-// wording whatever locale the program runs in, so that it reads the same in
-// every report.
-std::string SystemErrorText(int error);
-
 // True when the file can be opened for reading.
 bool DosFileExists(std::string_view dosName);
 

@@ -182,11 +182,11 @@ FileDump DumpShortNumberFile(std::string_view fileName, DosInputFile& file) {
   return dump;
 }
 
-FileDump Unreadable(std::string_view fileName, MessageCode code, int error) {
+FileDump Unreadable(std::string_view fileName, MessageCode code, const DosInputFile& file) {
   FileDump dump;
   dump.status = kDumpUnreadable;
   dump.err = "type7402: " + std::string(fileName) + ": " + MessageText(code) + " (" +
-             (error != 0 ? ErrorText(error) : std::string("not a regular file")) + ")\n";
+             file.FailureText() + ")\n";
   return dump;
 }
 
@@ -195,11 +195,11 @@ FileDump Unreadable(std::string_view fileName, MessageCode code, int error) {
 FileDump DumpFile(std::string_view fileName) {
   DosInputFile file;
   errno = 0;
-  if (!file.Open(fileName)) return Unreadable(fileName, kMessageLoadOpenFailed, errno);
+  if (!file.Open(fileName)) return Unreadable(fileName, kMessageLoadOpenFailed, file);
   // One byte more than the largest kind tells whether the file goes on.
   std::array<std::uint8_t, kConfigurationFileSize + 1> content{};
   const std::ptrdiff_t size = file.Read(content);
-  if (size < 0) return Unreadable(fileName, kMessageLoadReadFailed, errno);
+  if (size < 0) return Unreadable(fileName, kMessageLoadReadFailed, file);
   const auto read = std::span(content).first(static_cast<std::size_t>(size));
   const bool longer = read.size() > kConfigurationFileSize;
 
@@ -215,7 +215,7 @@ FileDump DumpFile(std::string_view fileName) {
   // A short-number file is read again from its start, as the importer reads it.
   file.Close();
   errno = 0;
-  if (!file.Open(fileName)) return Unreadable(fileName, kMessageLoadOpenFailed, errno);
+  if (!file.Open(fileName)) return Unreadable(fileName, kMessageLoadOpenFailed, file);
   return DumpShortNumberFile(fileName, file);
 }
 

@@ -200,7 +200,7 @@ TEST(FileDump, AFileThatCannotBeReadIsStatusTwo) {
   const Case cases[] = {
       {"MISSING.CNF",
        "type7402: MISSING.CNF: Unable to open LOAD file. (No such file or directory)\n"},
-      {"FOLDER", "type7402: FOLDER: Unable to open LOAD file. (not a regular file)\n"},
+      {"FOLDER", "type7402: FOLDER: Unable to open LOAD file. (Is a directory)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
