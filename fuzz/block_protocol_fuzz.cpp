@@ -10,7 +10,7 @@
 // Properties:
 // - a read stores nothing past the count it reports, nor past its
 //   destination, and acknowledges only frames it took (one more at most,
-//   the frame too large to store);
+//   the frame too large to store), counting them modulo 256;
 // - a write puts on the wire exactly the handshake, the block number and
 //   well-formed frames whose data are the caller's bytes in order: all of
 //   them and the end byte when it succeeds, a prefix otherwise; it never
@@ -125,7 +125,8 @@ void CheckRead(FuzzInput& input, std::uint8_t nibble, std::uint8_t blockId) {
   const auto acks = static_cast<std::size_t>(
       std::count(sent.begin() + kReadHandshake.size() + 1, sent.end(), kAcknowledge));
   FUZZ_CHECK(acks == sent.size() - kReadHandshake.size() - 1);
-  FUZZ_CHECK(acks >= link.frameCount && acks <= link.frameCount + 1u);
+  // The frame counter is one byte wide: it counts the frames modulo 256.
+  FUZZ_CHECK(acks % 256 == link.frameCount || (acks + 255) % 256 == link.frameCount);
   exchange.End();
 }
 
