@@ -21,7 +21,6 @@ namespace {
 
 // A pull-down spans the title's column - 1 to column + 20, frame included.
 constexpr int kDropWidth = 21;
-constexpr int kDropInterior = 20;
 
 std::uint16_t Word(std::span<const std::uint8_t> record, std::size_t at) {
   return static_cast<std::uint16_t>(record[at] | (record[at + 1] << 8));
@@ -43,20 +42,18 @@ std::unique_ptr<MenuItem> ParseMenuRecord(std::span<const std::uint8_t, kMenuRec
 }
 
 // Writes text at the cursor, the hot letter in its own attribute, no further
-// than the text window's right edge. The last column is written straight
-// into the cell, so the console never wraps or scrolls the window. True when
-// the text reached the right edge.
+// than the text window's right edge. Every byte goes straight into its cell
+// as a glyph, so neither the last column nor a control code in a damaged
+// menu file can make the console wrap, move to another row or scroll the
+// window. True when the text reached the right edge.
 bool WriteClipped(VideoMemory& video, std::string_view text, std::uint8_t hotLetter,
                   std::uint8_t textAttr, std::uint8_t hotAttr) {
   for (const char c : text) {
     const auto character = static_cast<std::uint8_t>(c);
     const std::uint8_t attr = character == hotLetter ? hotAttr : textAttr;
-    if (video.CursorColumn() >= video.WindowX2()) {
-      video.CellAt(video.CursorColumn(), video.CursorRow()) = Cell{character, attr};
-      return true;
-    }
-    video.SetTextAttr(attr);
-    video.WriteChar(character);
+    video.CellAt(video.CursorColumn(), video.CursorRow()) = Cell{character, attr};
+    if (video.CursorColumn() >= video.WindowX2()) return true;
+    video.GotoXY(video.WhereX() + 1, video.WhereY());
   }
   video.SetTextAttr(textAttr);
   return false;

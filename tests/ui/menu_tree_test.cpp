@@ -348,6 +348,39 @@ TEST_F(MenuTreeTest, TitleOutsideTheBarIsNotDrawn) {
   }
 }
 
+TEST_F(MenuTreeTest, ControlBytesInTextsStayGlyphsOnTheirRow) {
+  // The tool refuses such a menu; a damaged file must neither move the text
+  // to another row nor scroll the screen, on the bar or in a pull-down.
+  struct Case {
+    const char* name;
+    char control;
+  };
+  const Case cases[] = {
+      {"line feed", '\n'}, {"carriage return", '\r'}, {"backspace", '\b'}, {"bell", '\a'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<MenuRecord> menu = TestMenu();
+    menu[0].text = std::string(" Fi") + c.control + "e ";
+    menu[1].text = std::string("Op") + c.control + "n";
+    auto app = StartMenu({}, menu);
+    FillPattern();
+    const VideoMemory before = video;
+    app->barPos = 1;
+    app->dropPos = 1;
+    app->DrawBar();
+    app->OpenDrop();
+    EXPECT_EQ(RowText(video, 1, 3, 8), std::string(" Fi") + c.control + "e ");
+    EXPECT_EQ(RowText(video, 3, 3, 7), std::string(" Op") + c.control + "n");
+    app->CloseDrop();
+    for (int row = 2; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        ASSERT_EQ(video.CellAt(column, row), before.CellAt(column, row))
+            << "cell " << column << "," << row;
+      }
+    }
+  }
+}
+
 TEST_F(MenuTreeTest, SelectedItemText) {
   auto app = StartMenu();
   app->FindEntry(2, 1)->shown = 0;  // "Cut" hidden
