@@ -34,8 +34,9 @@ class ServiceApp {
   ServiceApp& operator=(const ServiceApp&) = delete;
 
   // The interactive part of the run: description files, port, configuration,
-  // then menu choices until the technician quits.
-  void MainLoop();
+  // then menu choices until the technician quits. False when the menu or
+  // edit-field file cannot be used; startFailure then says why.
+  bool MainLoop();
   // The port choice box; opens the chosen port.
   void SelectComPort();
 
@@ -75,6 +76,9 @@ class ServiceApp {
   MemoryImage memory;
   MenuController menu;
   EditorController editor{menu};
+  // Why the start failed, one line without the program's name; empty
+  // while it has not.
+  std::string startFailure;
   DialogSet& dialogs = Dialogs();
   FileNameSlots fileNames;
   InputDevice& input = Input();

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "phone/short_number_file_reader.h"
+#include "phone/short_number_import.h"
 #include "platform/dos_files.h"
 
 namespace type7402 {
@@ -25,33 +25,16 @@ ShortNumberFileLoad LoadShortNumberFile(std::string_view fileName) {
     load.failures.push_back(Failure(MessageCode::kLoadOpenFailed, file));
     return load;
   }
-
-  ShortNumberFileReader reader(file);
-  bool readError = false;
-  bool formatError = false;
-  std::string line;
-  for (;;) {
-    const ShortNumberFileReader::Result result = reader.ReadLine(line);
-    if (result == ShortNumberFileReader::Result::kEnd) break;
-    if (result == ShortNumberFileReader::Result::kError) {
-      load.failures.push_back(Failure(MessageCode::kLoadReadFailed, file));
-      readError = true;
-      break;
-    }
-    // A line without an entry number, or one more record than the transfer
-    // buffer holds, makes the whole file unusable.
-    if (!AppendShortNumberRecord(load.records, ParseShortNumberLine(line))) {
-      formatError = true;
-      break;
-    }
-  }
+  ShortNumberImport import = ReadShortNumberImport(file);
+  const bool readError = import.code == MessageCode::kLoadReadFailed;
+  if (readError) load.failures.push_back(Failure(MessageCode::kLoadReadFailed, file));
   if (!file.Close()) {
     load.failures.push_back(Failure(MessageCode::kLoadCloseFailed, file));
-  } else if (!readError && formatError) {
-    load.failures.push_back(Failure(MessageCode::kLoadFileError, file, false));
-  } else if (!readError && load.records.records == 0) {
-    load.failures.push_back(Failure(MessageCode::kNoShortNumbers, file, false));
+  } else if (!readError && import.code != MessageCode::kNone) {
+    // A line the importer refuses, or no record at all: the content's fault.
+    load.failures.push_back(Failure(import.code, file, false));
   }
+  load.records = import.buffer;
   return load;
 }
 

@@ -9,10 +9,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/error_text.h"
 
 namespace type7402 {
 namespace {
@@ -137,6 +140,49 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// The temporary file of a save: hidden, beside its target, six characters
+// that mkostemp picks from letters and digits.
+constexpr std::string_view kTemporarySuffix = "XXXXXX";
+
+std::string TemporaryPattern(const std::string& targetPath) {
+  return DirectoryOf(targetPath) + "/." + BaseOf(targetPath) + "." + std::string(kTemporarySuffix);
+}
+
+bool IsTemporaryOf(std::string_view name, std::string_view base) {
+  const std::size_t suffixAt = base.size() + 2;
+  if (name.size() != suffixAt + kTemporarySuffix.size() || !name.starts_with('.') ||
+      name.substr(1, base.size()) != base || name[base.size() + 1] != '.') {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(suffixAt), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+// A save cut short (the program killed between writing and renaming) leaves
+// its temporary file behind. The next save of the same target removes such
+// files: only the user's own regular files of exactly the pattern, and only
+// those untouched for a minute, so that a save still under way in another
+// run keeps its file.
+constexpr time_t kStaleTemporarySeconds = 60;
+
+void RemoveStaleTemporaries(const std::string& targetPath) {
+  DIR* dir = opendir(DirectoryOf(targetPath).c_str());
+  if (dir == nullptr) return;
+  const std::string base = BaseOf(targetPath);
+  std::vector<std::string> stale;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsTemporaryOf(entry->d_name, base)) continue;
+    struct stat st {};
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (now - st.st_mtime > kStaleTemporarySeconds) stale.emplace_back(entry->d_name);
+  }
+  for (const std::string& name : stale) unlinkat(dirfd(dir), name.c_str(), 0);
+  closedir(dir);
+}
+
 mode_t CreationMode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -175,46 +221,55 @@ std::string ResolveDosName(std::string_view dosName) {
 namespace {
 
 // The reason a file that is not regular is refused.
-int NotRegularError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
+int NotRegularError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EACCES; }
 
 }  // namespace
 
 DosInputFile::~DosInputFile() { Close(); }
 
-bool DosInputFile::Fail(int reason) {
-  error = reason;
-  return false;
-}
-
 bool DosInputFile::Open(std::string_view dosName) {
   Close();
-  error = 0;
+  failure = 0;
   path.clear();
-  if (dosName.empty()) return Fail(ENOENT);
+  if (dosName.empty()) {
+    failure = errno = ENOENT;
+    return false;
+  }
   path = ResolveDosName(dosName);
   // Non-blocking so that opening a pipe cannot wait for a writer.
   fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return Fail(errno);
+  if (fd < 0) {
+    failure = errno;
+    return false;
+  }
   struct stat st {};
-  const int reason = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NotRegularError(st);
-  if (reason != 0) {
+  if (fstat(fd, &st) != 0) {
+    failure = errno;
     Close();
-    return Fail(reason);
+    errno = failure;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Close();
+    if (S_ISDIR(st.st_mode)) {
+      failure = errno = EISDIR;
+    } else {
+      failure = kNotRegularFile;
+      errno = EACCES;
+    }
+    return false;
   }
   return true;
 }
 
 std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
-  if (fd < 0) {
-    Fail(EBADF);
-    return -1;
-  }
+  if (fd < 0) return -1;
   std::size_t filled = 0;
   while (filled < buffer.size()) {
     const ssize_t n = read(fd, buffer.data() + filled, buffer.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(errno);
+      failure = errno;
       return -1;
     }
     if (n == 0) break;
@@ -223,12 +278,33 @@ std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
   return static_cast<std::ptrdiff_t>(filled);
 }
 
+std::string DosInputFile::FailureText() const {
+  return failure == kNotRegularFile ? std::string("not a regular file") : ErrorText(failure);
+}
+
 bool DosInputFile::Close() {
   if (fd < 0) return true;
   const int result = close(fd);
   fd = -1;
-  return result == 0 || Fail(errno);
+  if (result != 0) failure = errno;
+  return result == 0;
 }
+
+int DosInputFile::Error() const { return failure == kNotRegularFile ? EACCES : failure; }
+
+namespace {
+
+// In a sticky world-writable directory (such as /tmp) anyone may plant a
+// link, so one is followed only when the user or the directory's owner owns
+// it, as the kernel's protected_symlinks rule does for opens.
+bool MayFollowLink(const std::string& linkPath, const struct stat& linkStat) {
+  struct stat dirStat {};
+  if (stat(DirectoryOf(linkPath).c_str(), &dirStat) != 0) return false;
+  const bool stickyShared = (dirStat.st_mode & S_ISVTX) != 0 && (dirStat.st_mode & S_IWOTH) != 0;
+  return !stickyShared || linkStat.st_uid == geteuid() || linkStat.st_uid == dirStat.st_uid;
+}
+
+}  // namespace
 
 DosOutputFile::~DosOutputFile() { Abandon(); }
 
@@ -249,6 +325,7 @@ bool DosOutputFile::Create(std::string_view dosName) {
   struct stat linkStat {};
   bool dangling = false;
   if (lstat(targetPath.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+    if (!MayFollowLink(targetPath, linkStat)) return false;
     if (char* real = realpath(targetPath.c_str(), nullptr)) {
       targetPath = real;
       std::free(real);
@@ -263,7 +340,8 @@ bool DosOutputFile::Create(std::string_view dosName) {
   if (exists && access(targetPath.c_str(), W_OK) != 0) return Fail(errno);
 
   if (!dangling) {
-    std::string temp = DirectoryOf(targetPath) + "/." + BaseOf(targetPath) + ".XXXXXX";
+    RemoveStaleTemporaries(targetPath);
+    std::string temp = TemporaryPattern(targetPath);
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     fd = mkostemp(name.data(), O_CLOEXEC);

@@ -24,6 +24,7 @@ class DosInputFile {
   DosInputFile(const DosInputFile&) = delete;
   DosInputFile& operator=(const DosInputFile&) = delete;
 
+  // On failure errno holds the system's reason (EISDIR for a directory).
   bool Open(std::string_view dosName);
   // Fills `buffer` as far as the file goes; returns the number of bytes
   // read (less than the buffer's size at the end of the file), or -1 when
@@ -31,19 +32,21 @@ class DosInputFile {
   std::ptrdiff_t Read(std::span<std::uint8_t> buffer);
   // False when the close reported an error.
   bool Close();
+  // Why the last Open or Read failed, in words: the system's message in the
+  // C locale's wording, or "not a regular file" for a device or a pipe.
+  std::string FailureText() const;
 
   // The path the last Open resolved to, and the system error (errno) of the
-  // call that failed last: EISDIR or EINVAL for a directory or another file
-  // that is not regular, ENOENT for an empty name.
+  // call that failed last: EISDIR for a directory, EACCES for a device or a
+  // pipe, ENOENT for an empty name.
   const std::string& Path() const { return path; }
-  int Error() const { return error; }
+  int Error() const;
 
  private:
-  bool Fail(int reason);
-
   int fd = -1;
   std::string path;
-  int error = 0;
+  int failure = 0;  // errno of the failed call; kNotRegularFile for a device or a pipe
+  static constexpr int kNotRegularFile = -1;
 };
 
 // A file saved by its DOS name, replacing any earlier file atomically: the
@@ -54,6 +57,8 @@ class DosInputFile {
 // bits (and owner, where allowed); a symbolic link is followed and its
 // target replaced. When the directory cannot take a temporary file but the
 // target itself is writable, the target is written in place and flushed.
+// Temporary files that earlier saves of the same target left behind when
+// killed (the user's own, over a minute old) are removed by the next save.
 class DosOutputFile {
  public:
   DosOutputFile() = default;
@@ -73,7 +78,7 @@ class DosOutputFile {
   void Abandon();
 
   // The path being written, and the system error (errno) of the call that
-  // failed last: EISDIR or EINVAL for an earlier file that is not regular,
+  // failed last: EISDIR or EACCES for an earlier file that is not regular,
   // ENOENT for an empty name.
   const std::string& Path() const { return targetPath; }
   int Error() const { return error; }

@@ -1,5 +1,6 @@
 #include "shell/data_directory.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "platform/dos_files.h"
@@ -20,20 +21,56 @@ std::string_view ParentOf(std::string_view path) {
 
 }  // namespace
 
-std::string ChooseDataDirectory(std::string_view executablePath, const DataDirectories& dirs) {
-  const std::string_view buildRoot = ParentOf(dirs.buildData);
+std::string ChooseDataDirectory(std::string_view executablePath, std::string_view buildData) {
+  if (executablePath.empty()) return {};
+  const std::string_view buildRoot = ParentOf(buildData);
   const bool inBuildTree = !buildRoot.empty() && executablePath.size() > buildRoot.size() &&
                            executablePath.starts_with(buildRoot) &&
                            executablePath[buildRoot.size()] == '/';
-  return inBuildTree ? dirs.buildData : dirs.installData;
+  if (inBuildTree) return std::string(buildData);
+  const std::filesystem::path prefix =
+      std::filesystem::path(executablePath).parent_path().parent_path();
+  return (prefix / "share" / "type7402").string();
 }
 
 void SetDataDirectory(std::string directory) { StoredDataDirectory() = std::move(directory); }
 
-std::string DescriptionFilePath(std::string_view fileName) {
-  if (DosFileExists(fileName) || StoredDataDirectory().empty()) return std::string(fileName);
-  std::string inDataDirectory = StoredDataDirectory() + "/" + std::string(fileName);
-  return DosFileExists(inDataDirectory) ? inDataDirectory : std::string(fileName);
+DescriptionFileLookup FindDescriptionFile(std::string_view fileName) {
+  DescriptionFileLookup lookup;
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  lookup.placesLooked.push_back(error ? std::string(".") : current.string());
+  if (DosFileExists(fileName)) {
+    lookup.path = fileName;
+    lookup.found = true;
+    return lookup;
+  }
+  if (!StoredDataDirectory().empty()) {
+    lookup.placesLooked.push_back(StoredDataDirectory());
+    std::string inDataDirectory = StoredDataDirectory() + "/" + std::string(fileName);
+    if (DosFileExists(inDataDirectory)) {
+      lookup.path = std::move(inDataDirectory);
+      lookup.found = true;
+      return lookup;
+    }
+  }
+  lookup.path = fileName;
+  return lookup;
+}
+
+std::string UnusableFileLine(std::string_view fileName, const DescriptionFileLookup& lookup,
+                             std::string_view reason) {
+  std::string line(fileName);
+  if (lookup.found) line += " in " + lookup.placesLooked.back();
+  line += ": ";
+  line += reason;
+  line += " (looked in ";
+  for (std::size_t i = 0; i < lookup.placesLooked.size(); ++i) {
+    if (i > 0) line += ", then ";
+    line += lookup.placesLooked[i];
+  }
+  line += ")";
+  return line;
 }
 
 }  // namespace type7402

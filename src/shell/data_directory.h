@@ -2,28 +2,40 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace type7402 {
 
-// Where the menu and edit-field files are found: the current directory
-// first, then the program's data directory.
-struct DataDirectories {
-  std::string buildData;    // the data built beside the program in its build tree
-  std::string installData;  // share/type7402 of the installation
-};
+// The menu and edit-field files are found in the current directory first,
+// then in the program's data directory.
 
-// The data directory for a program run from `executablePath`: the build
-// tree's data when the program lies inside that build tree, else the
-// installed one.
-std::string ChooseDataDirectory(std::string_view executablePath, const DataDirectories& dirs);
+// The data directory for a program run from `executablePath`: `buildData`,
+// the data built in the build tree, when the program lies inside that build
+// tree; else share/type7402 beside the program's bin directory, wherever the
+// installation was put. Empty when the program's path is unknown.
+std::string ChooseDataDirectory(std::string_view executablePath, std::string_view buildData);
 
 // The program's data directory, set once at start-up.
 void SetDataDirectory(std::string directory);
 
-// The file to read for one of the program's description files: the name
-// itself when it exists in the current directory, else the file of that name
-// in the data directory when it exists there, else the name, so that the
-// load fails as it would have.
-std::string DescriptionFilePath(std::string_view fileName);
+// Where one of the program's description files was looked for.
+struct DescriptionFileLookup {
+  // The file to read: the one found, else the name itself, so that the load
+  // fails as it would have.
+  std::string path;
+  bool found = false;
+  // The directories looked in, in order: the current directory, then the
+  // data directory unless the file was found before it. Found, the file is
+  // in the last of them.
+  std::vector<std::string> placesLooked;
+};
+
+// Looks for `fileName` in the current directory, then in the data directory.
+DescriptionFileLookup FindDescriptionFile(std::string_view fileName);
+
+// The line that tells why the start failed on a description file: the
+// file, where it was found, why it cannot be used and every place looked in.
+std::string UnusableFileLine(std::string_view fileName, const DescriptionFileLookup& lookup,
+                             std::string_view reason);
 
 }  // namespace type7402

@@ -1,5 +1,7 @@
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "phone/service_app.h"
 #include "platform/command_line.h"
@@ -11,6 +13,9 @@
 
 namespace type7402 {
 namespace {
+
+constexpr std::string_view kMenuFileName = "TYPE7402.MNU";
+constexpr std::string_view kFieldFileName = "TYPE7402.EDT";
 
 constexpr std::uint16_t kAnyItem = 0xFFFF;
 constexpr std::uint16_t kQuitMenu = 2;
@@ -76,17 +81,22 @@ void ResetSelection(ServiceApp& app, bool& showMenu) {
 
 }  // namespace
 
-void ServiceApp::MainLoop() {
+bool ServiceApp::MainLoop() {
   bool showMenu = false;
   Platform().video->GotoXY(1, 1);
   input.CursorOff();
-  if (menu.LoadMenu(DescriptionFilePath("TYPE7402.MNU")) != 0) {
+  std::string reason;
+  const DescriptionFileLookup menuFile = FindDescriptionFile(kMenuFileName);
+  if (menu.LoadMenu(menuFile.path, &reason) != kMenuLoaded) {
+    startFailure = UnusableFileLine(kMenuFileName, menuFile, reason);
     input.CursorOn();
-    return;
+    return false;
   }
-  if (editor.LoadFieldList(DescriptionFilePath("TYPE7402.EDT")) != 0) {
+  const DescriptionFileLookup fieldFile = FindDescriptionFile(kFieldFileName);
+  if (editor.LoadFieldList(fieldFile.path, &reason) != kFieldListLoaded) {
+    startFailure = UnusableFileLine(kFieldFileName, fieldFile, reason);
     input.CursorOn();
-    return;
+    return false;
   }
   editor.BindFields(Areas());
   input.CursorOn();
@@ -125,6 +135,7 @@ void ServiceApp::MainLoop() {
         break;
     }
   } while (!QuitChosen(*this));
+  return true;
 }
 
 void ServiceApp::SelectComPort() {

@@ -16,9 +16,13 @@ ProgramOptions Refuse(std::string message) {
 
 ProgramOptions ParseOptions(std::span<const std::string> parameters) {
   ProgramOptions options;
-  for (const std::string& parameter : parameters) {
-    const std::string_view text = parameter;
-    if (!text.starts_with("--")) continue;
+  std::size_t plainParameters = 0;
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const std::string_view text = parameters[i];
+    if (!text.starts_with("--")) {
+      ++plainParameters;
+      continue;
+    }
     const std::size_t equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
     const bool hasValue = equals != std::string_view::npos;
@@ -30,7 +34,19 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
       (name == "--com1" ? options.com1Device : options.com2Device) = std::string(value);
       continue;
     }
-    const bool isFlag = name == "--demo" || name == "--help" || name == "--version";
+    if (name == "--dump") {
+      options.dumpFile.clear();
+      if (hasValue) {
+        options.dumpFile = std::string(value);
+      } else if (i + 1 < parameters.size() && !parameters[i + 1].starts_with("--")) {
+        options.dumpFile = parameters[++i];
+      }
+      if (options.dumpFile.empty()) return Refuse("--dump needs a file: --dump FILE");
+      options.action = ProgramOptions::Action::kDump;
+      continue;
+    }
+    const bool isFlag =
+        name == "--demo" || name == "--help" || name == "--version" || name == "--list-ports";
     if (!isFlag) return Refuse("unknown option " + std::string(name));
     if (hasValue) return Refuse(std::string(name) + " takes no value");
     if (name == "--help") {
@@ -41,31 +57,84 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
       options.action = ProgramOptions::Action::kVersion;
       return options;
     }
+    if (name == "--list-ports") {
+      options.action = ProgramOptions::Action::kListPorts;
+      continue;
+    }
     options.demo = true;
   }
+  // In a dump run every other parameter would be a second file or a DOS
+  // switch, and a dump looks at neither.
+  if (options.action == ProgramOptions::Action::kDump && plainParameters != 0)
+    return Refuse("--dump takes one FILE");
   return options;
 }
 
 std::string UsageText() {
   return "usage: type7402 [DOS switches] [--com1=DEVICE] [--com2=DEVICE] [--demo]\n"
+         "       type7402 --list-ports\n"
+         "       type7402 --dump FILE\n"
+         "       type7402 COMMAND --port=DEVICE... [--delay=NN] [--trace=FILE] [--yes]\n"
+         "                [FILE...]\n"
          "       type7402 --help | --version\n"
          "\n"
          "Service program for the ETACS Pocket Type 7402 telephone.\n"
          "\n"
-         "DOS switches (found anywhere inside a parameter, any case):\n"
-         "  /com1, /com2   open COM1 or COM2 without asking (/com1 wins)\n"
-         "  /Dnn           pause factor after short frames, two digits (default 18)\n"
-         "  /M             monochrome colours\n"
-         "  /E             dialog windows appear at once\n"
-         "  /nm            no mouse\n"
-         "  /Quorum        enable the item-hiding key of the menus\n"
+         "DOS switches (anywhere inside a parameter not beginning with --, any case):\n"
+         "  /com1            open COM1 at start without asking (wins over /com2)\n"
+         "  /com2            open COM2 at start without asking\n"
+         "  /Dnn             pause factor after short frames, two digits (default 18)\n"
+         "  /M               monochrome colours\n"
+         "  /E               dialog windows appear at once\n"
+         "  /nm              no mouse\n"
+         "  /Quorum          enable the item-hiding key of the menus\n"
          "\n"
          "Options:\n"
-         "  --com1=DEVICE  serial device behind COM1 (default /dev/ttyS0)\n"
-         "  --com2=DEVICE  serial device behind COM2 (default /dev/ttyS1)\n"
-         "  --demo         run against the virtual telephone on a fresh pseudo-terminal\n"
-         "  --help         show this text\n"
-         "  --version      show the version\n";
+         "  --com1=DEVICE    serial device behind COM1 (default /dev/ttyS0)\n"
+         "  --com2=DEVICE    serial device behind COM2 (default /dev/ttyS1)\n"
+         "  --demo           run against the virtual telephone on a fresh pseudo-terminal\n"
+         "  --trace=FILE     log every byte to and from the telephone in FILE (mode 0600)\n"
+         "  --list-ports     list the serial devices present and whether they open\n"
+         "  --dump=FILE      show a data file or short-number file as the program reads it\n"
+         "  --help           show this text\n"
+         "  --version        show the version\n"
+         "\n"
+         "Commands (no screen; no DOS switch is looked for):\n"
+         "  read    --port=DEVICE FILE        read Customer and Country Data, save FILE\n"
+         "  program --port=DEVICE... FILE...  load each FILE in order, program\n"
+         "  compare --port=DEVICE... FILE...  load each FILE in order, compare\n"
+         "  esn     --port=DEVICE...          print the Electrical Serial Number\n"
+         "  export  --port=DEVICE FILE        short numbers from the telephone into FILE\n"
+         "  import  --port=DEVICE... FILE     short numbers from FILE into the telephone\n"
+         "  clear   --port=DEVICE... --yes    empty the telephone's short numbers\n"
+         "  --port=DEVICE    a telephone's device; \"...\": several at once\n"
+         "  --delay=NN       pause factor after short frames, two digits (default 18)\n"
+         "  --yes            confirm clear\n"
+         "\n"
+         "Exit status:\n"
+         "  0      ended through the menu; command done (compare: all match); --help,\n"
+         "         --version, --list-ports; --dump of a file the program would take\n"
+         "  1      the start failed (no terminal, no demo, menu or field file unusable);\n"
+         "         compare: an area differs; --dump of a file the program would refuse\n"
+         "  2      command line refused (unknown option, malformed value, FILE missing or\n"
+         "         malformed, trace file not created); --dump of an unreadable file\n"
+         "  3      a port cannot be opened or is held by another program\n"
+         "  4      no telephone answering\n"
+         "  5      a telephone of the wrong type\n"
+         "  6      transfer failed\n"
+         "  7      the FILE of read or export could not be written\n"
+         "  128+n  ended by signal n\n"
+         "\n"
+         "Files:\n"
+         "  TYPE7402.MNU, TYPE7402.EDT  menu and edit fields: current directory, then\n"
+         "                              the data directory (share/type7402)\n"
+         "  TYPE7402.CNF                configuration loaded at start (current directory)\n"
+         "  *.SAV, *.CNF                station, texts and configuration data files\n"
+         "  short-number files          99 lines \"nn NAME NUMBER\", CR LF or LF\n"
+         "  $XDG_STATE_HOME/type7402/demo  the demo's directory\n"
+         "                              (default ~/.local/state/type7402/demo)\n"
+         "\n"
+         "See type7402(1).\n";
 }
 
 }  // namespace type7402

@@ -8,12 +8,13 @@ namespace type7402 {
 // What the long options of the command line ask for. DOS switches are not
 // parsed here: they stay in the parameters and are found by HasSwitch.
 struct ProgramOptions {
-  enum class Action { kRun, kHelp, kVersion, kRefuse };
+  enum class Action { kRun, kHelp, kVersion, kListPorts, kDump, kRefuse };
 
   Action action = Action::kRun;
   std::string com1Device = "/dev/ttyS0";
   std::string com2Device = "/dev/ttyS1";
   bool demo = false;
+  std::string dumpFile;  // for kDump
   // For kRefuse: the one line to show on stderr.
   std::string error;
 };

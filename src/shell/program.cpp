@@ -3,7 +3,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,8 +11,10 @@
 
 #include "phone/service_app.h"
 #include "platform/command_line.h"
+#include "platform/executable_path.h"
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
+#include "platform/serial_port_list.h"
 #include "platform/services.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_renderer.h"
@@ -21,7 +22,9 @@
 #include "platform/termios_serial_driver.h"
 #include "platform/video_memory.h"
 #include "platform/wait_source.h"
+#include "shell/data_directory.h"
 #include "shell/demo.h"
+#include "shell/file_dump.h"
 #include "shell/options.h"
 #include "shell/program_modules.h"
 #include "ui/dialog_set.h"
@@ -30,13 +33,8 @@ namespace type7402 {
 namespace {
 
 constexpr int kExitRefused = 2;
-constexpr int kExitNoTerminal = 1;
-
-std::string ExecutablePath() {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.string();
-}
+// The terminal, the demo or a description file could not be had.
+constexpr int kExitStartFailed = 1;
 
 std::uint64_t SteadyMs() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -81,8 +79,9 @@ class RenderBeforeWait {
 };
 
 // Start-up from the console on (steps 1 to 12), and the exit steps in
-// reverse as the objects here end.
-void RunInteractive(TerminalSession& terminal, TermiosSerialDriver& serial) {
+// reverse as the objects here end. Returns why the start failed, or nothing
+// when the run ended through the menu.
+std::string RunInteractive(TerminalSession& terminal, TermiosSerialDriver& serial) {
   MonotonicClock clock;
   LocalCalendar calendar;
   VideoMemory video;
@@ -97,7 +96,7 @@ void RunInteractive(TerminalSession& terminal, TermiosSerialDriver& serial) {
   ProgramModules modules(!terminal.HasColours(), serial);
   Dialogs();
   ServiceApp app;
-  app.MainLoop();
+  return app.MainLoop() ? std::string() : app.startFailure;
 }
 
 }  // namespace
@@ -115,6 +114,15 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     case ProgramOptions::Action::kVersion:
       std::cout << "type7402 " << info.version << "\n";
       return 0;
+    case ProgramOptions::Action::kListPorts:
+      std::cout << FormatSerialPortList(ListSerialPorts(SystemRoots{}));
+      return 0;
+    case ProgramOptions::Action::kDump: {
+      const FileDump dump = DumpFile(options.dumpFile);
+      std::cout << dump.out;
+      std::cerr << dump.err;
+      return dump.status;
+    }
     case ProgramOptions::Action::kRefuse:
       std::cerr << options.error << "\n";
       return kExitRefused;
@@ -123,13 +131,13 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   }
 
   const std::string executable = ExecutablePath();
-  SetDataDirectory(ChooseDataDirectory(executable, info.dataDirectories));
+  SetDataDirectory(ChooseDataDirectory(executable, info.buildDataDirectory));
   std::optional<DemoSession> demo;
   if (options.demo) {
     demo = StartDemo(executable);
     if (!demo->Started()) {
       std::cerr << "type7402: " << demo->Error() << "\n";
-      return kExitNoTerminal;
+      return kExitStartFailed;
     }
     options.com1Device = demo->ComDevice();
     parameters.emplace_back("/com1");
@@ -141,12 +149,18 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   serial.SetDevicePath(2, options.com2Device);
 
   std::string error;
-  const std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!HasSwitch("/nm"), error);
+  std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!HasSwitch("/nm"), error);
   if (terminal == nullptr) {
     std::cerr << "type7402: " << error << "\n";
-    return kExitNoTerminal;
+    return kExitStartFailed;
   }
-  RunInteractive(*terminal, serial);
+  const std::string failure = RunInteractive(*terminal, serial);
+  // The terminal is given back before anything is said on it.
+  terminal.reset();
+  if (!failure.empty()) {
+    std::cerr << "type7402: " << failure << "\n";
+    return kExitStartFailed;
+  }
   return 0;
 }
 

@@ -39,18 +39,38 @@ FieldDef ParseFieldRecord(std::span<const std::uint8_t, kFieldRecordSize> record
   return field;
 }
 
-std::uint16_t LoadFieldList(std::string_view fileName, FieldList& fields) {
-  if (!fields.empty()) return kFieldListAlreadyLoaded;
+std::uint16_t LoadFieldList(std::string_view fileName, FieldList& fields, std::string* reason) {
+  std::string unused;
+  std::string& why = reason != nullptr ? *reason : unused;
+  if (!fields.empty()) {
+    why = "already loaded";
+    return kFieldListAlreadyLoaded;
+  }
   // Only a regular file opens: a device or a pipe could block the start or
   // never end.
   DosInputFile file;
   errno = 0;
-  if (!file.Open(fileName)) return DosOpenErrorCode(errno);
+  if (!file.Open(fileName)) {
+    const int openError = errno;
+    why = file.FailureText();
+    return DosOpenErrorCode(openError);
+  }
+  std::size_t records = 0;
   std::array<std::uint8_t, kFieldRecordSize> record{};
   for (;;) {
     const std::ptrdiff_t got = file.Read(record);
     if (got == 0) return kFieldListLoaded;
-    if (got != static_cast<std::ptrdiff_t>(record.size())) return kFieldFileReadError;
+    if (got != static_cast<std::ptrdiff_t>(record.size())) {
+      why = got < 0 ? file.FailureText() : std::string("truncated record");
+      return kFieldFileReadError;
+    }
+    // Field positions and counts are 16-bit at most; a longer file (or an
+    // endless one) is no field list.
+    if (++records > kMaxFieldRecords) {
+      fields.clear();
+      why = "more than 65535 records";
+      return kFieldFileInvalid;
+    }
     fields.push_front(ParseFieldRecord(record));
   }
 }

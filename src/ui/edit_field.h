@@ -29,6 +29,8 @@ inline constexpr std::size_t kFieldNoZoneAt = 67;
 inline constexpr std::size_t kFieldFieldNoAt = 68;
 inline constexpr std::size_t kFieldFormNoAt = 69;
 inline constexpr std::size_t kFieldLabelCapacity = 20;
+// Records beyond this many make the file invalid.
+inline constexpr std::size_t kMaxFieldRecords = 65535;
 
 // Area kinds: which memory area a field shows.
 inline constexpr std::uint8_t kFieldAreaCustomerData = 1;
@@ -44,6 +46,7 @@ inline constexpr std::uint16_t kFieldFileNotFound = kDosFileNotFound;
 inline constexpr std::uint16_t kFieldFilePathNotFound = kDosPathNotFound;
 inline constexpr std::uint16_t kFieldFileAccessDenied = kDosAccessDenied;
 inline constexpr std::uint16_t kFieldFileReadError = 100;  // also: the file ends inside a record
+inline constexpr std::uint16_t kFieldFileInvalid = 13;     // more than kMaxFieldRecords records
 inline constexpr std::uint16_t kFieldListAlreadyLoaded = 99;
 
 // One field of an edit form, as its record describes it, plus the bytes of
@@ -84,9 +87,13 @@ struct FieldAreas {
 // to 20, so nothing outside the record is read.
 FieldDef ParseFieldRecord(std::span<const std::uint8_t, kFieldRecordSize> record);
 
-// Reads the edit-field file into an empty list. Records read before an error
-// (a short last record among them) stay in the list.
-std::uint16_t LoadFieldList(std::string_view fileName, FieldList& fields);
+// Reads the edit-field file into an empty list. Records read before an I/O
+// error or a short last record stay in the list; a file of too many records
+// leaves it empty. When it fails, `reason` (if given) says why in a few
+// words: the system's message for an I/O error, else "truncated record" or
+// "more than 65535 records".
+std::uint16_t LoadFieldList(std::string_view fileName, FieldList& fields,
+                            std::string* reason = nullptr);
 
 // The bytes a field refers to, or none when its kind names no area or what
 // it stores does not lie wholly inside the area.

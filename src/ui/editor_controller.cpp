@@ -5,8 +5,8 @@ namespace type7402 {
 EditorController::EditorController(MenuController& menuController)
     : menu(menuController), input(Input()) {}
 
-std::uint16_t EditorController::LoadFieldList(std::string_view fileName) {
-  return type7402::LoadFieldList(fileName, fieldHead);
+std::uint16_t EditorController::LoadFieldList(std::string_view fileName, std::string* reason) {
+  return type7402::LoadFieldList(fileName, fieldHead, reason);
 }
 
 void EditorController::BindFields(const FieldAreas& areas) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "ui/edit_field.h"
@@ -22,9 +23,10 @@ class EditorController {
   EditorController(const EditorController&) = delete;
   EditorController& operator=(const EditorController&) = delete;
 
-  // Reads the edit-field file once: 0 loaded, 99 already loaded, otherwise
-  // the I/O error code (2 no such file, 100 the file ends inside a record).
-  std::uint16_t LoadFieldList(std::string_view fileName);
+  // Reads the edit-field file once: 0 loaded, 99 already loaded, 13 too many
+  // records, otherwise the I/O error code (2 no such file, 100 the file ends
+  // inside a record); `reason` as for the free LoadFieldList.
+  std::uint16_t LoadFieldList(std::string_view fileName, std::string* reason = nullptr);
   // Binds every field to its bytes in the memory areas, which must not move
   // for the rest of the run.
   void BindFields(const FieldAreas& areas);

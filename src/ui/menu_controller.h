@@ -26,8 +26,11 @@ class MenuController {
   // Reads the menu file once: 0 loaded, 99 already loaded (nothing read),
   // 13 no title, a record of unknown kind or too many records (nothing
   // kept), otherwise the I/O error code (2 no such file, 100 the file ends
-  // inside a record; the records before the error stay).
-  std::uint16_t LoadMenu(std::string_view fileName);
+  // inside a record; the records before the error stay). When it fails,
+  // `reason` (if given) says why in a few words: the system's message for
+  // an I/O error, else "empty", "truncated record", "more than 65535
+  // records", "no menu title" or "a record of unknown kind".
+  std::uint16_t LoadMenu(std::string_view fileName, std::string* reason = nullptr);
   // Draws the bar on row 1 with the title barPos highlighted (99: none).
   void DrawBar();
   std::uint16_t CurrentMenu() const { return currentMenu; }

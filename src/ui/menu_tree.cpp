@@ -21,7 +21,6 @@ namespace {
 
 // A pull-down spans the title's column - 1 to column + 20, frame included.
 constexpr int kDropWidth = 21;
-constexpr int kDropInterior = 20;
 
 std::uint16_t Word(std::span<const std::uint8_t> record, std::size_t at) {
   return static_cast<std::uint16_t>(record[at] | (record[at + 1] << 8));
@@ -43,20 +42,18 @@ std::unique_ptr<MenuItem> ParseMenuRecord(std::span<const std::uint8_t, kMenuRec
 }
 
 // Writes text at the cursor, the hot letter in its own attribute, no further
-// than the text window's right edge. The last column is written straight
-// into the cell, so the console never wraps or scrolls the window. True when
-// the text reached the right edge.
+// than the text window's right edge. Every byte goes straight into its cell
+// as a glyph, so neither the last column nor a control code in a damaged
+// menu file can make the console wrap, move to another row or scroll the
+// window. True when the text reached the right edge.
 bool WriteClipped(VideoMemory& video, std::string_view text, std::uint8_t hotLetter,
                   std::uint8_t textAttr, std::uint8_t hotAttr) {
   for (const char c : text) {
     const auto character = static_cast<std::uint8_t>(c);
     const std::uint8_t attr = character == hotLetter ? hotAttr : textAttr;
-    if (video.CursorColumn() >= video.WindowX2()) {
-      video.CellAt(video.CursorColumn(), video.CursorRow()) = Cell{character, attr};
-      return true;
-    }
-    video.SetTextAttr(attr);
-    video.WriteChar(character);
+    video.CellAt(video.CursorColumn(), video.CursorRow()) = Cell{character, attr};
+    if (video.CursorColumn() >= video.WindowX2()) return true;
+    video.GotoXY(video.WhereX() + 1, video.WhereY());
   }
   video.SetTextAttr(textAttr);
   return false;
@@ -99,12 +96,20 @@ void DrawItem(const MenuItem& item, bool highlighted) {
 
 }  // namespace
 
-std::uint16_t MenuController::LoadMenu(std::string_view fileName) {
-  if (menuHead) return kMenuAlreadyLoaded;
+std::uint16_t MenuController::LoadMenu(std::string_view fileName, std::string* reason) {
+  std::string unused;
+  std::string& why = reason != nullptr ? *reason : unused;
+  if (menuHead) {
+    why = "already loaded";
+    return kMenuAlreadyLoaded;
+  }
   DosInputFile file;
   errno = 0;
-  if (!file.Open(fileName)) return DosOpenErrorCode(errno);
-  std::uint16_t code = kMenuLoaded;
+  if (!file.Open(fileName)) {
+    const int openError = errno;
+    why = file.FailureText();
+    return DosOpenErrorCode(openError);
+  }
   bool unknownKind = false;
   std::size_t records = 0;
   std::array<std::uint8_t, kMenuRecordSize> record{};
@@ -112,13 +117,14 @@ std::uint16_t MenuController::LoadMenu(std::string_view fileName) {
     const std::ptrdiff_t got = file.Read(record);
     if (got == 0) break;
     if (got != static_cast<std::ptrdiff_t>(record.size())) {
-      code = kMenuFileReadError;
-      break;
+      why = got < 0 ? file.FailureText() : std::string("truncated record");
+      return kMenuFileReadError;
     }
     // Menu numbers, positions and the title count are 16-bit at most; a
     // longer file (or an endless one) is no menu.
     if (++records > kMaxMenuRecords) {
       FreeMenu();
+      why = "more than 65535 records";
       return kMenuFileInvalid;
     }
     std::unique_ptr<MenuItem> item = ParseMenuRecord(record);
@@ -127,11 +133,16 @@ std::uint16_t MenuController::LoadMenu(std::string_view fileName) {
     item->next = std::move(menuHead);
     menuHead = std::move(item);
   }
-  if (code == kMenuLoaded && (unknownKind || titleCount == 0)) {
+  if (records == 0 || unknownKind || titleCount == 0) {
     FreeMenu();
+    if (records == 0) {
+      why = "empty";
+    } else {
+      why = unknownKind ? "a record of unknown kind" : "no menu title";
+    }
     return kMenuFileInvalid;
   }
-  return code;
+  return kMenuLoaded;
 }
 
 MenuItem* MenuController::FindEntry(std::uint16_t menu, std::uint16_t pos) const {

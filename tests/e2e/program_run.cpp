@@ -1,6 +1,9 @@
 #include "program_run.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
+#include <fstream>
 
 ProgramRun::ProgramRun(const Setup& setup) {
   std::vector<std::string> phoneOptions = setup.phoneOptions;
@@ -13,7 +16,21 @@ ProgramRun::ProgramRun(const Setup& setup) {
   if (setup.com1) arguments.push_back("/com1");
   arguments.push_back("--com1=" + phone->SlavePath());
   arguments.insert(arguments.end(), setup.programArguments.begin(), setup.programArguments.end());
-  terminal = std::make_unique<TerminalDriver>(TYPE7402_PROGRAM, arguments, phone->Directory());
+  for (const auto& [name, bytes] : setup.files) {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  terminal = std::make_unique<TerminalDriver>(setup.program, arguments, phone->Directory(),
+                                              std::vector<std::string>{}, setup.errorFile);
+}
+
+TemporaryDirectory::TemporaryDirectory(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) != nullptr) path = std::filesystem::canonical(pattern).string();
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  std::error_code ignored;
+  if (!path.empty()) std::filesystem::remove_all(path, ignored);
 }
 
 ProgramRun::Setup WithoutConfigFile() {

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "phone_process.h"
@@ -20,6 +21,12 @@ class ProgramRun {
     bool configFile = true;
     bool com1 = true;  // "/com1" on the command line
     std::vector<std::string> programArguments;
+    std::string program = TYPE7402_PROGRAM;
+    // Files put in the working directory before the program starts: name
+    // and bytes.
+    std::vector<std::pair<std::string, std::string>> files;
+    // Where the program's standard error goes; the terminal when empty.
+    std::string errorFile;
   };
 
   explicit ProgramRun(const Setup& setup);
@@ -47,6 +54,21 @@ class ProgramRun {
  private:
   std::unique_ptr<PhoneProcess> phone;
   std::unique_ptr<TerminalDriver> terminal;
+};
+
+// A fresh directory under the temporary directory, removed with all it
+// holds at the end; empty path when it could not be made.
+class TemporaryDirectory {
+ public:
+  explicit TemporaryDirectory(const std::string& prefix);
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  const std::string& Path() const { return path; }
+
+ private:
+  std::string path;
 };
 
 // A run whose program finds no configuration file and starts from its

@@ -49,7 +49,8 @@ std::string keys::Alt(char letter) { return std::string("\x1b") + letter; }
 TerminalDriver::TerminalDriver(const std::string& program,
                                const std::vector<std::string>& arguments,
                                const std::string& directory,
-                               const std::vector<std::string>& environment) {
+                               const std::vector<std::string>& environment,
+                               const std::string& errorFile) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -66,6 +67,10 @@ TerminalDriver::TerminalDriver(const std::string& program,
   }
   if (pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
+    if (!errorFile.empty()) {
+      const int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (error < 0 || dup2(error, STDERR_FILENO) < 0) _exit(126);
+    }
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     setenv("LC_ALL", "C.UTF-8", 1);

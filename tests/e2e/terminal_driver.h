@@ -16,8 +16,11 @@ class TerminalDriver {
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
 
+  // With `errorFile`, the program's standard error goes to that file
+  // instead of the terminal.
   TerminalDriver(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::string& directory, const std::vector<std::string>& environment = {});
+                 const std::string& directory, const std::vector<std::string>& environment = {},
+                 const std::string& errorFile = {});
   ~TerminalDriver();
   TerminalDriver(const TerminalDriver&) = delete;
   TerminalDriver& operator=(const TerminalDriver&) = delete;

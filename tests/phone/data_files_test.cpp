@@ -60,7 +60,7 @@ TEST_F(DataFilesTest, LoadFindsFilesByNameAndKindBySignature) {
       {"missing file", Name("NONE.SAV"), MessageCode::kLoadOpenFailed, dir.path + "/NONE.SAV",
        ENOENT},
       {"directory", Name("DIR.SAV"), MessageCode::kLoadOpenFailed, dir.path + "/DIR.SAV", EISDIR},
-      {"device", "/dev/zero", MessageCode::kLoadOpenFailed, "/dev/zero", EINVAL},
+      {"device", "/dev/zero", MessageCode::kLoadOpenFailed, "/dev/zero", EACCES},
   };
   for (const Case& c : failures) {
     SCOPED_TRACE(c.name);

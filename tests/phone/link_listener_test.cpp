@@ -98,7 +98,9 @@ TEST_F(LinkListenerTest, SeesEveryByteOfAProgram) {
   ASSERT_EQ(ProgramOperation(link, memory, kProgramAreas, quiet).code, MessageCode::kNone);
 
   EXPECT_EQ(listener.sent, driver.SentBytes());
-  EXPECT_EQ(listener.received, phone.sent);
+  Bytes phoneSent;
+  for (const ScriptedPhone::SentByte& b : phone.sent) phoneSent.push_back(b.byte);
+  EXPECT_EQ(listener.received, phoneSent);
   EXPECT_EQ(listener.display, ScriptedPhone::TestInputDisplay())
       << "only the display bytes went to the display";
   EXPECT_EQ(listener.events,

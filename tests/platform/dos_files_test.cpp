@@ -189,6 +189,45 @@ TEST_F(DosFilesTest, SaveThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_EQ(Entries("/real"), (std::set<std::string>{"target.cnf"}));
 }
 
+TEST_F(DosFilesTest, InASharedStickyDirectoryOnlyTrustedLinksAreFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting links of other owners needs root";
+  constexpr uid_t kDirectoryOwner = 1000;
+  struct Case {
+    const char* name;
+    mode_t directoryMode;
+    uid_t linkOwner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"sticky /tmp-like, link of a stranger", 01777, kNobody, false},
+      {"sticky /tmp-like, link of the user", 01777, 0, true},
+      {"sticky /tmp-like, link of the directory's owner", 01777, kDirectoryOwner, true},
+      {"world-writable without sticky bit", 0777, kNobody, true},
+      {"sticky but not world-writable", 01775, kNobody, true},
+  };
+  Put("victim", "precious");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shared = Path("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chown(shared.c_str(), kDirectoryOwner, kDirectoryOwner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.directoryMode), 0);
+    const std::string link = shared + "/OUT.TXT";
+    ASSERT_EQ(symlink(Path("victim").c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+    EXPECT_EQ(Save(link, "written"), c.followed);
+    EXPECT_EQ(Get("victim"), c.followed ? "written" : "precious");
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    Put("victim", "precious");
+    unlink(link.c_str());
+    ASSERT_EQ(rmdir(shared.c_str()), 0);
+  }
+}
+
 TEST_F(DosFilesTest, UnfinishedSaveLeavesTheEarlierFile) {
   Put("KEEP.SAV", "earlier");
   {
@@ -205,6 +244,82 @@ TEST_F(DosFilesTest, UnfinishedSaveLeavesTheEarlierFile) {
   EXPECT_FALSE(onDirectory.Create(Path("A.SAV")));
   DosOutputFile noDirectory;
   EXPECT_FALSE(noDirectory.Create(Path("NODIR\\A.SAV")));
+}
+
+// A save killed between writing and renaming leaves its temporary file. The
+// next save of that target removes the user's own regular files of exactly
+// its temporary-name pattern that are over a minute old, and nothing else.
+TEST_F(DosFilesTest, SaveRemovesOnlyStaleTemporaryFilesOfItsTarget) {
+  Put("STATION1.SAV", "earlier");
+  ASSERT_EQ(InChild([this] {
+              DosOutputFile file;
+              const std::uint8_t bytes[] = {'c', 'u', 't'};
+              if (!file.Create(Path("STATION1.SAV")) || !file.Write(bytes)) return 1;
+              raise(SIGKILL);
+              return 2;
+            }),
+            128 + SIGKILL);
+  std::set<std::string> leftByKill = Entries();
+  leftByKill.erase("STATION1.SAV");
+  ASSERT_EQ(leftByKill.size(), 1u);
+  Put("victim", "not a temporary file");
+
+  enum class Kind : std::uint8_t { kFile, kLink, kDirectory };
+  struct Case {
+    std::string name;
+    Kind kind;
+    bool old;
+    bool othersOwn;
+    bool removed;
+  };
+  std::vector<Case> cases = {
+      {*leftByKill.begin(), Kind::kFile, true, false, true},
+      {".STATION1.SAV.a1B2c3", Kind::kFile, true, false, true},
+      {".STATION1.SAV.Zz9Yy8", Kind::kFile, false, false, false},  // a save under way
+      {".STATION1.SAV.abc", Kind::kFile, true, false, false},
+      {".STATION1.SAV.a1B2c-", Kind::kFile, true, false, false},
+      {".STATION1.SAV.a1B2c3d", Kind::kFile, true, false, false},
+      {"STATION1.SAV.a1B2c3", Kind::kFile, true, false, false},
+      {".OTHER.SAV.a1B2c3", Kind::kFile, true, false, false},
+      {".station1.sav.a1B2c3", Kind::kFile, true, false, false},
+      {".STATION1.SAV.L1nk00", Kind::kLink, true, false, false},
+      {".STATION1.SAV.D1r000", Kind::kDirectory, true, false, false},
+  };
+  if (geteuid() == 0) cases.push_back({".STATION1.SAV.N0b0dy", Kind::kFile, true, true, false});
+  const timespec anHourAgo{time(nullptr) - 3600, 0};
+  const timespec oldTimes[2] = {anHourAgo, anHourAgo};
+  std::size_t kept = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path(c.name);
+    int planted = 0;
+    if (c.kind == Kind::kLink) {
+      planted = symlink("victim", path.c_str());
+    } else if (c.kind == Kind::kDirectory) {
+      planted = mkdir(path.c_str(), 0755);
+    } else if (c.name != *leftByKill.begin()) {
+      Put(c.name, "x");
+    }
+    ASSERT_EQ(planted, 0);
+    if (c.othersOwn) {
+      ASSERT_EQ(lchown(path.c_str(), kNobody, kNobody), 0);
+    }
+    if (c.old) {
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), oldTimes, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    if (!c.removed) ++kept;
+  }
+  ASSERT_EQ(utimensat(AT_FDCWD, Path("victim").c_str(), oldTimes, 0), 0);
+
+  ASSERT_TRUE(Save(Path("STATION1.SAV"), "new"));
+  EXPECT_EQ(Get("STATION1.SAV"), "new");
+  EXPECT_EQ(Get("victim"), "not a temporary file");
+  const std::set<std::string> left = Entries();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(left.count(c.name), c.removed ? 0u : 1u);
+  }
+  EXPECT_EQ(left.size(), 2 + kept) << "the target, the victim and the kept ones, nothing new";
 }
 
 TEST_F(DosFilesTest, SaveThatHitsAFileSizeLimitLeavesTheEarlierFileByteForByte) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/monotonic_clock.h"
@@ -144,9 +145,19 @@ TEST_F(TermiosSerialDriverTest, BytesTheDeviceCannotTakeStayQueuedAndDrainFromTh
   ASSERT_EQ(Open(), kDriverDone);
   // Fill the kernel's buffer towards the master through the test's own descriptor.
   ASSERT_EQ(fcntl(pty.slave, F_SETFL, O_NONBLOCK), 0);
+  // The kernel moves pty data on to the master side in the background, so a
+  // first EAGAIN can be followed by room again: fill until a write made after
+  // a pause still finds no room.
   std::size_t filler = 0;
   const std::array<std::uint8_t, 256> zeros{};
-  for (ssize_t n = 0; (n = write(pty.slave, zeros.data(), zeros.size())) > 0;) filler += n;
+  for (bool tookMore = true; tookMore;) {
+    tookMore = false;
+    for (ssize_t n = 0; (n = write(pty.slave, zeros.data(), zeros.size())) > 0;) {
+      filler += n;
+      tookMore = true;
+    }
+    if (tookMore) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 
   std::vector<std::uint8_t> frame;
   for (int i = 0; i < 259; ++i) frame.push_back(static_cast<std::uint8_t>(i));

@@ -259,6 +259,38 @@ TEST(TerminalSessionTest, SuspendGivesBackAndTakesAgain) {
   EXPECT_TRUE(SameModes(run.before, run.after));
 }
 
+// Whether `pid` is reported stopped within the time; false as soon as it
+// ends instead. A stop is reported when the kernel gets to it, not at once.
+bool WaitStopped(pid_t pid, int timeoutMs) {
+  for (int waitedMs = 0; waitedMs <= timeoutMs; waitedMs += 5) {
+    int status = 0;
+    const pid_t reported = waitpid(pid, &status, WUNTRACED | WNOHANG);
+    if (reported == pid) return WIFSTOPPED(status);
+    if (reported < 0) return false;
+    usleep(5'000);
+  }
+  return false;
+}
+
+// Whether a SIGTSTP stops a process of a foreground job here. Under some
+// tools (valgrind among them) the stop is never carried out.
+bool StopSignalStops() {
+  const pid_t probe = fork();
+  if (probe == 0) {
+    setpgid(0, 0);
+    for (int i = 0; i < 1000; ++i) usleep(10'000);
+    _exit(0);
+  }
+  setpgid(probe, probe);
+  kill(probe, SIGTSTP);
+  const bool stopped = WaitStopped(probe, 3000);
+  kill(probe, SIGKILL);
+  waitpid(probe, nullptr, 0);
+  return stopped;
+}
+
+constexpr int kStopNotCarriedOut = 86;
+
 TEST(TerminalSessionTest, StopInAForegroundJobGivesBackAndContinueTakesAgain) {
   // Here the child plays the shell: the program runs as a foreground job in
   // a process group of its own, so SIGTSTP really stops it. While stopped
@@ -266,6 +298,7 @@ TEST(TerminalSessionTest, StopInAForegroundJobGivesBackAndContinueTakesAgain) {
   // takes it again and asks for a full redraw.
   const PtyRun run = RunOnPty(
       [] {
+        if (!StopSignalStops()) _exit(kStopNotCarriedOut);
         termios shell{};
         tcgetattr(STDIN_FILENO, &shell);
         int ready[2];
@@ -290,19 +323,22 @@ TEST(TerminalSessionTest, StopInAForegroundJobGivesBackAndContinueTakesAgain) {
         char mark = 0;
         if (read(ready[0], &mark, 1) != 1) _exit(82);
         kill(job, SIGTSTP);
-        int status = 0;
-        if (waitpid(job, &status, WUNTRACED) != job || !WIFSTOPPED(status)) _exit(83);
+        if (!WaitStopped(job, 10'000)) _exit(83);
         termios stopped{};
         tcgetattr(STDIN_FILENO, &stopped);
         if (!SameModes(shell, stopped)) _exit(84);
         Say("<stopped>");
         tcsetpgrp(STDIN_FILENO, job);
         kill(job, SIGCONT);
+        int status = 0;
         if (waitpid(job, &status, 0) != job || !WIFEXITED(status)) _exit(85);
         _exit(WEXITSTATUS(status));
       },
       [](pid_t) {});
   ASSERT_TRUE(WIFEXITED(run.status));
+  if (WEXITSTATUS(run.status) == kStopNotCarriedOut) {
+    GTEST_SKIP() << "a SIGTSTP stops no process here";
+  }
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
   const std::string& out = run.afterReady;
   const std::size_t givenBack = out.find(kAlternateOff);

@@ -7,14 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace type7402 {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DataDirectory, BuildTreeDataOnlyForAProgramInsideTheBuildTree) {
-  const DataDirectories dirs{"/work/build/data", "/usr/local/share/type7402"};
+// The build tree's data only for a program inside that tree; otherwise
+// share/type7402 beside the program's bin, whatever prefix it was put under.
+TEST(DataDirectory, FromTheProgramsOwnPath) {
   struct Case {
     const char* executable;
     const char* expected;
@@ -22,13 +24,14 @@ TEST(DataDirectory, BuildTreeDataOnlyForAProgramInsideTheBuildTree) {
   const Case cases[] = {
       {"/work/build/src/type7402", "/work/build/data"},
       {"/usr/local/bin/type7402", "/usr/local/share/type7402"},
-      {"/work/build-other/src/type7402", "/usr/local/share/type7402"},
-      {"/work/build", "/usr/local/share/type7402"},
-      {"", "/usr/local/share/type7402"},
+      {"/tmp/elsewhere/bin/type7402", "/tmp/elsewhere/share/type7402"},
+      {"/work/build-other/bin/type7402", "/work/build-other/share/type7402"},
+      {"/work/build", "/share/type7402"},
+      {"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.executable);
-    EXPECT_EQ(ChooseDataDirectory(c.executable, dirs), c.expected);
+    EXPECT_EQ(ChooseDataDirectory(c.executable, "/work/build/data"), c.expected);
   }
 }
 
@@ -56,11 +59,58 @@ class DescriptionFileTest : public ::testing::Test {
 };
 
 TEST_F(DescriptionFileTest, CurrentDirectoryFirstThenTheDataDirectory) {
-  EXPECT_EQ(DescriptionFilePath("TYPE7402.MNU"), "TYPE7402.MNU") << "found nowhere";
-  Touch(root / "share" / "TYPE7402.MNU");
-  EXPECT_EQ(DescriptionFilePath("TYPE7402.MNU"), (root / "share" / "TYPE7402.MNU").string());
-  Touch(root / "work" / "type7402.mnu");
-  EXPECT_EQ(DescriptionFilePath("TYPE7402.MNU"), "TYPE7402.MNU") << "own copy wins";
+  const std::string work = (root / "work").string();
+  const std::string share = (root / "share").string();
+  struct Step {
+    const char* name;
+    fs::path plant;  // created before the lookup unless empty
+    std::string path;
+    bool found;
+    std::vector<std::string> places;
+  };
+  const Step steps[] = {
+      {"found nowhere", {}, "TYPE7402.MNU", false, {work, share}},
+      {"in the data directory",
+       root / "share" / "TYPE7402.MNU",
+       share + "/TYPE7402.MNU",
+       true,
+       {work, share}},
+      {"own copy wins", root / "work" / "type7402.mnu", "TYPE7402.MNU", true, {work}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (!step.plant.empty()) Touch(step.plant);
+    const DescriptionFileLookup lookup = FindDescriptionFile("TYPE7402.MNU");
+    EXPECT_EQ(lookup.path, step.path);
+    EXPECT_EQ(lookup.found, step.found);
+    EXPECT_EQ(lookup.placesLooked, step.places);
+  }
+}
+
+TEST(UnusableFileLine, NamesTheFileWhereItWasAndEveryPlaceLooked) {
+  struct Case {
+    DescriptionFileLookup lookup;
+    const char* reason;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"TYPE7402.MNU", false, {"/home/t", "/opt/p/share/type7402"}},
+       "No such file or directory",
+       "TYPE7402.MNU: No such file or directory (looked in /home/t, then "
+       "/opt/p/share/type7402)"},
+      {{"/opt/p/share/type7402/TYPE7402.EDT", true, {"/home/t", "/opt/p/share/type7402"}},
+       "truncated record",
+       "TYPE7402.EDT in /opt/p/share/type7402: truncated record (looked in /home/t, then "
+       "/opt/p/share/type7402)"},
+      {{"TYPE7402.EDT", true, {"/home/t"}},
+       "empty",
+       "TYPE7402.EDT in /home/t: empty (looked in /home/t)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string fileName = c.lookup.path.substr(c.lookup.path.rfind('/') + 1);
+    EXPECT_EQ(UnusableFileLine(fileName, c.lookup, c.reason), c.line);
+  }
 }
 
 }  // namespace

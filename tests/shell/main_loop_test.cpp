@@ -99,7 +99,8 @@ class MainLoopTest : public ::testing::Test {
     }
     ProgramModules modules(false, serial);
     ServiceApp app;
-    app.MainLoop();
+    ranToQuit = app.MainLoop();
+    startFailure = app.startFailure;
     return seen;
   }
   std::vector<std::string> Opens() const {
@@ -112,6 +113,8 @@ class MainLoopTest : public ::testing::Test {
 
   fs::path workDir;
   fs::path previousDir;
+  bool ranToQuit = false;
+  std::string startFailure;
   VirtualClock clock;
   MemorySerialDriver serial{clock};
   FakeKeyboard keyboard;
@@ -260,12 +263,35 @@ TEST_F(MainLoopTest, AMenuWithoutOperationsWaitsInTheMenuBar) {
   EXPECT_EQ(Run({"/E"}, {kKeyEsc, kKeyEnter, kAltQ, kAltX}), screens);
 }
 
-TEST_F(MainLoopTest, MissingDescriptionFilesEndTheLoopAtOnce) {
-  SetDataDirectory(workDir.string());
-  EXPECT_TRUE(Run({"/com1"}, {}).empty());
-  EXPECT_TRUE(Opens().empty());
-  EXPECT_TRUE(video.CursorVisible());
-  EXPECT_EQ(clock.IdleWaitCount(), 0u);
+// A description file that cannot be used ends the loop before anything is
+// drawn or opened, with the line that says which file, where it was looked
+// for and why.
+TEST_F(MainLoopTest, AnUnusableDescriptionFileEndsTheLoopAtOnceAndSaysWhy) {
+  const std::string here = workDir.string();
+  const std::string data = TYPE7402_BUILD_DIR "/data";
+  struct Case {
+    const char* name;
+    std::string dataDirectory;
+    std::string fieldFileBytes;  // written to the working directory unless empty
+    std::string line;
+  };
+  const Case cases[] = {
+      {"menu file nowhere", here, "",
+       "TYPE7402.MNU: No such file or directory (looked in " + here + ", then " + here + ")"},
+      {"edit-field file cut inside its first record", data, std::string(75, '\0'),
+       "TYPE7402.EDT in " + here + ": truncated record (looked in " + here + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetDataDirectory(c.dataDirectory);
+    if (!c.fieldFileBytes.empty()) std::ofstream(workDir / "TYPE7402.EDT") << c.fieldFileBytes;
+    EXPECT_TRUE(Run({"/com1"}, {}).empty());
+    EXPECT_FALSE(ranToQuit);
+    EXPECT_EQ(startFailure, c.line);
+    EXPECT_TRUE(Opens().empty());
+    EXPECT_TRUE(video.CursorVisible());
+    EXPECT_EQ(clock.IdleWaitCount(), 0u);
+  }
 }
 
 }  // namespace

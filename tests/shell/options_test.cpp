@@ -38,6 +38,7 @@ TEST(ParseOptions, LongOptionsAndTheirValues) {
       {"demo", {"/nm", "--demo"}, Action::kRun, "/dev/ttyS0", "/dev/ttyS1", true},
       {"help", {"--help"}, Action::kHelp, "/dev/ttyS0", "/dev/ttyS1", false},
       {"version", {"/M", "--version"}, Action::kVersion, "/dev/ttyS0", "/dev/ttyS1", false},
+      {"list ports", {"--list-ports"}, Action::kListPorts, "/dev/ttyS0", "/dev/ttyS1", false},
       {"help ends the reading",
        {"--help", "--bogus"},
        Action::kHelp,
@@ -55,6 +56,18 @@ TEST(ParseOptions, LongOptionsAndTheirValues) {
   }
 }
 
+TEST(ParseOptions, DumpTakesItsFileInEitherForm) {
+  const std::vector<std::vector<std::string>> forms = {{"--dump=/media/x/A.CNF"},
+                                                       {"--dump", "/media/x/A.CNF"},
+                                                       {"--dump=B", "--dump=/media/x/A.CNF"}};
+  for (const auto& parameters : forms) {
+    SCOPED_TRACE(parameters.back());
+    const ProgramOptions options = ParseOptions(parameters);
+    EXPECT_EQ(options.action, Action::kDump);
+    EXPECT_EQ(options.dumpFile, "/media/x/A.CNF");
+  }
+}
+
 TEST(ParseOptions, RefusesUnknownOptionsAndMalformedValuesInOneLine) {
   struct Case {
     std::vector<std::string> parameters;
@@ -63,8 +76,13 @@ TEST(ParseOptions, RefusesUnknownOptionsAndMalformedValuesInOneLine) {
   const Case cases[] = {
       {{"--bogus"}, "type7402: unknown option --bogus (try --help)"},
       {{"--trace=out.log"}, "type7402: unknown option --trace (try --help)"},
-      {{"--list-ports"}, "type7402: unknown option --list-ports (try --help)"},
-      {{"--dump", "X.CNF"}, "type7402: unknown option --dump (try --help)"},
+      {{"--list-ports=all"}, "type7402: --list-ports takes no value (try --help)"},
+      {{"--dump"}, "type7402: --dump needs a file: --dump FILE (try --help)"},
+      {{"--dump="}, "type7402: --dump needs a file: --dump FILE (try --help)"},
+      {{"--dump", "--demo"}, "type7402: --dump needs a file: --dump FILE (try --help)"},
+      {{"--dump=A", "--dump"}, "type7402: --dump needs a file: --dump FILE (try --help)"},
+      {{"--dump", "A.CNF", "B.CNF"}, "type7402: --dump takes one FILE (try --help)"},
+      {{"/M", "--dump=A.CNF"}, "type7402: --dump takes one FILE (try --help)"},
       {{"--"}, "type7402: unknown option -- (try --help)"},
       {{"--COM1=/dev/ttyS0"}, "type7402: unknown option --COM1 (try --help)"},
       {{"--com1"}, "type7402: --com1 needs a device: --com1=DEVICE (try --help)"},

@@ -37,6 +37,9 @@ Ended RunInChild(std::vector<std::string> parameters) {
   int out[2];
   int err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
+  // What the test runner still holds in its buffers would otherwise be
+  // written again by the child, into the captured output.
+  std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
@@ -96,6 +99,7 @@ TEST(RunProgramTest, FileSizeLimitFailsTheWriteInsteadOfEndingTheProgram) {
   ASSERT_NE(mkdtemp(directory.data()), nullptr);
   const std::string file = directory + "/STATION1.SAV";
 
+  std::fflush(nullptr);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {

@@ -81,8 +81,8 @@ std::vector<std::uint8_t> ScriptedPhone::TestInputDisplay() {
 void ScriptedPhone::Send(std::vector<std::uint8_t> bytes) {
   std::uint64_t atUs = std::max(clock.NowUs() + answerDelayUs, nextFreeUs);
   for (std::uint8_t byte : bytes) {
-    sent.push_back(byte);
     driver.DeliverAt(atUs, {byte});
+    sent.push_back({atUs, byte});
     atUs += byteTimeUs;
   }
   nextFreeUs = atUs;
@@ -105,7 +105,12 @@ void ScriptedPhone::OnByte(std::uint8_t byte) {
       SendNextReadFrame();
       break;
     case State::kReading:
-      if (byte == kAck) SendNextReadFrame();
+      if (byte == kAck) {
+        SendNextReadFrame();
+      } else {
+        state = State::kIdle;
+        OnIdleByte(byte);
+      }
       break;
     case State::kWriteBlockId:
       writtenBlocks.push_back({byte, {}, false, 0});
@@ -122,6 +127,7 @@ void ScriptedPhone::OnIdleByte(std::uint8_t byte) {
   history.push_back(byte);
   if (history.size() > kHistory) history.erase(history.begin());
   if (onOtherByte) onOtherByte(byte);
+  AnswerEsn(byte);
   if (HistoryEndsWith({0xDF, 0xDF, 0xDF})) {
     history.clear();
     if (answersTestMode) Send(TestInputDisplay());
@@ -131,13 +137,13 @@ void ScriptedPhone::OnIdleByte(std::uint8_t byte) {
   } else if (HistoryEndsWith({0xCB, 0xC9, 0xC1, 0xCC})) {
     history.clear();
     if (acknowledgesHandshake) {
-      Send({kAck});
+      SendAfterStray({kAck});
       state = State::kReadBlockId;
     }
   } else if (HistoryEndsWith({0xCB, 0xC9, 0xC2, 0xCC})) {
     history.clear();
     if (acknowledgesHandshake) {
-      Send({kAck});
+      SendAfterStray({kAck});
       state = State::kWriteBlockId;
     }
   } else if (HistoryEndsWith({0xCB, 0xC9, 0xC9, 0xCC, 0xCC})) {
@@ -146,13 +152,34 @@ void ScriptedPhone::OnIdleByte(std::uint8_t byte) {
   }
 }
 
+void ScriptedPhone::SendAfterStray(std::vector<std::uint8_t> bytes) {
+  bytes.insert(bytes.begin(), strayBytes.begin(), strayBytes.end());
+  Send(std::move(bytes));
+}
+
+void ScriptedPhone::AnswerEsn(std::uint8_t byte) {
+  if (esnDigits.empty()) return;
+  if (HistoryEndsWith({0xCB, 0xC7})) nextEsnDigit = 0;
+  if (byte == 0xC7 && answersEsnSelect) Send({0x07});
+  if ((byte == 0xA0 || byte == 0xE5) && nextEsnDigit < esnDigits.size()) {
+    Send({esnDigits[nextEsnDigit++]});
+  }
+}
+
 void ScriptedPhone::SendNextReadFrame() {
   if (nextFrame == pendingFrames.size()) {
-    Send({kEnd});
+    SendAfterStray({kEnd});
     state = State::kIdle;
     return;
   }
-  Send(LineFrame(pendingFrames[nextFrame++]));
+  const bool first = nextFrame == 0;
+  std::vector<std::uint8_t> line = LineFrame(pendingFrames[nextFrame++]);
+  if (first && spoilsFirstChecksum) line.back() = static_cast<std::uint8_t>((line.back() + 1) % 16);
+  if (first && cutsFirstFrame) {
+    line.resize(line.size() / 2);
+    state = State::kIdle;
+  }
+  SendAfterStray(std::move(line));
 }
 
 void ScriptedPhone::OnWrittenByte(std::uint8_t byte) {
@@ -180,7 +207,7 @@ void ScriptedPhone::OnWrittenByte(std::uint8_t byte) {
     return;
   }
   block.frames.push_back(frameData);
-  if (acknowledgesFrames) Send({kAck});
+  if (acknowledgesFrames) SendAfterStray({kAck});
 }
 
 }  // namespace type7402

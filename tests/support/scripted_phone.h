@@ -26,8 +26,18 @@ class VirtualClock;
 //                           `writtenBlocks`, answering each intact frame with
 //                           0xBB (when `acknowledgesFrames`)
 //   0xCB 0xC9 0xC9 0xCC 0xCC -> counts an ended exchange
-// Every byte received outside a block transfer also goes to `onOtherByte`,
-// for dialogues of their own (the ESN); `Send` lets such a hook answer.
+//   0xC7 (after 0xCB)    -> 0x07 (when `esnDigits` is set and
+//                           `answersEsnSelect`); 0xA0 and each 0xE5 -> the
+//                           next of `esnDigits`, silence after the last
+// A byte other than 0xBB while it sends a block abandons the block, as the
+// program does after a bad frame; the byte is then taken as one outside a
+// transfer. Every byte received outside a block transfer also goes to
+// `onOtherByte`, for dialogues of their own; `Send` lets such a hook answer.
+//
+// Faults, to try the program's error paths: `spoilsFirstChecksum` and
+// `cutsFirstFrame` spoil the first frame of every block it sends (the cut
+// one stops half way and the block with it); `strayBytes` go out before
+// every frame, end byte and acknowledge it sends.
 class ScriptedPhone {
  public:
   struct WrittenBlock {
@@ -60,8 +70,20 @@ class ScriptedPhone {
   std::map<std::uint8_t, std::vector<std::vector<std::uint8_t>>> readFrames;
   std::vector<WrittenBlock> writtenBlocks;
   std::uint32_t endedExchanges = 0;
-  std::vector<std::uint8_t> sent;  // every byte the telephone put on the line
   std::function<void(std::uint8_t)> onOtherByte;
+  bool spoilsFirstChecksum = false;
+  bool cutsFirstFrame = false;
+  std::vector<std::uint8_t> strayBytes;
+  std::vector<std::uint8_t> esnDigits;
+  bool answersEsnSelect = true;
+
+  // Every byte the telephone put on the line, with the virtual time at which
+  // it reaches the program's side.
+  struct SentByte {
+    std::uint64_t atUs = 0;
+    std::uint8_t byte = 0;
+  };
+  std::vector<SentByte> sent;
 
   std::uint64_t byteTimeUs = 16667;
   std::uint64_t answerDelayUs = 20000;
@@ -73,6 +95,9 @@ class ScriptedPhone {
   void OnIdleByte(std::uint8_t byte);
   void OnWrittenByte(std::uint8_t byte);
   void SendNextReadFrame();
+  void AnswerEsn(std::uint8_t byte);
+  // Sends `bytes`, after the stray bytes when there are any.
+  void SendAfterStray(std::vector<std::uint8_t> bytes);
   bool HistoryEndsWith(std::initializer_list<std::uint8_t> tail) const;
 
   VirtualClock& clock;
@@ -83,6 +108,8 @@ class ScriptedPhone {
   // Read in progress.
   std::vector<std::vector<std::uint8_t>> pendingFrames;
   std::size_t nextFrame = 0;
+  // ESN dialogue: the next of esnDigits to send.
+  std::size_t nextEsnDigit = 0;
   // Write in progress: the frame's line bytes so far.
   std::vector<std::uint8_t> incoming;
 };

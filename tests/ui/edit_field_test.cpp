@@ -129,19 +129,30 @@ TEST_F(FieldFileTest, ResultCodes) {
     std::vector<std::uint8_t> bytes;
     std::uint16_t code;
     std::size_t fieldsKept;
+    const char* reason;  // empty when it loads
   };
   const std::vector<std::uint8_t> shortRecord(kYearRecord.begin(), kYearRecord.begin() + 40);
+  std::vector<std::uint8_t> longest;
+  for (std::size_t i = 0; i < kMaxFieldRecords; ++i) {
+    longest.insert(longest.end(), kYearRecord.begin(), kYearRecord.end());
+  }
+  std::vector<std::uint8_t> tooLong = longest;
+  tooLong.insert(tooLong.end(), kYearRecord.begin(), kYearRecord.end());
   const std::vector<Case> cases = {
-      {"empty file", {}, 0, 0},
-      {"one record", Concat({kYearRecord}), 0, 1},
-      {"short last record", Concat({kYearRecord, shortRecord}), 100, 1},
-      {"one byte only", {0x00}, 100, 0},
+      {"empty file", {}, 0, 0, ""},
+      {"one record", Concat({kYearRecord}), 0, 1, ""},
+      {"short last record", Concat({kYearRecord, shortRecord}), 100, 1, "truncated record"},
+      {"one byte only", {0x00}, 100, 0, "truncated record"},
+      {"as many records as a list can number", longest, 0, kMaxFieldRecords, ""},
+      {"one record more", tooLong, 13, 0, "more than 65535 records"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FieldList fields;
-    EXPECT_EQ(LoadFieldList(Write(c.bytes), fields), c.code);
+    std::string reason;
+    EXPECT_EQ(LoadFieldList(Write(c.bytes), fields, &reason), c.code);
     EXPECT_EQ(static_cast<std::size_t>(std::distance(fields.begin(), fields.end())), c.fieldsKept);
+    EXPECT_EQ(reason, c.reason);
   }
 }
 
@@ -153,18 +164,21 @@ TEST_F(FieldFileTest, OpenFailures) {
     const char* what;
     std::string name;
     std::uint16_t code;
+    const char* reason;
   };
   const Case cases[] = {
-      {"missing file", file + ".missing", 2},
-      {"a file used as a directory", file + "/TYPE7402.EDT", 3},
-      {"a directory", ::testing::TempDir(), 5},
-      {"an endless device", "/dev/zero", 5},
+      {"missing file", file + ".missing", 2, "No such file or directory"},
+      {"a file used as a directory", file + "/TYPE7402.EDT", 3, "Not a directory"},
+      {"a directory", ::testing::TempDir(), 5, "Is a directory"},
+      {"an endless device", "/dev/zero", 5, "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FieldList fields;
-    EXPECT_EQ(LoadFieldList(c.name, fields), c.code);
+    std::string reason;
+    EXPECT_EQ(LoadFieldList(c.name, fields, &reason), c.code);
     EXPECT_TRUE(fields.empty());
+    EXPECT_EQ(reason, c.reason);
   }
 }
 

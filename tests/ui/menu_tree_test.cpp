@@ -94,27 +94,38 @@ TEST_F(MenuTreeTest, LoadResults) {
     std::vector<Bytes> records;  // file order
     std::uint16_t code;
     std::size_t kept;
+    const char* reason;  // empty when it loads
   };
   const Case cases[] = {
-      {"whole file", {item, title}, kMenuLoaded, 2},
-      {"empty file: no title", {}, kMenuFileInvalid, 0},
-      {"items only: no title", {item, item}, kMenuFileInvalid, 0},
-      {"a record of kind 2", {unknownKind, item, title}, kMenuFileInvalid, 0},
-      {"short last record", {item, title, shortRecord}, kMenuFileReadError, 2},
+      {"whole file", {item, title}, kMenuLoaded, 2, ""},
+      {"empty file: no title", {}, kMenuFileInvalid, 0, "empty"},
+      {"items only: no title", {item, item}, kMenuFileInvalid, 0, "no menu title"},
+      {"a record of kind 2",
+       {unknownKind, item, title},
+       kMenuFileInvalid,
+       0,
+       "a record of unknown kind"},
+      {"short last record", {item, title, shortRecord}, kMenuFileReadError, 2, "truncated record"},
       {"as many records as a menu can number", std::vector<Bytes>(kMaxMenuRecords, title),
-       kMenuLoaded, kMaxMenuRecords},
-      {"one record more", std::vector<Bytes>(kMaxMenuRecords + 1, title), kMenuFileInvalid, 0},
+       kMenuLoaded, kMaxMenuRecords, ""},
+      {"one record more", std::vector<Bytes>(kMaxMenuRecords + 1, title), kMenuFileInvalid, 0,
+       "more than 65535 records"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MenuController app;
-    EXPECT_EQ(app.LoadMenu(WriteFile(c.records)), c.code);
+    std::string reason;
+    EXPECT_EQ(app.LoadMenu(WriteFile(c.records), &reason), c.code);
     EXPECT_EQ(ListOf(app).size(), c.kept);
+    EXPECT_EQ(reason, c.reason);
   }
 
   MenuController app;
-  EXPECT_EQ(app.LoadMenu(MenuPath() + ".missing"), kMenuFileNotFound);
-  EXPECT_EQ(app.LoadMenu(::testing::TempDir()), kMenuFileAccessDenied);
+  std::string reason;
+  EXPECT_EQ(app.LoadMenu(MenuPath() + ".missing", &reason), kMenuFileNotFound);
+  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_EQ(app.LoadMenu(::testing::TempDir(), &reason), kMenuFileAccessDenied);
+  EXPECT_EQ(reason, "Is a directory");
   ASSERT_EQ(app.LoadMenu(WriteFile({item, title})), kMenuLoaded);
   EXPECT_EQ(app.LoadMenu(WriteFile({title})), kMenuAlreadyLoaded);
   EXPECT_EQ(ListOf(app).size(), 2u);
@@ -334,6 +345,39 @@ TEST_F(MenuTreeTest, TitleOutsideTheBarIsNotDrawn) {
     app->DrawBar();
     EXPECT_EQ(RowText(video, 1),
               "   File     Edit " + std::string(44, ' ') + " Wide " + std::string(13, ' '));
+  }
+}
+
+TEST_F(MenuTreeTest, ControlBytesInTextsStayGlyphsOnTheirRow) {
+  // The tool refuses such a menu; a damaged file must neither move the text
+  // to another row nor scroll the screen, on the bar or in a pull-down.
+  struct Case {
+    const char* name;
+    char control;
+  };
+  const Case cases[] = {
+      {"line feed", '\n'}, {"carriage return", '\r'}, {"backspace", '\b'}, {"bell", '\a'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<MenuRecord> menu = TestMenu();
+    menu[0].text = std::string(" Fi") + c.control + "e ";
+    menu[1].text = std::string("Op") + c.control + "n";
+    auto app = StartMenu({}, menu);
+    FillPattern();
+    const VideoMemory before = video;
+    app->barPos = 1;
+    app->dropPos = 1;
+    app->DrawBar();
+    app->OpenDrop();
+    EXPECT_EQ(RowText(video, 1, 3, 8), std::string(" Fi") + c.control + "e ");
+    EXPECT_EQ(RowText(video, 3, 3, 7), std::string(" Op") + c.control + "n");
+    app->CloseDrop();
+    for (int row = 2; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        ASSERT_EQ(video.CellAt(column, row), before.CellAt(column, row))
+            << "cell " << column << "," << row;
+      }
+    }
   }
 }
 

@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
     std::fputs(kPhoneUsage, stdout);
     return 0;
   }
+  if (options->version) {
+    std::fputs("type7402-phone " TYPE7402_VERSION "\n", stdout);
+    return 0;
+  }
   InstallStopSignals();
 
   PhoneState state = DefaultPhoneState();

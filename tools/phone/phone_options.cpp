@@ -29,10 +29,41 @@ const char* const kPhoneUsage =
     "usage: type7402-phone [--link PATH | --device PATH] [--state FILE] [--type 5|6]\n"
     "                      [--fault NAME]... [--pace] [--write-config FILE]\n"
     "                      [--exit-on-hangup] [--quiet-display]\n"
+    "       type7402-phone --help | --version\n"
+    "\n"
     "Plays the ETACS Pocket Type 7402 telephone on a new pseudo-terminal (its path is\n"
     "printed on stdout) or on a serial device. Protocol violations go to stderr.\n"
-    "Faults: silent wrong-type no-handshake-ack bad-checksum no-frame-ack cut-frame\n"
-    "        garbage oversize bad-slot entry-zero entry-over-99 long-number\n";
+    "\n"
+    "Options:\n"
+    "  --link PATH          make PATH a symbolic link to the pseudo-terminal's slave\n"
+    "  --device PATH        serve a real serial device instead (null-modem testing)\n"
+    "  --state FILE         keep the memory areas, ESN and short numbers in FILE\n"
+    "                       (created on first use; without it nothing is kept)\n"
+    "  --type 5|6           the telephone type answered to the type query (default 6)\n"
+    "  --fault NAME         misbehave as NAME (below); may be given several times\n"
+    "  --pace               pace the line at 600 baud, 60 bytes a second each way\n"
+    "  --write-config FILE  write the service program's TYPE7402.CNF from the state\n"
+    "  --exit-on-hangup     end when the program closes the line\n"
+    "  --quiet-display      send no display stream while idle\n"
+    "  --help, -h           show this text\n"
+    "  --version            show the version\n"
+    "\n"
+    "Faults:\n"
+    "  silent             never enters test mode, answers nothing\n"
+    "  wrong-type         answers the type query with a type the program refuses\n"
+    "  no-handshake-ack   does not acknowledge read or write handshakes\n"
+    "  bad-checksum       the first frame of each block it sends has a wrong checksum\n"
+    "  no-frame-ack       does not acknowledge the frames it receives\n"
+    "  cut-frame          the first frame of every block it sends stops half way\n"
+    "  garbage            stray bytes before every frame, end byte and acknowledge\n"
+    "  oversize           every block it sends holds more than the program can take\n"
+    "  bad-slot           the first Country record it sends names slot 8\n"
+    "  entry-zero         block 0 starts with a record for entry 0\n"
+    "  entry-over-99      block 0 starts with a record for entry 100\n"
+    "  long-number        block 0 starts with a record of 33 digits\n"
+    "\n"
+    "Exit status: 0 ended by a signal, a hang-up or --help/--version; 1 the line or\n"
+    "the state file could not be had; 2 a refused command line.\n";
 
 std::optional<PhoneOptions> ParsePhoneOptions(const std::vector<std::string>& arguments,
                                               std::string& error) {
@@ -50,6 +81,8 @@ std::optional<PhoneOptions> ParsePhoneOptions(const std::vector<std::string>& ar
     std::string text;
     if (option == "--help" || option == "-h") {
       options.help = true;
+    } else if (option == "--version") {
+      options.version = true;
     } else if (option == "--link") {
       if (!value(options.linkPath)) return std::nullopt;
     } else if (option == "--device") {

@@ -35,6 +35,7 @@ struct PhoneOptions {
   bool exitOnHangup = false;  // end when the program closes the line
   bool quietDisplay = false;  // no display stream while idle
   bool help = false;
+  bool version = false;
 
   bool Has(Fault fault) const { return faults.contains(fault); }
 };

@@ -1,0 +1,161 @@
+// The telephone's display stream over arbitrary bytes on the in-memory line,
+// on the virtual clock, so that its pauses cost no real time.
+//
+// Input: a byte that chooses where the stream is cut in two, then the stream.
+// Properties:
+// - one servicing pass takes every waiting byte without an idle wait, and
+//   holds the program exactly for the pauses its ":" and ";" controls ask;
+// - the stream at once, cut in two, or arriving byte by byte at the line's
+//   pace leaves the same display;
+// - the lines hold only characters of the telephone's table, and the
+//   lamps and line attributes only the values of their states.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "link/phone_char_table.h"
+#include "link/phone_link.h"
+#include "platform/services.h"
+#include "support/fuzz_check.h"
+#include "support/fuzz_input.h"
+#include "support/memory_serial_driver.h"
+#include "support/scoped_platform.h"
+#include "support/virtual_clock.h"
+
+namespace type7402 {
+namespace {
+
+// Stays below the receive queue, which would drop the rest.
+constexpr std::size_t kMaxStream = 3000;
+constexpr std::uint8_t kFirstEscape = 96;
+constexpr std::uint8_t kLastEscape = 159;
+
+struct DisplayState {
+  explicit DisplayState(const DisplayEmulator& d)
+      : line1(d.line1),
+        line2(d.line2),
+        line1Attr(d.line1Attr),
+        line2Attr(d.line2Attr),
+        pendingEscape(d.pendingEscape),
+        indicatorAttr(d.indicatorAttr),
+        extraAttr(d.extraAttr),
+        indicatorJustSet(d.indicatorJustSet) {}
+
+  std::array<std::uint8_t, kLine1Length> line1;
+  std::array<std::uint8_t, kLine2Length> line2;
+  std::uint16_t line1Attr;
+  std::uint16_t line2Attr;
+  std::uint8_t pendingEscape;
+  std::array<std::uint16_t, 12> indicatorAttr;
+  std::array<std::uint16_t, 4> extraAttr;
+  std::uint8_t indicatorJustSet;
+
+  friend bool operator==(const DisplayState&, const DisplayState&) = default;
+};
+
+// The pauses the stream asks for: ":" 1 s and ";" 2.5 s when they arrive as
+// control codes, not as the operand of an escape.
+std::uint64_t PauseUs(std::span<const std::uint8_t> stream) {
+  std::uint64_t pauseUs = 0;
+  bool operand = false;
+  for (const std::uint8_t byte : stream) {
+    if (operand) {
+      operand = false;
+    } else if (byte >= kFirstEscape && byte <= kLastEscape) {
+      operand = true;
+    } else if (byte == ':') {
+      pauseUs += 1000000;
+    } else if (byte == ';') {
+      pauseUs += 2500000;
+    }
+  }
+  return pauseUs;
+}
+
+bool InCharTable(std::uint8_t character) {
+  return std::ranges::find(PhoneCharTable, character) != PhoneCharTable.end();
+}
+
+void CheckValues(const DisplayState& state) {
+  FUZZ_CHECK(std::ranges::all_of(state.line1, InCharTable));
+  FUZZ_CHECK(std::ranges::all_of(state.line2, InCharTable));
+  FUZZ_CHECK(state.line1Attr == 0 || state.line1Attr == 128);
+  FUZZ_CHECK(state.line2Attr == 0 || state.line2Attr == 128);
+  for (const std::uint16_t attr : state.indicatorAttr) {
+    FUZZ_CHECK(attr == 0 || attr == 7 || attr == 135);
+  }
+  // Red, yellow, green, yellow: off, lit, blinking.
+  constexpr std::array<std::array<std::uint16_t, 3>, 4> kExtra = {
+      {{0, 4, 132}, {0, 14, 142}, {0, 2, 130}, {0, 14, 142}}};
+  for (std::size_t i = 0; i < kExtra.size(); ++i) {
+    FUZZ_CHECK(std::ranges::find(kExtra[i], state.extraAttr[i]) != kExtra[i].end());
+  }
+  FUZZ_CHECK(state.pendingEscape == 0 ||
+             (state.pendingEscape >= kFirstEscape && state.pendingEscape <= kLastEscape));
+  FUZZ_CHECK(state.indicatorJustSet <= 1);
+}
+
+// A phone link with COM1 open on its own line and clock.
+struct Line {
+  Line() {
+    ClearPortTable();
+    FUZZ_CHECK(link.OpenPort(1));
+  }
+
+  VirtualClock clock;
+  MemorySerialDriver driver{clock};
+  ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
+  PhoneLink link;
+};
+
+// Delivers the stream in two parts, servicing the display after each.
+DisplayState ServiceParts(std::span<const std::uint8_t> stream, std::size_t cut) {
+  Line line;
+  for (const std::span<const std::uint8_t> part : {stream.first(cut), stream.subspan(cut)}) {
+    line.driver.Deliver(part);
+    const std::uint64_t idles = line.clock.IdleWaitCount();
+    line.link.ServiceDisplay();
+    FUZZ_CHECK(line.driver.Waiting(1) == 0);
+    if (!part.empty()) FUZZ_CHECK(line.clock.IdleWaitCount() == idles);
+  }
+  // An empty part idles once; otherwise only the pauses took time.
+  if (line.clock.IdleWaitCount() == 0) FUZZ_CHECK(line.clock.NowUs() == PauseUs(stream));
+  return DisplayState(line.link);
+}
+
+}  // namespace
+}  // namespace type7402
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace type7402;
+  FuzzInput input(data, size);
+  const std::uint8_t cutChoice = input.Byte();
+  const std::span<const std::uint8_t> stream = input.Take(kMaxStream);
+
+  // All of it at once: the pauses are exactly those asked for.
+  Line whole;
+  whole.driver.Deliver(stream);
+  whole.link.ServiceDisplay();
+  FUZZ_CHECK(whole.driver.Waiting(1) == 0);
+  if (!stream.empty()) {
+    FUZZ_CHECK(whole.clock.IdleWaitCount() == 0);
+    FUZZ_CHECK(whole.clock.NowUs() == PauseUs(stream));
+  }
+  const DisplayState expected(whole.link);
+  CheckValues(expected);
+
+  const std::size_t cut = stream.size() * cutChoice / 256;
+  FUZZ_CHECK(ServiceParts(stream, cut) == expected);
+
+  // At 600 baud, serviced as the program's input loops do.
+  Line paced;
+  paced.driver.DeliverPaced(std::vector<std::uint8_t>(stream.begin(), stream.end()));
+  while (paced.clock.HasPendingEvents() || paced.driver.Waiting(1) > 0) {
+    paced.link.ServiceDisplay();
+  }
+  FUZZ_CHECK(DisplayState(paced.link) == expected);
+  return 0;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/command_line.h"
+#include "platform/services.h"
+#include "platform/video_memory.h"
+#include "support/fake_keyboard.h"
+#include "support/fake_mouse.h"
+#include "support/input_script.h"
+#include "support/scoped_platform.h"
+#include "support/virtual_clock.h"
+#include "ui/input_device.h"
+#include "ui/menu_tree.h"
+#include "ui/screen.h"
+#include "ui/text_window.h"
+
+namespace type7402 {
+
+// The settings a run of the menu or form takes from its first input byte.
+struct ScreenSettings {
+  explicit ScreenSettings(std::uint8_t bits)
+      : mono((bits & 1) != 0),
+        hideItems((bits & 2) != 0),
+        noMouse((bits & 4) != 0),
+        instant((bits & 8) != 0) {}
+
+  bool mono;       // monochrome colours
+  bool hideItems;  // "/Quorum": Alt-Z hides pull-down items
+  bool noMouse;    // no mouse driver installed
+  bool instant;    // dialog windows at full size at once
+};
+
+// A captured screen, keyboard, mouse and virtual clock installed as the
+// platform, the screen globals and command line as a fresh start has them,
+// and the input object made over them. Each cell of the screen starts
+// different, so that a cell not given back shows.
+class ScreenRig {
+ public:
+  explicit ScreenRig(const ScreenSettings& settings) {
+    monoMode = settings.mono;
+    instantWindows = settings.instant;
+    backdropAttr = settings.mono ? kMonoBackdropAttr : kColorBackdropAttr;
+    ClearSavedAreas();
+    SetCommandLine(settings.hideItems ? std::vector<std::string>{"/Quorum"}
+                                      : std::vector<std::string>{});
+    InitMenuColors();
+    if (settings.noMouse) Platform().mouse = nullptr;
+    input.emplace();
+    for (int i = 0; i < kScreenColumns * kScreenRows; ++i) {
+      video.At(i) =
+          Cell{static_cast<std::uint8_t>('!' + i % 90), static_cast<std::uint8_t>(i % 0x7F + 1)};
+    }
+  }
+  ~ScreenRig() {
+    input.reset();
+    ClearSavedAreas();
+    SetCommandLine(std::vector<std::string>{});
+  }
+  ScreenRig(const ScreenRig&) = delete;
+  ScreenRig& operator=(const ScreenRig&) = delete;
+
+  VideoMemory video;
+  FakeKeyboard keyboard;
+  FakeMouse mouse;
+  VirtualClock clock;
+  ScopedPlatform platform{Services{nullptr, &clock, &keyboard, &mouse, &video, nullptr}};
+  InputScript script{clock, keyboard, mouse};
+  std::optional<InputModule> input;
+};
+
+}  // namespace type7402
