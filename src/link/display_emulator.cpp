@@ -34,9 +34,8 @@ void ScrollIn(std::array<std::uint8_t, N>& line, std::uint8_t code) {
 bool DisplayEmulator::PollDisplay() {
   std::uint8_t byte = 0;
   if (!ReceiveByte(byte)) return false;
-  Report(LinkEvent{.kind = LinkEventKind::kDisplayByte,
-                   .direction = LinkDirection::kFromPhone,
-                   .value = byte});
+  Report(LinkEvent{
+      .kind = LinkEventKind::kDisplayByte, .direction = LinkDirection::kFromPhone, .value = byte});
   InterpretByte(byte);
   return true;
 }

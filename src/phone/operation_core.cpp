@@ -33,8 +33,9 @@ constexpr ReadLimit kCountryLimit{kFramesPerCountryRecord * kCountryRecordCount,
                                   2 * kCountryDataSize};
 constexpr ReadLimit kTextsLimit{4, kAlternativeTextsSize};
 // A record carries at most 32 digits, two to a byte.
-constexpr ReadLimit kShortNumbersLimit{
-    kShortNumberEntries, kShortNumberEntries * (kShortNumberRecordFixed + kShortNumberDigits / 2)};
+constexpr std::uint32_t kMostRecordBytes = kShortNumberRecordFixed + kShortNumberDigits / 2;
+constexpr std::uint32_t kMostShortNumberBytes = kShortNumberEntries * kMostRecordBytes;
+constexpr ReadLimit kShortNumbersLimit{kShortNumberEntries, kMostShortNumberBytes};
 
 using CountryScratch = std::array<std::uint8_t, kCountryDataSize>;
 
@@ -48,8 +49,8 @@ class AreaProgress {
     observer.AreaStarted(area, frames, lineBytes);
   }
   AreaProgress(OperationObserver& observer, OperationArea area, ReadLimit limit)
-      : AreaProgress(observer, area, limit.frames,
-                     limit.lineData + kFrameOverhead * limit.frames) {}
+      : AreaProgress(observer, area, limit.frames, limit.lineData + kFrameOverhead * limit.frames) {
+  }
   AreaProgress(const AreaProgress&) = delete;
   AreaProgress& operator=(const AreaProgress&) = delete;
 
@@ -127,8 +128,8 @@ bool CountryDataMatches(const MemoryImage& memory, const CountryScratch& country
   for (std::size_t r = 0; r < kCountryRecordCount && match; ++r) {
     if (!memory.CountryRecordUsed(r)) continue;
     const std::uint8_t* received = ReceivedRecord(country, records, r);
-    match = received != nullptr &&
-            std::equal(memory.countryData[r].begin() + 1, memory.countryData[r].end(), received + 1);
+    match = received != nullptr && std::equal(memory.countryData[r].begin() + 1,
+                                              memory.countryData[r].end(), received + 1);
   }
   return match;
 }
@@ -177,7 +178,9 @@ OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet area
     const TransferResult read = ReadArea(link, customer, true, kAreaCustomerData, progress);
     code = TransferMessage(read.code);
     // A short block would leave zeros in place of the telephone's data.
-    if (code == MessageCode::kNone && read.bytes < kCustomerDataSize) code = MessageCode::kReceiveError;
+    if (code == MessageCode::kNone && read.bytes < kCustomerDataSize) {
+      code = MessageCode::kReceiveError;
+    }
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
     AreaProgress progress(observer, OperationArea::kCountryData, kCountryLimit);
@@ -228,9 +231,9 @@ OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, Are
     }
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
-    code = WriteArea(
-        link, observer, OperationArea::kAlternativeTexts,
-        AreaWrite(memory.alternativeTexts, false, kTextsMaxFrame, kAreaAlternativeTexts));
+    code =
+        WriteArea(link, observer, OperationArea::kAlternativeTexts,
+                  AreaWrite(memory.alternativeTexts, false, kTextsMaxFrame, kAreaAlternativeTexts));
   }
   link.EndExchange();
   return result;

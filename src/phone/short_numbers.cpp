@@ -34,9 +34,8 @@ void ServiceApp::ImportShortNumbers() {
   for (const FileResult& failure : load.failures) dialogs.ShowError(failure.code);
   if (!load.failures.empty()) return;
   const ShortNumberBuffer& buffer = load.records;
-  SendShortNumbers([this, &buffer](OperationObserver& box) {
-    return ImportOperation(link, buffer, box);
-  });
+  SendShortNumbers(
+      [this, &buffer](OperationObserver& box) { return ImportOperation(link, buffer, box); });
 }
 
 void ServiceApp::ClearShortNumbers() {

@@ -40,7 +40,8 @@ const Bytes kReadHandshake = {0xCB, 0xC9, 0xC1, 0xCC};
 // Writes the first `count` bytes of `data`; `last` keeps the whole result.
 TransferCode WriteWith(PhoneLink& link, TransferResult& last, std::uint8_t blockId, bool nibble,
                        std::uint16_t maxFrame, const Bytes& data, std::uint16_t count) {
-  last = link.WriteBlock(WriteRequest{blockId, nibble, maxFrame, std::span(data).first(count), nullptr});
+  last = link.WriteBlock(
+      WriteRequest{blockId, nibble, maxFrame, std::span(data).first(count), nullptr});
   return last.code;
 }
 
@@ -218,7 +219,8 @@ TEST_F(BlockTransferTest, WriteResults) {
        TransferCode::kWriteDataError,
        {0x00}},
       {"record running past the end of the data", 0, 0, 44, Join({Record(1, 1), {0x00, 0x02}}), -1,
-       true, true, TransferCode::kWriteDataError, Join({{0x00, 0x00, 0x0D}, Record(1, 1), {0x0A, 0x09}})},
+       true, true, TransferCode::kWriteDataError,
+       Join({{0x00, 0x00, 0x0D}, Record(1, 1), {0x0A, 0x09}})},
       {"record whose digit count says more than there is",
        0,
        0,
@@ -319,7 +321,12 @@ TEST_F(BlockTransferTest, ReadsFromLiteralFrames) {
        {0xFF},
        true},
       {"empty frame", 0, {0x00, 0x00, 0x00, 0x00}, TransferCode::kDone, {}, true},
-      {"second length byte 0x10", 1, {0x00, 0x10, 0x01, 0x02}, TransferCode::kReceiveError, {}, false},
+      {"second length byte 0x10",
+       1,
+       {0x00, 0x10, 0x01, 0x02},
+       TransferCode::kReceiveError,
+       {},
+       false},
       {"first byte neither nibble nor end",
        1,
        {0x10, 0x00, 0x01, 0x00},

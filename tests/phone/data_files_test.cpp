@@ -1,14 +1,13 @@
 #include "phone/data_files.h"
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 

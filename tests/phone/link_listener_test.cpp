@@ -1,4 +1,6 @@
 // A listener on the link sees every byte and what the link made of it.
+#include "link/link_listener.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "link/link_listener.h"
 #include "link/phone_link.h"
 #include "phone/operation_core.h"
 #include "support/memory_serial_driver.h"
@@ -103,12 +104,27 @@ TEST_F(LinkListenerTest, SeesEveryByteOfAProgram) {
   EXPECT_EQ(listener.received, phoneSent);
   EXPECT_EQ(listener.display, ScriptedPhone::TestInputDisplay())
       << "only the display bytes went to the display";
-  EXPECT_EQ(listener.events,
-            (Events{">test mode", "<in test mode", ">type?", "<type 6", ">handshake 1", "<ack",
-                    ">frame 154 acked", ">end", ">handshake 3", "<ack", ">frame 138 acked",
-                    ">frame 138 acked", ">end", ">handshake 5", "<ack", ">frame 196 acked",
-                    ">frame 196 acked", ">frame 196 acked", ">frame 132 acked", ">end",
-                    ">end of exchange"}));
+  EXPECT_EQ(listener.events, (Events{">test mode",
+                                     "<in test mode",
+                                     ">type?",
+                                     "<type 6",
+                                     ">handshake 1",
+                                     "<ack",
+                                     ">frame 154 acked",
+                                     ">end",
+                                     ">handshake 3",
+                                     "<ack",
+                                     ">frame 138 acked",
+                                     ">frame 138 acked",
+                                     ">end",
+                                     ">handshake 5",
+                                     "<ack",
+                                     ">frame 196 acked",
+                                     ">frame 196 acked",
+                                     ">frame 196 acked",
+                                     ">frame 132 acked",
+                                     ">end",
+                                     ">end of exchange"}));
 }
 
 TEST_F(LinkListenerTest, SeesReadFramesAndWhatBecameOfThem) {
@@ -162,7 +178,7 @@ TEST_F(LinkListenerTest, SeesTheEsnDialogue) {
   for (const std::string& e : listener.events) {
     if (e.find("esn") != std::string::npos) esn.push_back(e);
   }
-  Events expected = {">esn 203", ">esn 199", "<esn 7", ">esn 199", "<esn 7",
+  Events expected = {">esn 203", ">esn 199", "<esn 7",   ">esn 199", "<esn 7",
                      ">esn 204", ">esn 47",  ">esn 160", "<esn 0"};
   for (int digit = 1; digit <= 10; ++digit) {
     expected.push_back(">esn 229");

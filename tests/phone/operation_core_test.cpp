@@ -1,6 +1,8 @@
 // The telephone operations without a screen: only the in-memory line, the
 // scripted telephone and the virtual clock are installed, so any screen,
 // keyboard or dialog the core touched would fail the test.
+#include "phone/operation_core.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "link/phone_link.h"
-#include "phone/operation_core.h"
 #include "support/memory_serial_driver.h"
 #include "support/scoped_platform.h"
 #include "support/scripted_phone.h"
@@ -41,7 +42,9 @@ class RecordingObserver : public OperationObserver {
     calls.push_back("frame " + std::to_string(frames) + " " + std::to_string(toGo));
   }
   void Compared(const CompareVerdicts& verdicts) override {
-    const auto text = [](const std::optional<bool>& v) { return !v ? "-" : *v ? "match" : "failed"; };
+    const auto text = [](const std::optional<bool>& v) {
+      return !v ? "-" : *v ? "match" : "failed";
+    };
     calls.push_back(std::string("compared ") + text(verdicts.customerData) + " " +
                     text(verdicts.countryData) + " " + text(verdicts.alternativeTexts) + " ended " +
                     std::to_string(phone.endedExchanges));
@@ -104,10 +107,10 @@ TEST_F(OperationCoreTest, ProgramCountsTheExactFramesOfEveryArea) {
 
   EXPECT_EQ(result.code, MessageCode::kNone);
   ASSERT_EQ(phone.writtenBlocks.size(), 4u);
-  EXPECT_EQ(phone.writtenBlocks[1].Data(true), Bytes(memory.countryData[1].begin(),
-                                                     memory.countryData[1].end()));
-  EXPECT_EQ(phone.writtenBlocks[2].Data(true), Bytes(memory.countryData[6].begin(),
-                                                     memory.countryData[6].end()));
+  EXPECT_EQ(phone.writtenBlocks[1].Data(true),
+            Bytes(memory.countryData[1].begin(), memory.countryData[1].end()));
+  EXPECT_EQ(phone.writtenBlocks[2].Data(true),
+            Bytes(memory.countryData[6].begin(), memory.countryData[6].end()));
   // Two used records of two frames each; the texts as 196, 196, 196 and 132.
   EXPECT_EQ(observer.calls,
             (Calls{"start customer 1 158", "frame 1 0", "start country 4 568", "frame 1 426",
@@ -216,12 +219,11 @@ TEST_F(OperationCoreTest, ExportReceivesTheRecordsAndTheirLines) {
 
   EXPECT_EQ(result.code, MessageCode::kNone);
   EXPECT_EQ(result.records.records, 2u);
-  EXPECT_EQ(Bytes(result.records.Used().begin(), result.records.Used().end()),
-            [&] {
-              Bytes both = taxi;
-              both.insert(both.end(), empty17.begin(), empty17.end());
-              return both;
-            }());
+  EXPECT_EQ(Bytes(result.records.Used().begin(), result.records.Used().end()), [&] {
+    Bytes both = taxi;
+    both.insert(both.end(), empty17.begin(), empty17.end());
+    return both;
+  }());
   EXPECT_EQ(std::string(result.lines[4].begin(), result.lines[4].end()),
             "05 TAXI                           0123456789");
   EXPECT_EQ(std::string(result.lines[16].begin(), result.lines[16].end()),
@@ -241,9 +243,13 @@ TEST_F(OperationCoreTest, ImportAndClearSendOneFramePerRecord) {
     Calls firstCalls;
   };
   const Case cases[] = {
-      {"import", [&](RecordingObserver& seen) { return ImportOperation(link, two, seen); }, 2,
+      {"import",
+       [&](RecordingObserver& seen) { return ImportOperation(link, two, seen); },
+       2,
        {"start short numbers 2 37", "frame 1 16", "frame 2 0"}},
-      {"clear", [&](RecordingObserver& seen) { return ClearOperation(link, seen); }, 99,
+      {"clear",
+       [&](RecordingObserver& seen) { return ClearOperation(link, seen); },
+       99,
        {"start short numbers 99 1584", "frame 1 1568"}},
   };
   for (const Case& c : cases) {
@@ -300,8 +306,14 @@ TEST_F(OperationCoreTest, EveryOperationReportsWhereTheExchangeFailed) {
   };
   const Failure failures[] = {
       {"no test mode", [](ScriptedPhone& p) { p.answersTestMode = false; }},
-      {"type 5", [](ScriptedPhone& p) { p.typeAnswer = {0x07, 0x07, 0x07}; }},
-      {"type 4", [](ScriptedPhone& p) { p.typeAnswer = {0x04, 0x04, 0x04}; }},
+      {"type 5",
+       [](ScriptedPhone& p) {
+         p.typeAnswer = {0x07, 0x07, 0x07};
+       }},
+      {"type 4",
+       [](ScriptedPhone& p) {
+         p.typeAnswer = {0x04, 0x04, 0x04};
+       }},
       {"handshake unanswered", [](ScriptedPhone& p) { p.acknowledgesHandshake = false; }},
   };
   for (const Operation& op : operations) {

@@ -13,7 +13,8 @@
 namespace type7402 {
 namespace {
 
-static_assert(!std::is_copy_constructible_v<ServiceApp> && !std::is_move_constructible_v<ServiceApp>);
+static_assert(!std::is_copy_constructible_v<ServiceApp> &&
+              !std::is_move_constructible_v<ServiceApp>);
 static_assert(!std::is_copy_assignable_v<ServiceApp> && !std::is_move_assignable_v<ServiceApp>);
 
 using ServiceAppTest = PhoneTest;

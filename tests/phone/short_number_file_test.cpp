@@ -1,14 +1,14 @@
 // Short-number files read for import and written for export: the records,
 // and for a failure the code, the path and the system's reason.
-#include <gtest/gtest.h>
+#include "phone/short_number_file.h"
 
-#include <cerrno>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
-#include "phone/short_number_file.h"
 #include "temp_directory.h"
 
 namespace type7402 {

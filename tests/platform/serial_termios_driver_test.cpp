@@ -307,10 +307,8 @@ TEST_F(TermiosSerialDriverTest, AFailedOpenKeepsTheDeviceAndTheReason) {
       {"no such device", "/nonexistent/ttyS9", [] {}, ENOENT},
       {"not a terminal", "/dev/null", [] {}, ENOTTY},
       {"a directory", "/", [] {}, EISDIR},
-      {"held by a program that does not lock",
-       pty.path,
-       [this] { ASSERT_EQ(ioctl(pty.slave, TIOCEXCL), 0); },
-       EBUSY},
+      {"held by a program that does not lock", pty.path,
+       [this] { ASSERT_EQ(ioctl(pty.slave, TIOCEXCL), 0); }, EBUSY},
       {"no device for the port", "", [] {}, 0},
   };
   for (const Case& c : cases) {

@@ -8,8 +8,8 @@
 #include "menu_fixture.h"
 #include "platform/key_code.h"
 #include "support/memory_serial_driver.h"
-#include "telephone_line_idle.h"
 #include "support/screen_text.h"
+#include "telephone_line_idle.h"
 #include "ui/menu_controller.h"
 
 namespace type7402 {
