@@ -33,7 +33,7 @@ constexpr KeyCode kF1 = FunctionKey(1);       // About
 constexpr KeyCode kF5 = FunctionKey(5);       // Show ESN
 constexpr KeyCode kAltQ = AltLetterKey('Q');  // the item of the extra menu below
 constexpr KeyCode kF3 = FunctionKey(3);       // Program telephone
-constexpr KeyCode kAltC = AltLetterKey('C');  // Clear the short numbers
+constexpr KeyCode kAltL = AltLetterKey('L');  // Clear the short numbers
 constexpr KeyCode kAltT = AltLetterKey('T');  // the Telephone title
 
 // What is on top of the screen when a key is pressed, newest box first.
@@ -44,7 +44,7 @@ constexpr const char* kScreenMarks[] = {
     " ABOUT ",
     "SELECT COM PORT",
     "Are you sure (Y/N) ?",
-    "Read telephone",  // the Telephone pull-down
+    "Read             F2",  // the Telephone pull-down
     "Customer Data",
     "Nothing",  // the pull-down of the extra menu
 };
@@ -224,14 +224,14 @@ TEST_F(MainLoopTest, QuitTypedDuringAnOperationEndsOnlyAfterMenu2) {
        {kF3, kAltX},
        {"Customer Data", "Are you sure (Y/N) ?"}},
       {"menu 4: clear, Quit at its question",
-       {kAltC, kAltX, kAltX},
+       {kAltL, kAltX, kAltX},
        {"Customer Data", "Are you sure (Y/N) ?", "Customer Data"}},
       {"menu 5: Quit in the port box",
        {kAltO, kAltX, kAltX},
        {"Customer Data", "SELECT COM PORT", "Customer Data"}},
       {"a title's key gives item 0: the menu bar runs, then Quit",
        {kAltT, kAltX},
-       {"Customer Data", "Read telephone"}},
+       {"Customer Data", "Read             F2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
