@@ -8,6 +8,15 @@ namespace {
 constexpr std::array<int, 8> kTerminalOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kBright = 8;
 constexpr int kBackgrounds = 8;
+// The xterm 256-colour palette entries nearest the CGA colours (its 6 x 6 x 6
+// cube and grey ramp), text-mode order: black, blue, green, cyan, red,
+// magenta, brown, light grey, then the bright ones.
+constexpr std::array<int, 16> kPaletteIndex = {16,  19, 34, 37, 124, 127, 130, 248,
+                                               240, 63, 83, 87, 203, 207, 227, 231};
+
+bool SixteenPairs(ColourMode mode) {
+  return mode == ColourMode::kSixteenColours || mode == ColourMode::kPaletteColours;
+}
 
 }  // namespace
 
@@ -15,9 +24,17 @@ int TerminalColour(int textColour) {
   return kTerminalOrder[static_cast<std::size_t>(textColour & 7)] + (textColour & kBright);
 }
 
+int ModeColour(ColourMode mode, int textColour) {
+  if (mode == ColourMode::kPaletteColours) {
+    return kPaletteIndex[static_cast<std::size_t>(textColour & 15)];
+  }
+  return TerminalColour(textColour);
+}
+
 int PairCount(ColourMode mode) {
   switch (mode) {
     case ColourMode::kSixteenColours:
+    case ColourMode::kPaletteColours:
       return 1 + 16 * kBackgrounds;
     case ColourMode::kEightColours:
       return 8 * kBackgrounds;
@@ -28,11 +45,11 @@ int PairCount(ColourMode mode) {
 }
 
 int PairForeground(ColourMode mode, int pair) {
-  return mode == ColourMode::kSixteenColours ? (pair - 1) / kBackgrounds : pair / kBackgrounds;
+  return SixteenPairs(mode) ? (pair - 1) / kBackgrounds : pair / kBackgrounds;
 }
 
 int PairBackground(ColourMode mode, int pair) {
-  return mode == ColourMode::kSixteenColours ? (pair - 1) % kBackgrounds : pair % kBackgrounds;
+  return SixteenPairs(mode) ? (pair - 1) % kBackgrounds : pair % kBackgrounds;
 }
 
 CellStyle StyleFor(std::uint8_t attribute, ColourMode mode) {
@@ -42,6 +59,7 @@ CellStyle StyleFor(std::uint8_t attribute, ColourMode mode) {
   style.blink = (attribute & 0x80) != 0;
   switch (mode) {
     case ColourMode::kSixteenColours:
+    case ColourMode::kPaletteColours:
       style.pair = static_cast<std::int16_t>(1 + foreground * kBackgrounds + background);
       break;
     case ColourMode::kEightColours:

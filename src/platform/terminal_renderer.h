@@ -13,6 +13,9 @@ enum class ColourMode : std::uint8_t {
   kMonochrome,      // no colours: the program's monochrome attributes
   kEightColours,    // 8 x 8 pairs; bright foregrounds are shown bold
   kSixteenColours,  // 16 x 8 pairs
+  // 16 x 8 pairs in fixed palette colours nearest the text-mode ones; the
+  // terminal's palette is never redefined.
+  kPaletteColours,
 };
 
 // The terminal attributes for one video attribute byte.
@@ -28,7 +31,10 @@ struct CellStyle {
 // The terminal's colour number (ANSI order: red is 1, blue 4, bright +8) of
 // a text-mode colour number (blue is 1, red 4, bright +8).
 int TerminalColour(int textColour);
-// Colour pairs: with 16 colours pair 1 + 8 x foreground + background for
+// The colour number a pair uses for a text-mode colour: the fixed 256-colour
+// palette index for kPaletteColours, TerminalColour otherwise.
+int ModeColour(ColourMode mode, int textColour);
+// Colour pairs: with 16 (or 256) colours pair 1 + 8 x foreground + background for
 // each of the 128 combinations; with 8 colours pair 8 x (foreground mod 8) +
 // background, where pair 0 (black on black) is the terminal's default pair.
 int PairCount(ColourMode mode);

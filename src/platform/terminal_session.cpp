@@ -202,7 +202,9 @@ void GiveBackAtExit() {
 ColourMode ChooseColours() {
   if (!has_colors() || start_color() == ERR) return ColourMode::kMonochrome;
   ColourMode mode = ColourMode::kMonochrome;
-  if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColourMode::kSixteenColours)) {
+  if (COLORS >= 256 && COLOR_PAIRS >= PairCount(ColourMode::kPaletteColours)) {
+    mode = ColourMode::kPaletteColours;
+  } else if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColourMode::kSixteenColours)) {
     mode = ColourMode::kSixteenColours;
   } else if (COLORS >= 8 && COLOR_PAIRS >= PairCount(ColourMode::kEightColours)) {
     mode = ColourMode::kEightColours;
@@ -213,8 +215,8 @@ ColourMode ChooseColours() {
   }
   for (int pair = 1; pair < PairCount(mode); ++pair) {
     init_pair(static_cast<short>(pair),
-              static_cast<short>(TerminalColour(PairForeground(mode, pair))),
-              static_cast<short>(TerminalColour(PairBackground(mode, pair))));
+              static_cast<short>(ModeColour(mode, PairForeground(mode, pair))),
+              static_cast<short>(ModeColour(mode, PairBackground(mode, pair))));
   }
   return mode;
 }

@@ -151,14 +151,22 @@ TEST(TerminalRendererTest, ColoursByMode) {
   // Text-mode colours in the terminal's order.
   const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int colour = 0; colour < 16; ++colour) EXPECT_EQ(TerminalColour(colour), expected[colour]);
+  // With 256 colours the fixed palette entries nearest CGA's: the forms'
+  // brown is 130, not the terminal's bright yellow; 16-colour terminals keep
+  // their own palette.
+  const int palette[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(ModeColour(kPaletteColours, colour), palette[colour]);
+    EXPECT_EQ(ModeColour(kSixteenColours, colour), expected[colour]);
+  }
 
   // Every pair a style can name exists and has the colours of its attribute.
-  for (const ColourMode mode : {kSixteenColours, kEightColours}) {
+  for (const ColourMode mode : {kSixteenColours, kPaletteColours, kEightColours}) {
     for (int attribute = 0; attribute < 128; ++attribute) {
       SCOPED_TRACE(attribute);
       const int pair = StyleFor(static_cast<std::uint8_t>(attribute), mode).pair;
       ASSERT_LT(pair, PairCount(mode));
-      const int foreground = mode == kSixteenColours ? attribute & 15 : attribute & 7;
+      const int foreground = mode == kEightColours ? attribute & 7 : attribute & 15;
       EXPECT_EQ(PairForeground(mode, pair), foreground);
       EXPECT_EQ(PairBackground(mode, pair), attribute >> 4);
     }
