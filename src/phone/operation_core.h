@@ -30,12 +30,27 @@ enum class OperationArea : std::uint8_t {
   kSerialNumber,  // the ESN dialogue: no frames
 };
 
+// Where memory and the telephone first differ, and how many bytes differ
+// in all the areas compared.
+struct CompareDifference {
+  OperationArea area = OperationArea::kCustomerData;
+  std::optional<std::uint8_t> slot;  // Country Data: the record's slot, 0..7
+  std::uint16_t offset = 0;          // in the area, or in the Country record
+  std::uint8_t memory = 0;
+  std::optional<std::uint8_t> telephone;  // none where the telephone sent nothing
+  std::uint32_t count = 0;
+
+  friend bool operator==(const CompareDifference&, const CompareDifference&) = default;
+};
+
 // Compare's verdict per area: true when the telephone matches memory; empty
 // for an area that was not compared.
 struct CompareVerdicts {
   std::optional<bool> customerData;
   std::optional<bool> countryData;
   std::optional<bool> alternativeTexts;
+  // Set when a verdict failed on bytes that differ.
+  std::optional<CompareDifference> difference;
 };
 
 // Told how an operation gets on. The frames expected are exact for a write
