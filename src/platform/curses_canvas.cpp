@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/cp437.h"
@@ -66,6 +69,7 @@ bool CursesCanvas::TakeFullRedraw() {
     }
     lost = true;
   }
+  if (TerminalSession::TakeRedraw()) lost = true;
   if (TerminalSession::TakeResume()) {
     cursorShown = -1;
     lost = true;
@@ -99,6 +103,42 @@ void CursesCanvas::Put(int column, int row, Cell cell) {
     mvaddch(row - 1, column - 1,
             LineCharacter(glyph.line, glyph.ascii) | attributes |
                 static_cast<chtype>(COLOR_PAIR(style.pair)));
+  }
+}
+
+void CursesCanvas::PutGlyph(int column, int row, PanelCell cell) {
+  if (utf8) {
+    const CellStyle style = StyleFor(cell.attribute, colours);
+    const wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), L'\0'};
+    cchar_t wide{};
+    setcchar(&wide, text, AttributesOf(style), style.pair, nullptr);
+    mvadd_wch(row - 1, column - 1, &wide);
+    return;
+  }
+  // Without UTF-8: the code page 437 glyph's look-alike, "." for the rest.
+  const std::optional<std::uint8_t> byte = UnicodeToCp437(cell.glyph);
+  if (byte) {
+    Put(column, row, Cell{*byte, cell.attribute});
+    return;
+  }
+  Put(column, row, Cell{'.', cell.attribute});
+}
+
+void CursesCanvas::SetTitle(std::string_view utf8Text) {
+  if (title.start.empty() || TerminalSession::GivenBack()) return;
+  std::string bytes = title.start;
+  // Control characters would end the sequence early.
+  for (const char c : utf8Text) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) bytes += c;
+  }
+  bytes += title.end;
+  std::fflush(stdout);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
   }
 }
 

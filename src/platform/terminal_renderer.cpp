@@ -79,6 +79,9 @@ CellStyle StyleFor(std::uint8_t attribute, ColourMode mode) {
 void TerminalRenderer::Render(const VideoMemory& video) {
   if (canvas.TakeFullRedraw()) fullRedraw = true;
   bool changed = false;
+  const std::uint64_t now = Now();
+  PanelSource* source = CurrentPanelSource();
+  if (source != nullptr) source->Compose(next);
 
   const std::uint32_t bells = video.BellCount();
   for (std::uint32_t i = 0; i < std::min(bells - bellCount, kMaxBellsPerFrame); ++i) {
@@ -95,7 +98,10 @@ void TerminalRenderer::Render(const VideoMemory& video) {
       noticeShown = true;
       fullRedraw = false;
     }
+    panelRowsShown = 0;
+    panelDueMs.reset();
     if (changed) canvas.Flush();
+    if (source != nullptr) RenderTitle(now);
     return;
   }
   if (noticeShown) {
@@ -103,7 +109,11 @@ void TerminalRenderer::Render(const VideoMemory& video) {
     fullRedraw = true;
   }
 
-  if (fullRedraw) canvas.Clear();
+  if (fullRedraw) {
+    canvas.Clear();
+    panelRowsShown = 0;
+    titleShown.reset();
+  }
   bool cellsWritten = fullRedraw;
   for (int index = 0; index < kShownCells; ++index) {
     const Cell cell = video.At(index);
@@ -113,6 +123,8 @@ void TerminalRenderer::Render(const VideoMemory& video) {
     last = cell;
     cellsWritten = true;
   }
+
+  if (source != nullptr && RenderPanel(now)) cellsWritten = true;
 
   const int column = std::clamp(video.CursorColumn(), 1, kScreenColumns);
   const int row = std::clamp(video.CursorRow(), 1, kScreenRows);
@@ -127,6 +139,67 @@ void TerminalRenderer::Render(const VideoMemory& video) {
   }
   fullRedraw = false;
   if (changed) canvas.Flush();
+  if (source != nullptr) RenderTitle(now);
+}
+
+bool TerminalRenderer::RenderPanel(std::uint64_t now) {
+  const int rows = canvas.Rows();
+  int wanted = 0;
+  if (rows >= kPanelFirstRow + kPanelRows - 1) {
+    wanted = kPanelRows;
+  } else if (rows >= kPanelFirstRow) {
+    wanted = kPanelStatusRows;
+  }
+  panelDueMs.reset();
+  if (wanted == 0) {
+    panelRowsShown = 0;
+    return false;
+  }
+  const bool whole = panelRowsShown != wanted;
+  if (!whole && std::equal(next.rows.begin(), next.rows.begin() + wanted, panelShown.begin())) {
+    return false;
+  }
+  if (!whole && nowMs && now - panelAtMs < kPanelIntervalMs) {
+    panelDueMs = panelAtMs + kPanelIntervalMs;
+    return false;
+  }
+  bool written = false;
+  for (int r = 0; r < wanted; ++r) {
+    const PanelRow& row = next.rows[static_cast<std::size_t>(r)];
+    PanelRow& shownRow = panelShown[static_cast<std::size_t>(r)];
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const PanelCell cell = row[static_cast<std::size_t>(c)];
+      PanelCell& last = shownRow[static_cast<std::size_t>(c)];
+      // After a clear the terminal shows blanks in the default colours.
+      if (whole ? cell == PanelCell{} : cell == last) continue;
+      canvas.PutGlyph(c + 1, kPanelFirstRow + r, cell);
+      written = true;
+    }
+    shownRow = row;
+  }
+  panelRowsShown = wanted;
+  panelAtMs = now;
+  return written;
+}
+
+void TerminalRenderer::RenderTitle(std::uint64_t now) {
+  titleDueMs.reset();
+  if (titleShown == next.title) return;
+  if (titleShown && nowMs && now - titleAtMs < kTitleIntervalMs) {
+    titleDueMs = titleAtMs + kTitleIntervalMs;
+    return;
+  }
+  canvas.SetTitle(next.title);
+  titleShown = next.title;
+  titleAtMs = now;
+}
+
+std::optional<std::uint32_t> TerminalRenderer::NextDeadlineMs() const {
+  std::optional<std::uint64_t> due = panelDueMs;
+  if (titleDueMs && (!due || *titleDueMs < *due)) due = titleDueMs;
+  if (!due) return std::nullopt;
+  const std::uint64_t now = Now();
+  return static_cast<std::uint32_t>(*due > now ? *due - now : 0);
 }
 
 }  // namespace type7402

@@ -2,9 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "platform/panel_picture.h"
 #include "platform/video_memory.h"
+#include "platform/wait_source.h"
 
 namespace type7402 {
 
@@ -56,6 +61,10 @@ class TerminalCanvas {
   virtual int Rows() const = 0;
   virtual void Clear() = 0;
   virtual void Put(int column, int row, Cell cell) = 0;
+  // A cell below the screen: any Unicode character.
+  virtual void PutGlyph(int column, int row, PanelCell cell) = 0;
+  // The terminal's title, where the terminal has one; sent at once.
+  virtual void SetTitle(std::string_view /*utf8*/) {}
   // A short message on a terminal too small for the screen, written within
   // whatever size the terminal has.
   virtual void ShowNotice(std::string_view text) = 0;
@@ -69,21 +78,41 @@ class TerminalCanvas {
 // since. Nothing is sent when nothing changed. A terminal smaller than
 // 80 x 25 gets a notice instead, and the whole screen once it is large
 // enough again.
-class TerminalRenderer {
+//
+// Below the screen, on a terminal that has the rows, it shows the current
+// panel source's picture: only changed cells, at most one update every
+// kPanelIntervalMs, and the title at most once every kTitleIntervalMs. A
+// change that has to wait for its turn sets the renderer's wait deadline,
+// so it is drawn even if nothing else happens; with nothing pending the
+// renderer never wakes the program.
+class TerminalRenderer final : public WaitSource {
  public:
+  static constexpr std::uint64_t kPanelIntervalMs = 50;
+  static constexpr std::uint64_t kTitleIntervalMs = 500;
   static constexpr std::string_view kTooSmallNotice =
       "Please make this window at least 80 x 25 characters.";
   // More bells than this in one frame are rung as this many.
   static constexpr std::uint32_t kMaxBellsPerFrame = 3;
 
-  explicit TerminalRenderer(TerminalCanvas& canvas) : canvas(canvas) {}
+  // `nowMs` reads a steady clock; without it the panel is not paced.
+  explicit TerminalRenderer(TerminalCanvas& canvas, std::function<std::uint64_t()> nowMs = {})
+      : canvas(canvas), nowMs(std::move(nowMs)) {}
 
   void Render(const VideoMemory& video);
   // The next frame draws everything.
   void Invalidate() { fullRedraw = true; }
 
+  int WaitFd() const override { return -1; }
+  void OnReady(bool, bool) override {}
+  std::optional<std::uint32_t> NextDeadlineMs() const override;
+
  private:
   static constexpr int kShownCells = kScreenColumns * kScreenRows;
+
+  std::uint64_t Now() const { return nowMs ? nowMs() : 0; }
+  // Returns true when cells were written.
+  bool RenderPanel(std::uint64_t now);
+  void RenderTitle(std::uint64_t now);
 
   TerminalCanvas& canvas;
   std::array<Cell, kShownCells> shown{};
@@ -93,6 +122,16 @@ class TerminalRenderer {
   int cursorRow = 0;
   bool cursorVisible = false;
   std::uint32_t bellCount = 0;
+
+  std::function<std::uint64_t()> nowMs;
+  PanelPicture next;
+  std::array<PanelRow, kPanelRows> panelShown{};
+  int panelRowsShown = 0;  // 0: nothing of the panel on the terminal
+  std::uint64_t panelAtMs = 0;
+  std::optional<std::uint64_t> panelDueMs;
+  std::optional<std::string> titleShown;
+  std::uint64_t titleAtMs = 0;
+  std::optional<std::uint64_t> titleDueMs;
 };
 
 }  // namespace type7402

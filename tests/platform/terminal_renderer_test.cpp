@@ -20,6 +20,12 @@ class RecordingCanvas : public TerminalCanvas {
     log.push_back("put " + std::to_string(column) + "," + std::to_string(row) + " " +
                   static_cast<char>(cell.character) + " " + std::to_string(cell.attribute));
   }
+  void PutGlyph(int column, int row, PanelCell cell) override {
+    ++puts;
+    log.push_back("glyph " + std::to_string(column) + "," + std::to_string(row) + " " +
+                  static_cast<char>(cell.glyph) + " " + std::to_string(cell.attribute));
+  }
+  void SetTitle(std::string_view text) override { log.push_back("title " + std::string(text)); }
   void ShowNotice(std::string_view text) override { log.push_back("notice " + std::string(text)); }
   void PlaceCursor(int column, int row, bool visible) override {
     log.push_back("cursor " + std::to_string(column) + "," + std::to_string(row) +
@@ -171,6 +177,74 @@ TEST(TerminalRendererTest, ColoursByMode) {
       EXPECT_EQ(PairBackground(mode, pair), attribute >> 4);
     }
   }
+}
+
+// A panel source whose picture the test sets.
+class FixedPanel : public PanelSource {
+ public:
+  FixedPanel() { SetPanelSource(this); }
+  ~FixedPanel() { SetPanelSource(nullptr); }
+  void Compose(PanelPicture& out) override { out = picture; }
+  void Write(int row, int column, std::string_view text, std::uint8_t attribute = 7) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      picture.rows[static_cast<std::size_t>(row - kPanelFirstRow)]
+                  [static_cast<std::size_t>(column - 1) + i] =
+          PanelCell{static_cast<char32_t>(text[i]), attribute};
+    }
+  }
+  PanelPicture picture;
+};
+
+TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
+  RecordingCanvas canvas;
+  canvas.rows = 30;
+  std::uint64_t now = 1000;
+  TerminalRenderer renderer(canvas, [&now] { return now; });
+  VideoMemory video;
+  video.GotoXY(5, 3);
+  FixedPanel panel;
+  panel.Write(26, 1, "COM1");
+  panel.Write(28, 2, "AB", 0x87);
+  panel.picture.title = "type7402 COM1";
+  EXPECT_EQ(canvas.Frame(video, renderer),
+            (Log{"clear", "2006 puts", "glyph 1,26 C 7", "glyph 2,26 O 7", "glyph 3,26 M 7",
+                 "glyph 4,26 1 7", "glyph 2,28 A 135", "glyph 3,28 B 135", "cursor 5,3 shown",
+                 "flush", "title type7402 COM1"}));
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  EXPECT_FALSE(renderer.NextDeadlineMs());
+
+  // A change within 50 ms of the last update waits, with a deadline for it.
+  now += 10;
+  panel.Write(28, 3, "C", 0x87);
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  EXPECT_EQ(renderer.NextDeadlineMs(), 40u);
+  now += 40;
+  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 3,28 C 135", "cursor 5,3 shown", "flush"}));
+  EXPECT_FALSE(renderer.NextDeadlineMs());
+
+  // The title at most twice a second.
+  now += 100;
+  panel.picture.title = "type7402 COM1 Writing 40%";
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  EXPECT_EQ(renderer.NextDeadlineMs(), 350u);
+  now += 350;
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{"title type7402 COM1 Writing 40%"});
+
+  // 26 to 29 rows: the status line only; fewer: nothing below the screen.
+  canvas.rows = 27;
+  canvas.lost = true;
+  EXPECT_EQ(
+      canvas.Frame(video, renderer),
+      (Log{"clear", "2004 puts", "glyph 1,26 C 7", "glyph 2,26 O 7", "glyph 3,26 M 7",
+           "glyph 4,26 1 7", "cursor 5,3 shown", "flush", "title type7402 COM1 Writing 40%"}));
+  canvas.rows = 25;
+  canvas.lost = true;
+  now += 1000;
+  panel.Write(26, 1, "COM2");
+  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"clear", "2000 puts", "cursor 5,3 shown", "flush",
+                                                "title type7402 COM1 Writing 40%"}));
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  EXPECT_FALSE(renderer.NextDeadlineMs());
 }
 
 }  // namespace
