@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "platform/wait_source.h"
@@ -50,14 +51,19 @@ bool StillRegistered(WaitSource* source) {
   return std::find(sources.begin(), sources.end(), source) != sources.end();
 }
 
-// Blocks in ppoll until a descriptor is ready or `deadlineNs` (monotonic) is
-// reached, then lets each ready source handle its descriptor.
-void PollUntil(PollSet& set, std::uint64_t deadlineNs) {
-  const std::uint64_t now = MonotonicClock::NowNs();
-  const std::uint64_t waitNs = deadlineNs > now ? deadlineNs - now : 0;
-  const timespec timeout{static_cast<time_t>(waitNs / kNsPerSecond),
-                         static_cast<long>(waitNs % kNsPerSecond)};
-  const int ready = ppoll(set.fds.data(), set.fds.size(), &timeout, nullptr);
+// Blocks in ppoll until a descriptor is ready, a signal arrives or
+// `deadlineNs` (monotonic, none: no limit) is reached, then lets each ready
+// source handle its descriptor.
+void PollUntil(PollSet& set, std::optional<std::uint64_t> deadlineNs) {
+  timespec timeout{};
+  if (deadlineNs) {
+    const std::uint64_t now = MonotonicClock::NowNs();
+    const std::uint64_t waitNs = *deadlineNs > now ? *deadlineNs - now : 0;
+    timeout = timespec{static_cast<time_t>(waitNs / kNsPerSecond),
+                       static_cast<long>(waitNs % kNsPerSecond)};
+  }
+  const int ready =
+      ppoll(set.fds.data(), set.fds.size(), deadlineNs ? &timeout : nullptr, nullptr);
   if (ready <= 0) return;  // time-out, or a signal: the caller polls again
   for (std::size_t i = 0; i < set.fds.size(); ++i) {
     const short revents = set.fds[i].revents;
@@ -105,10 +111,12 @@ void MonotonicClock::DelayMs(std::uint32_t pauseMs) {
 void MonotonicClock::IdleWait() {
   RunBeforeWait();
   const std::uint64_t now = NowNs();
-  std::uint64_t deadline = TickStartNs(TicksAt(now) + 1);
+  std::optional<std::uint64_t> deadline;
+  if (CountingTicks()) deadline = TickStartNs(TicksAt(now) + 1);
   for (WaitSource* source : WaitSources()) {
     if (const auto dueMs = source->NextDeadlineMs()) {
-      deadline = std::min(deadline, now + std::uint64_t{*dueMs} * kNsPerMs);
+      const std::uint64_t due = now + std::uint64_t{*dueMs} * kNsPerMs;
+      deadline = deadline ? std::min(*deadline, due) : due;
     }
   }
   PollSet set = CollectSources(true);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/monotonic_clock.h"
@@ -99,6 +100,9 @@ class TermiosSerialDriverTest : public ::testing::Test {
 
   PtyPair pty;
   MonotonicClock clock;
+  // The driver serves the link's waits here, which count ticks: every idle
+  // wait also ends at the next tick boundary.
+  const Clock::TickWait countingTicks{clock};
   std::array<std::uint8_t, 6004> buffers{};
   TermiosSerialDriver driver;
 };
@@ -144,7 +148,14 @@ TEST_F(TermiosSerialDriverTest, BytesTheDeviceCannotTakeStayQueuedAndDrainFromTh
   ASSERT_EQ(fcntl(pty.slave, F_SETFL, O_NONBLOCK), 0);
   std::size_t filler = 0;
   const std::array<std::uint8_t, 256> zeros{};
-  for (ssize_t n = 0; (n = write(pty.slave, zeros.data(), zeros.size())) > 0;) filler += n;
+  // The kernel moves the slave's output on to the master's side a little
+  // later, which frees room again: fill until a pause frees none.
+  for (std::size_t round = 1; round > 0;) {
+    round = 0;
+    for (ssize_t n = 0; (n = write(pty.slave, zeros.data(), zeros.size())) > 0;) round += n;
+    filler += round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 
   std::vector<std::uint8_t> frame;
   for (int i = 0; i < 259; ++i) frame.push_back(static_cast<std::uint8_t>(i));
