@@ -28,23 +28,44 @@ struct PollSet {
   std::vector<WaitSource*> sources;  // sources[i] owns fds[i]
 };
 
-// `readInterest` is false during delays: then only queued output is
-// serviced, so a source that leaves its input unread cannot turn the delay
-// into a spin.
-PollSet CollectSources(bool readInterest) {
-  PollSet set;
-  for (WaitSource* source : WaitSources()) {
-    const int fd = source->WaitFd();
-    if (fd < 0) continue;
-    short events = 0;
-    if (readInterest && source->WantsRead()) events |= POLLIN;
-    if (source->WantsWrite()) events |= POLLOUT;
-    if (events == 0) continue;
-    set.fds.push_back(pollfd{fd, events, 0});
-    set.sources.push_back(source);
+// The set of one wait. Waits reuse one set so that waiting allocates
+// nothing; a wait begun from inside a source's handler gets its own.
+class WaitSet {
+ public:
+  // `readInterest` is false during delays: then only queued output is
+  // serviced, so a source that leaves its input unread cannot turn the
+  // delay into a spin.
+  explicit WaitSet(bool readInterest) : set(busy ? own : shared) {
+    claimed = !busy;
+    busy = true;
+    set.fds.clear();
+    set.sources.clear();
+    for (WaitSource* source : WaitSources()) {
+      const int fd = source->WaitFd();
+      if (fd < 0) continue;
+      short events = 0;
+      if (readInterest && source->WantsRead()) events |= POLLIN;
+      if (source->WantsWrite()) events |= POLLOUT;
+      if (events == 0) continue;
+      set.fds.push_back(pollfd{fd, events, 0});
+      set.sources.push_back(source);
+    }
   }
-  return set;
-}
+  ~WaitSet() {
+    if (claimed) busy = false;
+  }
+  WaitSet(const WaitSet&) = delete;
+  WaitSet& operator=(const WaitSet&) = delete;
+
+  PollSet& Get() { return set; }
+
+ private:
+  static inline PollSet shared;
+  static inline bool busy = false;
+  PollSet own;
+  PollSet& set;
+  bool claimed = false;
+};
 
 bool StillRegistered(WaitSource* source) {
   const auto sources = WaitSources();
@@ -103,8 +124,8 @@ void MonotonicClock::DelayMs(std::uint32_t pauseMs) {
   // Keep the serial transmit queues draining while the program pauses, as
   // the interrupt-driven driver did.
   while (NowNs() < deadline) {
-    PollSet set = CollectSources(false);
-    PollUntil(set, deadline);
+    WaitSet set(false);
+    PollUntil(set.Get(), deadline);
   }
 }
 
@@ -119,8 +140,8 @@ void MonotonicClock::IdleWait() {
       deadline = deadline ? std::min(*deadline, due) : due;
     }
   }
-  PollSet set = CollectSources(true);
-  PollUntil(set, deadline);
+  WaitSet set(true);
+  PollUntil(set.Get(), deadline);
 }
 
 }  // namespace type7402
