@@ -36,10 +36,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -62,12 +62,11 @@ constexpr std::uint64_t kTimerHz = 1193182;
 constexpr std::uint64_t kTimerDivisor = 65536;
 constexpr double kTickMs = 1000.0 * kTimerDivisor / kTimerHz;
 constexpr std::int64_t kByteNs = 1'000'000'000 / 60;  // 600 baud, 10 bits a byte
-constexpr int kDelayFactorMs = 18;                     // the default /D pause factor
+constexpr int kDelayFactorMs = 18;                    // the default /D pause factor
 constexpr int kShortFrame = 30;
 
 std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             SteadyClock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch())
       .count();
 }
 
@@ -192,7 +191,7 @@ std::uint64_t CountSyscalls(int pid, double seconds) {
     int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, STDERR_FILENO);
     execl(stracePath.c_str(), "strace", "-c", "-f", "-o", pattern, "-p", target.c_str(),
-           static_cast<char*>(nullptr));
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   Sleep(static_cast<int>(seconds * 1000));
@@ -212,8 +211,6 @@ std::uint64_t CountSyscalls(int pid, double seconds) {
   std::filesystem::remove(pattern);
   return calls;
 }
-
-
 
 // ---------------------------------------------------------------------------
 // The wire between the program and the telephone.
@@ -369,8 +366,7 @@ std::optional<Floor> ExchangeFloor(const std::vector<WireByte>& wire) {
   const std::size_t dialogueBytes = middleTo - middleFrom;
   std::ostringstream text;
   std::int64_t t = AfterTicks(answered, 1);
-  text << "display answer " << (answered - t0) / 1e6 << " ms, its tick " << (t - t0) / 1e6
-       << " ms";
+  text << "display answer " << (answered - t0) / 1e6 << " ms, its tick " << (t - t0) / 1e6 << " ms";
   t = AfterTicks(t, 9);
   text << ", +9 ticks";
   const std::int64_t dialogueNs = phoneNs + pausesMs * 1'000'000;
@@ -433,9 +429,9 @@ class Report {
                     figure.unit.c_str());
       char ratioText[16] = "-";
       if (!std::isnan(ratio)) std::snprintf(ratioText, sizeof ratioText, "%.3f", ratio);
-      std::printf("%-32s %10.4f %-2s %10.4f %-2s  %-22s %8s  %-12s %s\n", figure.name.c_str(), value,
-                  figure.unit.c_str(), anchor, figure.unit.c_str(), figure.anchorName.c_str(),
-                  ratioText, limit, kept ? "kept" : "MISSED");
+      std::printf("%-32s %10.4f %-2s %10.4f %-2s  %-22s %8s  %-12s %s\n", figure.name.c_str(),
+                  value, figure.unit.c_str(), anchor, figure.unit.c_str(),
+                  figure.anchorName.c_str(), ratioText, limit, kept ? "kept" : "MISSED");
     }
     return allKept;
   }
@@ -506,7 +502,8 @@ void MeasureIdle(const Settings& settings, Report& report) {
   for (const State& state : states) {
     programs.push_back(std::make_unique<Started>(std::vector<std::string>{"--quiet-display"}));
     Started& program = *programs.back();
-    if (!program.Resting()) Fail("the program did not reach edit form 1:\n" + program.terminal.Screen());
+    if (!program.Resting())
+      Fail("the program did not reach edit form 1:\n" + program.terminal.Screen());
     if (!state.key.empty()) program.terminal.Type(state.key);
     if (!program.terminal.WaitForText(state.shows, 5000))
       Fail(std::string(state.name) + " did not show:\n" + program.terminal.Screen());
@@ -595,13 +592,14 @@ void MeasureStream(const Settings& settings, Report& report) {
   const std::uint64_t picocomCalls = CountSyscalls(picocom.Pid(), settings.straceSeconds);
   const std::uint64_t picocomBytes = fed - before;
   pumpPicocom.join();
-  const double programPerByte = static_cast<double>(programCalls) / std::max<std::uint64_t>(programBytes, 1);
-  const double picocomPerByte = static_cast<double>(picocomCalls) / std::max<std::uint64_t>(picocomBytes, 1);
-  std::printf("  stream  program %llu calls for %llu bytes; picocom %llu for %llu\n",
-              static_cast<unsigned long long>(programCalls),
-              static_cast<unsigned long long>(programBytes),
-              static_cast<unsigned long long>(picocomCalls),
-              static_cast<unsigned long long>(picocomBytes));
+  const double programPerByte =
+      static_cast<double>(programCalls) / std::max<std::uint64_t>(programBytes, 1);
+  const double picocomPerByte =
+      static_cast<double>(picocomCalls) / std::max<std::uint64_t>(picocomBytes, 1);
+  std::printf(
+      "  stream  program %llu calls for %llu bytes; picocom %llu for %llu\n",
+      static_cast<unsigned long long>(programCalls), static_cast<unsigned long long>(programBytes),
+      static_cast<unsigned long long>(picocomCalls), static_cast<unsigned long long>(picocomBytes));
   report.Add("stream syscalls per byte", "", "picocom, same stream", 3, false, programPerByte,
              picocomPerByte);
   stop = true;
@@ -629,7 +627,8 @@ double FirstCompleteScreenMs(bool instantWindows) {
       last = std::move(screen);
     }
   }
-  if (last.find("Customer Data") == std::string::npos || last.find("Telephone") == std::string::npos)
+  if (last.find("Customer Data") == std::string::npos ||
+      last.find("Telephone") == std::string::npos)
     Fail("the first screen is not edit form 1 with the menu bar:\n" + last);
   terminal.Type(keys::Alt('x'));
   terminal.WaitExit(10000);
@@ -670,7 +669,8 @@ void MeasureExchanges(const Settings& settings, bool paced, Report& report) {
     } else if (name == "ESN") {
       terminal.Type(keys::kF5);
       if (terminal.WaitForText("Press Any Key", 60000)) {
-        for (int i = 0; i < 60 && terminal.Screen().find("Press Any Key") != std::string::npos; ++i) {
+        for (int i = 0; i < 60 && terminal.Screen().find("Press Any Key") != std::string::npos;
+             ++i) {
           terminal.Click(TerminalDriver::kColumns, TerminalDriver::kRows);
           terminal.Pump(200);
         }
@@ -704,8 +704,9 @@ void MeasureStartReads(Report& report) {
   PhoneProcess phone({"--quiet-display", "--write-config", "TYPE7402.CNF"}, {}, false);
   const std::string traceFile = phone.Directory() + "/start.strace";
   {
-    TerminalDriver terminal(stracePath, {"-f", "-o", traceFile, "-e", "trace=openat,read,close",
-                                       programPath, "/com1", "--com1=" + phone.SlavePath()},
+    TerminalDriver terminal(stracePath,
+                            {"-f", "-o", traceFile, "-e", "trace=openat,read,close", programPath,
+                             "/com1", "--com1=" + phone.SlavePath()},
                             phone.Directory());
     if (!terminal.WaitForText("Customer Data", 10000)) Fail("the program did not start");
     terminal.Pump(300);
@@ -713,7 +714,7 @@ void MeasureStartReads(Report& report) {
     terminal.WaitExit(10000);
   }
   std::ifstream trace(traceFile);
-  std::map<std::string, std::string> openFd;  // fd -> path
+  std::map<std::string, std::string> openFd;                  // fd -> path
   std::map<std::string, std::pair<std::string, int>> counts;  // name -> (path, reads)
   for (std::string line; std::getline(trace, line);) {
     for (const char* name : {"TYPE7402.MNU", "TYPE7402.EDT"}) {
@@ -776,8 +777,8 @@ int main(int argc, char** argv) {
   picocomPath = FindTool("picocom");
   stracePath = FindTool("strace");
   if (picocomPath.empty()) {
-    std::fprintf(stderr,
-                 "perf_runner: picocom is missing; install it with scripts/install-deps.sh --dev\n");
+    std::fprintf(
+        stderr, "perf_runner: picocom is missing; install it with scripts/install-deps.sh --dev\n");
     return 1;
   }
   if (stracePath.empty()) {

@@ -83,8 +83,7 @@ void PollUntil(PollSet& set, std::optional<std::uint64_t> deadlineNs) {
     timeout = timespec{static_cast<time_t>(waitNs / kNsPerSecond),
                        static_cast<long>(waitNs % kNsPerSecond)};
   }
-  const int ready =
-      ppoll(set.fds.data(), set.fds.size(), deadlineNs ? &timeout : nullptr, nullptr);
+  const int ready = ppoll(set.fds.data(), set.fds.size(), deadlineNs ? &timeout : nullptr, nullptr);
   if (ready <= 0) return;  // time-out, or a signal: the caller polls again
   for (std::size_t i = 0; i < set.fds.size(); ++i) {
     const short revents = set.fds[i].revents;

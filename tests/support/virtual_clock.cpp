@@ -23,9 +23,8 @@ void VirtualClock::IdleWait() {
   // nothing could ever wake the real program; the clock then moves on by one
   // tick period so that a test's loop still sees time pass.
   const std::uint64_t nextTickUs = TickStartUs(TickCount() + 1);
-  std::uint64_t wakeUs = CountingTicks() || events.empty()
-                             ? nextTickUs
-                             : std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t wakeUs =
+      CountingTicks() || events.empty() ? nextTickUs : std::numeric_limits<std::uint64_t>::max();
   if (events.empty() && !CountingTicks()) ++eventlessWaitCount;
   if (!events.empty() && events.begin()->first.first < wakeUs) {
     // An event already due still ends the wait, without time passing.
