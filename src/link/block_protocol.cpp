@@ -375,6 +375,7 @@ WritePlan PlanWrite(const WriteRequest& request) {
     if (k == 0) break;
     ++plan.frames;
     plan.lineBytes += kFrameOverhead + FrameLength(request.nibbleMode, k);
+    if (k < kShortFrame) plan.pauseMs += std::uint32_t{delayFactor} * (kShortFrame - k);
     rest = rest.subspan(k);
   }
   return plan;

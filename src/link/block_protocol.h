@@ -67,6 +67,7 @@ struct WriteRequest {
 struct WritePlan {
   std::uint16_t frames = 0;
   std::uint32_t lineBytes = 0;
+  std::uint32_t pauseMs = 0;  // the pauses after frames shorter than 30 bytes
 };
 WritePlan PlanWrite(const WriteRequest& request);
 

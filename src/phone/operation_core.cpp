@@ -88,6 +88,7 @@ MessageCode WriteArea(PhoneLink& link, OperationObserver& observer, OperationAre
                       const WriteRequest& request) {
   const WritePlan plan = PlanWrite(request);
   AreaProgress progress(observer, area, plan.frames, plan.lineBytes);
+  observer.AreaPauses(plan.pauseMs);
   return Write(link, request, progress);
 }
 
@@ -270,9 +271,11 @@ OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, Are
       const WritePlan plan = PlanWrite(blocks[used]);
       whole.frames = static_cast<std::uint16_t>(whole.frames + plan.frames);
       whole.lineBytes += plan.lineBytes;
+      whole.pauseMs += plan.pauseMs;
       ++used;
     }
     AreaProgress progress(observer, OperationArea::kCountryData, whole.frames, whole.lineBytes);
+    observer.AreaPauses(whole.pauseMs);
     for (std::size_t i = 0; i < used && code == MessageCode::kNone; ++i) {
       code = Write(link, blocks[i], progress);
     }

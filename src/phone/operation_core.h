@@ -63,6 +63,9 @@ class OperationObserver {
   // An area begins, after the exchange started and before its first byte.
   virtual void AreaStarted(OperationArea /*area*/, std::uint16_t /*framesExpected*/,
                            std::uint32_t /*lineBytes*/) {}
+  // For a write, after AreaStarted: the pauses the protocol makes between
+  // the area's frames, in all.
+  virtual void AreaPauses(std::uint32_t /*pauseMs*/) {}
   // After each frame of the area: frames so far, line bytes still to go.
   virtual void FrameDone(std::uint16_t /*frames*/, std::uint32_t /*lineBytesToGo*/) {}
   // Compare's verdicts, as soon as every read succeeded and before the

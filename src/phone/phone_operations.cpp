@@ -49,9 +49,11 @@ void ShowAndWait() {
 
 }  // namespace
 
-void ProgressBox::AreaStarted(OperationArea area, std::uint16_t /*framesExpected*/,
-                              std::uint32_t /*lineBytes*/) {
+void ProgressBox::AreaStarted(OperationArea area, std::uint16_t framesExpected,
+                              std::uint32_t lineBytes) {
   if (captions) WriteCaption(Caption(area));
+  status.AreaStarted(std::string(verb) + " " + std::string(Caption(area)), framesExpected,
+                     lineBytes);
 }
 
 void ProgressBox::Compared(const CompareVerdicts& verdicts) {
@@ -75,9 +77,15 @@ void WriteCaption(std::string_view caption) {
 
 void ServiceApp::ReadPhone(AreaSet areas) {
   dialogs.OpenReadingBox();
-  ProgressBox box;
+  ProgressBox box(status, "Reading");
   const OperationResult result = ReadOperation(link, memory, areas, box);
-  if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
+  if (result.code == MessageCode::kNone) {
+    MarkUnmodified(areas);
+    FinishTimed("Read");
+  } else {
+    status.Finish(FailedOutcome("Read", result.code));
+    dialogs.ShowError(result.code);
+  }
   dialogs.CloseReadingBox();
 }
 
@@ -85,21 +93,38 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
   if (!Confirm("Program mobile telephone!")) return;
 
   dialogs.OpenWritingBox();
-  ProgressBox box;
+  ProgressBox box(status, "Writing");
   const OperationResult result = ProgramOperation(link, memory, areas, box);
-  if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
+  if (result.code == MessageCode::kNone) {
+    MarkUnmodified(areas);
+    FinishTimed("Programmed");
+  } else {
+    status.Finish(FailedOutcome("Program", result.code));
+    dialogs.ShowError(result.code);
+  }
   dialogs.CloseWritingBox();
 }
 
 void ServiceApp::ComparePhone(AreaSet areas) {
   dialogs.OpenComparingBox();
   // The verdicts go into the box before the exchange ends.
-  ProgressBox box;
+  ProgressBox box(status, "Comparing");
   box.captions = false;
   const CompareResult result = CompareOperation(link, memory, areas, box);
   if (result.code == MessageCode::kNone) {
+    const CompareVerdicts& v = result.verdicts;
+    const bool match =
+        v.customerData != false && v.countryData != false && v.alternativeTexts != false;
+    if (match) {
+      FinishTimed("Compared: match");
+    } else if (v.difference) {
+      status.Finish(DifferenceOutcome(*v.difference));
+    } else {
+      FinishTimed("Compared: differs");
+    }
     ShowAndWait();
   } else {
+    status.Finish(FailedOutcome("Compare", result.code));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseComparingBox();
@@ -107,8 +132,10 @@ void ServiceApp::ComparePhone(AreaSet areas) {
 
 void ServiceApp::ShowEsn() {
   dialogs.OpenReadingBox();
-  ProgressBox box;
+  ProgressBox box(status, "Reading");
   const EsnResult result = EsnOperation(link, box);
+  status.Finish(result.code == MessageCode::kNone ? "ESN " + result.esn
+                                                  : FailedOutcome("ESN", result.code));
   if (result.code == MessageCode::kNone) {
     const std::string& esn = result.esn;
     VideoMemory& video = *Platform().video;

@@ -1,16 +1,61 @@
 #include "phone/service_app.h"
 
+#include "platform/services.h"
 #include "ui/input_device.h"
 
 namespace type7402 {
 
 ServiceApp::ServiceApp() {
   input.SetIdleHook([this] { link.ServiceDisplay(); });
+  MarkUnmodified(kProgramAreas);
+  SetPanelSource(&panel);
 }
 
 ServiceApp::~ServiceApp() {
+  SetPanelSource(nullptr);
   link.ClosePort();
   input.SetIdleHook(nullptr);
+}
+
+bool ServiceApp::OpenChosenPort(std::uint8_t port) {
+  chosenPort = port;
+  if (link.OpenPort(port)) return true;
+  status.SetOutcome(PortFailureOutcome(port, link.OpenFailure()));
+  return false;
+}
+
+PortStatus ServiceApp::Port() const {
+  PortStatus port;
+  port.number = chosenPort;
+  if (chosenPort == 0) return port;
+  const SerialDriver* driver = Platform().serial;
+  if (driver != nullptr) port.device = driver->DevicePath(static_cast<std::uint8_t>(chosenPort));
+  if (port.device.empty()) port.device = link.OpenFailure().device;
+  port.state = PortState::kClosed;
+  if (link.PortOpen() && link.port == chosenPort) {
+    const std::uint16_t* statusWord = portTable[chosenPort - 1];
+    const bool lost = statusWord != nullptr && (*statusWord & kDriverStatusDeviceLost) != 0;
+    port.state = lost ? PortState::kLost : PortState::kOpen;
+  }
+  return port;
+}
+
+bool ServiceApp::Modified() const {
+  return memory.customerData != unmodified.customerData ||
+         memory.countryData != unmodified.countryData ||
+         memory.alternativeTexts != unmodified.alternativeTexts;
+}
+
+void ServiceApp::MarkUnmodified(AreaSet areas) {
+  if (areas.Contains(kAreaCustomerData)) unmodified.customerData = memory.customerData;
+  if (areas.Contains(kAreaCountryData)) unmodified.countryData = memory.countryData;
+  if (areas.Contains(kAreaAlternativeTexts)) unmodified.alternativeTexts = memory.alternativeTexts;
+}
+
+void ServiceApp::FinishTimed(std::string_view what) {
+  TimeOfDay now;
+  if (Calendar* calendar = Platform().calendar) now = calendar->Now();
+  status.Finish(TimedOutcome(what, now.hour, now.minute));
 }
 
 FieldAreas ServiceApp::Areas() {

@@ -94,6 +94,12 @@ void StatusLine::AreaStarted(std::string caption, std::uint16_t framesExpected,
                                lineBytes,          waitMs, waitMs};
 }
 
+void StatusLine::AreaPauses(std::uint32_t waitMs) {
+  if (!progress) return;
+  progress->waitMs = waitMs;
+  progress->waitMsToGo = waitMs;
+}
+
 void StatusLine::FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo) {
   if (!progress) return;
   progress->frames = frames;

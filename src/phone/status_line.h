@@ -46,7 +46,9 @@ class StatusLine {
 
   // Progress of one area of an operation; the box's caption.
   void AreaStarted(std::string caption, std::uint16_t framesExpected, std::uint32_t lineBytes,
-                   std::uint32_t waitMs);
+                   std::uint32_t waitMs = 0);
+  // The pauses the protocol will make between the area's frames.
+  void AreaPauses(std::uint32_t waitMs);
   void FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo);
   // The operation is over; `outcome` is what the line shows from now on.
   void Finish(std::string outcome);

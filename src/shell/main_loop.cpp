@@ -105,7 +105,7 @@ bool ServiceApp::MainLoop() {
 
   const bool com1 = HasSwitch("/com1");
   if (com1 || HasSwitch("/com2")) {
-    if (!link.OpenPort(com1 ? 1 : 2)) dialogs.ShowError(MessageCode::kPortOpenFailed);
+    if (!OpenChosenPort(com1 ? 1 : 2)) dialogs.ShowError(MessageCode::kPortOpenFailed);
   } else {
     SelectComPort();
   }
@@ -151,7 +151,7 @@ void ServiceApp::SelectComPort() {
   dialogs.ClosePortBox();
   input.CursorOn();
   if (answer == '1' || answer == '2') {
-    if (!link.OpenPort(static_cast<std::uint8_t>(answer - '0'))) {
+    if (!OpenChosenPort(static_cast<std::uint8_t>(answer - '0'))) {
       dialogs.ShowError(MessageCode::kPortOpenFailed);
     }
   }
