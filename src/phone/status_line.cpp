@@ -120,7 +120,6 @@ void StatusLine::Finish(std::string outcome) {
 
 std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey,
                              bool modified) const {
-  std::string line = PortField(port, kPortWidth);
   std::string activity;
   if (progress) {
     activity = ProgressField(*progress);
@@ -130,6 +129,11 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey,
     activity = outcome_;
   }
   const std::size_t tail = modified ? kGap.size() + kModified.size() : 0;
+  // The device gives way first when the rest would not fit.
+  std::string line = PortField(port, kPortWidth);
+  if (Utf8Length(line) + kGap.size() + Utf8Length(activity) + tail > kWidth) {
+    line = PortField(PortStatus{port.number, {}, port.state}, kPortWidth);
+  }
   const std::size_t room = kWidth - Utf8Length(line) - kGap.size() - tail;
   if (!activity.empty()) {
     line += kGap;

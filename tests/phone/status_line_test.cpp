@@ -87,6 +87,11 @@ TEST(StatusLineTest, OutcomesAndReasons) {
 
 TEST(StatusLineTest, ALongOutcomeIsCutToTheLine) {
   StatusLine status;
+  // The device gives way to a long outcome first.
+  status.SetOutcome(
+      DifferenceOutcome({OperationArea::kCustomerData, std::nullopt, 16, 0x5B, 0x0A, 5}));
+  EXPECT_EQ(status.Text({1, "/dev/ttyUSB0", PortState::kOpen}, "", false),
+            "COM1 open  Customer Data byte 16: memory 5B, telephone 0A; 5 bytes differ");
   status.SetOutcome(std::string(100, 'x'));
   const std::string line = status.Text({1, "/dev/ttyS0", PortState::kOpen}, "", true);
   EXPECT_EQ(Utf8Length(line), StatusLine::kWidth);
