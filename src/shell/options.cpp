@@ -34,6 +34,11 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
       (name == "--com1" ? options.com1Device : options.com2Device) = std::string(value);
       continue;
     }
+    if (name == "--trace") {
+      if (value.empty()) return Refuse("--trace needs a file: --trace=FILE");
+      options.traceFile = std::string(value);
+      continue;
+    }
     if (name == "--dump") {
       options.dumpFile.clear();
       if (hasValue) {
@@ -72,6 +77,7 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
 
 std::string UsageText() {
   return "usage: type7402 [DOS switches] [--com1=DEVICE] [--com2=DEVICE] [--demo]\n"
+         "                [--trace=FILE]\n"
          "       type7402 --list-ports\n"
          "       type7402 --dump FILE\n"
          "       type7402 COMMAND --port=DEVICE... [--delay=NN] [--trace=FILE] [--yes]\n"

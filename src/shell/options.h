@@ -14,7 +14,8 @@ struct ProgramOptions {
   std::string com1Device = "/dev/ttyS0";
   std::string com2Device = "/dev/ttyS1";
   bool demo = false;
-  std::string dumpFile;  // for kDump
+  std::string traceFile;  // --trace=FILE; empty: no trace
+  std::string dumpFile;   // for kDump
   // For kRefuse: the one line to show on stderr.
   std::string error;
 };

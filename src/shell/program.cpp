@@ -27,6 +27,7 @@
 #include "shell/file_dump.h"
 #include "shell/options.h"
 #include "shell/program_modules.h"
+#include "shell/protocol_trace.h"
 #include "ui/dialog_set.h"
 
 namespace type7402 {
@@ -81,7 +82,8 @@ class RenderBeforeWait {
 // Start-up from the console on (steps 1 to 12), and the exit steps in
 // reverse as the objects here end. Returns why the start failed, or nothing
 // when the run ended through the menu.
-std::string RunInteractive(TerminalSession& terminal, TermiosSerialDriver& serial) {
+std::string RunInteractive(TerminalSession& terminal, TermiosSerialDriver& serial,
+                           ProtocolTrace* trace) {
   MonotonicClock clock;
   LocalCalendar calendar;
   VideoMemory video;
@@ -96,6 +98,7 @@ std::string RunInteractive(TerminalSession& terminal, TermiosSerialDriver& seria
   ProgramModules modules(!terminal.HasColours(), serial);
   Dialogs();
   ServiceApp app;
+  const TraceAttachment tracing(trace, app.link);
   return app.MainLoop() ? std::string() : app.startFailure;
 }
 
@@ -130,6 +133,18 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
       break;
   }
 
+  // Before the demo or the screen: a trace that cannot be had refuses the
+  // start as the command line does.
+  std::unique_ptr<ProtocolTrace> trace;
+  if (!options.traceFile.empty()) {
+    std::string traceError;
+    trace = ProtocolTrace::Open(options.traceFile, traceError);
+    if (trace == nullptr) {
+      std::cerr << traceError << "\n";
+      return kExitRefused;
+    }
+  }
+
   const std::string executable = ExecutablePath();
   SetDataDirectory(ChooseDataDirectory(executable, info.buildDataDirectory));
   std::optional<DemoSession> demo;
@@ -154,9 +169,13 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     std::cerr << "type7402: " << error << "\n";
     return kExitStartFailed;
   }
-  const std::string failure = RunInteractive(*terminal, serial);
+  const std::string failure = RunInteractive(*terminal, serial, trace.get());
   // The terminal is given back before anything is said on it.
   terminal.reset();
+  if (trace != nullptr) {
+    const std::string traceFailure = trace->Close();
+    if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
+  }
   if (!failure.empty()) {
     std::cerr << "type7402: " << failure << "\n";
     return kExitStartFailed;
