@@ -26,6 +26,7 @@
 #include "shell/demo.h"
 #include "shell/file_dump.h"
 #include "shell/options.h"
+#include "shell/port_failure_report.h"
 #include "shell/program_modules.h"
 #include "shell/protocol_trace.h"
 #include "ui/dialog_set.h"
@@ -172,6 +173,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   const std::string failure = RunInteractive(*terminal, serial, trace.get());
   // The terminal is given back before anything is said on it.
   terminal.reset();
+  std::cerr << PortFailureReport(serial, SystemRoots{}, CurrentUserGroups);
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
     if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
