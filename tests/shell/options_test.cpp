@@ -50,9 +50,9 @@ TEST(ParseOptions, LongOptionsAndTheirValues) {
     SCOPED_TRACE(c.name);
     const ProgramOptions options = ParseOptions(c.parameters);
     EXPECT_EQ(options.action, c.action);
-    EXPECT_EQ(options.com1Device, c.com1);
-    EXPECT_EQ(options.com2Device, c.com2);
-    EXPECT_EQ(options.demo, c.demo);
+    EXPECT_EQ(options.settings.com1Device, c.com1);
+    EXPECT_EQ(options.settings.com2Device, c.com2);
+    EXPECT_EQ(options.settings.demo, c.demo);
   }
 }
 
