@@ -50,9 +50,9 @@ TEST(ParseOptions, LongOptionsAndTheirValues) {
     SCOPED_TRACE(c.name);
     const ProgramOptions options = ParseOptions(c.parameters);
     EXPECT_EQ(options.action, c.action);
-    EXPECT_EQ(options.com1Device, c.com1);
-    EXPECT_EQ(options.com2Device, c.com2);
-    EXPECT_EQ(options.demo, c.demo);
+    EXPECT_EQ(options.settings.com1Device, c.com1);
+    EXPECT_EQ(options.settings.com2Device, c.com2);
+    EXPECT_EQ(options.settings.demo, c.demo);
   }
 }
 
@@ -72,8 +72,9 @@ TEST(ParseOptions, TraceTakesItsFileAfterTheEqualsSign) {
   const std::vector<std::string> parameters = {"/com1", "--trace=/tmp/a=b.log", "/M"};
   const ProgramOptions options = ParseOptions(parameters);
   EXPECT_EQ(options.action, Action::kRun);
-  EXPECT_EQ(options.traceFile, "/tmp/a=b.log");
-  EXPECT_TRUE(ParseOptions(std::vector<std::string>{}).traceFile.empty()) << "off by default";
+  EXPECT_EQ(options.settings.traceFile, "/tmp/a=b.log");
+  EXPECT_TRUE(ParseOptions(std::vector<std::string>{}).settings.traceFile.empty())
+      << "off by default";
 }
 
 TEST(ParseOptions, RefusesUnknownOptionsAndMalformedValuesInOneLine) {
