@@ -7,8 +7,6 @@
 
 namespace type7402 {
 
-std::uint8_t delayFactor = kDefaultDelayFactor;
-
 namespace {
 
 constexpr std::uint8_t kHandshakeStart = 0xCB;
@@ -366,7 +364,7 @@ TransferResult BlockProtocol::ReadBlock(const ReadRequest& request) {
   return result;
 }
 
-WritePlan PlanWrite(const WriteRequest& request) {
+WritePlan PlanWrite(const WriteRequest& request, std::uint8_t delayFactor) {
   WritePlan plan;
   const std::uint16_t maxData = MaxFrameData(request);
   std::span<const std::uint8_t> rest = request.source;

@@ -11,8 +11,7 @@
 namespace type7402 {
 
 // Pause factor after short frames, in milliseconds per missing byte below
-// 30; 0..99, set at start-up from "/Dnn".
-extern std::uint8_t delayFactor;
+// 30; 0..99.
 inline constexpr std::uint8_t kDefaultDelayFactor = 18;
 
 // How a block transfer ended. The numbers are those of the design's
@@ -69,7 +68,8 @@ struct WritePlan {
   std::uint32_t lineBytes = 0;
   std::uint32_t pauseMs = 0;  // the pauses after frames shorter than 30 bytes
 };
-WritePlan PlanWrite(const WriteRequest& request);
+// `delayFactor`: the ms of pause per byte a frame is short of 30.
+WritePlan PlanWrite(const WriteRequest& request, std::uint8_t delayFactor = kDefaultDelayFactor);
 
 // How a transfer ended: its result code, the data bytes stored (read) or
 // acknowledged (write), and the frames received or acknowledged.
@@ -106,6 +106,10 @@ class BlockProtocol : public DisplayEmulator {
   // false when any answer was missing.
   bool EsnDialogue(std::string& esn);
 
+  // The pause factor after short frames of a write.
+  void SetDelayFactor(std::uint8_t factor) { delayFactor = factor; }
+  std::uint8_t DelayFactor() const { return delayFactor; }
+
   TransferResult ReadBlock(const ReadRequest& request);
   TransferResult WriteBlock(const WriteRequest& request);
 
@@ -131,6 +135,7 @@ class BlockProtocol : public DisplayEmulator {
   void UnpackFrame(std::span<std::uint8_t> destination, std::uint16_t count, bool nibbleMode);
   std::array<std::uint8_t, 256> frameBuf{};  // [0] length, [1..255] data
   std::uint8_t phoneType = kPhoneTypeUnknown;
+  std::uint8_t delayFactor = kDefaultDelayFactor;
 };
 
 }  // namespace type7402

@@ -86,7 +86,7 @@ MessageCode Write(PhoneLink& link, WriteRequest request, AreaProgress& progress)
 // A single-block write with its area announced first.
 MessageCode WriteArea(PhoneLink& link, OperationObserver& observer, OperationArea area,
                       const WriteRequest& request) {
-  const WritePlan plan = PlanWrite(request);
+  const WritePlan plan = PlanWrite(request, link.DelayFactor());
   AreaProgress progress(observer, area, plan.frames, plan.lineBytes);
   observer.AreaPauses(plan.pauseMs);
   return Write(link, request, progress);
@@ -268,7 +268,7 @@ OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, Are
     for (std::size_t r = 0; r < kCountryRecordCount; ++r) {
       if (!memory.CountryRecordUsed(r)) continue;
       blocks[used] = AreaWrite(memory.countryData[r], true, kCountryMaxFrame, kAreaCountryData);
-      const WritePlan plan = PlanWrite(blocks[used]);
+      const WritePlan plan = PlanWrite(blocks[used], link.DelayFactor());
       whole.frames = static_cast<std::uint16_t>(whole.frames + plan.frames);
       whole.lineBytes += plan.lineBytes;
       whole.pauseMs += plan.pauseMs;
