@@ -224,7 +224,8 @@ struct WireByte {
 // Copies bytes between the program's line and the telephone's, noting each.
 class Relay {
  public:
-  explicit Relay(const std::string& phonePath) {
+  // `copy`: a line that gets a copy of every byte the telephone sends.
+  explicit Relay(const std::string& phonePath, const Line* copy = nullptr) : copy(copy) {
     phone = open(phonePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (phone < 0) Fail("cannot open the telephone's line " + phonePath);
     MakeRaw(phone);
@@ -263,6 +264,11 @@ class Relay {
           const std::lock_guard lock(mutex);
           for (ssize_t k = 0; k < n; ++k) wire.push_back({at, i == 0, buffer[k]});
         }
+        if (i == 1 && copy != nullptr) {
+          const ssize_t copied = write(copy->master, buffer.data(), static_cast<std::size_t>(n));
+          (void)copied;
+          copy->Drain();
+        }
         const int to = i == 0 ? phone : program.master;
         for (ssize_t sent = 0; sent < n;) {
           const ssize_t w = write(to, buffer.data() + sent, static_cast<std::size_t>(n - sent));
@@ -277,6 +283,7 @@ class Relay {
   }
 
   Line program;
+  const Line* copy = nullptr;
   int phone = -1;
   std::mutex mutex;
   std::vector<WireByte> wire;
@@ -441,22 +448,27 @@ class Report {
   std::deque<Figure> figures;
 };
 
+// Rows 26 to 30 hold the panel.
+constexpr int kPanelTerminalRows = 30;
+
 struct Settings {
   int runs = 3;
   bool quick = false;
   double idleSeconds = 30;
   double streamSeconds = 30;
   double straceSeconds = 10;
+  double panelSeconds = 60;
   bool exchanges = true;
 };
 
 // The program on its own terminal against a telephone of its own, in the
 // telephone's directory with a configuration file from the telephone's data.
 struct Started {
-  explicit Started(std::vector<std::string> phoneOptions, std::vector<std::string> arguments = {})
+  explicit Started(std::vector<std::string> phoneOptions, std::vector<std::string> arguments = {},
+                   int rows = TerminalDriver::kRows)
       : phone(WithConfig(std::move(phoneOptions)), {}, false),
-        terminal(programPath, Arguments(phone.SlavePath(), std::move(arguments)),
-                 phone.Directory()) {}
+        terminal(programPath, Arguments(phone.SlavePath(), std::move(arguments)), phone.Directory(),
+                 {}, {}, rows) {}
 
   static std::vector<std::string> WithConfig(std::vector<std::string> options) {
     options.insert(options.end(), {"--write-config", "TYPE7402.CNF"});
@@ -484,7 +496,8 @@ struct Started {
 
 // Three programs resting against silent telephones at once, one at edit
 // form 1, one in an open menu, one in a dialog, beside picocom on a silent
-// line of its own, all over the same window.
+// line of its own, all over the same window. Their terminals have the
+// panel's rows, so the figures hold with the panel shown.
 void MeasureIdle(const Settings& settings, Report& report) {
   struct State {
     const char* name;
@@ -493,14 +506,15 @@ void MeasureIdle(const Settings& settings, Report& report) {
   };
   const State states[] = {
       {"edit form 1", "", "Customer Data"},
-      {"open menu", "\x1bt", "Read telephone"},
+      {"open menu", "\x1bt", "Quit          Alt-X"},
       {"dialog", keys::kF6, "STATION1.SAV"},
   };
   Line picocomLine;
   TerminalDriver picocom(picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
   std::vector<std::unique_ptr<Started>> programs;
   for (const State& state : states) {
-    programs.push_back(std::make_unique<Started>(std::vector<std::string>{"--quiet-display"}));
+    programs.push_back(std::make_unique<Started>(std::vector<std::string>{"--quiet-display"},
+                                                 std::vector<std::string>{}, kPanelTerminalRows));
     Started& program = *programs.back();
     if (!program.Resting())
       Fail("the program did not reach edit form 1:\n" + program.terminal.Screen());
@@ -510,7 +524,11 @@ void MeasureIdle(const Settings& settings, Report& report) {
   }
   for (auto& program : programs) program->terminal.Pump(300);
   std::vector<ProcessSample> starts;
-  for (auto& program : programs) starts.push_back(Sample(program->terminal.Pid()));
+  std::vector<std::size_t> outputAtStart;
+  for (auto& program : programs) {
+    starts.push_back(Sample(program->terminal.Pid()));
+    outputAtStart.push_back(program->terminal.Output().size());
+  }
   const ProcessSample picocomStart = Sample(picocom.Pid());
   // Nothing is written at rest; the terminals are read now and then all the same.
   const auto windowMs = static_cast<int>(settings.idleSeconds * 1000);
@@ -532,6 +550,9 @@ void MeasureIdle(const Settings& settings, Report& report) {
                anchor.cpuPercent);
     report.Add("idle wake-ups, " + name, "/s", "picocom, silent line", 1, false,
                use.wakeupsPerSecond, anchor.wakeupsPerSecond);
+    const auto written =
+        static_cast<double>(programs[i]->terminal.Output().size() - outputAtStart[i]);
+    report.Add("terminal bytes at rest, " + name, "", "nothing", 0, false, written, 0);
   }
   for (auto& program : programs) program->Quit();
 }
@@ -608,6 +629,64 @@ void MeasureStream(const Settings& settings, Report& report) {
   program.WaitExit(10000);
 }
 
+// The telephone's own idle stream, relayed to a program whose terminal
+// has the panel's rows, to one without them, and to picocom: the panel's
+// terminal bytes per display byte (the tall program's output less the
+// short one's, each per byte it received) and the CPU with the panel shown.
+void MeasurePanel(const Settings& settings, Report& report) {
+  Line picocomLine;
+  PhoneProcess tallPhone({"--write-config", "TYPE7402.CNF"}, {}, false);
+  PhoneProcess shortPhone({"--write-config", "TYPE7402.CNF"}, {}, false);
+  Relay tallRelay(tallPhone.SlavePath(), &picocomLine);
+  Relay shortRelay(shortPhone.SlavePath());
+  TerminalDriver tall(programPath, {"/com1", "--com1=" + tallRelay.ProgramPath()},
+                      tallPhone.Directory(), {}, {}, kPanelTerminalRows);
+  TerminalDriver normal(programPath, {"/com1", "--com1=" + shortRelay.ProgramPath()},
+                        shortPhone.Directory());
+  TerminalDriver picocom(picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
+  if (!tall.WaitForText("Customer Data", 10000) || !normal.WaitForText("Customer Data", 10000))
+    Fail("the programs did not start");
+  tall.Pump(1000);
+  normal.Pump(200);
+  picocom.Pump(200);
+  const auto received = [](Relay& relay) {
+    std::size_t count = 0;
+    for (const WireByte& byte : relay.Since(0)) count += byte.fromProgram ? 0 : 1;
+    return count;
+  };
+  const std::size_t tallFrom = received(tallRelay);
+  const std::size_t shortFrom = received(shortRelay);
+  const std::size_t tallOutput = tall.Output().size();
+  const std::size_t shortOutput = normal.Output().size();
+  const ProcessSample tallStart = Sample(tall.Pid());
+  const ProcessSample picocomStart = Sample(picocom.Pid());
+  const auto windowMs = static_cast<int>(settings.panelSeconds * 1000);
+  for (int waited = 0; waited < windowMs; waited += 150) {
+    tall.Pump(50);
+    normal.Pump(50);
+    picocom.Pump(50);
+  }
+  const Usage tallUse = Between(tallStart, Sample(tall.Pid()));
+  const Usage picocomUse = Between(picocomStart, Sample(picocom.Pid()));
+  const auto tallBytes = static_cast<double>(received(tallRelay) - tallFrom);
+  const auto shortBytes = static_cast<double>(received(shortRelay) - shortFrom);
+  const auto tallWritten = static_cast<double>(tall.Output().size() - tallOutput);
+  const auto shortWritten = static_cast<double>(normal.Output().size() - shortOutput);
+  const double perByte =
+      tallWritten / std::max(tallBytes, 1.0) - shortWritten / std::max(shortBytes, 1.0);
+  std::printf(
+      "  panel   %.0f display bytes, %.0f terminal bytes with the panel; %.0f and %.0f without; "
+      "CPU %.4f %%, picocom %.4f %%\n",
+      tallBytes, tallWritten, shortBytes, shortWritten, tallUse.cpuPercent, picocomUse.cpuPercent);
+  report.Add("panel terminal bytes per display byte", "", "16", 16, false, perByte, 16);
+  report.Add("stream CPU, panel shown", "%", "picocom, same stream", 1.0, true, tallUse.cpuPercent,
+             picocomUse.cpuPercent);
+  tall.Type(keys::Alt('x'));
+  normal.Type(keys::Alt('x'));
+  tall.WaitExit(10000);
+  normal.WaitExit(10000);
+}
+
 // Milliseconds from exec until the screen first shows what it finally rests at.
 double FirstCompleteScreenMs(bool instantWindows) {
   std::vector<std::string> arguments;
@@ -676,11 +755,11 @@ void MeasureExchanges(const Settings& settings, bool paced, Report& report) {
         }
       }
     } else if (name == "export" || name == "import") {
-      terminal.Type(name == "export" ? keys::kF10 : keys::Alt('i'));
+      terminal.Type(name == "export" ? keys::kF10 : keys::Alt('n'));
       done = !terminal.WaitForText("SHORTN1.TXT", 5000);
       terminal.Type(keys::kEnter);
     } else if (name == "clear") {
-      terminal.Type(keys::Alt('c'));
+      terminal.Type(keys::Alt('l'));
       done = !terminal.WaitForText("Clear Short Numbers!", 5000);
       terminal.Type("y");
     }
@@ -759,6 +838,7 @@ int main(int argc, char** argv) {
       settings.idleSeconds = 2;
       settings.streamSeconds = 2;
       settings.straceSeconds = 2;
+      settings.panelSeconds = 2;
     } else if (argument.rfind("--runs=", 0) == 0) {
       settings.runs = std::max(1, std::atoi(argument.c_str() + 7));
     } else if (argument.rfind("--idle-seconds=", 0) == 0) {
@@ -795,6 +875,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     MeasureIdle(settings, report);
     MeasureStream(settings, report);
+    MeasurePanel(settings, report);
     const double plain = FirstCompleteScreenMs(false);
     const double instant = FirstCompleteScreenMs(true);
     std::printf("  screen  first complete screen %.1f ms, with /E %.1f ms\n", plain, instant);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/terminal_session.h"
@@ -106,12 +107,31 @@ void CursesCanvas::Put(int column, int row, Cell cell) {
   }
 }
 
+// Below the screen the terminal's own colours serve for grey on black
+// (dim for dark grey, inverse for black on grey): curses then needs no
+// colour changes around each update, which keeps the panel's bytes few.
+static std::pair<attr_t, std::int16_t> PanelStyle(std::uint8_t attribute, ColourMode colours) {
+  const attr_t blink = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
+  switch (attribute & 0x7F) {
+    case 0x07:
+      return {blink, 0};
+    case 0x08:
+      return {blink | A_DIM, 0};
+    case 0x70:
+      return {blink | A_REVERSE, 0};
+    default:
+      break;
+  }
+  const CellStyle style = StyleFor(attribute, colours);
+  return {AttributesOf(style), style.pair};
+}
+
 void CursesCanvas::PutGlyph(int column, int row, PanelCell cell) {
   if (utf8) {
-    const CellStyle style = StyleFor(cell.attribute, colours);
+    const auto [attributes, pair] = PanelStyle(cell.attribute, colours);
     const wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), L'\0'};
     cchar_t wide{};
-    setcchar(&wide, text, AttributesOf(style), style.pair, nullptr);
+    setcchar(&wide, text, attributes, pair, nullptr);
     mvadd_wch(row - 1, column - 1, &wide);
     return;
   }

@@ -211,8 +211,12 @@ ColourMode ChooseColours() {
   ColourMode mode = ColourMode::kMonochrome;
   if (COLORS >= 256 && COLOR_PAIRS >= PairCount(ColourMode::kPaletteColours)) {
     mode = ColourMode::kPaletteColours;
+    // Pair 0, for what lies outside the screen, is the terminal's own
+    // colours: the panel then goes out without colour changes.
+    use_default_colors();
   } else if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColourMode::kSixteenColours)) {
     mode = ColourMode::kSixteenColours;
+    use_default_colors();
   } else if (COLORS >= 8 && COLOR_PAIRS >= PairCount(ColourMode::kEightColours)) {
     mode = ColourMode::kEightColours;
     // Pair 0 cannot be set like the others: it is black on black here.
