@@ -459,6 +459,7 @@ struct Settings {
   double straceSeconds = 10;
   double panelSeconds = 60;
   bool exchanges = true;
+  bool panelOnly = false;
 };
 
 // The program on its own terminal against a telephone of its own, in the
@@ -847,10 +848,12 @@ int main(int argc, char** argv) {
       programPath = argument.substr(10);
     } else if (argument == "--no-exchanges") {
       settings.exchanges = false;
+    } else if (argument == "--panel-only") {
+      settings.panelOnly = true;
     } else {
       std::fprintf(stderr,
                    "usage: perf_runner [--quick] [--runs=N] [--idle-seconds=S] [--program=PATH]\n"
-                   "                   [--no-exchanges]\n");
+                   "                   [--no-exchanges] [--panel-only]\n");
       return 2;
     }
   }
@@ -873,6 +876,10 @@ int main(int argc, char** argv) {
   for (int run = 1; run <= settings.runs; ++run) {
     std::printf("run %d\n", run);
     std::fflush(stdout);
+    if (settings.panelOnly) {
+      MeasurePanel(settings, report);
+      continue;
+    }
     MeasureIdle(settings, report);
     MeasureStream(settings, report);
     MeasurePanel(settings, report);

@@ -25,19 +25,22 @@ bool ServiceApp::OpenChosenPort(std::uint8_t port) {
   return false;
 }
 
+PortState ServiceApp::CurrentPortState() const {
+  if (chosenPort == 0) return PortState::kNone;
+  if (!link.PortOpen() || link.port != chosenPort) return PortState::kClosed;
+  const std::uint16_t* statusWord = portTable[chosenPort - 1];
+  const bool lost = statusWord != nullptr && (*statusWord & kDriverStatusDeviceLost) != 0;
+  return lost ? PortState::kLost : PortState::kOpen;
+}
+
 PortStatus ServiceApp::Port() const {
   PortStatus port;
   port.number = chosenPort;
+  port.state = CurrentPortState();
   if (chosenPort == 0) return port;
   const SerialDriver* driver = Platform().serial;
   if (driver != nullptr) port.device = driver->DevicePath(static_cast<std::uint8_t>(chosenPort));
   if (port.device.empty()) port.device = link.OpenFailure().device;
-  port.state = PortState::kClosed;
-  if (link.PortOpen() && link.port == chosenPort) {
-    const std::uint16_t* statusWord = portTable[chosenPort - 1];
-    const bool lost = statusWord != nullptr && (*statusWord & kDriverStatusDeviceLost) != 0;
-    port.state = lost ? PortState::kLost : PortState::kOpen;
-  }
   return port;
 }
 

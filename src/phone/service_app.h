@@ -73,6 +73,7 @@ class ServiceApp {
   bool OpenChosenPort(std::uint8_t port);
   // The port as the status line shows it.
   PortStatus Port() const;
+  PortState CurrentPortState() const;
   // An area differs from what was last saved, loaded, read or programmed.
   bool Modified() const;
   // `areas` now match their file or the telephone.

@@ -98,10 +98,12 @@ void StatusLine::AreaPauses(std::uint32_t waitMs) {
   if (!progress) return;
   progress->waitMs = waitMs;
   progress->waitMsToGo = waitMs;
+  ++generation;
 }
 
 void StatusLine::FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo) {
   if (!progress) return;
+  ++generation;
   progress->frames = frames;
   progress->lineBytesToGo = lineBytesToGo;
   // The pauses fall between the frames: what is left of them goes with the
@@ -116,6 +118,7 @@ void StatusLine::FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo) {
 void StatusLine::Finish(std::string outcome) {
   progress.reset();
   outcome_ = std::move(outcome);
+  ++generation;
 }
 
 std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey,

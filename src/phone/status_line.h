@@ -52,7 +52,12 @@ class StatusLine {
   void FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo);
   // The operation is over; `outcome` is what the line shows from now on.
   void Finish(std::string outcome);
-  void SetOutcome(std::string outcome) { outcome_ = std::move(outcome); }
+  void SetOutcome(std::string outcome) {
+    outcome_ = std::move(outcome);
+    ++generation;
+  }
+  // Moves on with every change of what the line shows.
+  std::uint64_t Generation() const { return generation; }
 
   const std::optional<OperationProgress>& Progress() const { return progress; }
   const std::string& Outcome() const { return outcome_; }
@@ -64,6 +69,7 @@ class StatusLine {
  private:
   std::optional<OperationProgress> progress;
   std::string outcome_;
+  std::uint64_t generation = 0;
 };
 
 // "COM1 /dev/ttyUSB0 open", at most `width` characters: a long device path

@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::uint8_t kStatusAttribute = 0x70;  // black on light grey
 constexpr std::uint8_t kFrameAttribute = 0x07;
-constexpr std::uint8_t kDarkAttribute = 0x08;  // dark grey
+// Dark lamps as dots in the text's own grey: no attribute change around them.
+constexpr std::uint8_t kDarkAttribute = 0x07;
 constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr int kFrameRight = 34;
 constexpr int kIndicatorColumn = 36;
@@ -112,6 +113,22 @@ std::string PanelTitle(const PortStatus& port, const std::optional<OperationProg
   if (port.number != 0) title += " COM" + std::to_string(port.number);
   if (progress) title += " " + progress->caption + " " + std::to_string(progress->Percent()) + "%";
   return title;
+}
+
+std::uint64_t TelephonePanel::Generation() {
+  // Everything the picture is made of, folded into one number.
+  std::uint64_t folded = 0;
+  const auto fold = [&folded](std::uint64_t value) {
+    folded = (folded ^ value) * 0x100000001B3ull;
+  };
+  const MenuController& menu = app.menu;
+  fold(app.link.displayGeneration);
+  fold(app.status.Generation());
+  fold(app.chosenPort);
+  fold(static_cast<std::uint64_t>(app.CurrentPortState()));
+  fold(app.Modified() ? 1 : 0);
+  fold(menu.dropOpen ? reinterpret_cast<std::uintptr_t>(menu.dropMark) : 0);
+  return folded;
 }
 
 void TelephonePanel::Compose(PanelPicture& picture) {

@@ -28,6 +28,7 @@ std::string PanelTitle(const PortStatus& port, const std::optional<OperationProg
 class TelephonePanel final : public PanelSource {
  public:
   explicit TelephonePanel(ServiceApp& app) : app(app) {}
+  std::uint64_t Generation() override;
   void Compose(PanelPicture& picture) override;
 
  private:

@@ -32,10 +32,12 @@ struct PanelPicture {
   friend bool operator==(const PanelPicture&, const PanelPicture&) = default;
 };
 
-// What fills the panel, asked for its picture before every frame. It must be
-// quick: the renderer asks whenever the program is about to wait.
+// What fills the panel. The renderer asks for its generation before every
+// frame (so that must be quick) and for the picture only when the
+// generation has moved since the last one.
 class PanelSource {
  public:
+  virtual std::uint64_t Generation() = 0;
   virtual void Compose(PanelPicture& picture) = 0;
 
  protected:

@@ -81,7 +81,13 @@ void TerminalRenderer::Render(const VideoMemory& video) {
   bool changed = false;
   const std::uint64_t now = Now();
   PanelSource* source = CurrentPanelSource();
-  if (source != nullptr) source->Compose(next);
+  if (source != nullptr) {
+    const std::uint64_t generation = source->Generation();
+    if (composedGeneration != generation) {
+      source->Compose(next);
+      composedGeneration = generation;
+    }
+  }
 
   const std::uint32_t bells = video.BellCount();
   for (std::uint32_t i = 0; i < std::min(bells - bellCount, kMaxBellsPerFrame); ++i) {

@@ -48,12 +48,12 @@ TEST(TelephonePanelTest, DisplayLinesFrameAndIndicators) {
             "│SCROLLED TEXT HERE              │ I1 ·· ·· ·· ·· ·· ·· ·· ·· I10 ··· ··· R ·· G");
   EXPECT_EQ(RowText(picture, 29), "│                               Ä│ Y2" + std::string(43, ' '));
   EXPECT_EQ(RowText(picture, 30).substr(0, 3), "└");
-  // Line 1 steady, line 2 blinking; lamps in their attributes, dark ones dim.
+  // Line 1 steady, line 2 blinking; lamps in their attributes, dark ones grey.
   EXPECT_EQ(AttributeAt(picture, 2, 28), 0x07);
   EXPECT_EQ(AttributeAt(picture, 33, 29), 0x87);
   EXPECT_EQ(AttributeAt(picture, 36, 28), 7);
   EXPECT_EQ(AttributeAt(picture, 63, 28), 135);
-  EXPECT_EQ(AttributeAt(picture, 39, 28), 0x08);
+  EXPECT_EQ(AttributeAt(picture, 39, 28), 0x07);
   EXPECT_EQ(AttributeAt(picture, 75, 28), 4);
   EXPECT_EQ(AttributeAt(picture, 80, 28), 130);
   EXPECT_EQ(AttributeAt(picture, 36, 29), 14);

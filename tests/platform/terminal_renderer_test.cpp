@@ -203,8 +203,10 @@ class FixedPanel : public PanelSource {
  public:
   FixedPanel() { SetPanelSource(this); }
   ~FixedPanel() { SetPanelSource(nullptr); }
+  std::uint64_t Generation() override { return generation; }
   void Compose(PanelPicture& out) override { out = picture; }
   void Write(int row, int column, std::string_view text, std::uint8_t attribute = 7) {
+    ++generation;
     for (std::size_t i = 0; i < text.size(); ++i) {
       picture.rows[static_cast<std::size_t>(row - kPanelFirstRow)]
                   [static_cast<std::size_t>(column - 1) + i] =
@@ -212,6 +214,7 @@ class FixedPanel : public PanelSource {
     }
   }
   PanelPicture picture;
+  std::uint64_t generation = 0;
 };
 
 TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
@@ -231,6 +234,10 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
                  "flush", "title type7402 COM1"}));
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
   EXPECT_FALSE(renderer.NextDeadlineMs());
+  // While the generation stands still the picture is not even asked for.
+  panel.picture.rows[0][0].glyph = U'X';
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  panel.picture.rows[0][0].glyph = U'C';
 
   // A change within 50 ms of the last update waits, with a deadline for it.
   now += 10;
@@ -244,6 +251,7 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   // The title at most twice a second.
   now += 100;
   panel.picture.title = "type7402 COM1 Writing 40%";
+  ++panel.generation;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
   EXPECT_EQ(renderer.NextDeadlineMs(), 350u);
   now += 350;
