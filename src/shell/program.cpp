@@ -22,6 +22,8 @@
 #include "platform/termios_serial_driver.h"
 #include "platform/video_memory.h"
 #include "platform/wait_source.h"
+#include "shell/batch_command.h"
+#include "shell/batch_runner.h"
 #include "shell/data_directory.h"
 #include "shell/demo.h"
 #include "shell/file_dump.h"
@@ -106,6 +108,13 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   // the earlier file) instead of ending the program with the edits unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // A command word first runs that command without the screen; none of the
+  // full-screen program's switches or files play a part in it.
+  if (!parameters.empty()) {
+    if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
+      return RunBatchCommand(*verb, std::span(parameters).subspan(1));
+    }
+  }
   ProgramOptions options = ParseOptions(parameters);
   switch (options.action) {
     case ProgramOptions::Action::kHelp:
