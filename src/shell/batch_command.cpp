@@ -46,8 +46,16 @@ VerbShape ShapeOf(BatchVerb verb) {
   return {0, 0, false};
 }
 
+// A refusal stays one line whatever the parameters hold.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = '?';
+  }
+  return text;
+}
+
 BatchCommand Refused(BatchCommand command, std::string message) {
-  command.refusal = "type7402: " + std::move(message) + " (try --help)";
+  command.refusal = OneLine("type7402: " + std::move(message) + " (try --help)");
   return command;
 }
 

@@ -94,16 +94,19 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
     return {};
   }
   CalendarService calendar;
-  if (FileExists(kConfigurationName)) {
+  const bool configured = FileExists(kConfigurationName);
+  if (configured) {
     const FileResult loaded = LoadDataFile(memory, kConfigurationName);
     if (loaded.code != MessageCode::kNone) return FileRefusal(kConfigurationName, loaded);
-  } else if (verb == BatchVerb::kProgram) {
-    std::cerr << "type7402: no TYPE7402.CNF here: the Alternative Texts sent are blank\n";
   }
   if (verb == BatchVerb::kRead) return {};
   for (const std::string& file : command.files) {
     const FileResult loaded = LoadDataFile(memory, file);
     if (loaded.code != MessageCode::kNone) return FileRefusal(file, loaded);
+  }
+  // Said only when the command goes on; a refusal stays its one line.
+  if (!configured && verb == BatchVerb::kProgram) {
+    std::cerr << "type7402: no TYPE7402.CNF here: the Alternative Texts sent are blank\n";
   }
   return {};
 }
