@@ -53,7 +53,6 @@ class Exchange {
  public:
   explicit Exchange(std::span<const std::uint8_t> script) {
     ClearPortTable();
-    delayFactor = kDefaultDelayFactor;
     FuzzInput chunks(script.data(), script.size());
     while (!chunks.Empty()) {
       const std::span<const std::uint8_t> chunk = chunks.Take(chunks.Byte());

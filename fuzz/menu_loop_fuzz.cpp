@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> menuFile = input.Take(input.Word() % (kMaxMenuFile + 1));
 
   ScreenRig rig(settings);
-  MenuController app;
+  MenuController app(settings.hideItems);
   const std::uint16_t code = app.LoadMenu(WriteScratchFile("TEST.MNU", menuFile));
   CheckLoaded(app, code, menuFile.size());
   // The program does not start on a menu it could not load whole.

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
 #include "platform/services.h"
 #include "platform/video_memory.h"
 #include "support/fake_keyboard.h"
@@ -28,7 +27,7 @@ struct ScreenSettings {
         instant((bits & 8) != 0) {}
 
   bool mono;       // monochrome colours
-  bool hideItems;  // "/Quorum": Alt-Z hides pull-down items
+  bool hideItems;  // Alt-Z hides pull-down items
   bool noMouse;    // no mouse driver installed
   bool instant;    // dialog windows at full size at once
 };
@@ -44,8 +43,6 @@ class ScreenRig {
     instantWindows = settings.instant;
     backdropAttr = settings.mono ? kMonoBackdropAttr : kColorBackdropAttr;
     ClearSavedAreas();
-    SetCommandLine(settings.hideItems ? std::vector<std::string>{"/Quorum"}
-                                      : std::vector<std::string>{});
     InitMenuColors();
     if (settings.noMouse) Platform().mouse = nullptr;
     input.emplace();
@@ -57,7 +54,6 @@ class ScreenRig {
   ~ScreenRig() {
     input.reset();
     ClearSavedAreas();
-    SetCommandLine(std::vector<std::string>{});
   }
   ScreenRig(const ScreenRig&) = delete;
   ScreenRig& operator=(const ScreenRig&) = delete;

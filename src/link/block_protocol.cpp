@@ -7,8 +7,6 @@
 
 namespace type7402 {
 
-std::uint8_t delayFactor = kDefaultDelayFactor;
-
 namespace {
 
 constexpr std::uint8_t kHandshakeStart = 0xCB;

@@ -12,8 +12,7 @@
 namespace type7402 {
 
 // Pause factor after short frames, in milliseconds per missing byte below
-// 30; 0..99, set at start-up from "/Dnn".
-extern std::uint8_t delayFactor;
+// 30; 0..99.
 inline constexpr std::uint8_t kDefaultDelayFactor = 18;
 
 // How a block transfer ended. The numbers are those of the design's
@@ -110,6 +109,10 @@ class BlockProtocol : public DisplayEmulator {
   // false when any answer was missing.
   bool EsnDialogue(std::string& esn);
 
+  // The pause factor after short frames of a write.
+  void SetDelayFactor(std::uint8_t factor) { delayFactor = factor; }
+  std::uint8_t DelayFactor() const { return delayFactor; }
+
   TransferResult ReadBlock(const ReadRequest& request);
   TransferResult WriteBlock(const WriteRequest& request);
 
@@ -146,6 +149,7 @@ class BlockProtocol : public DisplayEmulator {
   std::array<std::uint8_t, 256> frameBuf{};  // [0] length, [1..255] data
   std::uint8_t phoneType = kPhoneTypeUnknown;
   const std::atomic<bool>* stopFlag = nullptr;
+  std::uint8_t delayFactor = kDefaultDelayFactor;
 };
 
 }  // namespace type7402

@@ -4,7 +4,8 @@
 
 namespace type7402 {
 
-ServiceApp::ServiceApp() {
+ServiceApp::ServiceApp(const Settings& runSettings) : settings(runSettings) {
+  link.SetDelayFactor(settings.delayFactor);
   input.SetIdleHook([this] { link.ServiceDisplay(); });
 }
 

@@ -8,6 +8,7 @@
 #include "phone/file_name_prompt.h"
 #include "phone/memory_image.h"
 #include "phone/operation_core.h"
+#include "phone/settings.h"
 #include "phone/short_number_format.h"
 #include "ui/dialog_set.h"
 #include "ui/edit_field.h"
@@ -25,9 +26,9 @@ namespace type7402 {
 // image.
 class ServiceApp {
  public:
-  // Installs the input object's idle hook: every wait for a key services the
-  // telephone's display.
-  ServiceApp();
+  // Takes the run's settings and installs the input object's idle hook:
+  // every wait for a key services the telephone's display.
+  explicit ServiceApp(const Settings& runSettings = Settings{});
   // Closes the port first, then removes the hook, before the layers go.
   ~ServiceApp();
   ServiceApp(const ServiceApp&) = delete;
@@ -72,9 +73,10 @@ class ServiceApp {
   // only on "Y".
   bool Confirm(std::string_view firstLine);
 
+  const Settings settings;
   PhoneLink link;
   MemoryImage memory;
-  MenuController menu;
+  MenuController menu{settings.hideEnabled};
   EditorController editor{menu};
   // Why the start failed, one line without the program's name; empty
   // while it has not.

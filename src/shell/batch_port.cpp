@@ -170,9 +170,9 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
 
 int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {
   PortServices services(job.device);
-  delayFactor = job.delayFactor;
   ClearPortTable();
   PhoneLink link;
+  link.SetDelayFactor(job.delayFactor);
   link.SetStopFlag(job.stop);
   if (!link.OpenPort(kBatchPortNumber)) {
     const PortOpenFailure& failure = link.OpenFailure();

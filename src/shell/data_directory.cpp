@@ -8,11 +8,6 @@
 namespace type7402 {
 namespace {
 
-std::string& StoredDataDirectory() {
-  static std::string directory;
-  return directory;
-}
-
 std::string_view ParentOf(std::string_view path) {
   while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
   const std::size_t slash = path.rfind('/');
@@ -33,9 +28,8 @@ std::string ChooseDataDirectory(std::string_view executablePath, std::string_vie
   return (prefix / "share" / "type7402").string();
 }
 
-void SetDataDirectory(std::string directory) { StoredDataDirectory() = std::move(directory); }
-
-DescriptionFileLookup FindDescriptionFile(std::string_view fileName) {
+DescriptionFileLookup FindDescriptionFile(std::string_view dataDirectory,
+                                          std::string_view fileName) {
   DescriptionFileLookup lookup;
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
@@ -45,9 +39,9 @@ DescriptionFileLookup FindDescriptionFile(std::string_view fileName) {
     lookup.found = true;
     return lookup;
   }
-  if (!StoredDataDirectory().empty()) {
-    lookup.placesLooked.push_back(StoredDataDirectory());
-    std::string inDataDirectory = StoredDataDirectory() + "/" + std::string(fileName);
+  if (!dataDirectory.empty()) {
+    lookup.placesLooked.emplace_back(dataDirectory);
+    std::string inDataDirectory = std::string(dataDirectory) + "/" + std::string(fileName);
     if (DosFileExists(inDataDirectory)) {
       lookup.path = std::move(inDataDirectory);
       lookup.found = true;

@@ -15,9 +15,6 @@ namespace type7402 {
 // installation was put. Empty when the program's path is unknown.
 std::string ChooseDataDirectory(std::string_view executablePath, std::string_view buildData);
 
-// The program's data directory, set once at start-up.
-void SetDataDirectory(std::string directory);
-
 // Where one of the program's description files was looked for.
 struct DescriptionFileLookup {
   // The file to read: the one found, else the name itself, so that the load
@@ -30,8 +27,10 @@ struct DescriptionFileLookup {
   std::vector<std::string> placesLooked;
 };
 
-// Looks for `fileName` in the current directory, then in the data directory.
-DescriptionFileLookup FindDescriptionFile(std::string_view fileName);
+// Looks for `fileName` in the current directory, then in `dataDirectory`
+// (none when empty).
+DescriptionFileLookup FindDescriptionFile(std::string_view dataDirectory,
+                                          std::string_view fileName);
 
 // The line that tells why the start failed on a description file: the
 // file, where it was found, why it cannot be used and every place looked in.

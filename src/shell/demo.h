@@ -43,8 +43,8 @@ class DemoSession {
 
 // Makes the demo directory the current directory (creating it on first use,
 // with a configuration file holding the telephone's data) and starts the
-// virtual telephone there. The caller maps COM1 to ComDevice() and runs as
-// if "/com1" had been given.
+// virtual telephone there. The caller maps COM1 to ComDevice() and opens
+// COM1 at start without asking.
 DemoSession StartDemo(std::string_view executablePath);
 
 }  // namespace type7402

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "phone/service_app.h"
-#include "platform/command_line.h"
 #include "platform/key_code.h"
 #include "platform/services.h"
 #include "shell/data_directory.h"
@@ -87,13 +86,14 @@ bool ServiceApp::MainLoop() {
   Platform().video->GotoXY(1, 1);
   input.CursorOff();
   std::string reason;
-  const DescriptionFileLookup menuFile = FindDescriptionFile(kMenuFileName);
+  const DescriptionFileLookup menuFile = FindDescriptionFile(settings.dataDirectory, kMenuFileName);
   if (menu.LoadMenu(menuFile.path, &reason) != kMenuLoaded) {
     startFailure = UnusableFileLine(kMenuFileName, menuFile, reason);
     input.CursorOn();
     return false;
   }
-  const DescriptionFileLookup fieldFile = FindDescriptionFile(kFieldFileName);
+  const DescriptionFileLookup fieldFile =
+      FindDescriptionFile(settings.dataDirectory, kFieldFileName);
   if (editor.LoadFieldList(fieldFile.path, &reason) != kFieldListLoaded) {
     startFailure = UnusableFileLine(kFieldFileName, fieldFile, reason);
     input.CursorOn();
@@ -103,11 +103,10 @@ bool ServiceApp::MainLoop() {
   input.CursorOn();
   menu.DrawBar();
 
-  const bool com1 = HasSwitch("/com1");
-  if (com1 || HasSwitch("/com2")) {
-    if (!link.OpenPort(com1 ? 1 : 2)) dialogs.ShowError(MessageCode::kPortOpenFailed);
-  } else {
+  if (settings.port == PortChoice::kAsk) {
     SelectComPort();
+  } else if (!link.OpenPort(settings.port == PortChoice::kCom1 ? 1 : 2)) {
+    dialogs.ShowError(MessageCode::kPortOpenFailed);
   }
   LoadCommand();
   ResetSelection(*this, showMenu);

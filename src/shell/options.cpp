@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "shell/dos_switches.h"
+
 namespace type7402 {
 namespace {
 
@@ -10,6 +12,20 @@ ProgramOptions Refuse(std::string message) {
   refused.action = ProgramOptions::Action::kRefuse;
   refused.error = "type7402: " + std::move(message) + " (try --help)";
   return refused;
+}
+
+// The DOS switches, each looked for anywhere inside the parameters.
+void ReadDosSwitches(std::span<const std::string> parameters, Settings& settings) {
+  settings.monochrome = HasSwitch(parameters, "/M");
+  settings.instantWindows = HasSwitch(parameters, "/E");
+  settings.noMouse = HasSwitch(parameters, "/nm");
+  settings.hideEnabled = HasSwitch(parameters, "/Quorum");
+  settings.delayFactor = SwitchDelayFactor(parameters, kDefaultDelayFactor);
+  if (HasSwitch(parameters, "/com1")) {
+    settings.port = PortChoice::kCom1;
+  } else if (HasSwitch(parameters, "/com2")) {
+    settings.port = PortChoice::kCom2;
+  }
 }
 
 }  // namespace
@@ -31,7 +47,13 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
     if (name == "--com1" || name == "--com2") {
       if (value.empty())
         return Refuse(std::string(name) + " needs a device: " + std::string(name) + "=DEVICE");
-      (name == "--com1" ? options.com1Device : options.com2Device) = std::string(value);
+      Settings& settings = options.settings;
+      (name == "--com1" ? settings.com1Device : settings.com2Device) = std::string(value);
+      continue;
+    }
+    if (name == "--trace") {
+      if (value.empty()) return Refuse("--trace needs a file: --trace=FILE");
+      options.settings.traceFile = std::string(value);
       continue;
     }
     if (name == "--dump") {
@@ -61,17 +83,19 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
       options.action = ProgramOptions::Action::kListPorts;
       continue;
     }
-    options.demo = true;
+    options.settings.demo = true;
   }
   // In a dump run every other parameter would be a second file or a DOS
   // switch, and a dump looks at neither.
   if (options.action == ProgramOptions::Action::kDump && plainParameters != 0)
     return Refuse("--dump takes one FILE");
+  ReadDosSwitches(parameters, options.settings);
   return options;
 }
 
 std::string UsageText() {
   return "usage: type7402 [DOS switches] [--com1=DEVICE] [--com2=DEVICE] [--demo]\n"
+         "                [--trace=FILE]\n"
          "       type7402 --list-ports\n"
          "       type7402 --dump FILE\n"
          "       type7402 COMMAND --port=DEVICE... [--delay=NN] [--trace=FILE] [--yes]\n"

@@ -7,10 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "phone/service_app.h"
-#include "platform/command_line.h"
 #include "platform/executable_path.h"
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
@@ -26,9 +24,12 @@
 #include "shell/batch_runner.h"
 #include "shell/data_directory.h"
 #include "shell/demo.h"
+#include "shell/dos_switches.h"
 #include "shell/file_dump.h"
 #include "shell/options.h"
+#include "shell/port_failure_report.h"
 #include "shell/program_modules.h"
+#include "shell/protocol_trace.h"
 #include "ui/dialog_set.h"
 
 namespace type7402 {
@@ -83,7 +84,8 @@ class RenderBeforeWait {
 // Start-up from the console on (steps 1 to 12), and the exit steps in
 // reverse as the objects here end. Returns why the start failed, or nothing
 // when the run ended through the menu.
-std::string RunInteractive(TerminalSession& terminal, TermiosSerialDriver& serial) {
+std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
+                           TermiosSerialDriver& serial, ProtocolTrace* trace) {
   MonotonicClock clock;
   LocalCalendar calendar;
   VideoMemory video;
@@ -95,9 +97,10 @@ std::string RunInteractive(TerminalSession& terminal, TermiosSerialDriver& seria
       {nullptr, &clock, &input, terminal.MouseReporting() ? &input : nullptr, &video, &calendar});
   SerialEmergencyStep serialOnSignal;
 
-  ProgramModules modules(!terminal.HasColours(), serial);
+  ProgramModules modules(settings, !terminal.HasColours(), serial);
   Dialogs();
-  ServiceApp app;
+  ServiceApp app(settings);
+  const TraceAttachment tracing(trace, app.link);
   return app.MainLoop() ? std::string() : app.startFailure;
 }
 
@@ -107,7 +110,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   // A file-size limit makes a write fail (the save then reports it and keeps
   // the earlier file) instead of ending the program with the edits unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
-  std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> parameters = CommandLineParameters(argc, argv);
   // A command word first runs that command without the screen; none of the
   // full-screen program's switches or files play a part in it.
   if (!parameters.empty()) {
@@ -139,33 +142,51 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
       break;
   }
 
+  Settings& settings = options.settings;
+  // Before the demo or the screen: a trace that cannot be had refuses the
+  // start as the command line does.
+  std::unique_ptr<ProtocolTrace> trace;
+  if (!settings.traceFile.empty()) {
+    std::string traceError;
+    trace = ProtocolTrace::Open(settings.traceFile, traceError);
+    if (trace == nullptr) {
+      std::cerr << traceError << "\n";
+      return kExitRefused;
+    }
+  }
+
   const std::string executable = ExecutablePath();
-  SetDataDirectory(ChooseDataDirectory(executable, info.buildDataDirectory));
+  settings.dataDirectory = ChooseDataDirectory(executable, info.buildDataDirectory);
   std::optional<DemoSession> demo;
-  if (options.demo) {
+  if (settings.demo) {
     demo = StartDemo(executable);
     if (!demo->Started()) {
       std::cerr << "type7402: " << demo->Error() << "\n";
       return kExitStartFailed;
     }
-    options.com1Device = demo->ComDevice();
-    parameters.emplace_back("/com1");
+    // The demo's telephone is behind COM1, opened at start without asking.
+    settings.com1Device = demo->ComDevice();
+    settings.port = PortChoice::kCom1;
   }
-  SetCommandLine(parameters);
 
   TermiosSerialDriver serial;
-  serial.SetDevicePath(1, options.com1Device);
-  serial.SetDevicePath(2, options.com2Device);
+  serial.SetDevicePath(1, settings.com1Device);
+  serial.SetDevicePath(2, settings.com2Device);
 
   std::string error;
-  std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!HasSwitch("/nm"), error);
+  std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!settings.noMouse, error);
   if (terminal == nullptr) {
     std::cerr << "type7402: " << error << "\n";
     return kExitStartFailed;
   }
-  const std::string failure = RunInteractive(*terminal, serial);
+  const std::string failure = RunInteractive(settings, *terminal, serial, trace.get());
   // The terminal is given back before anything is said on it.
   terminal.reset();
+  std::cerr << PortFailureReport(serial, SystemRoots{}, CurrentUserGroups);
+  if (trace != nullptr) {
+    const std::string traceFailure = trace->Close();
+    if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
+  }
   if (!failure.empty()) {
     std::cerr << "type7402: " << failure << "\n";
     return kExitStartFailed;

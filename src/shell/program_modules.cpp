@@ -2,7 +2,6 @@
 
 #include "link/serial_port_service.h"
 #include "platform/services.h"
-#include "shell/delay_factor.h"
 #include "ui/menu_tree.h"
 
 namespace type7402 {
@@ -19,9 +18,11 @@ PortTableModule::PortTableModule() { ClearPortTable(); }
 
 PortTableModule::~PortTableModule() { PortTableExit(); }
 
-ProgramModules::ProgramModules(bool monochromeAdapter, SerialDriver& driver)
-    : screen(monochromeAdapter), serialDriver(driver) {
-  SearchDelayFactor();
+ProgramModules::ProgramModules(const Settings& settings, bool monochromeAdapter,
+                               SerialDriver& driver)
+    : input(settings.noMouse),
+      screen(monochromeAdapter || settings.monochrome, settings.instantWindows),
+      serialDriver(driver) {
   InitMenuColors();
 }
 

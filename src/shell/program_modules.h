@@ -1,5 +1,6 @@
 #pragma once
 
+#include "phone/settings.h"
 #include "ui/input_device.h"
 #include "ui/screen.h"
 
@@ -31,12 +32,13 @@ class PortTableModule {
 };
 
 // Start-up steps 4 to 11 over the platform services already installed (the
-// console is ready): input, screen, serial driver, port table, delay factor,
-// menu colours. The exit steps run in the reverse order when the object
+// console is ready): input, screen, serial driver, port table, menu colours,
+// each taking its part of the settings; monochrome also on a terminal
+// without colours. The exit steps run in the reverse order when the object
 // ends, however the body in between ended.
 class ProgramModules {
  public:
-  ProgramModules(bool monochromeAdapter, SerialDriver& driver);
+  ProgramModules(const Settings& settings, bool monochromeAdapter, SerialDriver& driver);
   ProgramModules(const ProgramModules&) = delete;
   ProgramModules& operator=(const ProgramModules&) = delete;
 

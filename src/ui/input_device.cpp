@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "platform/command_line.h"
 #include "platform/services.h"
 
 namespace type7402 {
@@ -130,12 +129,12 @@ InputDevice& Input() {
   return *instance;
 }
 
-InputModule::InputModule() {
+InputModule::InputModule(bool noMouse) {
   std::optional<InputDevice>& instance = Instance();
   instance.reset();
   instance.emplace();
-  // With "/nm" the program works from the keyboard alone even over a mouse.
-  if (HasSwitch("/nm")) instance->DisableMouse();
+  // The program then works from the keyboard alone even over a mouse.
+  if (noMouse) instance->DisableMouse();
 }
 
 InputModule::~InputModule() { Instance().reset(); }

@@ -72,11 +72,11 @@ class InputDevice : public Mouse {
 InputDevice& Input();
 
 // The start-up and exit steps of the input module: construction creates the
-// input object afresh (mouse detected, cursor normal, "/nm" disabling the
-// mouse); destruction destroys it (pointer hidden, mouse disabled).
+// input object afresh (mouse detected, cursor normal, the mouse disabled
+// when `noMouse`); destruction destroys it (pointer hidden, mouse disabled).
 class InputModule {
  public:
-  InputModule();
+  explicit InputModule(bool noMouse = false);
   ~InputModule();
   InputModule(const InputModule&) = delete;
   InputModule& operator=(const InputModule&) = delete;

@@ -1,10 +1,8 @@
 #include "ui/menu_controller.h"
 
-#include "platform/command_line.h"
-
 namespace type7402 {
 
-MenuController::MenuController() : hideEnabled(HasSwitch("/Quorum")), input(Input()) {}
+MenuController::MenuController(bool hiding) : hideEnabled(hiding), input(Input()) {}
 
 MenuController::~MenuController() { FreeMenu(); }
 

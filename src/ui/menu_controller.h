@@ -17,7 +17,8 @@ namespace type7402 {
 // the pair (currentMenu, currentItem) that the main loop dispatches on.
 class MenuController {
  public:
-  MenuController();
+  // `hiding`: Alt-Z hides pull-down items.
+  explicit MenuController(bool hiding = false);
   // Frees the menu list from the front.
   ~MenuController();
   MenuController(const MenuController&) = delete;
@@ -69,7 +70,7 @@ class MenuController {
   std::uint16_t dropCount = 0;
   MenuItem* dropMark = nullptr;
   bool barClearPending = true;
-  bool hideEnabled = false;  // "/Quorum": Alt-Z hides pull-down items
+  bool hideEnabled = false;
   InputDevice& input;
   std::unique_ptr<MenuItem> menuHead;
   bool dropOpen = false;

@@ -1,6 +1,5 @@
 #include "ui/screen.h"
 
-#include "platform/command_line.h"
 #include "platform/services.h"
 #include "ui/text_window.h"
 
@@ -16,12 +15,11 @@ constexpr std::uint8_t kExitAttr = 0x07;  // light grey on black
 
 }  // namespace
 
-void ScreenInit(bool monochromeAdapter) {
+void ScreenInit(bool monochrome, bool instant) {
   ClearSavedAreas();
-  // "/M" selects monochrome colours on a colour screen as well.
-  monoMode = monochromeAdapter || HasSwitch("/M");
+  monoMode = monochrome;
   backdropAttr = monoMode ? kMonoBackdropAttr : kColorBackdropAttr;
-  instantWindows = HasSwitch("/E");
+  instantWindows = instant;
   VideoMemory* video = Platform().video;
   if (video == nullptr) return;
   // Only the cells that are shown: the rest of the text page stays as it is.

@@ -16,11 +16,10 @@ inline constexpr std::uint8_t kBackdropChar = 178;  // dark shade
 inline constexpr std::uint8_t kColorBackdropAttr = 0x17;
 inline constexpr std::uint8_t kMonoBackdropAttr = 0x07;
 
-// Start-up: empties the stack of saved areas, decides the colours
-// (`monochromeAdapter` is true on a terminal without colours, as video mode 7
-// was, and "/M" forces monochrome), reads "/E", and fills the screen with
-// the backdrop.
-void ScreenInit(bool monochromeAdapter);
+// Start-up: empties the stack of saved areas, takes the colours (monochrome
+// on a terminal without colours, as video mode 7 was, or when asked for) and
+// whether windows appear at once, and fills the screen with the backdrop.
+void ScreenInit(bool monochrome, bool instant);
 // Exit: the whole screen cleared to light grey on black, cursor top left.
 void ScreenExit();
 
@@ -28,7 +27,7 @@ void ScreenExit();
 // construction, ScreenExit on destruction.
 class ScreenModule {
  public:
-  explicit ScreenModule(bool monochromeAdapter) { ScreenInit(monochromeAdapter); }
+  ScreenModule(bool monochrome, bool instant) { ScreenInit(monochrome, instant); }
   ~ScreenModule() { ScreenExit(); }
   ScreenModule(const ScreenModule&) = delete;
   ScreenModule& operator=(const ScreenModule&) = delete;

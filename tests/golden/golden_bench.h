@@ -114,7 +114,6 @@ struct GoldenBench {
     instantWindows = true;
     ClearSavedAreas();
     ClearPortTable();
-    delayFactor = kDefaultDelayFactor;
     clock.limitUs = 30ull * 60ull * 1000000ull;  // a missing key ends the run, not the suite
     opened = app->link.OpenPort(1);
   }

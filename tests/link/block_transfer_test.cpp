@@ -162,7 +162,7 @@ TEST_F(BlockTransferTest, PauseAfterShortFrames) {
     SCOPED_TRACE(c.name);
     FreshLine line;
     ScriptedPhone phone(line.clock, line.driver);
-    delayFactor = c.factor;
+    line.link.SetDelayFactor(c.factor);
     Bytes data = c.records;
     EXPECT_EQ(WriteWith(line.link, line.last, 0, false, 44, data,
                         static_cast<std::uint16_t>(data.size())),

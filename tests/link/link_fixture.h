@@ -18,12 +18,8 @@ namespace type7402 {
 // Members are declared so that the link goes first and the fakes it uses last.
 class LinkTest : public ::testing::Test {
  protected:
-  LinkTest() {
-    ClearPortTable();
-    delayFactor = kDefaultDelayFactor;
-  }
+  LinkTest() { ClearPortTable(); }
   void SetUp() override { ASSERT_TRUE(link.OpenPort(1)); }
-  void TearDown() override { delayFactor = kDefaultDelayFactor; }
 
   // Bytes the program sent since the last call.
   std::vector<std::uint8_t> TakeSent() {

@@ -75,10 +75,7 @@ class RecordingListener : public LinkListener {
 
 class LinkListenerTest : public ::testing::Test {
  protected:
-  LinkListenerTest() {
-    ClearPortTable();
-    delayFactor = kDefaultDelayFactor;
-  }
+  LinkListenerTest() { ClearPortTable(); }
   void SetUp() override {
     ASSERT_TRUE(link.OpenPort(1));
     link.SetListener(&listener);

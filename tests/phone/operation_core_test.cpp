@@ -60,7 +60,6 @@ class OperationCoreTest : public ::testing::Test {
  protected:
   OperationCoreTest() {
     ClearPortTable();
-    delayFactor = kDefaultDelayFactor;
     clock.limitUs = 10ull * 60ull * 1000000ull;
     memory.customerData.fill(0xEE);
     memory.alternativeTexts.fill(0x30);

@@ -83,7 +83,6 @@ class PhoneTest : public ::testing::Test {
     instantWindows = true;
     ClearSavedAreas();
     ClearPortTable();
-    delayFactor = kDefaultDelayFactor;
     clock.limitUs = 30ull * 60ull * 1000000ull;  // a lost key ends the test, not the run
   }
   void SetUp() override { ASSERT_TRUE(app->link.OpenPort(1)); }

@@ -62,5 +62,16 @@ TEST_F(ServiceAppTest, EndingClosesThePortAndRemovesTheHook) {
   EXPECT_EQ(driver.Waiting(1), 0u) << "bytes for a closed port are lost";
 }
 
+TEST(ServiceAppSettings, EachLayerTakesItsPart) {
+  for (const bool hiding : {false, true}) {
+    Settings settings;
+    settings.hideEnabled = hiding;
+    settings.delayFactor = hiding ? 7 : 0;
+    const ServiceApp app(settings);
+    EXPECT_EQ(app.menu.hideEnabled, hiding);
+    EXPECT_EQ(app.link.DelayFactor(), settings.delayFactor);
+  }
+}
+
 }  // namespace
 }  // namespace type7402

@@ -45,11 +45,9 @@ class DescriptionFileTest : public ::testing::Test {
     fs::create_directory(root / "share");
     previous = fs::current_path();
     fs::current_path(root / "work");
-    SetDataDirectory((root / "share").string());
   }
   void TearDown() override {
     fs::current_path(previous);
-    SetDataDirectory("");
     fs::remove_all(root);
   }
   void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
@@ -80,7 +78,7 @@ TEST_F(DescriptionFileTest, CurrentDirectoryFirstThenTheDataDirectory) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     if (!step.plant.empty()) Touch(step.plant);
-    const DescriptionFileLookup lookup = FindDescriptionFile("TYPE7402.MNU");
+    const DescriptionFileLookup lookup = FindDescriptionFile(share, "TYPE7402.MNU");
     EXPECT_EQ(lookup.path, step.path);
     EXPECT_EQ(lookup.found, step.found);
     EXPECT_EQ(lookup.placesLooked, step.places);

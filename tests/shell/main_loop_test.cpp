@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "phone/service_app.h"
-#include "platform/command_line.h"
 #include "platform/key_code.h"
 #include "shell/data_directory.h"
+#include "shell/options.h"
 #include "shell/program_modules.h"
 #include "support/fake_keyboard.h"
 #include "support/fixed_calendar.h"
@@ -69,20 +69,16 @@ class MainLoopTest : public ::testing::Test {
     workDir = pattern;
     previousDir = fs::current_path();
     fs::current_path(workDir);
-    SetDataDirectory(TYPE7402_BUILD_DIR "/data");
     Platform().mouse = nullptr;
   }
   void TearDown() override {
     fs::current_path(previousDir);
     fs::remove_all(workDir);
-    SetDataDirectory("");
-    SetCommandLine({});
   }
 
   // Runs the whole main loop; returns the screen seen at each key.
   std::vector<std::string> Run(const std::vector<std::string>& parameters,
                                const std::vector<KeyCode>& keys) {
-    SetCommandLine(parameters);
     std::vector<std::string> seen;
     for (std::size_t i = 0; i < keys.size(); ++i) {
       clock.ScheduleIn((i + 1) * kKeySpacingUs, [this, &seen, key = keys[i]] {
@@ -97,8 +93,10 @@ class MainLoopTest : public ::testing::Test {
         keyboard.Push(key);
       });
     }
-    ProgramModules modules(false, serial);
-    ServiceApp app;
+    Settings settings = ParseOptions(parameters).settings;
+    settings.dataDirectory = dataDirectory;
+    ProgramModules modules(settings, false, serial);
+    ServiceApp app(settings);
     ranToQuit = app.MainLoop();
     startFailure = app.startFailure;
     return seen;
@@ -113,6 +111,7 @@ class MainLoopTest : public ::testing::Test {
 
   fs::path workDir;
   fs::path previousDir;
+  std::string dataDirectory = TYPE7402_BUILD_DIR "/data";
   bool ranToQuit = false;
   std::string startFailure;
   VirtualClock clock;
@@ -283,7 +282,7 @@ TEST_F(MainLoopTest, AnUnusableDescriptionFileEndsTheLoopAtOnceAndSaysWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetDataDirectory(c.dataDirectory);
+    dataDirectory = c.dataDirectory;
     if (!c.fieldFileBytes.empty()) std::ofstream(workDir / "TYPE7402.EDT") << c.fieldFileBytes;
     EXPECT_TRUE(Run({"/com1"}, {}).empty());
     EXPECT_FALSE(ranToQuit);

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "link/block_protocol.h"
 #include "link/serial_port_service.h"
-#include "platform/command_line.h"
+#include "shell/options.h"
 #include "support/fake_keyboard.h"
 #include "support/fake_mouse.h"
 #include "support/memory_serial_driver.h"
@@ -52,7 +51,6 @@ class LoggingMouse : public FakeMouse {
 class ProgramModulesTest : public ::testing::Test {
  protected:
   ProgramModulesTest() { exitLog.clear(); }
-  ~ProgramModulesTest() override { SetCommandLine({}); }
 
   VirtualClock clock;
   LoggingSerialDriver serial{clock};
@@ -70,30 +68,27 @@ TEST_F(ProgramModulesTest, StartUpStepsTakeTheirSwitches) {
     std::uint8_t backdrop;
     bool monoMenus;
     bool mousePresent;
-    std::uint8_t delay;
   };
   const Case cases[] = {
-      {"plain", {}, false, 0x17, false, true, 18},
-      {"switches", {"/m", "/nm", "/D07"}, false, 0x07, true, false, 7},
-      {"monochrome terminal", {}, true, 0x07, true, true, 18},
+      {"plain", {}, false, 0x17, false, true},
+      {"switches", {"/m", "/nm", "/D07"}, false, 0x07, true, false},
+      {"monochrome terminal", {}, true, 0x07, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetCommandLine(c.parameters);
-    ProgramModules modules(c.monochromeAdapter, serial);
+    ProgramModules modules(ParseOptions(c.parameters).settings, c.monochromeAdapter, serial);
     EXPECT_EQ(Platform().serial, &serial);
     EXPECT_EQ(video.CellAt(1, 2).character, kBackdropChar);
     EXPECT_EQ(video.CellAt(80, 25).attribute, c.backdrop);
     EXPECT_EQ(menuColors.barBack, c.monoMenus ? kMonoMenuColors.barBack : kColorMenuColors.barBack);
     EXPECT_EQ(Input().present, c.mousePresent);
-    EXPECT_EQ(delayFactor, c.delay);
   }
 }
 
 TEST_F(ProgramModulesTest, ExitStepsRunInReverseOrder) {
   SerialPortService service;
   {
-    ProgramModules modules(false, serial);
+    ProgramModules modules(Settings{}, false, serial);
     ASSERT_TRUE(service.OpenPort(2));
     Input().ShowPointer();
     exitLog.clear();

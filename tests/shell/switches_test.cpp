@@ -4,18 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "link/block_protocol.h"
-#include "platform/command_line.h"
 #include "platform/national_upcase.h"
-#include "shell/delay_factor.h"
+#include "shell/dos_switches.h"
+#include "shell/options.h"
 
 namespace type7402 {
 namespace {
-
-class SwitchTest : public ::testing::Test {
- protected:
-  ~SwitchTest() override { SetCommandLine({}); }
-};
 
 TEST(NationalUpCase, FoldsTheNordicLettersAndRaisesAscii) {
   struct Case {
@@ -37,7 +31,7 @@ TEST(NationalUpCase, FoldsTheNordicLettersAndRaisesAscii) {
   }
 }
 
-TEST_F(SwitchTest, HasSwitchIsACaseInsensitiveSubstringSearch) {
+TEST(DosSwitches, HasSwitchIsACaseInsensitiveSubstringSearch) {
   struct Case {
     const char* name;
     std::vector<std::string> parameters;
@@ -70,19 +64,18 @@ TEST_F(SwitchTest, HasSwitchIsACaseInsensitiveSubstringSearch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetCommandLine(c.parameters);
-    EXPECT_EQ(HasSwitch(c.text), c.expected);
+    EXPECT_EQ(HasSwitch(c.parameters, c.text), c.expected);
   }
 }
 
-TEST_F(SwitchTest, CommandLineSkipsTheProgramName) {
+TEST(DosSwitches, CommandLineSkipsTheProgramName) {
   const char* argv[] = {"/usr/bin/type7402/M", "/nm"};
-  SetCommandLine(2, argv);
-  EXPECT_TRUE(HasSwitch("/NM"));
-  EXPECT_FALSE(HasSwitch("/M"));
+  const std::vector<std::string> parameters = CommandLineParameters(2, argv);
+  EXPECT_TRUE(HasSwitch(parameters, "/NM"));
+  EXPECT_FALSE(HasSwitch(parameters, "/M"));
 }
 
-TEST_F(SwitchTest, DelayFactorIsTheLowestTwoDigitValue) {
+TEST(DosSwitches, DelayFactorIsTheLowestTwoDigitValue) {
   struct Case {
     const char* name;
     std::vector<std::string> parameters;
@@ -102,10 +95,45 @@ TEST_F(SwitchTest, DelayFactorIsTheLowestTwoDigitValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetCommandLine(c.parameters);
-    delayFactor = 77;
-    SearchDelayFactor();
-    EXPECT_EQ(delayFactor, c.expected);
+    EXPECT_EQ(ParseOptions(c.parameters).settings.delayFactor, c.expected);
+  }
+}
+
+TEST(DosSwitches, EachSwitchSetsItsSetting) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parameters;
+    bool monochrome;
+    bool instant;
+    bool noMouse;
+    bool hiding;
+    PortChoice port;
+  };
+  const Case cases[] = {
+      {"none", {}, false, false, false, false, PortChoice::kAsk},
+      {"/M in /mono", {"/mono"}, true, false, false, false, PortChoice::kAsk},
+      {"/E in /EGA", {"/EGA"}, false, true, false, false, PortChoice::kAsk},
+      {"both in one parameter", {"x/m/e"}, true, true, false, false, PortChoice::kAsk},
+      {"no mouse", {"/NM"}, false, false, true, false, PortChoice::kAsk},
+      {"item hiding in any case", {"/quorum"}, false, false, false, true, PortChoice::kAsk},
+      {"/com2", {"/com2"}, false, false, false, false, PortChoice::kCom2},
+      {"/com1 wins over /com2", {"/com2", "/COM1"}, false, false, false, false, PortChoice::kCom1},
+      {"a long option cannot switch",
+       {"--com1=/media/e/nm/com2", "--com2=/dev/x/Quorum"},
+       false,
+       false,
+       false,
+       false,
+       PortChoice::kAsk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Settings settings = ParseOptions(c.parameters).settings;
+    EXPECT_EQ(settings.monochrome, c.monochrome);
+    EXPECT_EQ(settings.instantWindows, c.instant);
+    EXPECT_EQ(settings.noMouse, c.noMouse);
+    EXPECT_EQ(settings.hideEnabled, c.hiding);
+    EXPECT_EQ(settings.port, c.port);
   }
 }
 

@@ -162,16 +162,11 @@ TEST(InputDeviceDetectTest, NoDriverOrNoMouseMeansKeyboardOnly) {
   EXPECT_FALSE(input.ReadInput(zones, character, scan));
 }
 
-TEST_F(InputDeviceTest, NoMouseSwitchDisablesAnInstalledMouse) {
-  const struct {
-    const char* parameter;
-    bool present;
-  } cases[] = {{"", true}, {"/NM", false}, {"--com1=/dev/x/nm", true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.parameter);
-    SetCommandLine(std::vector<std::string>{c.parameter});
-    InputModule module;
-    EXPECT_EQ(Input().present, c.present);
+TEST_F(InputDeviceTest, NoMouseDisablesAnInstalledMouse) {
+  for (const bool noMouse : {false, true}) {
+    SCOPED_TRACE(noMouse);
+    InputModule module(noMouse);
+    EXPECT_EQ(Input().present, !noMouse);
     EXPECT_TRUE(video.CursorVisible());
   }
 }

@@ -115,13 +115,12 @@ class MenuTest : public ScreenTest {
     return WriteFile(records);
   }
 
-  // A menu controller made after the command line is set, as at start-up,
-  // with the test menu loaded.
-  std::unique_ptr<MenuController> StartMenu(std::vector<std::string> parameters = {},
+  // A menu controller as at start-up, with the test menu loaded; `hiding`:
+  // Alt-Z hides items.
+  std::unique_ptr<MenuController> StartMenu(bool hiding = false,
                                             const std::vector<MenuRecord>& menu = TestMenu()) {
-    SetCommandLine(std::move(parameters));
     InitMenuColors();
-    auto app = std::make_unique<MenuController>();
+    auto app = std::make_unique<MenuController>(hiding);
     EXPECT_EQ(app->LoadMenu(WriteMenu(menu)), kMenuLoaded);
     return app;
   }

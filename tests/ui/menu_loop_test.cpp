@@ -247,36 +247,36 @@ TEST_F(MenuLoopTest, MenuZones) {
 TEST_F(MenuLoopTest, AltZHidesTheHighlightedItemOnlyWithTheSwitch) {
   struct Case {
     const char* name;
-    std::vector<std::string> parameters;
+    bool hiding;  // Alt-Z hides items
     std::vector<KeyCode> keys;
     std::uint16_t item;
     std::vector<std::string> remaining;  // the pull-down of title 1 afterwards
   };
   const Case cases[] = {
       {"the items below close up under the highlight",
-       {"/quorum"},
+       true,
        {kKeyDown, kAltZ, kKeyEnter},
        3,
        {"Open", "\x99sten"}},
       {"hiding the last item moves the highlight up",
-       {"/Quorum"},
+       true,
        {kKeyDown, kKeyDown, kAltZ, kKeyEnter},
        2,
        {"Open", "Save"}},
       {"nothing is highlighted while the pull-down is closed",
-       {"/Quorum"},
+       true,
        {kKeyEsc, kAltZ, kKeyEnter, kKeyEnter},
        1,
        {"Open", "Save", "\x99sten"}},
       {"without the switch Alt-Z is ignored",
-       {},
+       false,
        {kKeyDown, kAltZ, kKeyEnter},
        2,
        {"Open", "Save", "\x99sten"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto app = StartMenu(c.parameters);
+    auto app = StartMenu(c.hiding);
     app->currentMenu = 1;
     for (const KeyCode key : c.keys) keyboard.Push(key);
     app->MenuLoop();
@@ -300,7 +300,7 @@ TEST_F(MenuLoopTest, AltZHidesTheHighlightedItemOnlyWithTheSwitch) {
 }
 
 TEST_F(MenuLoopTest, HiddenItemNoLongerAnswers) {
-  auto app = StartMenu({"/Quorum"});
+  auto app = StartMenu(true);
   app->currentMenu = 1;
   keyboard.Push({kKeyDown, kAltZ, kKeyEnter});  // hides "Save"
   app->MenuLoop();
@@ -380,7 +380,7 @@ TEST_F(MenuLoopTest, HeldButtonShowsTheHighlightAndEnterWaitsForItsRelease) {
 TEST_F(MenuLoopTest, HoldingTheButtonOnAZoneTheMenuIgnoresStillWaits) {
   std::vector<MenuRecord> menu = TestMenu();
   menu[4].key = KeyCode{0, 0};  // " Edit " without a shortcut: its zone's key is unused
-  auto app = StartMenu({}, menu);
+  auto app = StartMenu(false, menu);
   app->currentMenu = 1;
   PressAt(100, 14, 1);
   ReleaseAt(600);

@@ -314,7 +314,7 @@ TEST_F(MenuTreeTest, ItemsWiderThanTheirBoxAreCutAtTheFrame) {
   for (const Case& c : cases) {
     for (const std::uint16_t highlighted : {std::uint16_t{1}, std::uint16_t{2}}) {
       SCOPED_TRACE(std::string(c.name) + (highlighted == 1 ? ", first" : ", second"));
-      auto app = StartMenu({}, menu);
+      auto app = StartMenu(false, menu);
       app->barPos = c.barPos;
       app->dropPos = highlighted;
       app->OpenDrop();
@@ -340,7 +340,7 @@ TEST_F(MenuTreeTest, TitleOutsideTheBarIsNotDrawn) {
     std::vector<MenuRecord> menu = TestMenu();
     menu[9].col = c.col;  // " Misc "
     menu[9].row = c.row;
-    auto app = StartMenu({}, menu);
+    auto app = StartMenu(false, menu);
     app->barPos = kNoMenu;
     app->DrawBar();
     EXPECT_EQ(RowText(video, 1),
@@ -362,7 +362,7 @@ TEST_F(MenuTreeTest, ControlBytesInTextsStayGlyphsOnTheirRow) {
     std::vector<MenuRecord> menu = TestMenu();
     menu[0].text = std::string(" Fi") + c.control + "e ";
     menu[1].text = std::string("Op") + c.control + "n";
-    auto app = StartMenu({}, menu);
+    auto app = StartMenu(false, menu);
     FillPattern();
     const VideoMemory before = video;
     app->barPos = 1;

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command_line.h"
 #include "platform/services.h"
 #include "platform/video_memory.h"
 #include "support/fake_keyboard.h"
@@ -78,7 +77,6 @@ class ScreenTest : public ::testing::Test {
     instantWindows = false;
     backdropAttr = kColorBackdropAttr;
     ClearSavedAreas();
-    SetCommandLine(std::vector<std::string>{});
   }
 };
 

@@ -9,33 +9,28 @@ namespace {
 
 class ScreenSetupTest : public ScreenTest {};
 
-TEST_F(ScreenSetupTest, ColoursSwitchesAndBackdrop) {
+TEST_F(ScreenSetupTest, ColoursWindowsAndBackdrop) {
   struct Case {
     const char* name;
-    bool monochromeAdapter;
-    std::vector<std::string> parameters;
-    bool mono;
+    bool monochrome;
     bool instant;
     std::uint8_t backdrop;
   };
   const Case cases[] = {
-      {"colour terminal", false, {}, false, false, 0x17},
-      {"/M on a colour terminal", false, {"/mono"}, true, false, 0x07},
-      {"terminal without colours", true, {}, true, false, 0x07},
-      {"/E", false, {"/EGA"}, false, true, 0x17},
-      {"both switches in one parameter", false, {"x/m/e"}, true, true, 0x07},
-      {"a long option cannot switch", false, {"--com1=/media/e"}, false, false, 0x17},
+      {"colour", false, false, 0x17},
+      {"monochrome", true, false, 0x07},
+      {"windows at once", false, true, 0x17},
+      {"both", true, true, 0x07},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < kVideoCells; ++i) video.At(i) = Cell{'x', 0x42};
     WindowSpec leftOpen{10, 10, 20, 12, "", 15, 14, 15, 1};
     OpenPullDown(leftOpen);
-    SetCommandLine(c.parameters);
 
-    ScreenInit(c.monochromeAdapter);
+    ScreenInit(c.monochrome, c.instant);
 
-    EXPECT_EQ(monoMode, c.mono);
+    EXPECT_EQ(monoMode, c.monochrome);
     EXPECT_EQ(instantWindows, c.instant);
     EXPECT_EQ(backdropAttr, c.backdrop);
     EXPECT_EQ(SavedAreaCount(), 0u);
@@ -54,7 +49,7 @@ TEST_F(ScreenSetupTest, ExitClearsTheWholeScreenWhateverWindowIsCurrent) {
   video.Window(10, 10, 20, 12);
   video.SetTextAttr(0x4E);
   {
-    ScreenModule module(false);
+    ScreenModule module(false, false);
     EXPECT_EQ(video.CellAt(1, 1), (Cell{178, 0x17}));
     video.Window(10, 10, 20, 12);
   }

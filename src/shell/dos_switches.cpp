@@ -1,19 +1,14 @@
-#include "platform/command_line.h"
+#include "shell/dos_switches.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/national_upcase.h"
 
 namespace type7402 {
 namespace {
-
-std::vector<std::string>& StoredParameters() {
-  static std::vector<std::string> parameters;
-  return parameters;
-}
 
 std::string UpCased(std::string_view text) {
   std::string result(text);
@@ -34,25 +29,29 @@ std::string UpCasedParameter(const std::string& parameter) {
 
 }  // namespace
 
-void SetCommandLine(int argc, const char* const* argv) {
+std::vector<std::string> CommandLineParameters(int argc, const char* const* argv) {
   std::vector<std::string> parameters;
   for (int i = 1; i < argc; ++i) parameters.emplace_back(argv[i]);
-  SetCommandLine(std::move(parameters));
+  return parameters;
 }
 
-void SetCommandLine(std::vector<std::string> parameters) {
-  StoredParameters() = std::move(parameters);
-}
-
-std::span<const std::string> CommandLineParameters() { return StoredParameters(); }
-
-bool HasSwitch(std::string_view text) {
+bool HasSwitch(std::span<const std::string> parameters, std::string_view text) {
   if (text.empty()) return false;
   const std::string wanted = UpCased(text);
-  return std::ranges::any_of(StoredParameters(), [&](const std::string& parameter) {
+  return std::ranges::any_of(parameters, [&](const std::string& parameter) {
     return !IsLongOption(parameter) &&
            UpCasedParameter(parameter).find(wanted) != std::string::npos;
   });
+}
+
+std::uint8_t SwitchDelayFactor(std::span<const std::string> parameters, std::uint8_t fallback) {
+  constexpr std::uint8_t kHighestFactor = 99;
+  for (std::uint8_t n = 0; n <= kHighestFactor; ++n) {
+    const std::array<char, 4> text = {'/', 'D', static_cast<char>('0' + n / 10),
+                                      static_cast<char>('0' + n % 10)};
+    if (HasSwitch(parameters, std::string_view(text.data(), text.size()))) return n;
+  }
+  return fallback;
 }
 
 }  // namespace type7402
