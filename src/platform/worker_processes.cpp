@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "platform/error_text.h"
+#include "platform/wait_source.h"
 
 namespace type7402 {
 namespace {
@@ -89,6 +90,10 @@ bool WorkerProcesses::Start(const Body& body, std::string& error) {
     for (const Worker& worker : workers) {
       if (!worker.ended) close(worker.fd);
     }
+    // The parent's wait sources (its trace file's timer) stay the parent's:
+    // the child's waits neither watch nor serve them.
+    const std::vector<WaitSource*> inherited(WaitSources().begin(), WaitSources().end());
+    for (WaitSource* source : inherited) UnregisterWaitSource(source);
     WorkerChannel channel(fds[1]);
     const int status = body(channel);
     close(fds[1]);

@@ -1,8 +1,10 @@
 #include "shell/batch_port.h"
 
 #include <cctype>
+#include <optional>
 
 #include "link/phone_link.h"
+#include "link/trace_writer.h"
 #include "phone/data_files.h"
 #include "phone/operation_core.h"
 #include "phone/short_number_file.h"
@@ -58,6 +60,16 @@ std::string_view ActionOf(BatchVerb verb) {
 }
 
 bool Writes(BatchVerb verb) { return ActionOf(verb) == "Writing"; }
+
+// A trace writer's lines, handed to the port's output.
+class TraceToOutput final : public TraceSink {
+ public:
+  explicit TraceToOutput(BatchPortOutput& output) : output(output) {}
+  void WriteLine(std::string_view line) override { output.Trace(line); }
+
+ private:
+  BatchPortOutput& output;
+};
 
 // The platform services of one port's run, installed for its length.
 class PortServices {
@@ -174,6 +186,12 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
   PhoneLink link;
   link.SetDelayFactor(job.delayFactor);
   link.SetStopFlag(job.stop);
+  TraceToOutput traceLines(output);
+  std::optional<TraceWriter> trace;
+  if (job.traceClock) {
+    trace.emplace(traceLines, job.traceClock, job.traceDevice);
+    link.SetListener(&*trace);
+  }
   if (!link.OpenPort(kBatchPortNumber)) {
     const PortOpenFailure& failure = link.OpenFailure();
     const PortDiagnosis diagnosis = DiagnosePortFailure(job.device, failure.error, "--port",
@@ -186,6 +204,8 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
   }
   const int status = RunBatchExchange(job, link, memory, output);
   link.ClosePort();
+  link.SetListener(nullptr);
+  if (trace) trace->Finish();
   return status;
 }
 

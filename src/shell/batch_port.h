@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "phone/memory_image.h"
 #include "phone/short_number_format.h"
@@ -35,6 +37,10 @@ struct BatchJob {
   const ShortNumberBuffer* records = nullptr;  // import
   std::uint8_t delayFactor = 18;
   const std::atomic<bool>* stop = nullptr;
+  // Set for a protocol trace: the milliseconds since it began; its lines go
+  // to BatchPortOutput::Trace, carrying `traceDevice` when not empty.
+  std::function<std::uint64_t()> traceClock;
+  std::string traceDevice;
 };
 
 // Where a port's run says what it has to say.
@@ -46,6 +52,8 @@ class BatchPortOutput {
   virtual void Out(const std::string& line) = 0;
   // A whole line for stderr, "type7402: ...".
   virtual void Error(const std::string& line) = 0;
+  // Whole lines of the protocol trace, each ending in '\n'.
+  virtual void Trace(std::string_view lines) = 0;
 };
 
 // The exchange of `job` over `link`, whose port is open: runs the

@@ -19,6 +19,7 @@
 #include "platform/termios_serial_driver.h"
 #include "platform/worker_processes.h"
 #include "shell/batch_port.h"
+#include "shell/protocol_trace.h"
 
 namespace type7402 {
 namespace {
@@ -37,6 +38,7 @@ constexpr std::string_view kEraseBlock = "\r\x1b[J";
 constexpr char kProgressLine = 'P';
 constexpr char kOutLine = 'O';
 constexpr char kErrorLine = 'E';
+constexpr char kTraceLine = 'T';
 
 class ChannelOutput final : public BatchPortOutput {
  public:
@@ -46,6 +48,14 @@ class ChannelOutput final : public BatchPortOutput {
   }
   void Out(const std::string& line) override { Send(kOutLine, line); }
   void Error(const std::string& line) override { Send(kErrorLine, line); }
+  // The channel carries lines: the trace line goes without its line end.
+  void Trace(std::string_view lines) override {
+    for (std::size_t start = 0; start < lines.size();) {
+      const std::size_t end = std::min(lines.find('\n', start), lines.size());
+      Send(kTraceLine, std::string(lines.substr(start, end - start)));
+      start = end + 1;
+    }
+  }
 
  private:
   void Send(char kind, const std::string& text) { channel.Send(std::string{kind, '\t'} + text); }
@@ -190,7 +200,15 @@ class BatchDisplay {
   std::size_t flushed = 0;
 };
 
-void Take(PortState& port, BatchDisplay& display, const WorkerProcesses::Event& event) {
+std::function<std::uint64_t()> MsSince(SteadyClock::time_point start) {
+  return [start] {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count());
+  };
+}
+
+void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
+          const WorkerProcesses::Event& event) {
   if (event.ended) {
     port.ended = true;
     port.status = event.status;
@@ -212,6 +230,9 @@ void Take(PortState& port, BatchDisplay& display, const WorkerProcesses::Event& 
     case kErrorLine:
       display.Error(text);
       break;
+    case kTraceLine:
+      if (trace != nullptr) trace->AppendLines(text + "\n");
+      break;
     default:
       break;
   }
@@ -227,6 +248,13 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   auto memory = std::make_unique<MemoryImage>();
   auto records = std::make_unique<ShortNumberBuffer>();
   if (refusal.empty()) refusal = PrepareInputs(command, *memory, *records);
+  // The trace is had before any port opens; its clock is every port's.
+  std::unique_ptr<ProtocolTrace> trace;
+  std::function<std::uint64_t()> traceClock;
+  if (refusal.empty() && !command.traceFile.empty()) {
+    traceClock = MsSince(SteadyClock::now());
+    trace = ProtocolTrace::Open(command.traceFile, refusal, traceClock);
+  }
   if (!refusal.empty()) {
     std::cerr << refusal << "\n";
     return kBatchRefused;
@@ -240,8 +268,16 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   std::vector<std::size_t> portOfWorker;
   const std::string file = command.files.empty() ? std::string() : command.files.front();
   for (PortState& port : ports) {
-    const BatchJob job{command.verb,  port.device,         file,
-                       records.get(), command.delayFactor, &StopSignals::Flag()};
+    BatchJob job;
+    job.verb = command.verb;
+    job.device = port.device;
+    job.file = file;
+    job.records = records.get();
+    job.delayFactor = command.delayFactor;
+    job.stop = &StopSignals::Flag();
+    job.traceClock = traceClock;
+    // With several ports each trace line names its device.
+    if (ports.size() > 1) job.traceDevice = port.device;
     std::string error;
     const bool started = workers.Start(
         [job, &memory](WorkerChannel& channel) {
@@ -270,13 +306,17 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     }
     if (forwarded && SteadyClock::now() >= stopDeadline) break;
     for (const WorkerProcesses::Event& event : workers.Wait(kProgressTickMs)) {
-      Take(ports[portOfWorker[event.worker]], display, event);
+      Take(ports[portOfWorker[event.worker]], display, trace.get(), event);
     }
     display.FlushOut();
     display.Draw();
   }
   display.Erase();
   display.FlushOut();
+  if (trace != nullptr) {
+    const std::string traceFailure = trace->Close();
+    if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
+  }
   if (StopSignals::First() != 0) return kSignalStatusBase + StopSignals::First();
   int status = kBatchDone;
   for (const PortState& port : ports) status = std::max(status, port.status);

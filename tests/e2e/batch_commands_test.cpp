@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,6 +296,7 @@ TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
       {{"import", port, "blank-last.txt"}, "type7402: blank-last.txt: Error in LOAD file."},
       {{"import", port, "empty.txt"}, "type7402: empty.txt: No shortnumbers found in the file."},
       {{"import", port, "missing.txt"}, "type7402: missing.txt: Unable to open LOAD file."},
+      {{"esn", port, "--trace=" + dir + "/none/t.log"}, "type7402: --trace: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -362,6 +364,33 @@ TEST(BatchCommands, SeveralPortsPrintTheirLinesInTheOrderGiven) {
   EXPECT_EQ(run.out,
             third->SlavePath() + ": 82/61/03/45729\n" + first->SlavePath() + ": 82/61/03/45729\n");
   EXPECT_EQ(run.err, "type7402: " + second->SlavePath() + ": No response from mobile telephone.\n");
+}
+
+// With several ports every trace line names its device after the time.
+TEST(BatchCommands, TraceOfSeveralPorts) {
+  auto first = StartPhone();
+  auto second = StartPhone();
+  TemporaryDirectory work("type7402-batch");
+  const BatchRun run =
+      RunBatch(work.Path(), {"esn", Port(*first), Port(*second), "--trace=trace.log"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string trace = ReadFile(work.Path() + "/trace.log");
+  std::size_t lines[2] = {0, 0};
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const std::string device =
+        line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
+    ASSERT_TRUE(device == first->SlavePath() || device == second->SlavePath()) << line;
+    ++lines[device == first->SlavePath() ? 0 : 1];
+  }
+  EXPECT_GT(lines[0], 10u);
+  EXPECT_GT(lines[1], 10u);
+  for (const char* event : {"> df df df testmode", "> ab ab ab type"}) {
+    EXPECT_NE(trace.find(first->SlavePath() + " " + event), std::string::npos) << event;
+    EXPECT_NE(trace.find(second->SlavePath() + " " + event), std::string::npos) << event;
+  }
+  EXPECT_EQ(std::filesystem::status(work.Path() + "/trace.log").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 // SIGINT while Country Data goes out: the frame under way finishes, the
