@@ -94,22 +94,19 @@ class CalendarService {
 std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
                           ShortNumberBuffer& records) {
   const BatchVerb verb = command.verb;
-  if (verb == BatchVerb::kImport) {
-    const ShortNumberFileLoad load = LoadShortNumberFile(command.files.front());
-    if (!load.failures.empty()) return FileRefusal(command.files.front(), load.failures.front());
-    records = load.records;
-    return {};
-  }
-  if (verb != BatchVerb::kRead && verb != BatchVerb::kProgram && verb != BatchVerb::kCompare) {
-    return {};
-  }
   CalendarService calendar;
   const bool configured = FileExists(kConfigurationName);
   if (configured) {
     const FileResult loaded = LoadDataFile(memory, kConfigurationName);
     if (loaded.code != MessageCode::kNone) return FileRefusal(kConfigurationName, loaded);
   }
-  if (verb == BatchVerb::kRead) return {};
+  if (verb == BatchVerb::kImport) {
+    const ShortNumberFileLoad load = LoadShortNumberFile(command.files.front());
+    if (!load.failures.empty()) return FileRefusal(command.files.front(), load.failures.front());
+    records = load.records;
+    return {};
+  }
+  if (verb != BatchVerb::kProgram && verb != BatchVerb::kCompare) return {};
   for (const std::string& file : command.files) {
     const FileResult loaded = LoadDataFile(memory, file);
     if (loaded.code != MessageCode::kNone) return FileRefusal(file, loaded);

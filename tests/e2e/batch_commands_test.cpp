@@ -311,12 +311,16 @@ TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "type7402: locked.sav: Unable to open LOAD file. (Permission denied)\n");
   }
-  // A configuration file that is here but unusable refuses the commands
-  // that start from it.
+  // Every command starts from memory as the full-screen program does, so a
+  // configuration file that is here but unusable refuses each of them.
   std::ofstream(dir + "/TYPE7402.CNF") << "not a configuration";
-  const BatchRun broken = RunBatch(dir, {"read", port, "x.sav"});
-  EXPECT_EQ(broken.status, 2);
-  EXPECT_EQ(broken.err, "type7402: TYPE7402.CNF: Incorrect version of configuration file.\n");
+  for (const Words& words :
+       {Words{"read", port, "x.sav"}, Words{"esn", port}, Words{"clear", port, "--yes"}}) {
+    SCOPED_TRACE(words.front());
+    const BatchRun broken = RunBatch(dir, words);
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_EQ(broken.err, "type7402: TYPE7402.CNF: Incorrect version of configuration file.\n");
+  }
 
   // The telephone never heard from the program, and its line was not even opened.
   usleep(200000);
