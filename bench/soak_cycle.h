@@ -29,6 +29,13 @@ class SoakCycle {
 
   // The telephone's log lines holding the text.
   std::int64_t LogCount(const std::string& text) const;
+  // Waits until the telephone has logged the end of one more exchange than
+  // `before`; false when none or more than one ended.
+  bool WaitExchangeEnded(std::int64_t before);
+  // Waits for edit form 1 with no box over it, unchanged for a moment: the
+  // screen passes through the form while an operation's box closes and the
+  // main loop draws the form anew, so one look at it proves nothing.
+  bool WaitSettled();
   bool Fail(std::string& failure, const std::string& step, const std::string& what) const;
 
   ProgramRun& run;
