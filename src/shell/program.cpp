@@ -20,6 +20,8 @@
 #include "platform/termios_serial_driver.h"
 #include "platform/video_memory.h"
 #include "platform/wait_source.h"
+#include "shell/batch_command.h"
+#include "shell/batch_runner.h"
 #include "shell/data_directory.h"
 #include "shell/demo.h"
 #include "shell/dos_switches.h"
@@ -111,7 +113,15 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   // A file-size limit makes a write fail (the save then reports it and keeps
   // the earlier file) instead of ending the program with the edits unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
-  ProgramOptions options = ParseOptions(CommandLineParameters(argc, argv));
+  const std::vector<std::string> parameters = CommandLineParameters(argc, argv);
+  // A command word first runs that command without the screen; none of the
+  // full-screen program's switches or files play a part in it.
+  if (!parameters.empty()) {
+    if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
+      return RunBatchCommand(*verb, std::span(parameters).subspan(1));
+    }
+  }
+  ProgramOptions options = ParseOptions(parameters);
   switch (options.action) {
     case ProgramOptions::Action::kHelp:
       std::cout << UsageText();

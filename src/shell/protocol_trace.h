@@ -31,6 +31,9 @@ class ProtocolTrace final : private TraceSink {
   // `device` names the port on each of its lines (for runs with several).
   void Attach(SerialPortService& link, std::string device = {});
   void Detach(SerialPortService& link);
+  // Whole lines a TraceWriter made elsewhere (in a port's own process, on
+  // the same clock), each ending in '\n'.
+  void AppendLines(std::string_view lines) { WriteLine(lines); }
   // Detaches every link, writes what is left and closes the file. The line
   // for stderr when a write failed and the trace stopped, else empty.
   std::string Close();
