@@ -756,11 +756,11 @@ void MeasureExchanges(const Settings& settings, bool paced, Report& report) {
         }
       }
     } else if (name == "export" || name == "import") {
-      terminal.Type(name == "export" ? keys::kF10 : keys::Alt('n'));
+      terminal.Type(name == "export" ? keys::kF10 : keys::Alt('i'));
       done = !terminal.WaitForText("SHORTN1.TXT", 5000);
       terminal.Type(keys::kEnter);
     } else if (name == "clear") {
-      terminal.Type(keys::Alt('l'));
+      terminal.Type(keys::Alt('c'));
       done = !terminal.WaitForText("Clear Short Numbers!", 5000);
       terminal.Type("y");
     }

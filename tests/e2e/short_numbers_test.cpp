@@ -52,14 +52,14 @@ TEST(ShortNumbers, ImportSendsTheParsedLinesAndClearEmptiesTheTelephone) {
   // The number is the trailing run of number characters; the name runs for
   // up to 8 characters through what is left, upper-cased.
   { std::ofstream(run.Path("SHORTN1.TXT"), std::ios::binary) << "7 Home 0123 456\r\n"; }
-  run.Terminal().Type(keys::Alt('n'));
+  run.Terminal().Type(keys::Alt('i'));
   ASSERT_TRUE(run.Terminal().WaitForText("SHORTN1.TXT", 5000)) << run.Terminal().Screen();
   ASSERT_TRUE(run.RunOperation(keys::kEnter)) << run.Terminal().Screen();
   std::string state = run.Phone().State();
   EXPECT_NE(state.find("short 07 \"HOME 012\" \"456\""), std::string::npos) << state;
   EXPECT_NE(state.find("short 05 \"TAXI    \""), std::string::npos) << state;
 
-  run.Terminal().Type(keys::Alt('l'));
+  run.Terminal().Type(keys::Alt('c'));
   ASSERT_TRUE(run.Terminal().WaitForText("Clear Short Numbers!", 5000)) << run.Terminal().Screen();
   ASSERT_TRUE(run.RunOperation("y")) << run.Terminal().Screen();
   state = run.Phone().State();

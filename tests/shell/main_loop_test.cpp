@@ -33,7 +33,7 @@ constexpr KeyCode kF1 = FunctionKey(1);       // About
 constexpr KeyCode kF5 = FunctionKey(5);       // Show ESN
 constexpr KeyCode kAltQ = AltLetterKey('Q');  // the item of the extra menu below
 constexpr KeyCode kF3 = FunctionKey(3);       // Program telephone
-constexpr KeyCode kAltL = AltLetterKey('L');  // Clear the short numbers
+constexpr KeyCode kAltC = AltLetterKey('C');  // Clear the short numbers
 constexpr KeyCode kAltT = AltLetterKey('T');  // the Telephone title
 
 // What is on top of the screen when a key is pressed, newest box first.
@@ -223,7 +223,7 @@ TEST_F(MainLoopTest, QuitTypedDuringAnOperationEndsOnlyAfterMenu2) {
        {kF3, kAltX},
        {"Customer Data", "Are you sure (Y/N) ?"}},
       {"menu 4: clear, Quit at its question",
-       {kAltL, kAltX, kAltX},
+       {kAltC, kAltX, kAltX},
        {"Customer Data", "Are you sure (Y/N) ?", "Customer Data"}},
       {"menu 5: Quit in the port box",
        {kAltO, kAltX, kAltX},
