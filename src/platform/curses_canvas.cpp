@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,7 +60,39 @@ chtype LineCharacter(LineGlyph glyph, char ascii) {
   return static_cast<unsigned char>(ascii);
 }
 
+// Where vid_puts sends the panel's attribute changes.
+std::string* panelBytes = nullptr;
+
+int AppendByte(int c) {
+  panelBytes->push_back(static_cast<char>(c));
+  return c;
+}
+
+int DropByte(int c) { return c; }
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+// A terminfo string with one or two numbers filled in; empty without it.
+std::string Parameterised(const std::string& pattern, int first, int second = 0) {
+  if (pattern.empty()) return {};
+  const char* filled = tiparm(pattern.c_str(), first, second);
+  return filled == nullptr ? std::string() : std::string(filled);
+}
+
 }  // namespace
+
+CursesCanvas::CursesCanvas(ColourMode colours, bool utf8, TitleSequences title)
+    : colours(colours),
+      utf8(utf8),
+      title(std::move(title)),
+      saveCursor(Capability("sc")),
+      restoreCursor(Capability("rc")),
+      cursorAddress(Capability("cup")),
+      cursorRight(Capability("cuf")) {}
 
 bool CursesCanvas::TakeFullRedraw() {
   bool lost = false;
@@ -77,7 +110,10 @@ bool CursesCanvas::TakeFullRedraw() {
   }
   // After a resize or a resume curses' picture of the terminal is wrong:
   // the next refresh repaints everything.
-  if (lost) clearok(curscr, TRUE);
+  if (lost) {
+    clearok(curscr, TRUE);
+    screenChanged = true;
+  }
   return lost;
 }
 
@@ -89,9 +125,11 @@ void CursesCanvas::Clear() {
   // colours (pair 0).
   attrset(A_NORMAL);
   erase();
+  screenChanged = true;
 }
 
 void CursesCanvas::Put(int column, int row, Cell cell) {
+  screenChanged = true;
   const CellStyle style = StyleFor(cell.attribute, colours);
   const attr_t attributes = AttributesOf(style);
   if (utf8) {
@@ -133,6 +171,7 @@ void CursesCanvas::PutGlyph(int column, int row, PanelCell cell) {
     cchar_t wide{};
     setcchar(&wide, text, attributes, pair, nullptr);
     mvadd_wch(row - 1, column - 1, &wide);
+    panelWrites.push_back(PanelWrite{column, row, cell});
     return;
   }
   // Without UTF-8: the code page 437 glyph's look-alike, "." for the rest.
@@ -181,6 +220,8 @@ void CursesCanvas::ShowNotice(std::string_view text) {
     start = end + 1;
   }
   if (!line.empty() && row < LINES) mvaddnstr(row, 0, line.c_str(), width);
+  screenChanged = true;
+  cursorColumn = 0;
   leaveok(stdscr, TRUE);
   if (!TerminalSession::GivenBack()) {
     curs_set(0);
@@ -191,6 +232,9 @@ void CursesCanvas::ShowNotice(std::string_view text) {
 void CursesCanvas::PlaceCursor(int column, int row, bool visible) {
   leaveok(stdscr, FALSE);
   move(row - 1, column - 1);
+  if (column != cursorColumn || row != cursorRow) screenChanged = true;
+  cursorColumn = column;
+  cursorRow = row;
   const int shown = visible ? 1 : 0;
   if (shown != cursorShown && !TerminalSession::GivenBack()) {
     curs_set(shown);
@@ -199,12 +243,101 @@ void CursesCanvas::PlaceCursor(int column, int row, bool visible) {
 }
 
 void CursesCanvas::Bell() {
+  screenChanged = true;
   if (!TerminalSession::GivenBack()) beep();
 }
 
 void CursesCanvas::Flush() {
   // While the terminal is the shell's the frame is kept; the resume redraws.
-  if (!TerminalSession::GivenBack()) refresh();
+  if (!TerminalSession::GivenBack()) {
+    // A frame of panel cells alone (the telephone's display moving under an
+    // unchanged screen) goes out without curses: curses would move the
+    // cursor back to its place with a full position, where restoring the
+    // saved cursor takes two bytes.
+    if (!screenChanged && !panelWrites.empty() && !saveCursor.empty() && !restoreCursor.empty()) {
+      WritePanel();
+    } else {
+      refresh();
+    }
+  }
+  screenChanged = false;
+  panelWrites.clear();
+}
+
+void CursesCanvas::WritePanel() {
+  std::sort(panelWrites.begin(), panelWrites.end(), [](const PanelWrite& a, const PanelWrite& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  });
+  std::string bytes;
+  panelBytes = &bytes;
+  attr_t lastAttributes = A_NORMAL;
+  short lastPair = 0;
+  const auto emit = [&](PanelCell cell) {
+    const auto [attributes, pair] = PanelStyle(cell.attribute, colours);
+    vid_puts(attributes, pair, nullptr, AppendByte);
+    lastAttributes = attributes;
+    lastPair = pair;
+    AppendUtf8(bytes, cell.glyph);
+  };
+  // Curses' record of the terminal's attributes is made plain before the
+  // save, so that the restore leaves the terminal as that record says.
+  vid_puts(A_NORMAL, 0, nullptr, AppendByte);
+  bytes += saveCursor;
+  int atRow = 0;
+  int atColumn = 0;
+  for (const PanelWrite& write : panelWrites) {
+    if (write.row == atRow && write.column == atColumn) {
+      emit(write.cell);
+    } else {
+      std::string move = Parameterised(cursorAddress, write.row - 1, write.column - 1);
+      if (write.row == atRow && write.column > atColumn) {
+        const std::string right = Parameterised(cursorRight, write.column - atColumn);
+        if (!right.empty() && right.size() < move.size()) move = right;
+        // A few unchanged cells in the attributes just used, written again,
+        // may be shorter than a move.
+        std::string again;
+        bool same = true;
+        for (int column = atColumn; same && column < write.column && again.size() < move.size();
+             ++column) {
+          cchar_t shown{};
+          wchar_t text[CCHARW_MAX + 1] = {};
+          attr_t attributes = A_NORMAL;
+          short pair = 0;
+          mvwin_wch(stdscr, write.row - 1, column - 1, &shown);
+          getcchar(&shown, text, &attributes, &pair, nullptr);
+          same = (attributes & A_ATTRIBUTES & ~A_COLOR) == lastAttributes && pair == lastPair;
+          AppendUtf8(again, static_cast<char32_t>(text[0] == L'\0' ? L' ' : text[0]));
+        }
+        if (same && again.size() < move.size()) move = again;
+      }
+      bytes += move;
+      emit(write.cell);
+    }
+    atRow = write.row;
+    atColumn = write.column + 1;
+  }
+  // The restore makes the terminal's attributes plain again.
+  vid_puts(A_NORMAL, 0, nullptr, DropByte);
+  bytes += restoreCursor;
+  panelBytes = nullptr;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    done += static_cast<std::size_t>(written);
+  }
+  // Curses' picture of the terminal gets the same cells, so its next
+  // update finds them already shown.
+  int cursorY = 0;
+  int cursorX = 0;
+  getyx(curscr, cursorY, cursorX);
+  for (const PanelWrite& write : panelWrites) {
+    cchar_t cell{};
+    mvwin_wch(stdscr, write.row - 1, write.column - 1, &cell);
+    mvwadd_wch(curscr, write.row - 1, write.column - 1, &cell);
+  }
+  wmove(curscr, cursorY, cursorX);
 }
 
 }  // namespace type7402

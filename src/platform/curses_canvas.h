@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/terminal_renderer.h"
 
@@ -20,8 +21,7 @@ class CursesCanvas final : public TerminalCanvas {
     std::string end;
   };
 
-  CursesCanvas(ColourMode colours, bool utf8, TitleSequences title = {})
-      : colours(colours), utf8(utf8), title(std::move(title)) {}
+  CursesCanvas(ColourMode colours, bool utf8, TitleSequences title = {});
 
   bool TakeFullRedraw() override;
   int Columns() const override;
@@ -36,10 +36,31 @@ class CursesCanvas final : public TerminalCanvas {
   void Flush() override;
 
  private:
+  struct PanelWrite {
+    int column;
+    int row;
+    PanelCell cell;
+  };
+
+  // The panel's cells of this frame written straight to the terminal, the
+  // cursor saved before and restored after; curses' record of the terminal
+  // is brought up to date without output.
+  void WritePanel();
+
   ColourMode colours = ColourMode::kMonochrome;
   bool utf8 = false;
   TitleSequences title;
   int cursorShown = -1;  // curses cursor visibility last set, -1 unknown
+  // The terminal's save and restore cursor sequences; empty where it has none.
+  std::string saveCursor;
+  std::string restoreCursor;
+  std::string cursorAddress;
+  std::string cursorRight;
+  // Whether this frame has anything for curses to send besides panel cells.
+  bool screenChanged = true;
+  int cursorColumn = 0;
+  int cursorRow = 0;
+  std::vector<PanelWrite> panelWrites;
 };
 
 }  // namespace type7402

@@ -305,6 +305,9 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
     return nullptr;
   }
   set_term(screen);
+  // Keys are read by the program's own wait, never by curses: a frame is
+  // sent whole, without curses polling the keyboard twice per update.
+  typeahead(-1);
   if (!HasCapability("cup")) {
     endwin();
     delscreen(screen);

@@ -66,6 +66,16 @@ TEST(Panel, FollowsTheTelephoneBelowAnUnchangedScreen) {
   EXPECT_NE(terminal.Row(kStatusRow).find(" open  Loaded TYPE7402.CNF"), std::string::npos)
       << terminal.Row(kStatusRow);
 
+  // While only the telephone's display moves, each update saves the cursor,
+  // writes the changed cells of rows 26 to 30 and restores the cursor.
+  const std::size_t from = terminal.Output().size();
+  terminal.Pump(2000);
+  std::string updates = terminal.Output().substr(from);
+  updates.resize(updates.rfind("\0338") + 2);
+  const std::regex update(
+      "(\0337(\033\\[(2[6-9]|30);[0-9]+H|\033\\[[0-9]+C|\033\\[[0-9;]*m|\033\\(B|[^\033])+\0338)+");
+  EXPECT_TRUE(std::regex_match(updates, update)) << updates;
+
   // Above the panel nothing differs from a run in 80 x 25, also with a
   // pull-down open (which shows its keys); the status line names the key.
   ExpectSameScreen(terminal, normal.Terminal());
