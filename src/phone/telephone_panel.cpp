@@ -115,32 +115,45 @@ std::string PanelTitle(const PortStatus& port, const std::optional<OperationProg
   return title;
 }
 
-std::uint64_t TelephonePanel::Generation() {
-  // Everything the picture is made of, folded into one number.
-  std::uint64_t folded = 0;
-  const auto fold = [&folded](std::uint64_t value) {
-    folded = (folded ^ value) * 0x100000001B3ull;
-  };
-  const MenuController& menu = app.menu;
-  fold(app.link.displayGeneration);
-  fold(app.status.Generation());
-  fold(app.chosenPort);
-  fold(static_cast<std::uint64_t>(app.CurrentPortState()));
-  fold(app.Modified() ? 1 : 0);
-  fold(menu.dropOpen ? reinterpret_cast<std::uintptr_t>(menu.dropMark) : 0);
-  return folded;
+namespace {
+
+std::uint64_t Fold(std::uint64_t folded, std::uint64_t value) {
+  return (folded ^ value) * 0x100000001B3ull;
 }
 
-void TelephonePanel::Compose(PanelPicture& picture) {
-  std::string menuKey;
+}  // namespace
+
+std::uint64_t TelephonePanel::StatusGeneration() const {
   const MenuController& menu = app.menu;
-  if (menu.dropOpen && menu.dropMark != nullptr) {
-    menuKey = KeyName(KeyCode{menu.dropMark->keyChar, menu.dropMark->keyScan});
+  std::uint64_t folded = 0;
+  folded = Fold(folded, app.status.Generation());
+  folded = Fold(folded, app.chosenPort);
+  folded = Fold(folded, static_cast<std::uint64_t>(app.CurrentPortState()));
+  folded = Fold(folded, app.Modified() ? 1 : 0);
+  return Fold(folded, menu.dropOpen ? reinterpret_cast<std::uintptr_t>(menu.dropMark) : 0);
+}
+
+std::uint64_t TelephonePanel::Generation() {
+  return Fold(StatusGeneration(), app.link.displayGeneration);
+}
+
+void TelephonePanel::Compose(PanelPicture& picture, int rows) {
+  const std::uint64_t generation = StatusGeneration();
+  if (statusComposed != generation) {
+    std::string menuKey;
+    const MenuController& menu = app.menu;
+    if (menu.dropOpen && menu.dropMark != nullptr) {
+      menuKey = KeyName(KeyCode{menu.dropMark->keyChar, menu.dropMark->keyScan});
+    }
+    const PortStatus port = app.Port();
+    DrawStatus(app.status.Text(port, menuKey, app.Modified()), status);
+    status.title = PanelTitle(port, app.status.Progress());
+    statusComposed = generation;
   }
-  const PortStatus port = app.Port();
-  DrawStatus(app.status.Text(port, menuKey, app.Modified()), picture);
-  DrawDisplay(app.link, picture);
-  picture.title = PanelTitle(port, app.status.Progress());
+  if (picture.title != status.title) picture.title = status.title;
+  if (rows >= kPanelStatusRows) picture.rows[0] = status.rows[0];
+  // Without the rows for it the display is not drawn for each byte it gets.
+  if (rows >= kPanelRows) DrawDisplay(app.link, picture);
 }
 
 }  // namespace type7402

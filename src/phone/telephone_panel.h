@@ -29,10 +29,16 @@ class TelephonePanel final : public PanelSource {
  public:
   explicit TelephonePanel(ServiceApp& app) : app(app) {}
   std::uint64_t Generation() override;
-  void Compose(PanelPicture& picture) override;
+  void Compose(PanelPicture& picture, int rows) override;
 
  private:
+  // Everything the status line and the title are made of, folded: they are
+  // made again only when it moves, not for each byte of the display stream.
+  std::uint64_t StatusGeneration() const;
+
   ServiceApp& app;
+  std::optional<std::uint64_t> statusComposed;
+  PanelPicture status;  // its first row and its title
 };
 
 }  // namespace type7402

@@ -34,11 +34,13 @@ struct PanelPicture {
 
 // What fills the panel. The renderer asks for its generation before every
 // frame (so that must be quick) and for the picture only when the
-// generation has moved since the last one.
+// generation, or the number of panel rows the terminal has, has moved since
+// the last one. Compose is given the picture it composed last; it must fill
+// the title and the first `rows` rows, and may leave the others as they are.
 class PanelSource {
  public:
   virtual std::uint64_t Generation() = 0;
-  virtual void Compose(PanelPicture& picture) = 0;
+  virtual void Compose(PanelPicture& picture, int rows) = 0;
 
  protected:
   ~PanelSource() = default;

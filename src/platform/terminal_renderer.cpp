@@ -18,6 +18,13 @@ bool SixteenPairs(ColourMode mode) {
   return mode == ColourMode::kSixteenColours || mode == ColourMode::kPaletteColours;
 }
 
+// How many of the panel's rows a terminal of `rows` rows shows.
+int PanelRowsFor(int rows) {
+  if (rows >= kPanelFirstRow + kPanelRows - 1) return kPanelRows;
+  if (rows >= kPanelFirstRow) return kPanelStatusRows;
+  return 0;
+}
+
 }  // namespace
 
 int TerminalColour(int textColour) {
@@ -83,9 +90,12 @@ void TerminalRenderer::Render(const VideoMemory& video) {
   PanelSource* source = CurrentPanelSource();
   if (source != nullptr) {
     const std::uint64_t generation = source->Generation();
-    if (composedGeneration != generation) {
-      source->Compose(next);
+    const bool fits = canvas.Columns() >= kScreenColumns && canvas.Rows() >= kScreenRows;
+    const int rows = fits ? PanelRowsFor(canvas.Rows()) : 0;
+    if (composedGeneration != generation || composedRows != rows) {
+      source->Compose(next, rows);
       composedGeneration = generation;
+      composedRows = rows;
     }
   }
 
@@ -151,13 +161,7 @@ void TerminalRenderer::Render(const VideoMemory& video) {
 }
 
 bool TerminalRenderer::RenderPanel(std::uint64_t now) {
-  const int rows = canvas.Rows();
-  int wanted = 0;
-  if (rows >= kPanelFirstRow + kPanelRows - 1) {
-    wanted = kPanelRows;
-  } else if (rows >= kPanelFirstRow) {
-    wanted = kPanelStatusRows;
-  }
+  const int wanted = PanelRowsFor(canvas.Rows());
   panelDueMs.reset();
   if (wanted == 0) {
     panelRowsShown = 0;

@@ -128,6 +128,7 @@ class TerminalRenderer final : public WaitSource {
   std::function<std::uint64_t()> nowMs;
   PanelPicture next;
   std::optional<std::uint64_t> composedGeneration;
+  int composedRows = 0;
   std::array<PanelRow, kPanelRows> panelShown{};
   int panelRowsShown = 0;  // 0: nothing of the panel on the terminal
   std::uint64_t panelAtMs = 0;

@@ -204,7 +204,7 @@ class FixedPanel : public PanelSource {
   FixedPanel() { SetPanelSource(this); }
   ~FixedPanel() { SetPanelSource(nullptr); }
   std::uint64_t Generation() override { return generation; }
-  void Compose(PanelPicture& out) override { out = picture; }
+  void Compose(PanelPicture& out, int /*rows*/) override { out = picture; }
   void Write(int row, int column, std::string_view text, std::uint8_t attribute = 7) {
     ++generation;
     for (std::size_t i = 0; i < text.size(); ++i) {
