@@ -100,10 +100,7 @@ void CheckValues(const DisplayState& state) {
 
 // A phone link with COM1 open on its own line and clock.
 struct Line {
-  Line() {
-    ClearPortTable();
-    FUZZ_CHECK(link.OpenPort(1));
-  }
+  Line() { FUZZ_CHECK(link.OpenPort(1)); }
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};

@@ -61,7 +61,7 @@ FileNameAnswer AskFileName(DialogSet& dialogs, FileNameSlots& slots, bool save, 
     return {true, slots.names[0]};
   }
   std::string& name = slots.names[static_cast<std::size_t>(kind)];
-  InputDevice& input = Input();
+  InputDevice& input = dialogs.input;
   VideoMemory& video = *Platform().video;
 
   ZoneList zones;

@@ -40,10 +40,9 @@ void WriteVerdict(VideoMemory& video, const std::optional<bool>& verdict, std::s
   video.Write(kLineEnd);
 }
 
-void ShowAndWait() {
-  InputDevice& input = Input();
+void ShowAndWait(InputDevice& input) {
   input.ShowPointer();
-  WaitAnyKey();
+  WaitAnyKey(input);
   input.HidePointer();
 }
 
@@ -98,7 +97,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
   box.captions = false;
   const CompareResult result = CompareOperation(link, memory, areas, box);
   if (result.code == MessageCode::kNone) {
-    ShowAndWait();
+    ShowAndWait(input);
   } else {
     dialogs.ShowError(result.code);
   }
@@ -121,7 +120,7 @@ void ServiceApp::ShowEsn() {
     video.Write("Hex. : Not readable");
     video.Write(kLineEnd);
     video.Write("Press Any Key ... ");
-    ShowAndWait();
+    ShowAndWait(input);
   } else {
     dialogs.ShowError(result.code);
   }
@@ -142,7 +141,7 @@ void ServiceApp::ShowAbout() {
     video.Write(kLines[i]);
     if (i + 1 < kLines.size()) video.Write(kLineEnd);
   }
-  ShowAndWait();
+  ShowAndWait(input);
   dialogs.CloseAboutBox();
 }
 

@@ -4,7 +4,8 @@
 
 namespace type7402 {
 
-ServiceApp::ServiceApp(const Settings& runSettings) : settings(runSettings) {
+ServiceApp::ServiceApp(const Settings& runSettings, Screen& drawOn, InputDevice& readFrom)
+    : settings(runSettings), screen(drawOn), input(readFrom) {
   link.SetDelayFactor(settings.delayFactor);
   input.SetIdleHook([this] { link.ServiceDisplay(); });
 }
@@ -27,7 +28,7 @@ bool AskYesNo(ServiceApp& app, OpenBox open, CloseBox close) {
   ZoneList zones;
   app.dialogs.AddYesNoZones(zones, true);
   open();
-  InputDevice& input = Input();
+  InputDevice& input = app.input;
   input.ShowPointer();
   const std::uint8_t answer = AskChoice(app.menu,
                                         "\x1B"

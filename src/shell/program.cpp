@@ -26,7 +26,6 @@
 #include "shell/file_dump.h"
 #include "shell/options.h"
 #include "shell/program_modules.h"
-#include "ui/dialog_set.h"
 
 namespace type7402 {
 namespace {
@@ -94,8 +93,8 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   SerialEmergencyStep serialOnSignal;
 
   ProgramModules modules(settings, !terminal.HasColours(), serial);
-  Dialogs();
-  ServiceApp app(settings);
+  ServiceApp app(settings, modules.TheScreen(), modules.Input());
+  app.link.SetPortTable(&modules.Ports());
   return app.MainLoop() ? std::string() : app.startFailure;
 }
 

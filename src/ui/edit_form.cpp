@@ -81,7 +81,7 @@ void DrawValue(const FieldDef& field) {
   PutText(ValueColumn(field), field.row, text);
 }
 
-std::uint8_t HighlightAttr(std::uint8_t normalAttr) {
+std::uint8_t HighlightAttr(bool monoMode, std::uint8_t normalAttr) {
   return monoMode ? kMonoHighlightAttr : static_cast<std::uint8_t>(normalAttr ^ 0x70);
 }
 
@@ -110,13 +110,13 @@ void EditorController::OpenForm() {
   formWindow.titleColor = kFormTitleColor;
   formWindow.textColor = kFormTextColor;
   formWindow.backColor = kFormBackColor;
-  OpenWindow(formWindow);
+  OpenWindow(menu.screen, formWindow);
   formWindowOpen = true;
 }
 
 void EditorController::CloseForm() {
   if (!formWindowOpen) return;
-  CloseWindow(formWindow);
+  CloseWindow(menu.screen, formWindow);
   formWindowOpen = false;
 }
 
@@ -183,7 +183,7 @@ void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
   if (field == nullptr) return;
   VideoMemory& video = *Platform().video;
   const std::uint8_t normal = ColorAttr(formWindow.textColor, formWindow.backColor);
-  const std::uint8_t highlight = HighlightAttr(normal);
+  const std::uint8_t highlight = HighlightAttr(menu.screen.monoMode, normal);
 
   video.SetTextAttr(highlight);
   DrawValue(*field);

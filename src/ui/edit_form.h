@@ -32,6 +32,6 @@ void DrawValue(const FieldDef& field);
 
 // The attribute of the field being edited: black on light grey in monochrome,
 // otherwise the normal attribute with its background inverted.
-std::uint8_t HighlightAttr(std::uint8_t normalAttr);
+std::uint8_t HighlightAttr(bool monoMode, std::uint8_t normalAttr);
 
 }  // namespace type7402

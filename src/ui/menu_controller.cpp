@@ -2,7 +2,8 @@
 
 namespace type7402 {
 
-MenuController::MenuController(bool hiding) : hideEnabled(hiding), input(Input()) {}
+MenuController::MenuController(Screen& drawOn, InputDevice& readFrom, bool hiding)
+    : hideEnabled(hiding), screen(drawOn), input(readFrom) {}
 
 MenuController::~MenuController() { FreeMenu(); }
 

@@ -8,6 +8,7 @@
 #include "ui/hot_zone.h"
 #include "ui/input_device.h"
 #include "ui/menu_tree.h"
+#include "ui/screen.h"
 #include "ui/text_window.h"
 
 namespace type7402 {
@@ -17,8 +18,8 @@ namespace type7402 {
 // the pair (currentMenu, currentItem) that the main loop dispatches on.
 class MenuController {
  public:
-  // `hiding`: Alt-Z hides pull-down items.
-  explicit MenuController(bool hiding = false);
+  // Draws on `screen`, reads `input`; `hiding`: Alt-Z hides pull-down items.
+  MenuController(Screen& screen, InputDevice& input, bool hiding = false);
   // Frees the menu list from the front.
   ~MenuController();
   MenuController(const MenuController&) = delete;
@@ -71,6 +72,7 @@ class MenuController {
   MenuItem* dropMark = nullptr;
   bool barClearPending = true;
   bool hideEnabled = false;
+  Screen& screen;
   InputDevice& input;
   std::unique_ptr<MenuItem> menuHead;
   bool dropOpen = false;

@@ -13,9 +13,9 @@
 
 namespace type7402 {
 
-MenuColors menuColors = kColorMenuColors;
-
-void InitMenuColors() { menuColors = monoMode ? kMonoMenuColors : kColorMenuColors; }
+void InitMenuColors(Screen& screen) {
+  screen.menuColors = screen.monoMode ? kMonoMenuColors : kColorMenuColors;
+}
 
 namespace {
 
@@ -77,21 +77,21 @@ bool PlaceCursor(VideoMemory& video, int col, int row) {
 }
 
 // One item row of the open pull-down, relative to its interior.
-void DrawItem(const MenuItem& item, bool highlighted) {
+void DrawItem(const MenuColors& colors, const MenuItem& item, bool highlighted) {
   VideoMemory* video = Platform().video;
   if (video == nullptr || !PlaceCursor(*video, item.col, item.row)) return;
   bool filled = false;
   if (highlighted) {
-    const std::uint8_t mark = Attr(*video, menuColors.dropMarkText, menuColors.dropMarkBack);
+    const std::uint8_t mark = Attr(*video, colors.dropMarkText, colors.dropMarkBack);
     filled = WriteClipped(*video, item.text, item.hotLetter, mark, mark);
   } else {
-    const std::uint8_t text = Attr(*video, menuColors.dropText, menuColors.dropBack);
-    const std::uint8_t hot = ColorAttr(menuColors.dropHot, menuColors.dropBack);
+    const std::uint8_t text = Attr(*video, colors.dropText, colors.dropBack);
+    const std::uint8_t hot = ColorAttr(colors.dropHot, colors.dropBack);
     filled = WriteClipped(*video, item.text, item.hotLetter, text, hot);
   }
   if (!filled) video->ClrEol();
-  video->TextColor(menuColors.dropText);
-  video->TextBackground(menuColors.dropBack);
+  video->TextColor(colors.dropText);
+  video->TextBackground(colors.dropBack);
 }
 
 }  // namespace
@@ -185,13 +185,14 @@ void MenuController::DrawBar() {
   VideoMemory* video = Platform().video;
   if (video == nullptr) return;
   video->GotoXY(1, 1);
-  const std::uint8_t barAttr = Attr(*video, menuColors.barText, menuColors.barBack);
+  const std::uint8_t barAttr = Attr(*video, screen.menuColors.barText, screen.menuColors.barBack);
   if (barClearPending) {
     video->ClrEol();
     barClearPending = false;
   }
-  const std::uint8_t hotAttr = ColorAttr(menuColors.barHot, menuColors.barBack);
-  const std::uint8_t markAttr = ColorAttr(menuColors.barMarkText, menuColors.barMarkBack);
+  const std::uint8_t hotAttr = ColorAttr(screen.menuColors.barHot, screen.menuColors.barBack);
+  const std::uint8_t markAttr =
+      ColorAttr(screen.menuColors.barMarkText, screen.menuColors.barMarkBack);
   for (const MenuItem* title = menuHead.get(); title != nullptr; title = title->next.get()) {
     if (!title->IsTitle() || title->shown == 0 || !PlaceCursor(*video, title->col, title->row)) {
       continue;
@@ -218,13 +219,13 @@ void MenuController::OpenDrop() {
   dropWindow.x2 = static_cast<std::uint8_t>(std::min(x1 + kDropWidth, kScreenColumns));
   dropWindow.y2 = static_cast<std::uint8_t>(std::min(y1 + dropCount + 1, kScreenRows));
   dropWindow.title.clear();
-  dropWindow.frameColor = menuColors.dropFrame;
+  dropWindow.frameColor = screen.menuColors.dropFrame;
   dropWindow.titleColor = 0;
-  dropWindow.textColor = menuColors.dropText;
-  dropWindow.backColor = menuColors.dropBack;
+  dropWindow.textColor = screen.menuColors.dropText;
+  dropWindow.backColor = screen.menuColors.dropBack;
   if (dropCount == 0) return;
   input.HidePointer();
-  OpenPullDown(dropWindow);
+  OpenPullDown(screen, dropWindow);
   input.ShowPointer();
   DrawDrop();
   dropOpen = true;
@@ -244,7 +245,7 @@ void MenuController::DrawDrop() {
       if (item->shown == 0) continue;
       const bool highlighted = item->shown == dropPos;
       if (highlighted) mark = item;
-      DrawItem(*item, highlighted);
+      DrawItem(screen.menuColors, *item, highlighted);
     }
     input.ShowPointer();
   } else {
@@ -258,8 +259,8 @@ void MenuController::DrawDrop() {
     }
     if (mark != nullptr && mark != dropMark) {
       input.HidePointer();
-      DrawItem(*dropMark, false);
-      DrawItem(*mark, true);
+      DrawItem(screen.menuColors, *dropMark, false);
+      DrawItem(screen.menuColors, *mark, true);
       input.ShowPointer();
     }
   }
@@ -268,7 +269,7 @@ void MenuController::DrawDrop() {
 
 void MenuController::CloseDrop() {
   input.HidePointer();
-  CloseWindow(dropWindow);
+  CloseWindow(screen, dropWindow);
   input.ShowPointer();
   dropOpen = false;
 }

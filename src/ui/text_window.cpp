@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 #include <string_view>
-#include <vector>
 
 #include "platform/services.h"
 #include "ui/screen.h"
@@ -42,46 +41,9 @@ constexpr std::uint32_t kGrowStepPauseMs = 10;
 // runs out): closing such a window repaints its area with the backdrop.
 constexpr std::size_t kSavedCellBudget = 16 * kScreenColumns * kScreenRows;
 
-struct Rect {
-  int x1 = 1;
-  int y1 = 1;
-  int x2 = 0;
-  int y2 = 0;
-
-  bool Empty() const { return x1 > x2 || y1 > y2; }
-  std::size_t CellCount() const {
-    return Empty() ? 0
-                   : static_cast<std::size_t>(x2 - x1 + 1) * static_cast<std::size_t>(y2 - y1 + 1);
-  }
-};
-
-struct SavedScreen {
-  // The text window, attribute and cursor (within the window) of before.
-  Rect window;
-  std::uint8_t textAttr = 7;
-  int cursorX = 1;
-  int cursorY = 1;
-  // The saved rectangle and its cells, row by row; no cells when they could
-  // not be kept.
-  Rect area;
-  std::vector<Cell> cells;
-};
-
-struct SavedStack {
-  std::vector<SavedScreen> entries;
-  std::size_t savedCells = 0;
-  // Windows opened while not even an entry could be recorded.
-  std::size_t unrecorded = 0;
-};
-
-SavedStack& Saved() {
-  static SavedStack stack;
-  return stack;
-}
-
-Rect ClipToScreen(int x1, int y1, int x2, int y2) {
-  return Rect{std::max(x1, 1), std::max(y1, 1), std::min(x2, kScreenColumns),
-              std::min(y2, kScreenRows)};
+WindowRect ClipToScreen(int x1, int y1, int x2, int y2) {
+  return WindowRect{std::max(x1, 1), std::max(y1, 1), std::min(x2, kScreenColumns),
+                    std::min(y2, kScreenRows)};
 }
 
 // Writes `count` copies of a character, dropping what falls off the screen.
@@ -125,10 +87,10 @@ void DrawFrame(VideoMemory& video, const FrameChars& frame, int left, int top, i
   }
 }
 
-void SaveArea(VideoMemory& video, const WindowSpec& spec) {
-  SavedStack& stack = Saved();
-  SavedScreen entry;
-  entry.window = Rect{video.WindowX1(), video.WindowY1(), video.WindowX2(), video.WindowY2()};
+void SaveArea(Screen& screen, VideoMemory& video, const WindowSpec& spec) {
+  WindowStack& stack = screen.windows;
+  SavedWindow entry;
+  entry.window = WindowRect{video.WindowX1(), video.WindowY1(), video.WindowX2(), video.WindowY2()};
   entry.textAttr = video.TextAttr();
   entry.cursorX = video.WhereX();
   entry.cursorY = video.WhereY();
@@ -172,8 +134,8 @@ std::uint8_t ColorAttr(std::uint8_t foreground, std::uint8_t background) {
   return static_cast<std::uint8_t>(blink | ((background & 0x07) << 4) | (foreground & 0x0F));
 }
 
-void OpenWindow(WindowSpec& spec) {
-  if (monoMode) {
+void OpenWindow(Screen& screen, WindowSpec& spec) {
+  if (screen.monoMode) {
     spec.frameColor = kMonoFrameColor;
     spec.titleColor = kMonoTitleColor;
     spec.textColor = static_cast<std::uint8_t>(kMonoTextColor |
@@ -182,7 +144,7 @@ void OpenWindow(WindowSpec& spec) {
   }
   VideoMemory* video = Platform().video;
   if (video == nullptr) return;
-  SaveArea(*video, spec);
+  SaveArea(screen, *video, spec);
 
   // The frame is written cell by cell, clipped to the screen, so that no
   // frame, not even one in the bottom-right corner, can scroll the screen.
@@ -194,7 +156,7 @@ void OpenWindow(WindowSpec& spec) {
       DrawFrame(*video, kDoubleFrame, spec.x1 + left - 1, spec.y1 + top - 1, spec.x1 + right - 1,
                 spec.y1 + bottom - 1, fullMiddle, frameAttr);
     };
-    if (instantWindows) {
+    if (screen.instantWindows) {
       draw(1, 1, w, h, true);
     } else {
       int left = std::max(w / 2, 1);
@@ -226,10 +188,10 @@ void OpenWindow(WindowSpec& spec) {
   FinishOpen(*video, spec);
 }
 
-void OpenPullDown(const WindowSpec& spec) {
+void OpenPullDown(Screen& screen, const WindowSpec& spec) {
   VideoMemory* video = Platform().video;
   if (video == nullptr) return;
-  SaveArea(*video, spec);
+  SaveArea(screen, *video, spec);
   if (spec.x1 <= spec.x2 && spec.y1 <= spec.y2) {
     DrawFrame(*video, kSingleFrame, spec.x1, spec.y1, spec.x2, spec.y2, true,
               ColorAttr(spec.frameColor, spec.backColor));
@@ -237,24 +199,24 @@ void OpenPullDown(const WindowSpec& spec) {
   FinishOpen(*video, spec);
 }
 
-bool CloseWindow(WindowSpec& spec) {
-  SavedStack& stack = Saved();
+bool CloseWindow(Screen& screen, WindowSpec& spec) {
+  WindowStack& stack = screen.windows;
   VideoMemory* video = Platform().video;
   if (stack.unrecorded > 0) {
     // Nothing was recorded for this window: its area goes back to the
     // backdrop, as far as the current text window tells where it is.
     --stack.unrecorded;
     if (video != nullptr) {
-      const Rect area = ClipToScreen(video->WindowX1() - 1, video->WindowY1() - 1,
-                                     video->WindowX2() + 1, video->WindowY2() + 1);
+      const WindowRect area = ClipToScreen(video->WindowX1() - 1, video->WindowY1() - 1,
+                                           video->WindowX2() + 1, video->WindowY2() + 1);
       for (int row = area.y1; row <= area.y2; ++row) {
-        PutRun(*video, area.x1, row, kBackdropChar, area.x2 - area.x1 + 1, backdropAttr);
+        PutRun(*video, area.x1, row, kBackdropChar, area.x2 - area.x1 + 1, screen.backdropAttr);
       }
     }
     return true;
   }
   if (stack.entries.empty()) return false;
-  SavedScreen& entry = stack.entries.back();
+  SavedWindow& entry = stack.entries.back();
   // The area restored is the one that was saved, whatever the text window has
   // become since, so the saved cells always fit the rectangle they fill.
   spec.x1 = static_cast<std::uint8_t>(entry.area.x1);
@@ -266,7 +228,8 @@ bool CloseWindow(WindowSpec& spec) {
     std::size_t i = 0;
     for (int row = entry.area.y1; row <= entry.area.y2; ++row) {
       for (int column = entry.area.x1; column <= entry.area.x2; ++column) {
-        video->CellAt(column, row) = kept ? entry.cells[i++] : Cell{kBackdropChar, backdropAttr};
+        video->CellAt(column, row) =
+            kept ? entry.cells[i++] : Cell{kBackdropChar, screen.backdropAttr};
       }
     }
     video->Window(entry.window.x1, entry.window.y1, entry.window.x2, entry.window.y2);
@@ -278,13 +241,13 @@ bool CloseWindow(WindowSpec& spec) {
   return true;
 }
 
-std::size_t SavedAreaCount() {
-  const SavedStack& stack = Saved();
+std::size_t SavedAreaCount(const Screen& screen) {
+  const WindowStack& stack = screen.windows;
   return stack.entries.size() + stack.unrecorded;
 }
 
-void ClearSavedAreas() {
-  SavedStack& stack = Saved();
+void ClearSavedAreas(Screen& screen) {
+  WindowStack& stack = screen.windows;
   stack.entries.clear();
   stack.savedCells = 0;
   stack.unrecorded = 0;

@@ -110,10 +110,7 @@ class BenchDirectory {
 // screen, the patient technician, a fixed date and an empty directory.
 struct GoldenBench {
   GoldenBench() {
-    monoMode = false;
-    instantWindows = true;
-    ClearSavedAreas();
-    ClearPortTable();
+    textScreen.instantWindows = true;
     clock.limitUs = 30ull * 60ull * 1000000ull;  // a missing key ends the run, not the suite
     opened = app->link.OpenPort(1);
   }
@@ -127,8 +124,10 @@ struct GoldenBench {
   FixedCalendar calendar{Date{2010, 1, 20}};
   ScopedPlatform platform{Services{&driver, &clock, &keyboard, &mouse, &video, &calendar}};
   InputModule inputModule;
+  Screen textScreen;
   ScriptedPhone phone{clock, driver};
-  std::unique_ptr<ServiceApp> app = std::make_unique<ServiceApp>();
+  std::unique_ptr<ServiceApp> app =
+      std::make_unique<ServiceApp>(Settings{}, textScreen, inputModule.device);
   bool opened = false;
 };
 

@@ -59,7 +59,6 @@ class RecordingObserver : public OperationObserver {
 class OperationCoreTest : public ::testing::Test {
  protected:
   OperationCoreTest() {
-    ClearPortTable();
     clock.limitUs = 10ull * 60ull * 1000000ull;
     memory.customerData.fill(0xEE);
     memory.alternativeTexts.fill(0x30);

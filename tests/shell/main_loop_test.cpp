@@ -96,7 +96,7 @@ class MainLoopTest : public ::testing::Test {
     Settings settings = ParseOptions(parameters).settings;
     settings.dataDirectory = dataDirectory;
     ProgramModules modules(settings, false, serial);
-    ServiceApp app(settings);
+    ServiceApp app(settings, modules.TheScreen(), modules.Input());
     ranToQuit = app.MainLoop();
     startFailure = app.startFailure;
     return seen;

@@ -80,8 +80,9 @@ TEST_F(ProgramModulesTest, StartUpStepsTakeTheirSwitches) {
     EXPECT_EQ(Platform().serial, &serial);
     EXPECT_EQ(video.CellAt(1, 2).character, kBackdropChar);
     EXPECT_EQ(video.CellAt(80, 25).attribute, c.backdrop);
-    EXPECT_EQ(menuColors.barBack, c.monoMenus ? kMonoMenuColors.barBack : kColorMenuColors.barBack);
-    EXPECT_EQ(Input().present, c.mousePresent);
+    EXPECT_EQ(modules.TheScreen().menuColors.barBack,
+              c.monoMenus ? kMonoMenuColors.barBack : kColorMenuColors.barBack);
+    EXPECT_EQ(modules.Input().present, c.mousePresent);
   }
 }
 
@@ -89,8 +90,9 @@ TEST_F(ProgramModulesTest, ExitStepsRunInReverseOrder) {
   SerialPortService service;
   {
     ProgramModules modules(Settings{}, false, serial);
+    service.SetPortTable(&modules.Ports());
     ASSERT_TRUE(service.OpenPort(2));
-    Input().ShowPointer();
+    modules.Input().ShowPointer();
     exitLog.clear();
   }
   const std::vector<std::string> expected = {"close port 2", "mouse hidden on a cleared screen"};

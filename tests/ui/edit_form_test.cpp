@@ -105,7 +105,7 @@ TEST_F(ScreenTest, FieldsDrawTheirLabelAndValue) {
 class EditFormTest : public ScreenTest {
  protected:
   EditFormTest() {
-    instantWindows = true;
+    screen.instantWindows = true;
     clock.limitUs = 60ull * 1000000ull;  // a form that never ends fails quickly
 
     auto title1 = Entry(kMenuTitle, 1, "About", 2, AltLetterKey('A'));
@@ -204,7 +204,7 @@ class EditFormTest : public ScreenTest {
   }
 
   InputModule inputModule;
-  MenuController menu;
+  MenuController menu{screen, inputModule.device};
   EditorController app{menu};
   std::array<std::uint8_t, 77> customer{};
   std::array<FieldCountryRecord, 8> country{};
@@ -226,7 +226,7 @@ TEST_F(EditFormTest, OpensCentredAndDrawsItsFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    monoMode = c.mono;
+    screen.monoMode = c.mono;
     FillPattern();
     const VideoMemory before = video;
     const std::vector<Pause> pauses = RunForm({[] {}, Keys({kKeyEsc})});
@@ -256,7 +256,7 @@ TEST_F(EditFormTest, OpensCentredAndDrawsItsFields) {
               (ScreenPosition{25, 8}));
     // Esc closes the form and gives back the screen.
     EXPECT_EQ(app.currentField, 0);
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(screen), 0u);
     for (int i = 0; i < kScreenColumns * kScreenRows; ++i) {
       ASSERT_EQ(video.At(i), before.At(i)) << "cell " << i;
     }
@@ -441,7 +441,7 @@ TEST_F(EditFormTest, MenuShortcutsEndTheForm) {
     EXPECT_EQ(pauses.size(), 0u);  // it never waited
     EXPECT_EQ(menu.currentMenu, c.menu);
     EXPECT_EQ(menu.currentItem, c.item);
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(screen), 0u);
     EXPECT_EQ(ScreenText(video), ScreenText(before));
   }
 }
@@ -486,7 +486,7 @@ TEST_F(EditFormTest, FormWithoutAFieldToEditEndsWithoutWaiting) {
     EXPECT_EQ(clock.IdleWaitCount(), waits);
     EXPECT_EQ(app.currentField, 0);
     EXPECT_EQ(menu.currentItem, c.item);
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(screen), 0u);
     EXPECT_EQ(ScreenText(video), ScreenText(before));
   }
 }
@@ -519,7 +519,7 @@ TEST_F(EditFormTest, DamagedFieldsStayInsideTheWindow) {
   EXPECT_EQ(pauses[3].currentField, 1);  // five characters filled it, on to field 1
   EXPECT_EQ(RowText(pauses[3].screen, 3, 12, 16), "ABCDE");
   EXPECT_EQ(customer, customerBefore);
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(screen), 0u);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(WindowFrameTest, FrameGrowsFromTheCentreOneStepPerPause) {
       ExpectOnlyFrame(steps.back());
     });
     WindowSpec spec = c.spec;
-    OpenWindow(spec);
+    OpenWindow(screen, spec);
     clock.SetBeforeWait(nullptr);
 
     ASSERT_EQ(steps.size(), c.sizes.size());
@@ -108,24 +108,24 @@ TEST_F(WindowFrameTest, FrameGrowsFromTheCentreOneStepPerPause) {
       EXPECT_LE(steps[i].y2, c.spec.y2);
     }
     WindowSpec closing;
-    ASSERT_TRUE(CloseWindow(closing));
+    ASSERT_TRUE(CloseWindow(screen, closing));
   }
 }
 
 TEST_F(WindowFrameTest, InstantWindowIsDrawnOnceAtFullSize) {
-  instantWindows = true;
+  screen.instantWindows = true;
   FillDots();
   WindowSpec spec{10, 5, 39, 10, "", 15, 14, 15, 7};
-  OpenWindow(spec);
+  OpenWindow(screen, spec);
   EXPECT_EQ(clock.DelayCount(), 0u);
   ExpectOnlyFrame(Frame{10, 5, 39, 10});
 }
 
 TEST_F(WindowFrameTest, OpenDrawsTitleAndLeavesTheInsideAsTextWindow) {
-  instantWindows = true;
+  screen.instantWindows = true;
   FillDots();
   WindowSpec spec{2, 19, 12, 22, " ERROR ", 15, 14, 143, 4};
-  OpenWindow(spec);
+  OpenWindow(screen, spec);
   EXPECT_EQ(BoxText(video, 1, 18, 13, 23), Cp437(".............\n"
                                                  ".╔ ERROR ══╗.\n"
                                                  ".║         ║.\n"
@@ -145,8 +145,8 @@ TEST_F(WindowFrameTest, OpenDrawsTitleAndLeavesTheInsideAsTextWindow) {
 }
 
 TEST_F(WindowFrameTest, MonochromeColoursReplaceTheSpecsForGood) {
-  monoMode = true;
-  instantWindows = true;
+  screen.monoMode = true;
+  screen.instantWindows = true;
   struct Case {
     std::uint8_t textColor;
     std::uint8_t monoTextColor;
@@ -155,7 +155,7 @@ TEST_F(WindowFrameTest, MonochromeColoursReplaceTheSpecsForGood) {
   for (const Case c : {Case{143, 135, 0x87}, Case{15, 7, 0x07}}) {
     SCOPED_TRACE(int(c.textColor));
     WindowSpec spec{20, 8, 60, 20, " SELECT COM PORT ", 15, 14, c.textColor, 2};
-    OpenWindow(spec);
+    OpenWindow(screen, spec);
     EXPECT_EQ(spec.frameColor, 7);
     EXPECT_EQ(spec.titleColor, 15);
     EXPECT_EQ(spec.textColor, c.monoTextColor);
@@ -163,34 +163,34 @@ TEST_F(WindowFrameTest, MonochromeColoursReplaceTheSpecsForGood) {
     EXPECT_TRUE(AllAttributes(video, 20, 8, 20, 20, 0x07)) << "frame light grey on black";
     EXPECT_TRUE(AllAttributes(video, 21, 8, 37, 8, 0x0F)) << "title white";
     EXPECT_EQ(video.TextAttr(), c.textAttr);
-    ASSERT_TRUE(CloseWindow(spec));
+    ASSERT_TRUE(CloseWindow(screen, spec));
   }
 }
 
 TEST_F(WindowFrameTest, FramesAtTheScreenEdgesNeverScroll) {
   for (const bool instant : {true, false}) {
     SCOPED_TRACE(instant ? "instant" : "growing");
-    instantWindows = instant;
+    screen.instantWindows = instant;
     FillPattern();
     const std::string before = BoxText(video, 1, 1, 80, 19);
     WindowSpec spec{51, 20, 80, 25, " X ", 15, 14, 15, 1};
-    OpenWindow(spec);
+    OpenWindow(screen, spec);
     EXPECT_EQ(BoxText(video, 1, 1, 80, 19), before);
     EXPECT_EQ(video.CellAt(51, 20).character, 201);
     EXPECT_EQ(video.CellAt(80, 20).character, 187);
     EXPECT_EQ(video.CellAt(51, 25).character, 200);
     EXPECT_EQ(video.CellAt(80, 25).character, 188);
     EXPECT_EQ(RowText(video, 22, 51, 80), Cp437("║                            ║"));
-    ASSERT_TRUE(CloseWindow(spec));
+    ASSERT_TRUE(CloseWindow(screen, spec));
   }
 }
 
 TEST_F(WindowFrameTest, PullDownPastColumnSixtyIsClippedAtTheEdge) {
-  monoMode = true;  // pull-downs keep their colours even so
+  screen.monoMode = true;  // pull-downs keep their colours even so
   FillDots();
   // Title at column 65: frame from 64 to 80 instead of 64 + 21, three items.
   const WindowSpec spec{64, 2, 80, 6, "ignored", 0, 0, 14, 1};
-  OpenPullDown(spec);
+  OpenPullDown(screen, spec);
   EXPECT_EQ(BoxText(video, 63, 1, 80, 7), Cp437("..................\n"
                                                 ".┌───────────────┐\n"
                                                 ".│               │\n"
