@@ -51,6 +51,8 @@ int main() {
 
   long waits = 0;
   Measure("idle wait alone", [&] {
+    // Counting ticks, as the link's waits do: only then does the tick wake it.
+    const Clock::TickWait counting(clock);
     std::uint16_t last = clock.Ticks();
     int ticksSeen = 0;
     while (ticksSeen < kTicksToWait) {

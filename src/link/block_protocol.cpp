@@ -92,6 +92,7 @@ Clock& TheClock() { return *Platform().clock; }
 template <typename Take>
 bool WatchBytes(SerialPortService& link, std::uint16_t ticks, Take take) {
   Clock& clock = TheClock();
+  const Clock::TickWait counting(clock);
   for (std::uint16_t i = 0; i < ticks; ++i) {
     const std::uint16_t noted = clock.Ticks();
     while (clock.Ticks() == noted) {
@@ -110,6 +111,7 @@ bool WatchBytes(SerialPortService& link, std::uint16_t ticks, Take take) {
 
 void BlockProtocol::WaitTicks(std::uint16_t ticks) {
   Clock& clock = TheClock();
+  const Clock::TickWait counting(clock);
   for (std::uint16_t i = 0; i < ticks; ++i) {
     const std::uint16_t noted = clock.Ticks();
     do {

@@ -16,9 +16,25 @@ class Clock {
   // Really sleeps (after the screen has been rendered).
   virtual void DelayMs(std::uint32_t pauseMs) = 0;
   // Blocks until a key or mouse event, a received serial byte, room for queued
-  // serial bytes, or the next tick boundary, whichever comes first. Callers
-  // use it wherever a poll found nothing, so no loop spins.
+  // serial bytes, a wait source's own deadline, or, while a TickWait is
+  // running, the next tick boundary, whichever comes first. Callers use it
+  // wherever a poll found nothing, so no loop spins; at rest, with nothing
+  // counting ticks, the program sleeps until something arrives.
   virtual void IdleWait() = 0;
+
+  // Marks a wait that counts ticks for its lifetime: only then does IdleWait
+  // wake at tick boundaries. Nests.
+  class TickWait {
+   public:
+    explicit TickWait(Clock& clock) : clock(clock) { ++clock.tickWaits; }
+    ~TickWait() { --clock.tickWaits; }
+    TickWait(const TickWait&) = delete;
+    TickWait& operator=(const TickWait&) = delete;
+
+   private:
+    Clock& clock;
+  };
+  bool CountingTicks() const { return tickWaits > 0; }
 
   // Called before every wait and delay: the screen renderer hooks in here.
   void SetBeforeWait(std::function<void()> hook) { beforeWait = std::move(hook); }
@@ -30,6 +46,7 @@ class Clock {
 
  private:
   std::function<void()> beforeWait;
+  int tickWaits = 0;
 };
 
 }  // namespace type7402

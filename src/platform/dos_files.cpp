@@ -266,14 +266,36 @@ std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
   if (fd < 0) return -1;
   std::size_t filled = 0;
   while (filled < buffer.size()) {
-    const ssize_t n = read(fd, buffer.data() + filled, buffer.size() - filled);
+    if (aheadFrom < aheadTo) {
+      const std::size_t n = std::min(aheadTo - aheadFrom, buffer.size() - filled);
+      std::copy_n(readAhead.begin() + static_cast<std::ptrdiff_t>(aheadFrom), n,
+                  buffer.begin() + static_cast<std::ptrdiff_t>(filled));
+      aheadFrom += n;
+      filled += n;
+      continue;
+    }
+    if (atEnd) break;
+    // A request as large as the read-ahead goes straight into the caller's buffer.
+    const std::size_t wanted = buffer.size() - filled;
+    const bool direct = wanted >= kReadAheadBytes;
+    if (!direct && readAhead.empty()) readAhead.resize(kReadAheadBytes);
+    std::uint8_t* into = direct ? buffer.data() + filled : readAhead.data();
+    const ssize_t n = read(fd, into, direct ? wanted : readAhead.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       failure = errno;
       return -1;
     }
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
+    if (n == 0) {
+      atEnd = true;
+      break;
+    }
+    if (direct) {
+      filled += static_cast<std::size_t>(n);
+    } else {
+      aheadFrom = 0;
+      aheadTo = static_cast<std::size_t>(n);
+    }
   }
   return static_cast<std::ptrdiff_t>(filled);
 }
@@ -283,6 +305,8 @@ std::string DosInputFile::FailureText() const {
 }
 
 bool DosInputFile::Close() {
+  aheadFrom = aheadTo = 0;
+  atEnd = false;
   if (fd < 0) return true;
   const int result = close(fd);
   fd = -1;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace type7402 {
 
@@ -28,7 +29,9 @@ class DosInputFile {
   bool Open(std::string_view dosName);
   // Fills `buffer` as far as the file goes; returns the number of bytes
   // read (less than the buffer's size at the end of the file), or -1 when
-  // reading failed.
+  // reading failed. Small reads are served from a read-ahead of
+  // kReadAheadBytes, so a file of fixed records costs one read(2) per
+  // kReadAheadBytes, not one per record.
   std::ptrdiff_t Read(std::span<std::uint8_t> buffer);
   // False when the close reported an error.
   bool Close();
@@ -42,11 +45,17 @@ class DosInputFile {
   const std::string& Path() const { return path; }
   int Error() const;
 
+  static constexpr std::size_t kReadAheadBytes = 65536;
+
  private:
   int fd = -1;
   std::string path;
   int failure = 0;  // errno of the failed call; kNotRegularFile for a device or a pipe
   static constexpr int kNotRegularFile = -1;
+  std::vector<std::uint8_t> readAhead;
+  std::size_t aheadFrom = 0;  // the next unread byte of readAhead
+  std::size_t aheadTo = 0;    // the end of what readAhead holds
+  bool atEnd = false;
 };
 
 // A file saved by its DOS name, replacing any earlier file atomically: the

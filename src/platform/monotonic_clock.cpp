@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "platform/wait_source.h"
@@ -27,37 +28,62 @@ struct PollSet {
   std::vector<WaitSource*> sources;  // sources[i] owns fds[i]
 };
 
-// `readInterest` is false during delays: then only queued output is
-// serviced, so a source that leaves its input unread cannot turn the delay
-// into a spin.
-PollSet CollectSources(bool readInterest) {
-  PollSet set;
-  for (WaitSource* source : WaitSources()) {
-    const int fd = source->WaitFd();
-    if (fd < 0) continue;
-    short events = 0;
-    if (readInterest && source->WantsRead()) events |= POLLIN;
-    if (source->WantsWrite()) events |= POLLOUT;
-    if (events == 0) continue;
-    set.fds.push_back(pollfd{fd, events, 0});
-    set.sources.push_back(source);
+// The set of one wait. Waits reuse one set so that waiting allocates
+// nothing; a wait begun from inside a source's handler gets its own.
+class WaitSet {
+ public:
+  // `readInterest` is false during delays: then only queued output is
+  // serviced, so a source that leaves its input unread cannot turn the
+  // delay into a spin.
+  explicit WaitSet(bool readInterest) : set(busy ? own : shared) {
+    claimed = !busy;
+    busy = true;
+    set.fds.clear();
+    set.sources.clear();
+    for (WaitSource* source : WaitSources()) {
+      const int fd = source->WaitFd();
+      if (fd < 0) continue;
+      short events = 0;
+      if (readInterest && source->WantsRead()) events |= POLLIN;
+      if (source->WantsWrite()) events |= POLLOUT;
+      if (events == 0) continue;
+      set.fds.push_back(pollfd{fd, events, 0});
+      set.sources.push_back(source);
+    }
   }
-  return set;
-}
+  ~WaitSet() {
+    if (claimed) busy = false;
+  }
+  WaitSet(const WaitSet&) = delete;
+  WaitSet& operator=(const WaitSet&) = delete;
+
+  PollSet& Get() { return set; }
+
+ private:
+  static inline PollSet shared;
+  static inline bool busy = false;
+  PollSet own;
+  PollSet& set;
+  bool claimed = false;
+};
 
 bool StillRegistered(WaitSource* source) {
   const auto sources = WaitSources();
   return std::find(sources.begin(), sources.end(), source) != sources.end();
 }
 
-// Blocks in ppoll until a descriptor is ready or `deadlineNs` (monotonic) is
-// reached, then lets each ready source handle its descriptor.
-void PollUntil(PollSet& set, std::uint64_t deadlineNs) {
-  const std::uint64_t now = MonotonicClock::NowNs();
-  const std::uint64_t waitNs = deadlineNs > now ? deadlineNs - now : 0;
-  const timespec timeout{static_cast<time_t>(waitNs / kNsPerSecond),
-                         static_cast<long>(waitNs % kNsPerSecond)};
-  const int ready = ppoll(set.fds.data(), set.fds.size(), &timeout, nullptr);
+// Blocks in ppoll until a descriptor is ready, a signal arrives or
+// `deadlineNs` (monotonic, none: no limit) is reached, then lets each ready
+// source handle its descriptor.
+void PollUntil(PollSet& set, std::optional<std::uint64_t> deadlineNs) {
+  timespec timeout{};
+  if (deadlineNs) {
+    const std::uint64_t now = MonotonicClock::NowNs();
+    const std::uint64_t waitNs = *deadlineNs > now ? *deadlineNs - now : 0;
+    timeout = timespec{static_cast<time_t>(waitNs / kNsPerSecond),
+                       static_cast<long>(waitNs % kNsPerSecond)};
+  }
+  const int ready = ppoll(set.fds.data(), set.fds.size(), deadlineNs ? &timeout : nullptr, nullptr);
   if (ready <= 0) return;  // time-out, or a signal: the caller polls again
   for (std::size_t i = 0; i < set.fds.size(); ++i) {
     const short revents = set.fds[i].revents;
@@ -97,22 +123,24 @@ void MonotonicClock::DelayMs(std::uint32_t pauseMs) {
   // Keep the serial transmit queues draining while the program pauses, as
   // the interrupt-driven driver did.
   while (NowNs() < deadline) {
-    PollSet set = CollectSources(false);
-    PollUntil(set, deadline);
+    WaitSet set(false);
+    PollUntil(set.Get(), deadline);
   }
 }
 
 void MonotonicClock::IdleWait() {
   RunBeforeWait();
   const std::uint64_t now = NowNs();
-  std::uint64_t deadline = TickStartNs(TicksAt(now) + 1);
+  std::optional<std::uint64_t> deadline;
+  if (CountingTicks()) deadline = TickStartNs(TicksAt(now) + 1);
   for (WaitSource* source : WaitSources()) {
     if (const auto dueMs = source->NextDeadlineMs()) {
-      deadline = std::min(deadline, now + std::uint64_t{*dueMs} * kNsPerMs);
+      const std::uint64_t due = now + std::uint64_t{*dueMs} * kNsPerMs;
+      deadline = deadline ? std::min(*deadline, due) : due;
     }
   }
-  PollSet set = CollectSources(true);
-  PollUntil(set, deadline);
+  WaitSet set(true);
+  PollUntil(set.Get(), deadline);
 }
 
 }  // namespace type7402

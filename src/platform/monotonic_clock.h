@@ -8,8 +8,8 @@ namespace type7402 {
 
 // The real clock: the PC timer tick derived from CLOCK_MONOTONIC, delays that
 // really sleep, and an idle wait that blocks in poll() on every registered
-// wait source until one is ready, a source deadline passes, or the tick
-// changes.
+// wait source until one is ready, a source deadline passes, or (while a
+// tick wait runs) the tick changes.
 class MonotonicClock final : public Clock {
  public:
   std::uint16_t Ticks() override;

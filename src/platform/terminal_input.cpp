@@ -20,7 +20,8 @@ TerminalInput::TerminalInput(int fd, bool mousePresent, bool utf8Input,
     : fd(fd), mousePresent(mousePresent), nowMs(std::move(nowMs)), decoder(utf8Input) {}
 
 bool TerminalInput::ReadKey(KeyCode& key) {
-  Pump();
+  if (!drained) Pump();
+  TakeEvents();
   if (keys.empty()) return false;
   key = keys.front();
   keys.pop_front();
@@ -29,7 +30,8 @@ bool TerminalInput::ReadKey(KeyCode& key) {
 }
 
 void TerminalInput::Read(std::uint16_t& x, std::uint16_t& y, std::uint16_t& buttons) {
-  Pump();
+  if (!drained) Pump();
+  TakeEvents();
   if (clickedButtons != 0 && nowMs() - clickAtMs > kClickHoldMs) clickedButtons = 0;
   x = pointerX;
   y = pointerY;
@@ -38,7 +40,10 @@ void TerminalInput::Read(std::uint16_t& x, std::uint16_t& y, std::uint16_t& butt
 }
 
 void TerminalInput::OnReady(bool readable, bool) {
-  if (readable) Pump();
+  if (!readable) return;
+  drained = false;
+  Pump();
+  TakeEvents();
 }
 
 std::optional<std::uint32_t> TerminalInput::NextDeadlineMs() const {
@@ -54,7 +59,10 @@ void TerminalInput::Pump() {
     pollfd ready{fd, POLLIN, 0};
     const int polled = poll(&ready, 1, 0);
     if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) break;
+    if (polled <= 0) {
+      drained = polled == 0;
+      break;
+    }
     const ssize_t count = read(fd, buffer.data(), buffer.size());
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && errno == EAGAIN) break;
@@ -65,8 +73,15 @@ void TerminalInput::Pump() {
       break;
     }
     decoder.Feed(std::span(buffer.data(), static_cast<std::size_t>(count)), nowMs());
-    if (static_cast<std::size_t>(count) < buffer.size()) break;
+    if (static_cast<std::size_t>(count) < buffer.size()) {
+      // A terminal read gives what is there: the descriptor is empty now.
+      drained = true;
+      break;
+    }
   }
+}
+
+void TerminalInput::TakeEvents() {
   decoder.Expire(nowMs());
   for (InputEvent event; decoder.Next(event);) {
     if (event.isMouse) {

@@ -15,9 +15,10 @@
 namespace type7402 {
 
 // The keyboard and the mouse driver on a terminal: the raw bytes of the
-// terminal's input descriptor, decoded by KeyDecoder. It never blocks: every
-// ReadKey and mouse Read first takes what the descriptor holds, and the idle
-// wait wakes it when more arrives (it is a WaitSource; register it with
+// terminal's input descriptor, decoded by KeyDecoder. It never blocks: a
+// ReadKey or mouse Read first takes what the descriptor holds unless it was
+// found empty since the last idle wait that reported it, and the idle wait
+// wakes it when more arrives (it is a WaitSource; register it with
 // WaitRegistration while it is in use).
 //
 // Keys wait in a buffer of kKeyBufferSize; while it is full no more is read,
@@ -65,7 +66,10 @@ class TerminalInput final : public Keyboard, public MouseDriver, public WaitSour
   static constexpr std::size_t kReadChunk = 128;
 
   bool HasRoom() const { return keys.size() + kReadChunk + 2 <= kKeyBufferSize; }
+  // Reads what the descriptor holds into the decoder.
   void Pump();
+  // Takes the decoded keys and mouse reports, and an Esc whose time is up.
+  void TakeEvents();
   void Take(const MouseReport& report);
 
   int fd = -1;
@@ -74,6 +78,9 @@ class TerminalInput final : public Keyboard, public MouseDriver, public WaitSour
   KeyDecoder decoder;
   std::deque<KeyCode> keys;
   bool closed = false;
+  // The descriptor was found empty and no wait has reported it readable
+  // since: a key check then costs no system call.
+  bool drained = false;
   bool insertActive = false;
   bool pointerVisible = false;
   std::uint16_t pointerX = 0;

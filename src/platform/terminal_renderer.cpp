@@ -87,7 +87,9 @@ void TerminalRenderer::Render(const VideoMemory& video) {
 
   if (fullRedraw) canvas.Clear();
   bool cellsWritten = fullRedraw;
-  for (int index = 0; index < kShownCells; ++index) {
+  const bool cellsMayDiffer = fullRedraw || video.Generation() != shownGeneration;
+  shownGeneration = video.Generation();
+  for (int index = 0; cellsMayDiffer && index < kShownCells; ++index) {
     const Cell cell = video.At(index);
     Cell& last = shown[static_cast<std::size_t>(index)];
     if (!fullRedraw && cell == last) continue;

@@ -60,7 +60,8 @@ class TerminalCanvas {
 
 // Shows the first 2000 cells of the video memory on a canvas: only the cells
 // that changed since the last frame, then the cursor; bells for each one rung
-// since. Nothing is sent when nothing changed. A terminal smaller than
+// since. Nothing is sent when nothing changed, and the cells are not even
+// compared while the video memory's generation is the last frame's. A terminal smaller than
 // 80 x 25 gets a notice instead, and the whole screen once it is large
 // enough again.
 class TerminalRenderer {
@@ -82,6 +83,7 @@ class TerminalRenderer {
   TerminalCanvas& canvas;
   std::array<Cell, kShownCells> shown{};
   bool fullRedraw = true;
+  std::uint64_t shownGeneration = 0;
   bool noticeShown = false;
   int cursorColumn = 0;
   int cursorRow = 0;

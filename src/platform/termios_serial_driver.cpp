@@ -165,6 +165,7 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   bool WantsRead() const override { return !received.Full(); }
   bool WantsWrite() const override { return !queued.Empty(); }
   void OnReady(bool readable, bool writable) override {
+    if (readable) drained = false;
     if (readable && Pull() == 0) CheckHangUp();
     if (writable) Flush();
     UpdateStatus();
@@ -188,6 +189,9 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   ByteQueue received;
   ByteQueue queued;
   bool lost = false;
+  // The last read found the device empty and no wait has reported it
+  // readable since: an empty queue then has nothing to fetch.
+  bool drained = false;
   std::uint16_t statusWord = 0;
   SignalSlot* signalSlot = nullptr;
   std::unique_ptr<WaitRegistration> registration;
@@ -280,10 +284,18 @@ std::size_t TermiosSerialDriver::PortDevice::Pull() {
     if (got > 0) {
       received.Commit(static_cast<std::size_t>(got));
       moved += static_cast<std::size_t>(got);
+      // A terminal read gives what is there: less than asked means the
+      // device is empty now. A full run may leave more behind, or only the
+      // ring's end was reached.
+      if (static_cast<std::size_t>(got) < room.size()) {
+        drained = true;
+        break;
+      }
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
     // With VMIN and VTIME 0 an empty line reads as 0, not EAGAIN.
+    if (got == 0) drained = true;
     if (got < 0 && DeviceGone(errno)) MarkLost();
     break;
   }
@@ -341,7 +353,11 @@ std::uint8_t TermiosSerialDriver::PortDevice::Send(std::uint8_t byte) {
 }
 
 std::uint8_t TermiosSerialDriver::PortDevice::Receive(std::uint8_t& byte) {
-  Pull();
+  // Bytes already queued are taken without asking the device; an empty
+  // queue is filled only when the device may hold more than at the last
+  // look (the idle wait reports it readable, and waits wherever a fetch
+  // found nothing), so draining the queue costs no read per byte.
+  if (received.Empty() && !drained) Pull();
   std::uint8_t status = kDriverNoByte;
   if (!received.Empty()) {
     byte = received.Pop();

@@ -26,7 +26,11 @@ struct Cell {
 class VideoMemory {
  public:
   // Direct cell access, 0-based index into the text page (row * 80 + column).
-  Cell& At(int index) { return cells[static_cast<std::size_t>(index)]; }
+  // Taking a cell for writing counts as a change of the cells.
+  Cell& At(int index) {
+    ++generation;
+    return cells[static_cast<std::size_t>(index)];
+  }
   const Cell& At(int index) const { return cells[static_cast<std::size_t>(index)]; }
   // 1-based screen position, independent of the window.
   Cell& CellAt(int column, int row) { return At((row - 1) * kScreenColumns + (column - 1)); }
@@ -59,6 +63,10 @@ class VideoMemory {
   int CursorColumn() const { return cursorX; }
   int CursorRow() const { return cursorY; }
 
+  // Changes whenever cells may have been written: the renderer compares
+  // the cells only when it differs from the last frame's.
+  std::uint64_t Generation() const { return generation; }
+
   // Count of bells rung since start; the renderer sends one BEL for each new one.
   std::uint32_t BellCount() const { return bellCount; }
 
@@ -80,6 +88,7 @@ class VideoMemory {
   std::uint8_t textAttr = 7;
   bool cursorVisible = true;
   std::uint32_t bellCount = 0;
+  std::uint64_t generation = 0;
 };
 
 }  // namespace type7402

@@ -33,9 +33,6 @@ constexpr std::uint8_t kBrightColors = 15;
 // Columns a growing frame moves out per step and side; only these columns
 // of its middle rows are written, the rest was cleared by the smaller frame.
 constexpr int kGrowColumns = 3;
-// The terminal shows the screen whenever the program pauses, so each step
-// of a growing frame is held briefly to be seen at all.
-constexpr std::uint32_t kGrowStepPauseMs = 10;
 
 // Saved areas beyond this many cells in all are not kept (as a heap that
 // runs out): closing such a window repaints its area with the backdrop.
@@ -123,10 +120,6 @@ void FinishOpen(VideoMemory& video, const WindowSpec& spec) {
   video.GotoXY(1, 1);
 }
 
-void PauseGrowStep() {
-  if (Clock* clock = Platform().clock) clock->DelayMs(kGrowStepPauseMs);
-}
-
 }  // namespace
 
 std::uint8_t ColorAttr(std::uint8_t foreground, std::uint8_t background) {
@@ -171,7 +164,6 @@ void OpenWindow(Screen& screen, WindowSpec& spec) {
         if (top > 1) --top;
         if (bottom < h) ++bottom;
         draw(left, top, right, bottom, false);
-        PauseGrowStep();
       }
     }
     // The title starts one column right of the corner and never covers the

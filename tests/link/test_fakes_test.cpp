@@ -23,20 +23,30 @@ TEST(VirtualClockTest, TicksFollowThePcTimerRate) {
   EXPECT_EQ(clock.Ticks(), 65543 & 0xFFFF);  // wraps at 16 bits
 }
 
-TEST(VirtualClockTest, IdleWaitWakesAtTheNextTickOrEarlierEvent) {
+TEST(VirtualClockTest, IdleWaitWakesAtTheNextTickOnlyWhileTicksAreCounted) {
   VirtualClock clock;
   int hooks = 0;
   clock.SetBeforeWait([&] { ++hooks; });
-  clock.IdleWait();
-  EXPECT_EQ(clock.NowUs(), 54926u);
+  {
+    const Clock::TickWait counting(clock);
+    clock.IdleWait();
+    EXPECT_EQ(clock.NowUs(), 54926u);
+    bool fired = false;
+    clock.ScheduleAt(60000, [&] { fired = true; });
+    clock.IdleWait();
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(clock.NowUs(), 60000u);
+  }
+  // At rest the wait sleeps through the ticks to the next event.
   bool fired = false;
-  clock.ScheduleAt(60000, [&] { fired = true; });
+  clock.ScheduleAt(5000000, [&] { fired = true; });
   clock.IdleWait();
   EXPECT_TRUE(fired);
-  EXPECT_EQ(clock.NowUs(), 60000u);
+  EXPECT_EQ(clock.NowUs(), 5000000u);
+  EXPECT_EQ(clock.EventlessWaitCount(), 0u);
   clock.DelayMs(1000);
-  EXPECT_EQ(clock.NowUs(), 1060000u);
-  EXPECT_EQ(hooks, 3);
+  EXPECT_EQ(clock.NowUs(), 6000000u);
+  EXPECT_EQ(hooks, 4);
 }
 
 TEST(MemorySerialDriverTest, StatusesQueueAndWire) {

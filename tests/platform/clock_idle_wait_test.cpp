@@ -73,6 +73,7 @@ class IdleWaitTest : public ::testing::Test {
  protected:
   // Starts just after a tick boundary, so a wake within a few ms is not the tick.
   void AlignToTick() {
+    const Clock::TickWait counting(clock);
     clock.IdleWait();
     startTick = clock.Ticks();
     start = steady_clock::now();
@@ -86,12 +87,24 @@ class IdleWaitTest : public ::testing::Test {
   steady_clock::time_point start;
 };
 
-TEST_F(IdleWaitTest, WakesAtTheNextTickWhenNothingHappens) {
+TEST_F(IdleWaitTest, WakesAtTheNextTickOnlyWhileAWaitCountsTicks) {
+  // A source deadline well past the next tick stands for "nothing arrives".
+  PipeSource quiet;
+  quiet.deadlineMs = 150;
+  WaitRegistration registration(&quiet);
   AlignToTick();
-  clock.IdleWait();
+  {
+    const Clock::TickWait counting(clock);
+    clock.IdleWait();
+  }
   EXPECT_EQ(static_cast<std::uint16_t>(clock.Ticks() - startTick), 1);
   EXPECT_GE(Elapsed(), milliseconds(50));
-  EXPECT_LE(Elapsed(), milliseconds(200));
+  EXPECT_LE(Elapsed(), milliseconds(120));
+
+  AlignToTick();
+  clock.IdleWait();
+  EXPECT_GE(Elapsed(), milliseconds(145)) << "at rest the tick does not wake the wait";
+  EXPECT_LE(Elapsed(), milliseconds(300));
 }
 
 TEST_F(IdleWaitTest, WakesAtOnceForAReadyDescriptorOrADeadline) {

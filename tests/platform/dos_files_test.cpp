@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/read_calls.h"
 
 namespace type7402 {
 namespace {
@@ -131,6 +134,26 @@ TEST_F(DosFilesTest, ReadsOnlyRegularFiles) {
     EXPECT_FALSE(DosFileExists(name));
   }
   EXPECT_TRUE(DosFileExists(Path("DATA.BIN")));
+}
+
+TEST_F(DosFilesTest, RecordsComeFromOneReadPerReadAheadBlock) {
+  // 1216 records of 76 bytes, as the edit-field file holds.
+  std::string content(1216 * 76, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+  Put("RECORDS.BIN", content);
+  DosInputFile file;
+  ASSERT_TRUE(file.Open(Path("RECORDS.BIN")));
+  std::string seen;
+  std::array<std::uint8_t, 76> record{};
+  ReadCallsSince(ReadCalls());  // takes the cost of counting first
+  const std::uint64_t start = ReadCalls();
+  for (std::ptrdiff_t got = 0; (got = file.Read(record)) > 0;) {
+    seen.append(reinterpret_cast<const char*>(record.data()), static_cast<std::size_t>(got));
+  }
+  const std::uint64_t reads = ReadCallsSince(start);
+  EXPECT_EQ(seen, content);
+  EXPECT_LE(reads, content.size() / DosInputFile::kReadAheadBytes + 2);
+  EXPECT_EQ(file.Read(record), 0) << "the end stays the end";
 }
 
 TEST_F(DosFilesTest, AFailedOpenGivesItsDosErrorCode) {

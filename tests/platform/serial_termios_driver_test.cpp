@@ -17,6 +17,7 @@
 
 #include "platform/monotonic_clock.h"
 #include "platform/termios_serial_driver.h"
+#include "support/read_calls.h"
 
 namespace type7402 {
 namespace {
@@ -102,6 +103,9 @@ class TermiosSerialDriverTest : public ::testing::Test {
 
   PtyPair pty;
   MonotonicClock clock;
+  // The driver serves the link's waits here, which count ticks: every idle
+  // wait also ends at the next tick boundary.
+  const Clock::TickWait countingTicks{clock};
   std::array<std::uint8_t, 6004> buffers{};
   TermiosSerialDriver driver;
 };
@@ -139,6 +143,21 @@ TEST_F(TermiosSerialDriverTest, BytesGoBothWaysInOrderUntranslated) {
   EXPECT_EQ(ReceiveBytes(fromPhone.size()), fromPhone);
   std::uint8_t byte = 0;
   EXPECT_EQ(driver.DriverReceive(1, byte), kDriverNoByte);
+}
+
+TEST_F(TermiosSerialDriverTest, QueuedBytesComeOutWithoutAReadEach) {
+  ASSERT_EQ(Open(), kDriverDone);
+  std::vector<std::uint8_t> fromPhone(40);
+  for (std::size_t i = 0; i < fromPhone.size(); ++i) fromPhone[i] = static_cast<std::uint8_t>(i);
+  ReadCallsSince(ReadCalls());  // takes the cost of counting first
+  const std::uint64_t start = ReadCalls();
+  ASSERT_EQ(write(pty.master, fromPhone.data(), fromPhone.size()),
+            static_cast<ssize_t>(fromPhone.size()));
+  EXPECT_EQ(ReceiveBytes(fromPhone.size()), fromPhone);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(driver.DriverReceive(1, byte), kDriverNoByte);
+  // One read a chunk the device hands over, and none for the empty queue after.
+  EXPECT_LE(ReadCallsSince(start), 3u);
 }
 
 TEST_F(TermiosSerialDriverTest, BytesTheDeviceCannotTakeStayQueuedAndDrainFromTheIdleWait) {

@@ -21,13 +21,16 @@ struct Pipe {
 
 class TerminalInputTest : public testing::Test {
  protected:
+  // The bytes arrive and the idle wait reports the descriptor readable.
   void Send(const std::string& bytes) {
     ASSERT_EQ(write(terminal.fds[1], bytes.data(), bytes.size()),
               static_cast<ssize_t>(bytes.size()));
+    input.OnReady(true, false);
   }
   void HangUp() {
     close(terminal.fds[1]);
     terminal.fds[1] = -1;
+    input.OnReady(true, false);
   }
   struct Mouse {
     std::uint16_t x = 0;
@@ -45,6 +48,20 @@ class TerminalInputTest : public testing::Test {
   std::uint64_t nowMs = 1000;
   TerminalInput input{terminal.fds[0], true, true, [this] { return nowMs; }};
 };
+
+TEST_F(TerminalInputTest, AfterAnEmptyLookKeysWaitForTheIdleWaitsReport) {
+  KeyCode key;
+  EXPECT_FALSE(input.ReadKey(key));
+  // Arrived without a wait in between: not looked for again, no system call.
+  ASSERT_EQ(write(terminal.fds[1], "z", 1), 1);
+  EXPECT_FALSE(input.ReadKey(key));
+  std::uint16_t x = 0, y = 0, buttons = 0;
+  input.Read(x, y, buttons);
+  EXPECT_FALSE(input.ReadKey(key));
+  input.OnReady(true, false);
+  ASSERT_TRUE(input.ReadKey(key));
+  EXPECT_EQ(key, (KeyCode{'z', 0}));
+}
 
 TEST_F(TerminalInputTest, KeysAndTheInsertFlag) {
   Send("a\x1b[2~\x1b[Ab\x1b[2~");

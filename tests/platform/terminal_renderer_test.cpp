@@ -88,6 +88,25 @@ TEST(TerminalRendererTest, SendsOnlyWhatChanged) {
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"bell", "bell", "bell", "flush"}));
 }
 
+TEST(TerminalRendererTest, UnchangedVideoMemoryIsNotEvenCompared) {
+  RecordingCanvas canvas;
+  TerminalRenderer renderer(canvas);
+  VideoMemory video;
+  canvas.Frame(video, renderer);
+  // Reading cells and moving the cursor leave the cells' generation alone.
+  const std::uint64_t generation = video.Generation();
+  const VideoMemory& reader = video;
+  EXPECT_EQ(reader.CellAt(5, 5).character, ' ');
+  video.GotoXY(3, 3);
+  EXPECT_EQ(video.Generation(), generation);
+  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"cursor 3,3 shown", "flush"}));
+  // Every write does change it.
+  video.Write("q");
+  EXPECT_NE(video.Generation(), generation);
+  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"put 3,3 q 7", "cursor 4,3 shown", "flush"}));
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+}
+
 TEST(TerminalRendererTest, TooSmallThenLargeEnough) {
   RecordingCanvas canvas;
   TerminalRenderer renderer(canvas);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace type7402 {
 
@@ -17,7 +18,14 @@ void VirtualClock::DelayMs(std::uint32_t pauseMs) {
 void VirtualClock::IdleWait() {
   RunBeforeWait();
   ++idleWaitCount;
-  std::uint64_t wakeUs = TickStartUs(TickCount() + 1);
+  // Only a wait that counts ticks wakes at the next tick boundary; at rest
+  // the next event ends the wait, however far off. With no event at all
+  // nothing could ever wake the real program; the clock then moves on by one
+  // tick period so that a test's loop still sees time pass.
+  const std::uint64_t nextTickUs = TickStartUs(TickCount() + 1);
+  std::uint64_t wakeUs =
+      CountingTicks() || events.empty() ? nextTickUs : std::numeric_limits<std::uint64_t>::max();
+  if (events.empty() && !CountingTicks()) ++eventlessWaitCount;
   if (!events.empty() && events.begin()->first.first < wakeUs) {
     // An event already due still ends the wait, without time passing.
     wakeUs = std::max(events.begin()->first.first, nowUs);

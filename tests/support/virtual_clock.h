@@ -12,8 +12,9 @@ namespace type7402 {
 // microseconds from zero; the tick counter is derived from it at
 // 1193182 / 65536 Hz and truncated to 16 bits, as the PC timer's is.
 //
-// DelayMs advances time by the pause. IdleWait jumps to the earliest of the
-// next tick boundary and the next scheduled event. Either way, every event
+// DelayMs advances time by the pause. IdleWait jumps to the next scheduled
+// event, or to the next tick boundary if that comes first while a wait that
+// counts ticks is running. Either way, every event
 // that falls due is run in time order (with the clock set to its time), so a
 // scripted telephone's bytes arrive exactly when scheduled. The before-wait
 // hook runs first, as on the real clock.
@@ -55,6 +56,8 @@ class VirtualClock : public Clock {
   // Number of IdleWait and DelayMs calls, to show that loops wait.
   std::uint64_t IdleWaitCount() const { return idleWaitCount; }
   std::uint64_t DelayCount() const { return delayCount; }
+  // Idle waits at rest with no event scheduled (time moved on one tick).
+  std::uint64_t EventlessWaitCount() const { return eventlessWaitCount; }
   // Sum of all DelayMs pauses.
   std::uint64_t DelayedMs() const { return delayedMs; }
 
@@ -67,6 +70,7 @@ class VirtualClock : public Clock {
   std::uint64_t nowUs = 0;
   std::uint64_t idleWaitCount = 0;
   std::uint64_t delayCount = 0;
+  std::uint64_t eventlessWaitCount = 0;
   std::uint64_t delayedMs = 0;
   // Keyed by (time, sequence) so that equal times keep their order.
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> events;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "screen_fixture.h"
@@ -70,46 +71,30 @@ class WindowFrameTest : public ScreenTest {
   }
 };
 
-TEST_F(WindowFrameTest, FrameGrowsFromTheCentreOneStepPerPause) {
-  struct Case {
-    const char* name;
-    WindowSpec spec;
-    std::vector<std::pair<int, int>> sizes;  // width x height after each step
-  };
-  const Case cases[] = {
-      {"30 x 6 box in five steps",
-       {10, 5, 39, 10, "", 15, 14, 15, 7},
-       {{7, 3}, {13, 5}, {19, 6}, {25, 6}, {30, 6}}},
-      {"44 x 13 window in eight steps",
-       {4, 11, 47, 23, "", 15, 14, 15, 3},
-       {{7, 3}, {13, 5}, {19, 7}, {25, 9}, {31, 11}, {37, 12}, {43, 13}, {44, 13}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FillDots();
-    std::vector<Frame> steps;
-    clock.SetBeforeWait([&] {
-      steps.push_back(FindFrame());
-      ExpectOnlyFrame(steps.back());
-    });
-    WindowSpec spec = c.spec;
-    OpenWindow(screen, spec);
-    clock.SetBeforeWait(nullptr);
-
-    ASSERT_EQ(steps.size(), c.sizes.size());
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-      SCOPED_TRACE(i + 1);
-      EXPECT_EQ(steps[i].Width(), c.sizes[i].first);
-      EXPECT_EQ(steps[i].Height(), c.sizes[i].second);
-      // Centred: the frame never leaves the window's rectangle.
-      EXPECT_GE(steps[i].x1, c.spec.x1);
-      EXPECT_LE(steps[i].x2, c.spec.x2);
-      EXPECT_GE(steps[i].y1, c.spec.y1);
-      EXPECT_LE(steps[i].y2, c.spec.y2);
+TEST_F(WindowFrameTest, GrowingFrameMakesNoPauseAndEndsAsTheInstantOne) {
+  const WindowSpec specs[] = {{10, 5, 39, 10, "", 15, 14, 15, 7},
+                              {4, 11, 47, 23, "", 15, 14, 15, 3}};
+  for (const WindowSpec& original : specs) {
+    SCOPED_TRACE(original.x1);
+    std::array<std::array<Cell, kScreenColumns * kScreenRows>, 2> screens{};
+    for (const bool instant : {false, true}) {
+      screen.instantWindows = instant;
+      FillDots();
+      int waits = 0;
+      clock.SetBeforeWait([&] { ++waits; });
+      WindowSpec spec = original;
+      OpenWindow(screen, spec);
+      clock.SetBeforeWait(nullptr);
+      EXPECT_EQ(waits, 0) << "opening a window neither pauses nor renders";
+      EXPECT_EQ(clock.DelayCount(), 0u);
+      ExpectOnlyFrame(Frame{original.x1, original.y1, original.x2, original.y2});
+      for (int i = 0; i < kScreenColumns * kScreenRows; ++i) screens[instant][i] = video.At(i);
+      WindowSpec closing;
+      ASSERT_TRUE(CloseWindow(screen, closing));
     }
-    WindowSpec closing;
-    ASSERT_TRUE(CloseWindow(screen, closing));
+    EXPECT_EQ(screens[0], screens[1]);
   }
+  screen.instantWindows = false;
 }
 
 TEST_F(WindowFrameTest, InstantWindowIsDrawnOnceAtFullSize) {

@@ -1,0 +1,814 @@
+// Side-by-side performance figures of the program against the virtual
+// telephone, each beside an anchor measured in the same run:
+//
+//   idle      silent line, resting at edit form 1, in an open menu and in a
+//             dialog: wake-ups per second (growth of voluntary context
+//             switches) and CPU share of wall time (from /proc/PID/schedstat),
+//             beside picocom on a silent line of its own.
+//   stream    display bytes at the line's 60 bytes a second: CPU beside
+//             picocom on the same stream, and system calls per received byte
+//             (strace -c -f) beside picocom's.
+//   screen    first complete screen (edit form 1 and the menu bar) from exec,
+//             without /E beside the same with /E.
+//   exchange  every telephone operation against a telephone that answers at
+//             once and one that paces at 600 baud, its wire time beside the
+//             floor the protocol's own waits set (the arithmetic is printed).
+//   reads     read(2) calls per description file at start beside one per
+//             64 KiB plus one.
+//
+// Each figure is the median of the runs (3 by default, --runs=N); --quick
+// does one short run of everything for CI. The telephone's line is relayed
+// through this process so that every byte is seen with its time.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "phone_process.h"
+#include "platform/monotonic_clock.h"
+#include "terminal_driver.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The PC timer: 1193182 Hz divided by 65536, on CLOCK_MONOTONIC (which the
+// steady clock reads), as the program's clock derives it.
+constexpr std::uint64_t kTimerHz = 1193182;
+constexpr std::uint64_t kTimerDivisor = 65536;
+constexpr double kTickMs = 1000.0 * kTimerDivisor / kTimerHz;
+constexpr std::int64_t kByteNs = 1'000'000'000 / 60;  // 600 baud, 10 bits a byte
+constexpr int kDelayFactorMs = 18;                    // the default /D pause factor
+constexpr int kShortFrame = 30;
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch())
+      .count();
+}
+
+std::uint64_t TickAt(std::int64_t ns) {
+  return type7402::MonotonicClock::TicksAt(static_cast<std::uint64_t>(ns));
+}
+
+std::int64_t TickStart(std::uint64_t tick) {
+  return static_cast<std::int64_t>(type7402::MonotonicClock::TickStartNs(tick));
+}
+
+// The n-th tick boundary after `ns`.
+std::int64_t AfterTicks(std::int64_t ns, std::uint64_t n) { return TickStart(TickAt(ns) + n); }
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return NAN;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+constexpr const char* kErrorTitle = " ERROR ";
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+[[noreturn]] void Fail(const std::string& why) {
+  std::fprintf(stderr, "perf_runner: %s\n", why.c_str());
+  std::exit(1);
+}
+
+void MakeRaw(int fd) {
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0) return;
+  cfmakeraw(&settings);
+  tcsetattr(fd, TCSANOW, &settings);
+}
+
+// A pseudo-terminal whose slave a program opens as its serial device; this
+// side writes and reads the master.
+struct Line {
+  Line() {
+    std::array<char, 128> name{};
+    if (openpty(&master, &slave, name.data(), nullptr, nullptr) != 0) Fail("openpty failed");
+    MakeRaw(slave);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    path = name.data();
+  }
+  ~Line() {
+    close(master);
+    close(slave);
+  }
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+  // Reads and forgets what the far side wrote.
+  void Drain() const {
+    std::array<char, 512> scratch{};
+    while (read(master, scratch.data(), scratch.size()) > 0) {
+    }
+  }
+
+  int master = -1;
+  int slave = -1;
+  std::string path;
+};
+
+// The full path of a tool on PATH, empty when there is none.
+std::string FindTool(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const std::string candidate = directory + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+std::string picocomPath;
+std::string stracePath;
+std::string programPath = TYPE7402_PROGRAM;
+
+// CPU time and voluntary context switches of a process so far.
+struct ProcessSample {
+  std::int64_t atNs = 0;
+  std::uint64_t cpuNs = 0;
+  std::uint64_t voluntary = 0;
+};
+
+ProcessSample Sample(int pid) {
+  ProcessSample sample;
+  sample.atNs = NowNs();
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  schedstat >> sample.cpuNs;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+      sample.voluntary = std::stoull(line.substr(line.find(':') + 1));
+    }
+  }
+  return sample;
+}
+
+struct Usage {
+  double cpuPercent = 0;
+  double wakeupsPerSecond = 0;
+};
+
+Usage Between(const ProcessSample& from, const ProcessSample& to) {
+  const double wallNs = static_cast<double>(to.atNs - from.atNs);
+  return Usage{100.0 * static_cast<double>(to.cpuNs - from.cpuNs) / wallNs,
+               static_cast<double>(to.voluntary - from.voluntary) * 1e9 / wallNs};
+}
+
+// System calls a process makes in `seconds`, counted by strace -c -f.
+std::uint64_t CountSyscalls(int pid, double seconds) {
+  char pattern[] = "/tmp/perf-runner-strace-XXXXXX";
+  const int fd = mkstemp(pattern);
+  if (fd < 0) Fail("cannot create a temporary file");
+  close(fd);
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    const std::string target = std::to_string(pid);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDERR_FILENO);
+    execl(stracePath.c_str(), "strace", "-c", "-f", "-o", pattern, "-p", target.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Sleep(static_cast<int>(seconds * 1000));
+  kill(tracer, SIGINT);
+  int status = 0;
+  waitpid(tracer, &status, 0);
+  std::ifstream report(pattern);
+  std::uint64_t calls = 0;
+  for (std::string line; std::getline(report, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> fields;
+    for (std::string word; words >> word;) fields.push_back(word);
+    if (!fields.empty() && fields.back() == "total" && fields.size() >= 4) {
+      calls = std::stoull(fields[3]);
+    }
+  }
+  std::filesystem::remove(pattern);
+  return calls;
+}
+
+// ---------------------------------------------------------------------------
+// The wire between the program and the telephone.
+
+struct WireByte {
+  std::int64_t atNs = 0;
+  bool fromProgram = false;
+  std::uint8_t byte = 0;
+};
+
+// Copies bytes between the program's line and the telephone's, noting each.
+class Relay {
+ public:
+  explicit Relay(const std::string& phonePath) {
+    phone = open(phonePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (phone < 0) Fail("cannot open the telephone's line " + phonePath);
+    MakeRaw(phone);
+    worker = std::thread([this] { Run(); });
+  }
+  ~Relay() {
+    stop = true;
+    worker.join();
+    close(phone);
+  }
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
+
+  const std::string& ProgramPath() const { return program.path; }
+  std::size_t Size() {
+    const std::lock_guard lock(mutex);
+    return wire.size();
+  }
+  std::vector<WireByte> Since(std::size_t index) {
+    const std::lock_guard lock(mutex);
+    return {wire.begin() + static_cast<std::ptrdiff_t>(std::min(index, wire.size())), wire.end()};
+  }
+
+ private:
+  void Run() {
+    std::array<std::uint8_t, 512> buffer{};
+    while (!stop) {
+      std::array<pollfd, 2> fds = {pollfd{program.master, POLLIN, 0}, pollfd{phone, POLLIN, 0}};
+      if (poll(fds.data(), fds.size(), 20) <= 0) continue;
+      for (std::size_t i = 0; i < fds.size(); ++i) {
+        if ((fds[i].revents & POLLIN) == 0) continue;
+        const ssize_t n = read(fds[i].fd, buffer.data(), buffer.size());
+        if (n <= 0) continue;
+        const std::int64_t at = NowNs();
+        {
+          const std::lock_guard lock(mutex);
+          for (ssize_t k = 0; k < n; ++k) wire.push_back({at, i == 0, buffer[k]});
+        }
+        const int to = i == 0 ? phone : program.master;
+        for (ssize_t sent = 0; sent < n;) {
+          const ssize_t w = write(to, buffer.data() + sent, static_cast<std::size_t>(n - sent));
+          if (w > 0) {
+            sent += w;
+          } else {
+            Sleep(1);
+          }
+        }
+      }
+    }
+  }
+
+  Line program;
+  int phone = -1;
+  std::mutex mutex;
+  std::vector<WireByte> wire;
+  std::atomic<bool> stop{false};
+  std::thread worker;
+};
+
+// The floor of one exchange: the time a program that never loses a moment
+// would take on the same tick grid, from its first test-mode command to the
+// last byte of the end handshake. Tick waits end at tick boundaries; the
+// dialogue in between takes what the telephone and its line take, and a
+// written frame shorter than 30 bytes is followed by the pause factor's
+// milliseconds per missing byte.
+struct Floor {
+  double measuredMs = 0;
+  double floorMs = 0;
+  std::string arithmetic;
+};
+
+std::optional<Floor> ExchangeFloor(const std::vector<WireByte>& wire) {
+  constexpr std::uint8_t kTestMode = 0xDF;
+  constexpr std::uint8_t kEndOfBlock = 0xBD;
+  const std::array<std::uint8_t, 5> kEnd = {0xCB, 0xC9, 0xC9, 0xCC, 0xCC};
+  const std::array<std::uint8_t, 4> kWriteHandshake = {0xCB, 0xC9, 0xC2, 0xCC};
+
+  std::vector<std::size_t> sent;  // indices of the program's bytes
+  for (std::size_t i = 0; i < wire.size(); ++i)
+    if (wire[i].fromProgram) sent.push_back(i);
+  auto programByte = [&](std::size_t k) { return wire[sent[k]].byte; };
+
+  std::size_t first = 0;
+  while (first < sent.size() && programByte(first) != kTestMode) ++first;
+  std::size_t end = sent.size();
+  for (std::size_t k = first; k + kEnd.size() <= sent.size(); ++k) {
+    bool match = true;
+    for (std::size_t j = 0; j < kEnd.size(); ++j) match = match && programByte(k + j) == kEnd[j];
+    if (match) end = k;
+  }
+  if (first >= sent.size() || end == sent.size()) return std::nullopt;
+  std::size_t endBlock = end;
+  while (endBlock > first && programByte(endBlock) != kEndOfBlock) --endBlock;
+  std::size_t middle = first;
+  while (middle < endBlock && programByte(middle) == kTestMode) ++middle;
+  if (middle >= endBlock) return std::nullopt;
+
+  const std::int64_t t0 = wire[sent[first]].atNs;
+  const std::size_t middleFrom = sent[middle];
+  const std::size_t middleTo = sent[endBlock];
+  // Test mode: the program looks at the display after every tick and goes on
+  // 9 ticks after it saw the text, so it saw it at the tick 9 before its
+  // next command; the earliest it could have is the first tick after the
+  // telephone's display answer (its last byte before that tick).
+  const std::int64_t seenAt = TickStart(TickAt(wire[middleFrom].atNs) - 9);
+  std::int64_t answered = t0;
+  for (std::size_t i = sent[first]; i < middleFrom && wire[i].atNs <= seenAt; ++i)
+    if (!wire[i].fromProgram) answered = wire[i].atNs;
+
+  std::int64_t pausesMs = 0;
+  int shortFrames = 0;
+  for (std::size_t k = middle; k + kWriteHandshake.size() < endBlock; ++k) {
+    bool match = true;
+    for (std::size_t j = 0; j < kWriteHandshake.size(); ++j)
+      match = match && programByte(k + j) == kWriteHandshake[j];
+    if (!match) continue;
+    std::size_t p = k + kWriteHandshake.size();
+    const std::uint8_t block = programByte(p++);
+    const bool nibbles = block == 1 || block == 3;
+    while (p + 1 < endBlock && programByte(p) <= 15) {
+      const int length = programByte(p) * 16 + programByte(p + 1);
+      const int data = nibbles ? length / 2 : length;
+      if (data < kShortFrame) {
+        pausesMs += kDelayFactorMs * (kShortFrame - data);
+        ++shortFrames;
+      }
+      p += 2 + static_cast<std::size_t>(length) + 2;
+    }
+    k = p;
+  }
+
+  // What the telephone and the line take in the dialogue: every gap on the
+  // wire that ends with a byte of the telephone. A gap that ends with a byte
+  // of the program is the program's own time, less the pauses above.
+  std::int64_t phoneNs = 0;
+  for (std::size_t i = middleFrom + 1; i < middleTo; ++i) {
+    if (!wire[i].fromProgram) phoneNs += wire[i].atNs - wire[i - 1].atNs;
+  }
+  const std::size_t dialogueBytes = middleTo - middleFrom;
+  std::ostringstream text;
+  std::int64_t t = AfterTicks(answered, 1);
+  text << "display answer " << (answered - t0) / 1e6 << " ms, its tick " << (t - t0) / 1e6 << " ms";
+  t = AfterTicks(t, 9);
+  text << ", +9 ticks";
+  const std::int64_t dialogueNs = phoneNs + pausesMs * 1'000'000;
+  t += dialogueNs;
+  text << ", dialogue ";
+  text << dialogueBytes << " bytes, telephone and line " << phoneNs / 1e6 << " ms + ";
+  text << shortFrames << " short-frame pauses " << pausesMs << " ms";
+  t = AfterTicks(t, 9);
+  t = AfterTicks(t, 9);
+  text << ", end 9+9 ticks";
+  const std::int64_t last = wire[sent[end + kEnd.size() - 1]].atNs;
+  return Floor{(last - t0) / 1e6, (t - t0) / 1e6, text.str()};
+}
+
+// ---------------------------------------------------------------------------
+// Figures.
+
+// One figure: its value and its anchor in each run, and the limit it must
+// keep, either on the value itself or on the ratio of value to anchor.
+struct Figure {
+  std::string name;
+  std::string unit;
+  std::string anchorName;
+  double limit = 0;
+  bool limitIsRatio = false;
+  std::vector<double> values;
+  std::vector<double> anchors;
+};
+
+class Report {
+ public:
+  Figure& Get(const std::string& name, const std::string& unit, const std::string& anchorName,
+              double limit, bool limitIsRatio) {
+    const std::lock_guard lock(mutex);
+    for (Figure& figure : figures)
+      if (figure.name == name) return figure;
+    figures.push_back(Figure{name, unit, anchorName, limit, limitIsRatio, {}, {}});
+    return figures.back();
+  }
+  void Add(const std::string& name, const std::string& unit, const std::string& anchorName,
+           double limit, bool limitIsRatio, double value, double anchor) {
+    Figure& figure = Get(name, unit, anchorName, limit, limitIsRatio);
+    const std::lock_guard lock(mutex);
+    figure.values.push_back(value);
+    figure.anchors.push_back(anchor);
+  }
+  // One line a figure; false when any figure misses its limit.
+  bool Print() {
+    bool allKept = true;
+    std::printf("\n%-32s %13s %13s  %-22s %8s  %-12s %s\n", "figure (median)", "measured", "anchor",
+                "anchor is", "ratio", "limit", "");
+    for (const Figure& figure : figures) {
+      const double value = Median(figure.values);
+      const double anchor = Median(figure.anchors);
+      const double ratio = anchor > 0 ? value / anchor : NAN;
+      const bool kept = figure.limitIsRatio ? ratio <= figure.limit : value <= figure.limit;
+      allKept = allKept && kept;
+      char limit[32];
+      std::snprintf(limit, sizeof limit, figure.limitIsRatio ? "<= %g x" : "<= %g %s", figure.limit,
+                    figure.unit.c_str());
+      char ratioText[16] = "-";
+      if (!std::isnan(ratio)) std::snprintf(ratioText, sizeof ratioText, "%.3f", ratio);
+      std::printf("%-32s %10.4f %-2s %10.4f %-2s  %-22s %8s  %-12s %s\n", figure.name.c_str(),
+                  value, figure.unit.c_str(), anchor, figure.unit.c_str(),
+                  figure.anchorName.c_str(), ratioText, limit, kept ? "kept" : "MISSED");
+    }
+    return allKept;
+  }
+
+ private:
+  std::mutex mutex;
+  std::deque<Figure> figures;
+};
+
+struct Settings {
+  int runs = 3;
+  bool quick = false;
+  double idleSeconds = 30;
+  double streamSeconds = 30;
+  double straceSeconds = 10;
+  bool exchanges = true;
+};
+
+// The program on its own terminal against a telephone of its own, in the
+// telephone's directory with a configuration file from the telephone's data.
+struct Started {
+  explicit Started(std::vector<std::string> phoneOptions, std::vector<std::string> arguments = {})
+      : phone(WithConfig(std::move(phoneOptions)), {}, false),
+        terminal(programPath, Arguments(phone.SlavePath(), std::move(arguments)),
+                 phone.Directory()) {}
+
+  static std::vector<std::string> WithConfig(std::vector<std::string> options) {
+    options.insert(options.end(), {"--write-config", "TYPE7402.CNF"});
+    return options;
+  }
+  static std::vector<std::string> Arguments(const std::string& line,
+                                            std::vector<std::string> extra) {
+    std::vector<std::string> arguments = {"/com1", "--com1=" + line};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+  }
+  bool Resting(int timeoutMs = 10000) {
+    return terminal.WaitForText("Customer Data", timeoutMs) &&
+           terminal.WaitForNoText("Please wait", timeoutMs) &&
+           terminal.Screen().find(kErrorTitle) == std::string::npos;
+  }
+  void Quit() {
+    terminal.Type(keys::Alt('x'));
+    terminal.WaitExit(10000);
+  }
+
+  PhoneProcess phone;
+  TerminalDriver terminal;
+};
+
+// Three programs resting against silent telephones at once, one at edit
+// form 1, one in an open menu, one in a dialog, beside picocom on a silent
+// line of its own, all over the same window.
+void MeasureIdle(const Settings& settings, Report& report) {
+  struct State {
+    const char* name;
+    std::string_view key;
+    const char* shows;
+  };
+  const State states[] = {
+      {"edit form 1", "", "Customer Data"},
+      {"open menu", "\x1bt", "Read telephone"},
+      {"dialog", keys::kF6, "STATION1.SAV"},
+  };
+  Line picocomLine;
+  TerminalDriver picocom(picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
+  std::vector<std::unique_ptr<Started>> programs;
+  for (const State& state : states) {
+    programs.push_back(std::make_unique<Started>(std::vector<std::string>{"--quiet-display"}));
+    Started& program = *programs.back();
+    if (!program.Resting())
+      Fail("the program did not reach edit form 1:\n" + program.terminal.Screen());
+    if (!state.key.empty()) program.terminal.Type(state.key);
+    if (!program.terminal.WaitForText(state.shows, 5000))
+      Fail(std::string(state.name) + " did not show:\n" + program.terminal.Screen());
+  }
+  for (auto& program : programs) program->terminal.Pump(300);
+  std::vector<ProcessSample> starts;
+  for (auto& program : programs) starts.push_back(Sample(program->terminal.Pid()));
+  const ProcessSample picocomStart = Sample(picocom.Pid());
+  // Nothing is written at rest; the terminals are read now and then all the same.
+  const auto windowMs = static_cast<int>(settings.idleSeconds * 1000);
+  for (int waited = 0; waited < windowMs; waited += 200) {
+    for (auto& program : programs) program->terminal.Pump(0);
+    picocom.Pump(0);
+    Sleep(200);
+  }
+  std::vector<ProcessSample> ends;
+  for (auto& program : programs) ends.push_back(Sample(program->terminal.Pid()));
+  const Usage anchor = Between(picocomStart, Sample(picocom.Pid()));
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const Usage use = Between(starts[i], ends[i]);
+    const std::string name = states[i].name;
+    std::printf("  idle %-12s program %.4f %% CPU, %.2f wake-ups/s; picocom %.4f %%, %.2f/s\n",
+                name.c_str(), use.cpuPercent, use.wakeupsPerSecond, anchor.cpuPercent,
+                anchor.wakeupsPerSecond);
+    report.Add("idle CPU, " + name, "%", "picocom, silent line", 0.02, false, use.cpuPercent,
+               anchor.cpuPercent);
+    report.Add("idle wake-ups, " + name, "/s", "picocom, silent line", 1, false,
+               use.wakeupsPerSecond, anchor.wakeupsPerSecond);
+  }
+  for (auto& program : programs) program->Quit();
+}
+
+// Display bytes at 60 a second to the program and to picocom alike.
+void MeasureStream(const Settings& settings, Report& report) {
+  Line programLine;
+  Line picocomLine;
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> fed{0};
+  std::thread feeder([&] {
+    // Scrolling characters into the display's lower line, as the telephone's
+    // idle text does.
+    std::uint8_t code = 16;
+    std::int64_t next = NowNs();
+    while (!stop) {
+      next += kByteNs;
+      std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::nanoseconds(next)));
+      const ssize_t a = write(programLine.master, &code, 1);
+      const ssize_t b = write(picocomLine.master, &code, 1);
+      if (a == 1 && b == 1) ++fed;
+      code = code == 47 ? 16 : static_cast<std::uint8_t>(code + 1);
+      programLine.Drain();
+      picocomLine.Drain();
+    }
+  });
+  PhoneProcess configSource({"--quiet-display", "--write-config", "TYPE7402.CNF"}, {}, false);
+  TerminalDriver program(programPath, {"/com1", "--com1=" + programLine.path},
+                         configSource.Directory());
+  TerminalDriver picocom(picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
+  if (!program.WaitForText("Customer Data", 10000)) Fail("the program did not start");
+  program.Pump(1000);
+  picocom.Pump(200);
+  const ProcessSample programStart = Sample(program.Pid());
+  const ProcessSample picocomStart = Sample(picocom.Pid());
+  const auto windowMs = static_cast<int>(settings.streamSeconds * 1000);
+  // Both terminals are read all along, so picocom's echo never blocks.
+  for (int waited = 0; waited < windowMs; waited += 100) {
+    program.Pump(50);
+    picocom.Pump(50);
+  }
+  const Usage programUse = Between(programStart, Sample(program.Pid()));
+  const Usage picocomUse = Between(picocomStart, Sample(picocom.Pid()));
+  std::printf("  stream  program %.4f %% CPU; picocom %.4f %%\n", programUse.cpuPercent,
+              picocomUse.cpuPercent);
+  report.Add("stream CPU at 60 bytes/s", "%", "picocom, same stream", 0.8, true,
+             programUse.cpuPercent, picocomUse.cpuPercent);
+
+  std::thread pumpPicocom([&] {
+    for (int waited = 0; waited < static_cast<int>(settings.straceSeconds * 2000) + 2000;
+         waited += 50)
+      picocom.Pump(50);
+  });
+  std::uint64_t before = fed;
+  const std::uint64_t programCalls = CountSyscalls(program.Pid(), settings.straceSeconds);
+  const std::uint64_t programBytes = fed - before;
+  before = fed;
+  const std::uint64_t picocomCalls = CountSyscalls(picocom.Pid(), settings.straceSeconds);
+  const std::uint64_t picocomBytes = fed - before;
+  pumpPicocom.join();
+  const double programPerByte =
+      static_cast<double>(programCalls) / std::max<std::uint64_t>(programBytes, 1);
+  const double picocomPerByte =
+      static_cast<double>(picocomCalls) / std::max<std::uint64_t>(picocomBytes, 1);
+  std::printf(
+      "  stream  program %llu calls for %llu bytes; picocom %llu for %llu\n",
+      static_cast<unsigned long long>(programCalls), static_cast<unsigned long long>(programBytes),
+      static_cast<unsigned long long>(picocomCalls), static_cast<unsigned long long>(picocomBytes));
+  report.Add("stream syscalls per byte", "", "picocom, same stream", 3, false, programPerByte,
+             picocomPerByte);
+  stop = true;
+  feeder.join();
+  program.Type(keys::Alt('x'));
+  program.WaitExit(10000);
+}
+
+// Milliseconds from exec until the screen first shows what it finally rests at.
+double FirstCompleteScreenMs(bool instantWindows) {
+  std::vector<std::string> arguments;
+  if (instantWindows) arguments.push_back("/E");
+  // The telephone and its configuration file are ready before the clock starts.
+  PhoneProcess phone(Started::WithConfig({"--quiet-display"}), {}, false);
+  const std::int64_t start = NowNs();
+  TerminalDriver terminal(programPath, Started::Arguments(phone.SlavePath(), arguments),
+                          phone.Directory());
+  std::vector<std::pair<std::int64_t, std::string>> frames;
+  std::string last;
+  while (NowNs() - start < 1'500'000'000) {
+    terminal.Pump(1);
+    std::string screen = terminal.Screen();
+    if (screen != last) {
+      frames.emplace_back(NowNs(), screen);
+      last = std::move(screen);
+    }
+  }
+  if (last.find("Customer Data") == std::string::npos ||
+      last.find("Telephone") == std::string::npos)
+    Fail("the first screen is not edit form 1 with the menu bar:\n" + last);
+  terminal.Type(keys::Alt('x'));
+  terminal.WaitExit(10000);
+  for (const auto& [at, screen] : frames)
+    if (screen == last) return (at - start) / 1e6;
+  return NAN;
+}
+
+// The telephone operations, each run from edit form 1 until the program
+// rests there again.
+const char* const kOperations[] = {"Read", "Program", "ESN", "export", "import", "clear"};
+
+void MeasureExchanges(const Settings& settings, bool paced, Report& report) {
+  std::vector<std::string> phoneOptions = {"--write-config", "TYPE7402.CNF"};
+  if (paced) phoneOptions.push_back("--pace");
+  PhoneProcess phone(phoneOptions, {}, false);
+  auto relay = std::make_unique<Relay>(phone.SlavePath());
+  TerminalDriver terminal(programPath, {"/com1", "--com1=" + relay->ProgramPath()},
+                          phone.Directory());
+  auto resting = [&](int timeoutMs) {
+    return terminal.WaitForText("Customer Data", timeoutMs) &&
+           terminal.WaitForNoText("Please wait", timeoutMs) &&
+           terminal.Screen().find(kErrorTitle) == std::string::npos;
+  };
+  if (!resting(10000)) Fail("the program did not reach edit form 1:\n" + terminal.Screen());
+  const char* mode = paced ? "paced" : "at once";
+  for (const std::string name : kOperations) {
+    if (settings.quick && name != "Read" && name != "ESN") continue;
+    const std::size_t from = relay->Size();
+    bool done = false;
+    terminal.Pump(100);
+    if (name == "Read") {
+      terminal.Type(keys::kF2);
+    } else if (name == "Program") {
+      terminal.Type(keys::kF3);
+      done = !terminal.WaitForText("Are you sure (Y/N) ?", 5000);
+      terminal.Type("y");
+    } else if (name == "ESN") {
+      terminal.Type(keys::kF5);
+      if (terminal.WaitForText("Press Any Key", 60000)) {
+        for (int i = 0; i < 60 && terminal.Screen().find("Press Any Key") != std::string::npos;
+             ++i) {
+          terminal.Click(TerminalDriver::kColumns, TerminalDriver::kRows);
+          terminal.Pump(200);
+        }
+      }
+    } else if (name == "export" || name == "import") {
+      terminal.Type(name == "export" ? keys::kF10 : keys::Alt('i'));
+      done = !terminal.WaitForText("SHORTN1.TXT", 5000);
+      terminal.Type(keys::kEnter);
+    } else if (name == "clear") {
+      terminal.Type(keys::Alt('c'));
+      done = !terminal.WaitForText("Clear Short Numbers!", 5000);
+      terminal.Type("y");
+    }
+    terminal.Pump(300);
+    if (done || !resting(180000)) Fail(name + " did not end at edit form 1:\n" + terminal.Screen());
+    terminal.Pump(200);
+    const auto floor = ExchangeFloor(relay->Since(from));
+    if (!floor) Fail(name + ": no complete exchange seen on the wire");
+    std::printf("  %-8s %-8s wire %.1f ms, floor %.1f ms = %s\n", name.c_str(), mode,
+                floor->measuredMs, floor->floorMs, floor->arithmetic.c_str());
+    std::fflush(stdout);
+    report.Add(name + " (" + mode + ")", "ms", "floor of its waits", 1.01, true, floor->measuredMs,
+               floor->floorMs);
+  }
+  terminal.Type(keys::Alt('x'));
+  terminal.WaitExit(10000);
+}
+
+// read(2) calls on each description file during start-up, by strace.
+void MeasureStartReads(Report& report) {
+  PhoneProcess phone({"--quiet-display", "--write-config", "TYPE7402.CNF"}, {}, false);
+  const std::string traceFile = phone.Directory() + "/start.strace";
+  {
+    TerminalDriver terminal(stracePath,
+                            {"-f", "-o", traceFile, "-e", "trace=openat,read,close", programPath,
+                             "/com1", "--com1=" + phone.SlavePath()},
+                            phone.Directory());
+    if (!terminal.WaitForText("Customer Data", 10000)) Fail("the program did not start");
+    terminal.Pump(300);
+    terminal.Type(keys::Alt('x'));
+    terminal.WaitExit(10000);
+  }
+  std::ifstream trace(traceFile);
+  std::map<std::string, std::string> openFd;                  // fd -> path
+  std::map<std::string, std::pair<std::string, int>> counts;  // name -> (path, reads)
+  for (std::string line; std::getline(trace, line);) {
+    for (const char* name : {"TYPE7402.MNU", "TYPE7402.EDT"}) {
+      const std::size_t at = line.find(std::string(name) + "\"");
+      if (line.find("openat(") == std::string::npos || at == std::string::npos) continue;
+      const std::size_t equals = line.rfind("= ");
+      if (equals == std::string::npos || line[equals + 2] == '-') continue;
+      const std::size_t quote = line.find('"');
+      const std::string path = line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+      openFd[line.substr(equals + 2)] = name;
+      counts[name] = {path, 0};
+    }
+    for (auto it = openFd.begin(); it != openFd.end(); ++it) {
+      if (line.find("read(" + it->first + ",") != std::string::npos) ++counts[it->second].second;
+      if (line.find("close(" + it->first + ")") != std::string::npos) {
+        openFd.erase(it);
+        break;
+      }
+    }
+  }
+  for (const auto& [name, entry] : counts) {
+    std::filesystem::path path = entry.first;
+    if (path.is_relative()) path = phone.Directory() / path;
+    std::error_code failure;
+    const auto size = std::filesystem::file_size(path, failure);
+    const double allowed = std::ceil(static_cast<double>(size) / 65536.0) + 1;
+    std::printf("  reads   %s: %d reads of a %llu-byte file\n", name.c_str(), entry.second,
+                static_cast<unsigned long long>(size));
+    report.Add("start reads of " + name, "", "1 per 64 KiB + 1", 1, true, entry.second, allowed);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings settings;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--quick") {
+      settings.quick = true;
+      settings.runs = 1;
+      settings.idleSeconds = 2;
+      settings.streamSeconds = 2;
+      settings.straceSeconds = 2;
+    } else if (argument.rfind("--runs=", 0) == 0) {
+      settings.runs = std::max(1, std::atoi(argument.c_str() + 7));
+    } else if (argument.rfind("--idle-seconds=", 0) == 0) {
+      settings.idleSeconds = settings.streamSeconds = std::atof(argument.c_str() + 15);
+    } else if (argument.rfind("--program=", 0) == 0) {
+      programPath = argument.substr(10);
+    } else if (argument == "--no-exchanges") {
+      settings.exchanges = false;
+    } else {
+      std::fprintf(stderr,
+                   "usage: perf_runner [--quick] [--runs=N] [--idle-seconds=S] [--program=PATH]\n"
+                   "                   [--no-exchanges]\n");
+      return 2;
+    }
+  }
+  picocomPath = FindTool("picocom");
+  stracePath = FindTool("strace");
+  if (picocomPath.empty()) {
+    std::fprintf(
+        stderr, "perf_runner: picocom is missing; install it with scripts/install-deps.sh --dev\n");
+    return 1;
+  }
+  if (stracePath.empty()) {
+    std::fprintf(stderr,
+                 "perf_runner: strace is missing; install it with scripts/install-deps.sh --dev\n");
+    return 1;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  std::printf("perf_runner: %d run(s)%s, tick %.3f ms, line byte %.3f ms\n", settings.runs,
+              settings.quick ? " (quick)" : "", kTickMs, kByteNs / 1e6);
+  Report report;
+  for (int run = 1; run <= settings.runs; ++run) {
+    std::printf("run %d\n", run);
+    std::fflush(stdout);
+    MeasureIdle(settings, report);
+    MeasureStream(settings, report);
+    const double plain = FirstCompleteScreenMs(false);
+    const double instant = FirstCompleteScreenMs(true);
+    std::printf("  screen  first complete screen %.1f ms, with /E %.1f ms\n", plain, instant);
+    report.Add("first complete screen", "ms", "the same with /E", 15, false, plain, instant);
+    report.Add("first complete screen, /E", "ms", "15 ms", 15, false, instant, 15);
+    MeasureStartReads(report);
+    if (settings.exchanges) {
+      // The two telephones run side by side: their exchanges are independent.
+      std::thread atOnce([&] { MeasureExchanges(settings, false, report); });
+      MeasureExchanges(settings, true, report);
+      atOnce.join();
+    }
+    std::fflush(stdout);
+  }
+  report.Print();
+  return 0;
+}
