@@ -76,7 +76,7 @@ std::uint64_t PauseUs(std::span<const std::uint8_t> stream) {
 }
 
 bool InCharTable(std::uint8_t character) {
-  return std::ranges::find(PhoneCharTable, character) != PhoneCharTable.end();
+  return std::ranges::find(kPhoneCharTable, character) != kPhoneCharTable.end();
 }
 
 void CheckValues(const DisplayState& state) {

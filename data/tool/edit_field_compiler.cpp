@@ -30,20 +30,20 @@ struct NamedClass {
   const CharClass* charClass;
 };
 constexpr std::array<NamedClass, 14> kClasses{{
-    {"ClassDecimal", &ClassDecimal},
-    {"ClassHex", &ClassHex},
-    {"ClassDecimalA", &ClassDecimalA},
-    {"ClassYesNo", &ClassYesNo},
-    {"ClassAB", &ClassAB},
-    {"ClassRange1", &ClassRange1},
-    {"ClassRange2", &ClassRange2},
-    {"ClassRange3", &ClassRange3},
-    {"ClassHexMarked", &ClassHexMarked},
-    {"ClassHexByte", &ClassHexByte},
-    {"ClassNoYes", &ClassNoYes},
-    {"ClassHexWord", &ClassHexWord},
-    {"ClassYesNoBit", &ClassYesNoBit},
-    {"ClassText", &ClassText},
+    {"ClassDecimal", &kClassDecimal},
+    {"ClassHex", &kClassHex},
+    {"ClassDecimalA", &kClassDecimalA},
+    {"ClassYesNo", &kClassYesNo},
+    {"ClassAB", &kClassAB},
+    {"ClassRange1", &kClassRange1},
+    {"ClassRange2", &kClassRange2},
+    {"ClassRange3", &kClassRange3},
+    {"ClassHexMarked", &kClassHexMarked},
+    {"ClassHexByte", &kClassHexByte},
+    {"ClassNoYes", &kClassNoYes},
+    {"ClassHexWord", &kClassHexWord},
+    {"ClassYesNoBit", &kClassYesNoBit},
+    {"ClassText", &kClassText},
 }};
 
 // Keys the form itself acts on, and the menu's hiding key.
@@ -173,8 +173,8 @@ class FieldChecker {
       std::uint8_t missing = 1;
       while (form.shownNumbers.count(missing) != 0) ++missing;
       return SourceError{form.line, name + " numbers its shown fields with a gap: field " +
-                                        Number(missing) + " is missing (1 to " + Number(count) +
-                                        " without gaps)"};
+                                        Number(missing) + " is missing (1 to " +
+                                        Number(static_cast<long>(count)) + " without gaps)"};
     }
     return std::nullopt;
   }
@@ -210,10 +210,10 @@ class FieldChecker {
     const std::optional<long> length = ParseNumber(t[7].text, 1, 255);
     if (!length) return SourceError{n, "bad length \"" + t[7].text + "\": 1 to 255"};
     field.length = static_cast<std::uint8_t>(*length);
-    if (field.charClass == ClassHexByte && field.length != 2) {
+    if (field.charClass == kClassHexByte && field.length != 2) {
       return SourceError{n, "a ClassHexByte field shows two digits: its length is 2"};
     }
-    if (field.charClass == ClassHexWord && field.length != 4) {
+    if (field.charClass == kClassHexWord && field.length != 4) {
       return SourceError{n, "a ClassHexWord field shows four digits: its length is 4"};
     }
     if (auto error = Area(t[4].text, t[5].text, field)) return error;

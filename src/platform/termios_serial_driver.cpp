@@ -124,7 +124,10 @@ struct SignalSlot {
   termios original{};
 };
 constexpr std::size_t kSignalSlots = 8;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal
+// handler can reach only static storage.
 std::array<SignalSlot, kSignalSlots> signalSlots;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 SignalSlot* PublishForSignals(int fd, const termios& original) {
   for (SignalSlot& slot : signalSlots) {

@@ -57,8 +57,8 @@ struct FieldDef {
   std::uint16_t col = 0;
   std::uint16_t row = 0;  // 0: not shown
   std::string label;      // up to 20 characters, code page 437
-  // The bytes the field stores: `length` bytes, one for ClassHexByte, two
-  // for ClassHexWord. Empty while unbound.
+  // The bytes the field stores: `length` bytes, one for kClassHexByte, two
+  // for kClassHexWord. Empty while unbound.
   std::span<std::uint8_t> data;
   std::uint8_t areaKind = 0;
   std::uint16_t areaOffset = 0;

@@ -26,7 +26,7 @@ int ValueColumn(const FieldDef& field);
 // attribute.
 void DrawLabel(const FieldDef& field);
 // Writes the value of a bound field at (ValueColumn, row) in the current
-// attribute: two digits for ClassHexByte, four for ClassHexWord, otherwise
+// attribute: two digits for kClassHexByte, four for kClassHexWord, otherwise
 // one character per byte. An unbound field shows nothing.
 void DrawValue(const FieldDef& field);
 

@@ -19,7 +19,7 @@ namespace type7402 {
 namespace {
 
 // The order in which the exit steps reach the platform.
-std::vector<std::string> exitLog;
+using ExitLog = std::vector<std::string>;
 
 bool ScreenCleared(const VideoMemory& video) {
   return AllAttributes(video, 1, 1, kScreenColumns, kScreenRows, 0x07) &&
@@ -28,35 +28,38 @@ bool ScreenCleared(const VideoMemory& video) {
 
 class LoggingSerialDriver : public MemorySerialDriver {
  public:
-  using MemorySerialDriver::MemorySerialDriver;
+  LoggingSerialDriver(VirtualClock& clock, ExitLog& log) : MemorySerialDriver(clock), log(log) {}
   std::uint8_t DriverClose(std::uint8_t port) override {
-    exitLog.push_back("close port " + std::to_string(port));
+    log.push_back("close port " + std::to_string(port));
     return MemorySerialDriver::DriverClose(port);
   }
+
+ private:
+  ExitLog& log;
 };
 
 class LoggingMouse : public FakeMouse {
  public:
-  explicit LoggingMouse(const VideoMemory& video) : video(video) {}
+  LoggingMouse(const VideoMemory& screen, ExitLog& log) : video(screen), log(log) {}
   void HidePointer() override {
-    exitLog.push_back(ScreenCleared(video) ? "mouse hidden on a cleared screen"
-                                           : "mouse hidden on the backdrop");
+    log.push_back(ScreenCleared(video) ? "mouse hidden on a cleared screen"
+                                       : "mouse hidden on the backdrop");
     FakeMouse::HidePointer();
   }
 
  private:
   const VideoMemory& video;
+  ExitLog& log;
 };
 
 class ProgramModulesTest : public ::testing::Test {
  protected:
-  ProgramModulesTest() { exitLog.clear(); }
-
+  ExitLog exitLog;
   VirtualClock clock;
-  LoggingSerialDriver serial{clock};
+  LoggingSerialDriver serial{clock, exitLog};
   FakeKeyboard keyboard;
   VideoMemory video;
-  LoggingMouse mouse{video};
+  LoggingMouse mouse{video, exitLog};
   ScopedPlatform platform{{nullptr, &clock, &keyboard, &mouse, &video, nullptr}};
 };
 
