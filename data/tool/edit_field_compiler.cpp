@@ -108,7 +108,8 @@ std::string Number(long value) { return std::to_string(value); }
 
 class FieldChecker {
  public:
-  FieldChecker(const MenuSource& menu, FieldSource& source) : menu(menu), source(source) {}
+  FieldChecker(const MenuSource& givenMenu, FieldSource& givenSource)
+      : menu(givenMenu), source(givenSource) {}
 
   std::optional<SourceError> Line(const SourceLine& line) {
     const std::vector<Token>& t = line.tokens;

@@ -32,7 +32,7 @@ int DropInteriorWidth(const MenuEntry& title) {
 
 class MenuChecker {
  public:
-  explicit MenuChecker(MenuSource& menu) : menu(menu) {}
+  explicit MenuChecker(MenuSource& givenMenu) : menu(givenMenu) {}
 
   std::optional<SourceError> Line(const SourceLine& line) {
     const std::vector<Token>& t = line.tokens;

@@ -11,7 +11,7 @@ namespace type7402 {
 // TerminalSession, which also reports size changes and resumes.
 class CursesCanvas final : public TerminalCanvas {
  public:
-  CursesCanvas(ColourMode colours, bool utf8) : colours(colours), utf8(utf8) {}
+  CursesCanvas(ColourMode givenColours, bool givenUtf8) : colours(givenColours), utf8(givenUtf8) {}
 
   bool TakeFullRedraw() override;
   int Columns() const override;

@@ -71,7 +71,7 @@ class TerminalRenderer {
   // More bells than this in one frame are rung as this many.
   static constexpr std::uint32_t kMaxBellsPerFrame = 3;
 
-  explicit TerminalRenderer(TerminalCanvas& canvas) : canvas(canvas) {}
+  explicit TerminalRenderer(TerminalCanvas& givenCanvas) : canvas(givenCanvas) {}
 
   void Render(const VideoMemory& video);
   // The next frame draws everything.

@@ -64,8 +64,8 @@ class InstalledServices {
 // The screen is drawn whenever the program is about to wait.
 class RenderBeforeWait {
  public:
-  RenderBeforeWait(Clock& clock, TerminalRenderer& renderer, const VideoMemory& video)
-      : clock(clock) {
+  RenderBeforeWait(Clock& givenClock, TerminalRenderer& renderer, const VideoMemory& video)
+      : clock(givenClock) {
     clock.SetBeforeWait([&renderer, &video] { renderer.Render(video); });
   }
   ~RenderBeforeWait() { clock.SetBeforeWait(nullptr); }

@@ -6,7 +6,7 @@
 
 namespace type7402 {
 
-SerialDriverModule::SerialDriverModule(SerialDriver& driver) : driver(driver) {
+SerialDriverModule::SerialDriverModule(SerialDriver& givenDriver) : driver(givenDriver) {
   Platform().serial = &driver;
 }
 

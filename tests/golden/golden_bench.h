@@ -41,7 +41,7 @@ namespace type7402::golden {
 // key was pressed (the error box, the verdicts).
 class PatientKeyboard : public Keyboard {
  public:
-  explicit PatientKeyboard(const VideoMemory& video) : video(video) {}
+  explicit PatientKeyboard(const VideoMemory& givenVideo) : video(givenVideo) {}
 
   bool ReadKey(KeyCode& key) override {
     if (keys.empty() || !ready) {

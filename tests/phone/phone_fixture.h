@@ -39,7 +39,7 @@ namespace type7402 {
 // error box, the verdicts, the prompt).
 class PatientKeyboard : public Keyboard {
  public:
-  explicit PatientKeyboard(const VideoMemory& video) : video(video) {}
+  explicit PatientKeyboard(const VideoMemory& givenVideo) : video(givenVideo) {}
 
   bool ReadKey(KeyCode& key) override {
     if (keys.empty() || !ready) {

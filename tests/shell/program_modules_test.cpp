@@ -28,7 +28,8 @@ bool ScreenCleared(const VideoMemory& video) {
 
 class LoggingSerialDriver : public MemorySerialDriver {
  public:
-  LoggingSerialDriver(VirtualClock& clock, ExitLog& log) : MemorySerialDriver(clock), log(log) {}
+  LoggingSerialDriver(VirtualClock& givenClock, ExitLog& givenLog)
+      : MemorySerialDriver(givenClock), log(givenLog) {}
   std::uint8_t DriverClose(std::uint8_t port) override {
     log.push_back("close port " + std::to_string(port));
     return MemorySerialDriver::DriverClose(port);
@@ -40,7 +41,7 @@ class LoggingSerialDriver : public MemorySerialDriver {
 
 class LoggingMouse : public FakeMouse {
  public:
-  LoggingMouse(const VideoMemory& screen, ExitLog& log) : video(screen), log(log) {}
+  LoggingMouse(const VideoMemory& screen, ExitLog& givenLog) : video(screen), log(givenLog) {}
   void HidePointer() override {
     log.push_back(ScreenCleared(video) ? "mouse hidden on a cleared screen"
                                        : "mouse hidden on the backdrop");

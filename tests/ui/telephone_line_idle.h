@@ -16,8 +16,8 @@ namespace type7402 {
 // or waits in the clock's idle wait when nothing came.
 class TelephoneLineIdle {
  public:
-  TelephoneLineIdle(VirtualClock& clock, MemorySerialDriver& driver, InputDevice& idleOf)
-      : driver(driver), input(idleOf) {
+  TelephoneLineIdle(VirtualClock& clock, MemorySerialDriver& givenDriver, InputDevice& idleOf)
+      : driver(givenDriver), input(idleOf) {
     driver.DriverOpen(1, 4000, 2000, 0, 0, buffers);
     input.SetIdleHook([this, &clock] {
       bool any = false;

@@ -75,8 +75,9 @@ ShortNumber FaultyNumber(int entry, std::string_view digits, std::string_view na
 
 }  // namespace
 
-Telephone::Telephone(SerialLine& line, PhoneState& state, const PhoneOptions& options)
-    : line(line), state(state), options(options) {}
+Telephone::Telephone(SerialLine& givenLine, PhoneState& givenState,
+                     const PhoneOptions& givenOptions)
+    : line(givenLine), state(givenState), options(givenOptions) {}
 
 std::optional<Telephone::BlockRules> Telephone::RulesOf(std::uint8_t blockId) {
   switch (blockId) {
