@@ -240,12 +240,7 @@ std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const Zone
   DiscardKeys();
   InputDevice& input = app.input;
   for (;;) {
-    std::uint8_t character = 0;
-    std::uint8_t scan = 0;
-    if (!input.ReadInput(zones, character, scan)) {
-      input.Idle();
-      continue;
-    }
+    auto [character, scan] = input.WaitInput(zones);
     const auto upper = static_cast<std::uint8_t>(
         character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character);
     if (scan == 0 && allowed.find(static_cast<char>(upper)) != std::string_view::npos) {

@@ -116,6 +116,12 @@ void InputDevice::Idle() {
   }
 }
 
+KeyCode InputDevice::WaitInput(const ZoneList& zones) {
+  KeyCode key{0, 0};
+  while (!ReadInput(zones, key.character, key.scan)) Idle();
+  return key;
+}
+
 InputModule::InputModule(bool noMouse) {
   // The program then works from the keyboard alone even over a mouse.
   if (noMouse) device.DisableMouse();

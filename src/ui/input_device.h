@@ -55,6 +55,10 @@ class InputDevice : public Mouse {
   void CursorOn();
   void CursorOff();
 
+  // Every loop that waits for a key or a click waits here: ReadInput until
+  // something arrives, idling in between.
+  KeyCode WaitInput(const ZoneList& zones);
+
   // Every loop that waits for a key or a click calls this while nothing has
   // arrived. The application's hook runs there (it services the telephone's
   // display); without one, the clock's idle wait keeps the loop from

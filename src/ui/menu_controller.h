@@ -81,6 +81,19 @@ class MenuController {
  protected:
   // Frees every record, from the front, without recursion.
   void FreeMenu();
+
+ private:
+  // A record's shortcut, or its hot letter, chosen; `tally` numbers its title.
+  void TakeShortcut(const MenuItem& entry, std::uint16_t tally, bool active,
+                    std::uint8_t& character, std::uint8_t& scan);
+  void TakeHotLetter(const MenuItem& entry, std::uint16_t tally, std::uint8_t& character,
+                     std::uint8_t& scan);
+  void MoveAlongBar(bool left);
+  void MoveInDrop(bool up);
+  // The bar, its zones and the pull-down as the positions now say.
+  void ShowMenuState(ZoneList& zones);
+  // The next key the menu takes.
+  KeyCode WaitMenuKey(const ZoneList& zones, bool heldClick);
 };
 
 }  // namespace type7402

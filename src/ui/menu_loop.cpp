@@ -39,6 +39,52 @@ void MenuController::BuildMenuZones(ZoneList& zones, bool fresh) const {
   }
 }
 
+void MenuController::TakeShortcut(const MenuItem& entry, std::uint16_t tally, bool active,
+                                  std::uint8_t& character, std::uint8_t& scan) {
+  if (dropPos > 0) RememberPos();
+  if (entry.IsTitle()) {
+    barPos = entry.MenuNumber();
+    if (active) {
+      dropPos = AtLeastOne(RememberedPos());
+    } else {
+      currentMenu = barPos;
+      currentItem = 0;
+      dropPos = 0;
+    }
+    return;
+  }
+  barPos = tally;
+  dropPos = entry.shown;
+  if (!active) {
+    currentMenu = barPos;
+    currentItem = entry.ident;
+    // No pull-down opens outside the menu loop. Left "about to open", its
+    // items' zones would lie unseen over the next screen, and a click there
+    // would type their letters into it; the title keeps the item as its
+    // remembered position instead.
+    RememberPos();
+    dropPos = 0;
+  }
+  character = kKeyEnter.character;
+  scan = kKeyEnter.scan;
+}
+
+void MenuController::TakeHotLetter(const MenuItem& entry, std::uint16_t tally,
+                                   std::uint8_t& character, std::uint8_t& scan) {
+  if (dropPos > 0) RememberPos();
+  if (entry.IsTitle() && dropPos == 0) {
+    barPos = entry.MenuNumber();
+    dropPos = AtLeastOne(RememberedPos());
+  } else if (entry.IsItem() && dropPos > 0) {
+    barPos = tally;
+    dropPos = entry.shown;
+    character = kKeyEnter.character;
+    scan = kKeyEnter.scan;
+  }
+  // The highlighted title's own letter, typed while its pull-down is open,
+  // is used up here.
+}
+
 bool MenuController::MenuKey(std::uint8_t& character, std::uint8_t& scan, bool active) {
   if (!menuHead) return false;
   bool handled = false;
@@ -50,49 +96,14 @@ bool MenuController::MenuKey(std::uint8_t& character, std::uint8_t& scan, bool a
     const bool hasShortcut = entry->keyChar != 0 || entry->keyScan != 0;
     if (hasShortcut && entry->keyChar == character && entry->keyScan == scan) {
       handled = true;
-      if (dropPos > 0) RememberPos();
-      if (entry->IsTitle()) {
-        barPos = entry->MenuNumber();
-        if (active) {
-          dropPos = AtLeastOne(RememberedPos());
-        } else {
-          currentMenu = barPos;
-          currentItem = 0;
-          dropPos = 0;
-        }
-      } else {
-        barPos = tally;
-        dropPos = entry->shown;
-        if (!active) {
-          currentMenu = barPos;
-          currentItem = entry->ident;
-          // No pull-down opens outside the menu loop. Left "about to open",
-          // its items' zones would lie unseen over the next screen, and a
-          // click there would type their letters into it; the title keeps
-          // the item as its remembered position instead.
-          RememberPos();
-          dropPos = 0;
-        }
-        character = kKeyEnter.character;
-        scan = kKeyEnter.scan;
-      }
+      TakeShortcut(*entry, tally, active, character, scan);
       break;
     }
-    if (active && scan == 0 && NationalUpCase(character) == entry->hotLetter &&
-        ((dropPos == 0 && entry->IsTitle()) || (tally == barPos && dropPos > 0))) {
+    const bool letterApplies =
+        (dropPos == 0 && entry->IsTitle()) || (tally == barPos && dropPos > 0);
+    if (active && scan == 0 && NationalUpCase(character) == entry->hotLetter && letterApplies) {
       handled = true;
-      if (dropPos > 0) RememberPos();
-      if (entry->IsTitle() && dropPos == 0) {
-        barPos = entry->MenuNumber();
-        dropPos = AtLeastOne(RememberedPos());
-      } else if (entry->IsItem() && dropPos > 0) {
-        barPos = tally;
-        dropPos = entry->shown;
-        character = kKeyEnter.character;
-        scan = kKeyEnter.scan;
-      }
-      // The highlighted title's own letter, typed while its pull-down is
-      // open, is used up here.
+      TakeHotLetter(*entry, tally, character, scan);
       break;
     }
   }
@@ -100,16 +111,31 @@ bool MenuController::MenuKey(std::uint8_t& character, std::uint8_t& scan, bool a
   return handled;
 }
 
-bool MenuController::NavigateKey(std::uint8_t& character, std::uint8_t& scan) {
-  const KeyCode key{character, scan};
-  const auto close = [this] {
-    RememberPos();
-    dropPos = 0;
-  };
+void MenuController::MoveAlongBar(bool left) {
   // A bar position that names no title (the loop started on a selection
   // outside the menu) moves to the first or last title instead of wrapping
   // through numbers that have no title.
   const bool onBar = barPos >= 1 && barPos <= titleCount;
+  if (dropPos > 0) RememberPos();
+  if (left) {
+    barPos = (!onBar || barPos == 1) ? titleCount : static_cast<std::uint16_t>(barPos - 1);
+  } else {
+    barPos = (!onBar || barPos == titleCount) ? 1 : static_cast<std::uint16_t>(barPos + 1);
+  }
+  if (dropPos > 0) dropPos = AtLeastOne(RememberedPos());
+}
+
+void MenuController::MoveInDrop(bool up) {
+  if (!up) {
+    if (dropPos < dropCount) ++dropPos;
+  } else if (dropPos > 0) {
+    --dropPos;
+    if (dropPos == 0) RememberPos();
+  }
+}
+
+bool MenuController::NavigateKey(std::uint8_t& character, std::uint8_t& scan) {
+  const KeyCode key{character, scan};
   if (key == kKeyEnter) {
     if (dropPos == 0) {
       // Opens at the first item; the key must not confirm as well.
@@ -119,30 +145,19 @@ bool MenuController::NavigateKey(std::uint8_t& character, std::uint8_t& scan) {
     }
     return true;
   }
-  if (key == kKeyBackspace || key == kKeyTab || key == kKeyEsc || key == kKeyHome ||
-      key == kKeyPageUp || key == kKeyEnd || key == kKeyPageDown) {
-    close();
+  constexpr KeyCode kCloseKeys[] = {kKeyBackspace, kKeyTab, kKeyEsc,     kKeyHome,
+                                    kKeyPageUp,    kKeyEnd, kKeyPageDown};
+  if (std::ranges::find(kCloseKeys, key) != std::end(kCloseKeys)) {
+    RememberPos();
+    dropPos = 0;
     return true;
   }
   if (key == kKeyLeft || key == kKeyRight) {
-    if (dropPos > 0) RememberPos();
-    if (key == kKeyLeft) {
-      barPos = (!onBar || barPos == 1) ? titleCount : static_cast<std::uint16_t>(barPos - 1);
-    } else {
-      barPos = (!onBar || barPos == titleCount) ? 1 : static_cast<std::uint16_t>(barPos + 1);
-    }
-    if (dropPos > 0) dropPos = AtLeastOne(RememberedPos());
+    MoveAlongBar(key == kKeyLeft);
     return true;
   }
-  if (key == kKeyDown) {
-    if (dropPos < dropCount) ++dropPos;
-    return true;
-  }
-  if (key == kKeyUp) {
-    if (dropPos > 0) {
-      --dropPos;
-      if (dropPos == 0) RememberPos();
-    }
+  if (key == kKeyDown || key == kKeyUp) {
+    MoveInDrop(key == kKeyUp);
     return true;
   }
   if (key == kHideItemKey && hideEnabled && dropMark != nullptr) {
@@ -152,6 +167,35 @@ bool MenuController::NavigateKey(std::uint8_t& character, std::uint8_t& scan) {
     return true;
   }
   return false;
+}
+
+void MenuController::ShowMenuState(ZoneList& zones) {
+  if (!dropOpen || currentMenu != barPos) {
+    input.HidePointer();
+    DrawBar();
+    input.ShowPointer();
+    currentMenu = barPos;
+    CountDrop();
+    BuildMenuZones(zones, true);
+  }
+  if (dropPos > 0 && !dropOpen) {
+    OpenDrop();
+  } else if (dropOpen) {
+    DrawDrop();
+  }
+}
+
+KeyCode MenuController::WaitMenuKey(const ZoneList& zones, bool heldClick) {
+  // A held button delivers its zone's key at every poll; waiting once per
+  // pass keeps the loop from spinning while the highlight follows it.
+  if (heldClick) Platform().clock->IdleWait();
+  for (;;) {
+    KeyCode key = input.WaitInput(zones);
+    if (MenuKey(key.character, key.scan, true)) return key;
+    // A zone whose key the menu does not use repeats while the button is
+    // held.
+    if (input.ButtonDown()) Platform().clock->IdleWait();
+  }
 }
 
 void MenuController::MenuLoop() {
@@ -165,47 +209,16 @@ void MenuController::MenuLoop() {
   input.ShowPointer();
   bool heldClick = false;
   for (;;) {
-    if (!dropOpen || currentMenu != barPos) {
-      input.HidePointer();
-      DrawBar();
-      input.ShowPointer();
-      currentMenu = barPos;
-      CountDrop();
-      BuildMenuZones(zones, true);
-    }
-    if (dropPos > 0 && !dropOpen) {
-      OpenDrop();
-    } else if (dropOpen) {
-      DrawDrop();
-    }
-
-    std::uint8_t character = kNoKey.character;
-    std::uint8_t scan = kNoKey.scan;
-    // A held button delivers its zone's key at every poll; waiting once per
-    // pass keeps the loop from spinning while the highlight follows it.
-    if (heldClick) Platform().clock->IdleWait();
-    for (;;) {
-      if (input.ReadInput(zones, character, scan)) {
-        if (MenuKey(character, scan, true)) break;
-        // A zone whose key the menu does not use repeats while the button
-        // is held.
-        if (input.ButtonDown()) Platform().clock->IdleWait();
-        continue;
-      }
-      input.Idle();
-    }
-
-    const bool enter = KeyCode{character, scan} == kKeyEnter;
+    ShowMenuState(zones);
+    const bool enter = WaitMenuKey(zones, heldClick) == kKeyEnter;
     const bool buttonDown = input.ButtonDown();
     heldClick = buttonDown;
-    if (dropOpen) {
-      if ((enter && !buttonDown) || dropPos == 0 || currentMenu != barPos) {
-        zones.DoneZones();
-        CloseDrop();
-        dropMark = nullptr;
-      }
-    } else {
-      zones.DoneZones();
+    const bool closes =
+        !dropOpen || (enter && !buttonDown) || dropPos == 0 || currentMenu != barPos;
+    if (closes) zones.DoneZones();
+    if (dropOpen && closes) {
+      CloseDrop();
+      dropMark = nullptr;
     }
     if (enter && dropPos > 0 && !dropOpen && !buttonDown) break;
   }
