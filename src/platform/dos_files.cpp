@@ -337,6 +337,28 @@ bool DosOutputFile::Fail(int reason) {
   return false;
 }
 
+bool DosOutputFile::CreateTemporary(const struct ::stat* existing) {
+  RemoveStaleTemporaries(targetPath);
+  std::string temp = TemporaryPattern(targetPath);
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  tempPath = name.data();
+  if (existing == nullptr) {
+    fchmod(fd, CreationMode());
+    return true;
+  }
+  // The new file takes the old one's mode and, where allowed, its owner.
+  fchmod(fd, existing->st_mode & 07777);
+  if (existing->st_uid != geteuid() || existing->st_gid != getegid()) {
+    // Allowed only to a privileged user or for a group we belong to.
+    [[maybe_unused]] const int ignored = fchown(fd, existing->st_uid, existing->st_gid);
+    fchmod(fd, existing->st_mode & 07777);
+  }
+  return true;
+}
+
 bool DosOutputFile::Create(std::string_view dosName) {
   Abandon();
   error = 0;
@@ -364,25 +386,7 @@ bool DosOutputFile::Create(std::string_view dosName) {
   if (exists && access(targetPath.c_str(), W_OK) != 0) return Fail(errno);
 
   if (!dangling) {
-    RemoveStaleTemporaries(targetPath);
-    std::string temp = TemporaryPattern(targetPath);
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) {
-      tempPath = name.data();
-      if (exists) {
-        fchmod(fd, st.st_mode & 07777);
-        if (st.st_uid != geteuid() || st.st_gid != getegid()) {
-          // Allowed only to a privileged user or for a group we belong to.
-          [[maybe_unused]] const int ignored = fchown(fd, st.st_uid, st.st_gid);
-          fchmod(fd, st.st_mode & 07777);
-        }
-      } else {
-        fchmod(fd, CreationMode());
-      }
-      return true;
-    }
+    if (CreateTemporary(exists ? &st : nullptr)) return true;
     if (!exists) return Fail(errno);
   }
 

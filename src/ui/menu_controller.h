@@ -89,6 +89,10 @@ class MenuController {
   void TakeHotLetter(const MenuItem& entry, std::uint16_t tally, std::uint8_t& character,
                      std::uint8_t& scan);
   void MoveAlongBar(bool left);
+  // The open pull-down's items, every one or only the two whose highlight
+  // changes; the highlighted item.
+  MenuItem* DrawAllItems(MenuItem* start);
+  MenuItem* MoveMark(MenuItem* start);
   void MoveInDrop(bool up);
   // The bar, its zones and the pull-down as the positions now say.
   void ShowMenuState(ZoneList& zones);

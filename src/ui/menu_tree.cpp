@@ -133,16 +133,14 @@ std::uint16_t MenuController::LoadMenu(std::string_view fileName, std::string* r
     item->next = std::move(menuHead);
     menuHead = std::move(item);
   }
-  if (records == 0 || unknownKind || titleCount == 0) {
-    FreeMenu();
-    if (records == 0) {
-      why = "empty";
-    } else {
-      why = unknownKind ? "a record of unknown kind" : "no menu title";
-    }
-    return kMenuFileInvalid;
-  }
-  return kMenuLoaded;
+  const char* const invalid = records == 0      ? "empty"
+                              : unknownKind     ? "a record of unknown kind"
+                              : titleCount == 0 ? "no menu title"
+                                                : nullptr;
+  if (invalid == nullptr) return kMenuLoaded;
+  FreeMenu();
+  why = invalid;
+  return kMenuFileInvalid;
 }
 
 MenuItem* MenuController::FindEntry(std::uint16_t menu, std::uint16_t pos) const {
@@ -238,33 +236,39 @@ void MenuController::DrawDrop() {
     dropPos = dropCount;
     RememberPos();
   }
+  dropMark = dropMark == nullptr ? DrawAllItems(start) : MoveMark(start);
+}
+
+MenuItem* MenuController::DrawAllItems(MenuItem* start) {
   MenuItem* mark = nullptr;
-  if (dropMark == nullptr) {
-    input.HidePointer();
+  input.HidePointer();
+  for (MenuItem* item = start; item != nullptr && item->IsItem(); item = item->next.get()) {
+    if (item->shown == 0) continue;
+    const bool highlighted = item->shown == dropPos;
+    if (highlighted) mark = item;
+    DrawItem(screen.menuColors, *item, highlighted);
+  }
+  input.ShowPointer();
+  return mark;
+}
+
+MenuItem* MenuController::MoveMark(MenuItem* start) {
+  MenuItem* mark = nullptr;
+  if (dropMark->shown != 0) {
     for (MenuItem* item = start; item != nullptr && item->IsItem(); item = item->next.get()) {
-      if (item->shown == 0) continue;
-      const bool highlighted = item->shown == dropPos;
-      if (highlighted) mark = item;
-      DrawItem(screen.menuColors, *item, highlighted);
-    }
-    input.ShowPointer();
-  } else {
-    if (dropMark->shown != 0) {
-      for (MenuItem* item = start; item != nullptr && item->IsItem(); item = item->next.get()) {
-        if (item->shown != 0 && item->shown == dropPos) {
-          mark = item;
-          break;
-        }
+      if (item->shown != 0 && item->shown == dropPos) {
+        mark = item;
+        break;
       }
     }
-    if (mark != nullptr && mark != dropMark) {
-      input.HidePointer();
-      DrawItem(screen.menuColors, *dropMark, false);
-      DrawItem(screen.menuColors, *mark, true);
-      input.ShowPointer();
-    }
   }
-  dropMark = mark;
+  if (mark != nullptr && mark != dropMark) {
+    input.HidePointer();
+    DrawItem(screen.menuColors, *dropMark, false);
+    DrawItem(screen.menuColors, *mark, true);
+    input.ShowPointer();
+  }
+  return mark;
 }
 
 void MenuController::CloseDrop() {

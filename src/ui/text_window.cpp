@@ -127,55 +127,71 @@ std::uint8_t ColorAttr(std::uint8_t foreground, std::uint8_t background) {
   return static_cast<std::uint8_t>(blink | ((background & 0x07) << 4) | (foreground & 0x0F));
 }
 
-void OpenWindow(Screen& screen, WindowSpec& spec) {
-  if (screen.monoMode) {
-    spec.frameColor = kMonoFrameColor;
-    spec.titleColor = kMonoTitleColor;
-    spec.textColor = static_cast<std::uint8_t>(kMonoTextColor |
-                                               (spec.textColor > kBrightColors ? kBlinkColor : 0));
-    spec.backColor = kMonoBackColor;
+namespace {
+
+// Monochrome replaces a window's colours for good; a blinking text keeps
+// its blink.
+void UseMonochrome(WindowSpec& spec) {
+  spec.frameColor = kMonoFrameColor;
+  spec.titleColor = kMonoTitleColor;
+  spec.textColor = static_cast<std::uint8_t>(kMonoTextColor |
+                                             (spec.textColor > kBrightColors ? kBlinkColor : 0));
+  spec.backColor = kMonoBackColor;
+}
+
+// The double frame of a w x h window, at once or growing from the centre.
+// Cell by cell, clipped to the screen, so that no frame, not even one in
+// the bottom-right corner, can scroll the screen.
+void DrawDoubleFrame(VideoMemory& video, const WindowSpec& spec, int w, int h, bool instant) {
+  const std::uint8_t frameAttr = ColorAttr(spec.frameColor, spec.backColor);
+  auto draw = [&](int left, int top, int right, int bottom, bool fullMiddle) {
+    DrawFrame(video, kDoubleFrame, spec.x1 + left - 1, spec.y1 + top - 1, spec.x1 + right - 1,
+              spec.y1 + bottom - 1, fullMiddle, frameAttr);
+  };
+  if (instant) {
+    draw(1, 1, w, h, true);
+    return;
   }
+  int left = std::max(w / 2, 1);
+  int right = left;
+  int top = std::max(h / 2, 1);
+  int bottom = top;
+  while (top > 1 || bottom < h || left > 1 || right < w) {
+    for (int i = 0; i < kGrowColumns; ++i) {
+      if (left > 1) --left;
+      if (right < w) ++right;
+    }
+    if (top > 1) --top;
+    if (bottom < h) ++bottom;
+    draw(left, top, right, bottom, false);
+  }
+}
+
+// The title starts one column right of the corner and never covers the
+// opposite corner.
+void DrawTitle(VideoMemory& video, const WindowSpec& spec, int w) {
+  const std::string_view title(spec.title);
+  const int room = std::max(w - 2, 0);
+  const std::string_view shown = title.substr(0, std::min<std::size_t>(title.size(), room));
+  const std::uint8_t titleAttr = ColorAttr(spec.titleColor, spec.backColor);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    PutRun(video, spec.x1 + 1 + static_cast<int>(i), spec.y1, static_cast<std::uint8_t>(shown[i]),
+           1, titleAttr);
+  }
+}
+
+}  // namespace
+
+void OpenWindow(Screen& screen, WindowSpec& spec) {
+  if (screen.monoMode) UseMonochrome(spec);
   VideoMemory* video = Platform().video;
   if (video == nullptr) return;
   SaveArea(screen, *video, spec);
-
-  // The frame is written cell by cell, clipped to the screen, so that no
-  // frame, not even one in the bottom-right corner, can scroll the screen.
   const int w = spec.x2 - spec.x1 + 1;
   const int h = spec.y2 - spec.y1 + 1;
   if (w >= 1 && h >= 1) {
-    const std::uint8_t frameAttr = ColorAttr(spec.frameColor, spec.backColor);
-    auto draw = [&](int left, int top, int right, int bottom, bool fullMiddle) {
-      DrawFrame(*video, kDoubleFrame, spec.x1 + left - 1, spec.y1 + top - 1, spec.x1 + right - 1,
-                spec.y1 + bottom - 1, fullMiddle, frameAttr);
-    };
-    if (screen.instantWindows) {
-      draw(1, 1, w, h, true);
-    } else {
-      int left = std::max(w / 2, 1);
-      int right = left;
-      int top = std::max(h / 2, 1);
-      int bottom = top;
-      while (top > 1 || bottom < h || left > 1 || right < w) {
-        for (int i = 0; i < kGrowColumns; ++i) {
-          if (left > 1) --left;
-          if (right < w) ++right;
-        }
-        if (top > 1) --top;
-        if (bottom < h) ++bottom;
-        draw(left, top, right, bottom, false);
-      }
-    }
-    // The title starts one column right of the corner and never covers the
-    // opposite corner.
-    const std::string_view title(spec.title);
-    const int room = std::max(w - 2, 0);
-    const std::string_view shown = title.substr(0, std::min<std::size_t>(title.size(), room));
-    const std::uint8_t titleAttr = ColorAttr(spec.titleColor, spec.backColor);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      PutRun(*video, spec.x1 + 1 + static_cast<int>(i), spec.y1,
-             static_cast<std::uint8_t>(shown[i]), 1, titleAttr);
-    }
+    DrawDoubleFrame(*video, spec, w, h, screen.instantWindows);
+    DrawTitle(*video, spec, w);
   }
   FinishOpen(*video, spec);
 }
