@@ -23,6 +23,7 @@ constexpr std::uint16_t kEndExchangeTicks = 45;
 constexpr std::uint16_t kHandshakeTicks = 9;
 constexpr std::uint16_t kFrameAckTicks = 85;
 constexpr std::uint16_t kByteGapTicks = 9;
+static_assert(kEndExchangeWaitTicks == 2 * kSettleTicks + kEndExchangeTicks);
 
 // The ESN dialogue, in decimal as the telephone knows it.
 constexpr std::uint8_t kEsnOpen = 203;
@@ -338,11 +339,19 @@ TransferResult BlockProtocol::ReadBlock(const ReadRequest& request) {
   TransferResult result;
   std::span<std::uint8_t> rest = request.destination;
   frameBuf.fill(0);
+  if (StopRequested()) {
+    result.code = TransferCode::kReceiveError;
+    return result;
+  }
   if (!StartRead(request.blockId)) {
     result.code = TransferCode::kNoHandshake;
     return result;
   }
   for (;;) {
+    if (StopRequested()) {
+      result.code = TransferCode::kReceiveError;
+      break;
+    }
     bool ended = false;
     if (!ReceiveFrame(ended)) {
       result.code = TransferCode::kReceiveError;
@@ -382,6 +391,10 @@ TransferResult BlockProtocol::WriteBlock(const WriteRequest& request) {
   TransferResult result;
   frameBuf.fill(0);
   const std::uint16_t maxData = MaxFrameData(request);
+  if (StopRequested()) {
+    result.code = TransferCode::kTransmitError;
+    return result;
+  }
   if (!StartWrite(request.blockId)) {
     result.code = TransferCode::kNoHandshake;
     return result;
@@ -410,6 +423,10 @@ TransferResult BlockProtocol::WriteBlock(const WriteRequest& request) {
     ++result.frames;
     result.bytes = static_cast<std::uint16_t>(result.bytes + k);
     if (request.afterFrame) request.afterFrame(frameBuf[0]);
+    if (StopRequested()) {
+      result.code = TransferCode::kTransmitError;
+      break;
+    }
     if (rest.empty()) {
       SendByte(kEndOfBlock);
       Report(LinkEvent{.kind = LinkEventKind::kEndByte});

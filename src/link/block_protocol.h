@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -25,6 +26,10 @@ enum class TransferCode : std::uint8_t {
 };
 
 inline constexpr std::uint8_t kPhoneTypeUnknown = 7;
+
+// Ticks EndExchange waits in all: before the end byte, after it, and after
+// the closing command.
+inline constexpr std::uint16_t kEndExchangeWaitTicks = 63;
 
 // Bytes of the protocol.
 inline constexpr std::uint8_t kAcknowledge = 0xBB;
@@ -116,7 +121,17 @@ class BlockProtocol : public DisplayEmulator {
   bool StartRead(std::uint8_t blockId);
   bool StartWrite(std::uint8_t blockId);
 
+  // While `*flag` is set, a transfer stops at the next frame boundary as if
+  // that frame had failed: a read acknowledges no further frame, a write
+  // sends no further frame and no end byte, and no new block starts. The
+  // caller then ends the exchange as after any failure. Null (the default)
+  // never stops; the flag may be set from a signal handler.
+  void SetStopFlag(const std::atomic<bool>* flag) { stopFlag = flag; }
+
  private:
+  bool StopRequested() const {
+    return stopFlag != nullptr && stopFlag->load(std::memory_order_relaxed);
+  }
   bool StartTransfer(std::uint8_t direction, std::uint8_t blockId);
   void SendEsnByte(std::uint8_t byte);
   bool AwaitEsnReady();
@@ -133,6 +148,7 @@ class BlockProtocol : public DisplayEmulator {
   void UnpackFrame(std::span<std::uint8_t> destination, std::uint16_t count, bool nibbleMode);
   std::array<std::uint8_t, 256> frameBuf{};  // [0] length, [1..255] data
   std::uint8_t phoneType = kPhoneTypeUnknown;
+  const std::atomic<bool>* stopFlag = nullptr;
   std::uint8_t delayFactor = kDefaultDelayFactor;
 };
 

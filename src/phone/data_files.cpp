@@ -36,8 +36,13 @@ FileResult LoadDataFile(MemoryImage& image, std::string_view fileName) {
 }
 
 FileResult SaveDataFile(const MemoryImage& image, std::string_view fileName, AreaSet areas) {
+  return SaveDataFile(image, fileName, areas, fileName);
+}
+
+FileResult SaveDataFile(const MemoryImage& image, std::string_view fileName, AreaSet areas,
+                        std::string_view kindName) {
   if (fileName.empty()) return FileResult{MessageCode::kEmptyFileName, {}, 0};
-  const std::vector<std::uint8_t> content = EncodeDataFile(image, areas, fileName);
+  const std::vector<std::uint8_t> content = EncodeDataFile(image, areas, kindName);
   // A set without a stored area has no file format: writing an empty file
   // would only destroy an earlier one.
   if (content.empty()) return FileResult{MessageCode::kSaveOpenFailed, std::string(fileName), 0};

@@ -29,6 +29,10 @@ FileResult LoadDataFile(MemoryImage& image, std::string_view fileName);
 // empty name, 15 cannot create (also for a set that selects no area), 16
 // write, 17 flush or close. On failure the earlier file stays as it was.
 FileResult SaveDataFile(const MemoryImage& image, std::string_view fileName, AreaSet areas);
+// The same with the kind of file chosen from `kindName` in place of the
+// file's own name, for a name that was not upper-cased by the prompt.
+FileResult SaveDataFile(const MemoryImage& image, std::string_view fileName, AreaSet areas,
+                        std::string_view kindName);
 
 // True when the file can be opened for reading.
 bool FileExists(std::string_view fileName);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "phone/memory_image.h"
 #include "phone/short_number_format.h"
@@ -30,6 +32,10 @@ enum class OperationArea : std::uint8_t {
   kSerialNumber,  // the ESN dialogue: no frames
 };
 
+// An area's name as the progress box shows it after "Reading " or
+// "Writing ": "Customer Data", ..., "Electrical Snr.".
+std::string_view AreaCaption(OperationArea area);
+
 // Compare's verdict per area: true when the telephone matches memory; empty
 // for an area that was not compared.
 struct CompareVerdicts {
@@ -37,6 +43,10 @@ struct CompareVerdicts {
   std::optional<bool> countryData;
   std::optional<bool> alternativeTexts;
 };
+
+// The Comparing box's lines, one per compared area in the box's order:
+// "Customer Data match", "Country Data failed", "Alter. Texts match".
+std::vector<std::string_view> VerdictLines(const CompareVerdicts& verdicts);
 
 // Told how an operation gets on. The frames expected are exact for a write
 // and the most the area can bring for a read (Customer Data 1, Country Data
@@ -70,6 +80,10 @@ struct CompareResult : OperationResult {
 struct EsnResult : OperationResult {
   std::string esn;  // the digits received, as "0".."9"; 11 when complete
 };
+
+// The ESN as the box shows it after "Dec. : ": digits 1-2, 3-4 and 5-6
+// each followed by "/", then digits 7-11 ("01/23/45/67890").
+std::string EsnDecimal(const std::string& esn);
 
 struct ShortNumberReceipt : OperationResult {
   ShortNumberBuffer records;  // as received

@@ -17,29 +17,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-std::string_view Caption(OperationArea area) {
-  switch (area) {
-    case OperationArea::kCustomerData:
-      return "Customer Data";
-    case OperationArea::kCountryData:
-      return "Country Data";
-    case OperationArea::kAlternativeTexts:
-      return "Alternative Texts";
-    case OperationArea::kShortNumbers:
-      return "Short Numbers";
-    case OperationArea::kSerialNumber:
-      return "Electrical Snr.";
-  }
-  return {};
-}
-
-void WriteVerdict(VideoMemory& video, const std::optional<bool>& verdict, std::string_view match,
-                  std::string_view failed) {
-  if (!verdict) return;
-  video.Write(*verdict ? match : failed);
-  video.Write(kLineEnd);
-}
-
 void ShowAndWait(InputDevice& input) {
   input.ShowPointer();
   WaitAnyKey(input);
@@ -50,16 +27,17 @@ void ShowAndWait(InputDevice& input) {
 
 void ProgressBox::AreaStarted(OperationArea area, std::uint16_t /*framesExpected*/,
                               std::uint32_t /*lineBytes*/) {
-  if (captions) WriteCaption(Caption(area));
+  if (captions) WriteCaption(AreaCaption(area));
 }
 
 void ProgressBox::Compared(const CompareVerdicts& verdicts) {
   VideoMemory& video = *Platform().video;
   for (int i = 0; i < 5; ++i) video.Write(kLineEnd);
   video.GotoXY(1, 1);
-  WriteVerdict(video, verdicts.customerData, "Customer Data match", "Customer Data failed");
-  WriteVerdict(video, verdicts.countryData, "Country Data match", "Country Data failed");
-  WriteVerdict(video, verdicts.alternativeTexts, "Alter. Texts match", "Alter. Texts failed");
+  for (const std::string_view line : VerdictLines(verdicts)) {
+    video.Write(line);
+    video.Write(kLineEnd);
+  }
   video.GotoXY(1, 5);
   video.Write("Press Any Key ... ");
 }
@@ -114,8 +92,7 @@ void ServiceApp::ShowEsn() {
     video.Write(kLineEnd);
     video.Write("The ESN in the telephone is");
     video.Write(kLineEnd);
-    video.Write("Dec. : " + esn.substr(0, 2) + "/" + esn.substr(2, 2) + "/" + esn.substr(4, 2) +
-                "/" + esn.substr(6, 5));
+    video.Write("Dec. : " + EsnDecimal(esn));
     video.Write(kLineEnd);
     video.Write("Hex. : Not readable");
     video.Write(kLineEnd);

@@ -31,6 +31,8 @@ struct Settings {
   std::string com2Device = "/dev/ttyS1";
   // --demo: the virtual telephone on a fresh pseudo-terminal behind COM1.
   bool demo = false;
+  // --trace=FILE: the protocol trace goes there; empty: no trace.
+  std::string traceFile;
   // Where the description files are looked for after the current
   // directory; empty: nowhere else.
   std::string dataDirectory;

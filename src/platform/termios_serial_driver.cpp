@@ -225,7 +225,10 @@ std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice
   // already holds exclusively (root gets past the flag) is refused too.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     status = kDriverAlreadyOpen;
-    return failed();
+    // Another program's lock reads "Device or resource busy", as the
+    // exclusive flag does, not the lock call's "try again".
+    error = errno == EWOULDBLOCK ? EBUSY : errno;
+    return nullptr;
   }
   int exclusive = 0;
   if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {

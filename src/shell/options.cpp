@@ -67,6 +67,12 @@ constexpr LongOption kLongOptions[] = {
      [](ProgramOptions& o, std::string_view v) {
        return SetDevice(o.settings.com2Device, "--com2", v);
      }},
+    {"--trace", ValueForm::kEquals, false,
+     [](ProgramOptions& o, std::string_view v) -> std::optional<std::string> {
+       if (v.empty()) return "--trace needs a file: --trace=FILE";
+       o.settings.traceFile = std::string(v);
+       return std::nullopt;
+     }},
     {"--dump", ValueForm::kEqualsOrNext, false,
      [](ProgramOptions& o, std::string_view v) -> std::optional<std::string> {
        if (v.empty()) return "--dump needs a file: --dump FILE";
@@ -142,6 +148,7 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
 
 std::string UsageText() {
   return "usage: type7402 [DOS switches] [--com1=DEVICE] [--com2=DEVICE] [--demo]\n"
+         "                [--trace=FILE]\n"
          "       type7402 --list-ports\n"
          "       type7402 --dump FILE\n"
          "       type7402 COMMAND --port=DEVICE... [--delay=NN] [--trace=FILE] [--yes]\n"

@@ -20,12 +20,16 @@
 #include "platform/termios_serial_driver.h"
 #include "platform/video_memory.h"
 #include "platform/wait_source.h"
+#include "shell/batch_command.h"
+#include "shell/batch_runner.h"
 #include "shell/data_directory.h"
 #include "shell/demo.h"
 #include "shell/dos_switches.h"
 #include "shell/file_dump.h"
 #include "shell/options.h"
+#include "shell/port_failure_report.h"
 #include "shell/program_modules.h"
+#include "shell/protocol_trace.h"
 
 namespace type7402 {
 namespace {
@@ -80,7 +84,7 @@ class RenderBeforeWait {
 // reverse as the objects here end. Returns why the start failed, or nothing
 // when the run ended through the menu.
 std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
-                           TermiosSerialDriver& serial) {
+                           TermiosSerialDriver& serial, ProtocolTrace* trace) {
   MonotonicClock clock;
   LocalCalendar calendar;
   VideoMemory video;
@@ -95,6 +99,7 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   ProgramModules modules(settings, !terminal.HasColours(), serial);
   ServiceApp app(settings, modules.TheScreen(), modules.Input());
   app.link.SetPortTable(&modules.Ports());
+  const TraceAttachment tracing(trace, app.link);
   return app.MainLoop() ? std::string() : app.startFailure;
 }
 
@@ -104,7 +109,15 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   // A file-size limit makes a write fail (the save then reports it and keeps
   // the earlier file) instead of ending the program with the edits unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
-  ProgramOptions options = ParseOptions(CommandLineParameters(argc, argv));
+  const std::vector<std::string> parameters = CommandLineParameters(argc, argv);
+  // A command word first runs that command without the screen; none of the
+  // full-screen program's switches or files play a part in it.
+  if (!parameters.empty()) {
+    if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
+      return RunBatchCommand(*verb, std::span(parameters).subspan(1));
+    }
+  }
+  ProgramOptions options = ParseOptions(parameters);
   switch (options.action) {
     case ProgramOptions::Action::kHelp:
       std::cout << UsageText();
@@ -129,6 +142,18 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   }
 
   Settings& settings = options.settings;
+  // Before the demo or the screen: a trace that cannot be had refuses the
+  // start as the command line does.
+  std::unique_ptr<ProtocolTrace> trace;
+  if (!settings.traceFile.empty()) {
+    std::string traceError;
+    trace = ProtocolTrace::Open(settings.traceFile, traceError);
+    if (trace == nullptr) {
+      std::cerr << traceError << "\n";
+      return kExitRefused;
+    }
+  }
+
   const std::string executable = ExecutablePath();
   settings.dataDirectory = ChooseDataDirectory(executable, info.buildDataDirectory);
   std::optional<DemoSession> demo;
@@ -153,9 +178,14 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     std::cerr << "type7402: " << error << "\n";
     return kExitStartFailed;
   }
-  const std::string failure = RunInteractive(settings, *terminal, serial);
+  const std::string failure = RunInteractive(settings, *terminal, serial, trace.get());
   // The terminal is given back before anything is said on it.
   terminal.reset();
+  std::cerr << PortFailureReport(serial, SystemRoots{}, CurrentUserGroups);
+  if (trace != nullptr) {
+    const std::string traceFailure = trace->Close();
+    if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
+  }
   if (!failure.empty()) {
     std::cerr << "type7402: " << failure << "\n";
     return kExitStartFailed;

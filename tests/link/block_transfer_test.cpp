@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <vector>
 
@@ -497,6 +498,65 @@ TEST_F(BlockTransferTest, GarbageFromTheLineIsConsumedSafely) {
     }
     EXPECT_EQ(link.Line2Text().size(), 32u);
     driver.ClearWire();
+  }
+}
+
+}  // namespace
+}  // namespace type7402
+
+namespace type7402 {
+namespace {
+
+// A stop asked for while a transfer runs ends it at the next frame boundary:
+// the frame under way completes (a write awaits its acknowledge, a read sends
+// it), then nothing more of the block goes out, not even the end byte.
+TEST(BlockTransferStop, EndsAtTheNextFrameBoundary) {
+  struct Case {
+    const char* name;
+    bool write;
+    int stopAfterFrames;  // -1: asked for before the transfer starts
+    TransferCode result;
+    std::uint8_t frames;
+  };
+  const Case cases[] = {
+      {"write: before the handshake", true, -1, TransferCode::kTransmitError, 0},
+      {"write: after frame 1 of 4", true, 1, TransferCode::kTransmitError, 1},
+      {"write: after the last frame, no end byte", true, 4, TransferCode::kTransmitError, 4},
+      {"read: before the handshake", false, -1, TransferCode::kReceiveError, 0},
+      {"read: frame 2 not acknowledged", false, 1, TransferCode::kReceiveError, 1},
+  };
+  const Bytes texts(720, 16);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshLine line;
+    ScriptedPhone phone(line.clock, line.driver);
+    phone.readFrames[5] = ScriptedPhone::Frames(texts, 196, false);
+    std::atomic<bool> stop = c.stopAfterFrames < 0;
+    line.link.SetStopFlag(&stop);
+    int frames = 0;
+    const FrameHook hook = [&](std::uint8_t) {
+      if (++frames == c.stopAfterFrames) stop = true;
+    };
+    Bytes into(720);
+    const TransferResult result =
+        c.write ? line.link.WriteBlock(WriteRequest{5, false, 196, texts, hook})
+                : line.link.ReadBlock(ReadRequest{5, false, into, hook});
+    // Whatever the telephone still sends in the meantime is left alone.
+    line.clock.AdvanceUs(5000000);
+    EXPECT_EQ(result.code, c.result);
+    EXPECT_EQ(result.frames, c.frames);
+    const Bytes sent = line.driver.SentBytes();
+    if (c.stopAfterFrames < 0) {
+      EXPECT_TRUE(sent.empty());
+    } else if (c.write) {
+      ASSERT_EQ(phone.writtenBlocks.size(), 1u);
+      EXPECT_EQ(phone.writtenBlocks[0].frames.size(), c.frames);
+      EXPECT_FALSE(phone.writtenBlocks[0].ended);
+      EXPECT_NE(sent.back(), kEndOfBlock);
+    } else {
+      // The handshake and block number, then one acknowledge per frame kept.
+      EXPECT_EQ(sent, Join({kReadHandshake, {0x05}, Bytes(c.frames, kAcknowledge)}));
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -328,6 +329,12 @@ TEST_F(TermiosSerialDriverTest, AFailedOpenKeepsTheDeviceAndTheReason) {
       {"a directory", "/", [] {}, EISDIR},
       {"held by a program that does not lock", pty.path,
        [this] { ASSERT_EQ(ioctl(pty.slave, TIOCEXCL), 0); }, EBUSY},
+      {"held by a program that locks", pty.path,
+       [this] {
+         ASSERT_EQ(ioctl(pty.slave, TIOCNXCL), 0);
+         ASSERT_EQ(flock(pty.slave, LOCK_EX | LOCK_NB), 0);
+       },
+       EBUSY},
       {"no device for the port", "", [] {}, 0},
   };
   for (const Case& c : cases) {
@@ -339,7 +346,7 @@ TEST_F(TermiosSerialDriverTest, AFailedOpenKeepsTheDeviceAndTheReason) {
     EXPECT_EQ(failure.device, c.path);
     EXPECT_EQ(failure.error, c.error);
   }
-  ASSERT_EQ(ioctl(pty.slave, TIOCNXCL), 0);
+  ASSERT_EQ(flock(pty.slave, LOCK_UN), 0);
   driver.SetDevicePath(1, pty.path);
   ASSERT_EQ(Open(), kDriverDone);
   EXPECT_EQ(driver.OpenFailure(1).device, "") << "a success leaves no reason behind";

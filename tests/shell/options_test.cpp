@@ -68,6 +68,15 @@ TEST(ParseOptions, DumpTakesItsFileInEitherForm) {
   }
 }
 
+TEST(ParseOptions, TraceTakesItsFileAfterTheEqualsSign) {
+  const std::vector<std::string> parameters = {"/com1", "--trace=/tmp/a=b.log", "/M"};
+  const ProgramOptions options = ParseOptions(parameters);
+  EXPECT_EQ(options.action, Action::kRun);
+  EXPECT_EQ(options.settings.traceFile, "/tmp/a=b.log");
+  EXPECT_TRUE(ParseOptions(std::vector<std::string>{}).settings.traceFile.empty())
+      << "off by default";
+}
+
 TEST(ParseOptions, RefusesUnknownOptionsAndMalformedValuesInOneLine) {
   struct Case {
     std::vector<std::string> parameters;
@@ -75,7 +84,8 @@ TEST(ParseOptions, RefusesUnknownOptionsAndMalformedValuesInOneLine) {
   };
   const Case cases[] = {
       {{"--bogus"}, "type7402: unknown option --bogus (try --help)"},
-      {{"--trace=out.log"}, "type7402: unknown option --trace (try --help)"},
+      {{"--trace"}, "type7402: --trace needs a file: --trace=FILE (try --help)"},
+      {{"--trace="}, "type7402: --trace needs a file: --trace=FILE (try --help)"},
       {{"--list-ports=all"}, "type7402: --list-ports takes no value (try --help)"},
       {{"--dump"}, "type7402: --dump needs a file: --dump FILE (try --help)"},
       {{"--dump="}, "type7402: --dump needs a file: --dump FILE (try --help)"},

@@ -1,0 +1,149 @@
+#include "shell/batch_command.h"
+
+#include <array>
+#include <utility>
+
+#include "link/block_protocol.h"
+
+namespace type7402 {
+namespace {
+
+struct VerbEntry {
+  std::string_view name;
+  BatchVerb verb;
+};
+constexpr std::array<VerbEntry, 7> kVerbs = {{{"read", BatchVerb::kRead},
+                                              {"program", BatchVerb::kProgram},
+                                              {"compare", BatchVerb::kCompare},
+                                              {"esn", BatchVerb::kEsn},
+                                              {"export", BatchVerb::kExport},
+                                              {"import", BatchVerb::kImport},
+                                              {"clear", BatchVerb::kClear}}};
+
+// How many FILEs and ports a verb takes.
+struct VerbShape {
+  std::size_t leastFiles;
+  std::size_t mostFiles;
+  bool onePort;
+};
+
+constexpr std::size_t kAnyNumber = SIZE_MAX;
+
+VerbShape ShapeOf(BatchVerb verb) {
+  switch (verb) {
+    case BatchVerb::kRead:
+    case BatchVerb::kExport:
+      return {1, 1, true};
+    case BatchVerb::kProgram:
+    case BatchVerb::kCompare:
+      return {1, kAnyNumber, false};
+    case BatchVerb::kImport:
+      return {1, 1, false};
+    case BatchVerb::kEsn:
+    case BatchVerb::kClear:
+      return {0, 0, false};
+  }
+  return {0, 0, false};
+}
+
+// A refusal stays one line whatever the parameters hold.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = '?';
+  }
+  return text;
+}
+
+BatchCommand Refused(BatchCommand command, std::string message) {
+  command.refusal = OneLine("type7402: " + std::move(message) + " (try --help)");
+  return command;
+}
+
+bool TwoDigits(std::string_view value) {
+  return value.size() == 2 && value[0] >= '0' && value[0] <= '9' && value[1] >= '0' &&
+         value[1] <= '9';
+}
+
+}  // namespace
+
+std::optional<BatchVerb> BatchVerbNamed(std::string_view word) {
+  for (const VerbEntry& entry : kVerbs) {
+    if (entry.name == word) return entry.verb;
+  }
+  return std::nullopt;
+}
+
+std::string_view BatchVerbName(BatchVerb verb) {
+  for (const VerbEntry& entry : kVerbs) {
+    if (entry.verb == verb) return entry.name;
+  }
+  return {};
+}
+
+BatchCommand ParseBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
+  BatchCommand command;
+  command.verb = verb;
+  command.delayFactor = kDefaultDelayFactor;
+  const std::string name(BatchVerbName(verb));
+  for (const std::string& parameter : parameters) {
+    const std::string_view text = parameter;
+    if (!text.starts_with("--")) {
+      command.files.push_back(parameter);
+      continue;
+    }
+    const std::size_t equals = text.find('=');
+    const std::string option(text.substr(0, equals));
+    const bool hasValue = equals != std::string_view::npos;
+    const std::string value = hasValue ? std::string(text.substr(equals + 1)) : std::string();
+    if (option == "--port") {
+      if (value.empty()) return Refused(command, "--port needs a device: --port=DEVICE");
+      for (const std::string& earlier : command.ports) {
+        if (earlier == value) return Refused(command, "--port=" + value + " given twice");
+      }
+      command.ports.push_back(value);
+    } else if (option == "--delay") {
+      if (!TwoDigits(value)) {
+        return Refused(command, "--delay needs exactly two digits: --delay=NN, 00 to 99");
+      }
+      command.delayFactor = static_cast<std::uint8_t>((value[0] - '0') * 10 + (value[1] - '0'));
+    } else if (option == "--trace") {
+      if (value.empty()) return Refused(command, "--trace needs a file: --trace=FILE");
+      command.traceFile = value;
+    } else if (option == "--yes") {
+      if (hasValue) return Refused(command, "--yes takes no value");
+      command.yes = true;
+    } else {
+      return Refused(command, "unknown option " + option + " for " + name);
+    }
+  }
+  const VerbShape shape = ShapeOf(verb);
+  if (command.ports.empty()) return Refused(command, name + " needs --port=DEVICE");
+  if (shape.onePort && command.ports.size() > 1) {
+    return Refused(command, name + " takes one --port");
+  }
+  if (command.files.size() < shape.leastFiles) return Refused(command, name + " needs a FILE");
+  if (command.files.size() > shape.mostFiles) {
+    return Refused(command,
+                   shape.mostFiles == 0 ? name + " takes no FILE" : name + " takes one FILE");
+  }
+  if (verb == BatchVerb::kClear && !command.yes) {
+    return Refused(command, "clear empties the telephone's short numbers: confirm with --yes");
+  }
+  return command;
+}
+
+std::string SameDeviceRefusal(const std::vector<std::string>& ports,
+                              const DeviceIdentifier& identify) {
+  std::vector<std::optional<DeviceIdentity>> identities;
+  for (const std::string& port : ports) identities.push_back(identify(port));
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (identities[i] && identities[i] == identities[j]) {
+        return "type7402: --port=" + ports[j] + " and --port=" + ports[i] + " are the same device";
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace type7402

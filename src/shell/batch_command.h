@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device_identity.h"
+
+namespace type7402 {
+
+// The commands that run without the screen.
+enum class BatchVerb : std::uint8_t { kRead, kProgram, kCompare, kEsn, kExport, kImport, kClear };
+
+// The verb a first parameter names, or nothing: the full-screen program.
+std::optional<BatchVerb> BatchVerbNamed(std::string_view word);
+std::string_view BatchVerbName(BatchVerb verb);
+
+// A command line after its command word, as given: no DOS switch is looked
+// for and no name is changed.
+struct BatchCommand {
+  BatchVerb verb = BatchVerb::kEsn;
+  std::vector<std::string> ports;  // in the order given
+  std::uint8_t delayFactor = 18;
+  std::string traceFile;  // empty: no trace
+  bool yes = false;
+  std::vector<std::string> files;  // in the order given
+  // When refused: the one line for stderr, "type7402: ..."; empty otherwise.
+  std::string refusal;
+};
+
+// Reads the parameters after the command word; the first problem refuses
+// the command: an unknown option or a malformed value, no --port, more
+// than one for read or export, the same path twice, the FILEs the verb
+// wants, clear without --yes.
+BatchCommand ParseBatchCommand(BatchVerb verb, std::span<const std::string> parameters);
+
+// Two --port naming one device under different names (a by-id link and
+// the device it leads to): the refusal line, or empty. `identify` tells
+// what a path stands for, nothing for a path that leads nowhere.
+using DeviceIdentifier = std::function<std::optional<DeviceIdentity>(const std::string&)>;
+std::string SameDeviceRefusal(const std::vector<std::string>& ports,
+                              const DeviceIdentifier& identify);
+
+}  // namespace type7402

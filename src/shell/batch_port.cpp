@@ -1,0 +1,211 @@
+#include "shell/batch_port.h"
+
+#include <cctype>
+#include <optional>
+
+#include "link/phone_link.h"
+#include "link/trace_writer.h"
+#include "phone/data_files.h"
+#include "phone/operation_core.h"
+#include "phone/short_number_file.h"
+#include "platform/error_text.h"
+#include "platform/local_calendar.h"
+#include "platform/monotonic_clock.h"
+#include "platform/port_diagnosis.h"
+#include "platform/services.h"
+#include "platform/termios_serial_driver.h"
+
+namespace type7402 {
+namespace {
+
+constexpr std::uint8_t kBatchPortNumber = 1;
+
+// The error box's lines joined by one space.
+std::string MessageText(MessageCode code) {
+  std::string text;
+  for (const std::string_view line : MessageLines(code)) {
+    if (!text.empty()) text += ' ';
+    text += line;
+  }
+  return text;
+}
+
+std::string FileFailureLine(const std::string& file, const FileResult& result) {
+  std::string line = "type7402: " + file + ": " + MessageText(result.code);
+  if (result.error != 0) line += " (" + ErrorText(result.error) + ")";
+  return line;
+}
+
+// The name the kind of a saved file is chosen from: upper-cased as the
+// prompt would have given it.
+std::string UpperCased(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+std::string_view ActionOf(BatchVerb verb) {
+  switch (verb) {
+    case BatchVerb::kProgram:
+    case BatchVerb::kImport:
+    case BatchVerb::kClear:
+      return "Writing";
+    case BatchVerb::kCompare:
+      return "Comparing";
+    case BatchVerb::kRead:
+    case BatchVerb::kEsn:
+    case BatchVerb::kExport:
+      return "Reading";
+  }
+  return {};
+}
+
+bool Writes(BatchVerb verb) { return ActionOf(verb) == "Writing"; }
+
+// A trace writer's lines, handed to the port's output.
+class TraceToOutput final : public TraceSink {
+ public:
+  explicit TraceToOutput(BatchPortOutput& givenOutput) : output(givenOutput) {}
+  void WriteLine(std::string_view line) override { output.Trace(line); }
+
+ private:
+  BatchPortOutput& output;
+};
+
+// The platform services of one port's run, installed for its length.
+class PortServices {
+ public:
+  explicit PortServices(const std::string& device) {
+    driver.SetDevicePath(kBatchPortNumber, device);
+    Platform() = Services{.serial = &driver, .clock = &clock, .calendar = &calendar};
+  }
+  ~PortServices() { Platform() = Services{}; }
+  PortServices(const PortServices&) = delete;
+  PortServices& operator=(const PortServices&) = delete;
+
+ private:
+  MonotonicClock clock;
+  LocalCalendar calendar;
+  TermiosSerialDriver driver;
+};
+
+}  // namespace
+
+int BatchStatus(MessageCode code) {
+  switch (code) {
+    case MessageCode::kNone:
+      return kBatchDone;
+    case MessageCode::kNoResponse:
+      return kBatchNoResponse;
+    case MessageCode::kWrongTelephone:
+      return kBatchWrongTelephone;
+    case MessageCode::kSaveOpenFailed:
+    case MessageCode::kSaveWriteFailed:
+    case MessageCode::kSaveCloseFailed:
+      return kBatchFileFailed;
+    default:
+      return kBatchTransferFailed;
+  }
+}
+
+int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
+                     BatchPortOutput& output) {
+  BatchProgress progress(ActionOf(job.verb), Writes(job.verb), job.delayFactor,
+                         [&output](const ProgressReport& report) { output.Progress(report); });
+  OperationResult result;
+  CompareResult compared;
+  EsnResult esn;
+  ShortNumberReceipt receipt;
+  switch (job.verb) {
+    case BatchVerb::kRead:
+      result = ReadOperation(link, memory, kReadAreas, progress);
+      break;
+    case BatchVerb::kProgram:
+      result = ProgramOperation(link, memory, kProgramAreas, progress);
+      break;
+    case BatchVerb::kCompare:
+      compared = CompareOperation(link, memory, kCompareAreas, progress);
+      result = compared;
+      break;
+    case BatchVerb::kEsn:
+      esn = EsnOperation(link, progress);
+      result = esn;
+      break;
+    case BatchVerb::kExport:
+      receipt = ExportOperation(link, progress);
+      result = receipt;
+      break;
+    case BatchVerb::kImport:
+      if (job.records != nullptr) result = ImportOperation(link, *job.records, progress);
+      break;
+    case BatchVerb::kClear:
+      result = ClearOperation(link, progress);
+      break;
+  }
+
+  const bool stopped = job.stop != nullptr && job.stop->load();
+  if (result.code != MessageCode::kNone) {
+    // A transfer cut short by a signal fails as a bad frame would; saying
+    // so would mislead.
+    output.Error("type7402: " + job.device + ": " +
+                 (stopped && result.started ? std::string("Stopped; the exchange was ended.")
+                                            : MessageText(result.code)));
+    return BatchStatus(result.code);
+  }
+  if (stopped) return kBatchDone;
+
+  FileResult saved;
+  switch (job.verb) {
+    case BatchVerb::kRead:
+      saved = SaveDataFile(memory, job.file, kStationAreas, UpperCased(job.file));
+      break;
+    case BatchVerb::kExport:
+      saved = SaveShortNumberFile(job.file, receipt.lines);
+      break;
+    case BatchVerb::kCompare: {
+      bool differs = false;
+      for (const std::string_view line : VerdictLines(compared.verdicts)) {
+        output.Out(std::string(line));
+        differs = differs || line.ends_with("failed");
+      }
+      return differs ? kBatchDiffers : kBatchDone;
+    }
+    case BatchVerb::kEsn:
+      output.Out(EsnDecimal(esn.esn));
+      return kBatchDone;
+    default:
+      return kBatchDone;
+  }
+  if (saved.code == MessageCode::kNone) return kBatchDone;
+  output.Error(FileFailureLine(job.file, saved));
+  return BatchStatus(saved.code);
+}
+
+int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {
+  PortServices services(job.device);
+  PhoneLink link;
+  link.SetDelayFactor(job.delayFactor);
+  link.SetStopFlag(job.stop);
+  TraceToOutput traceLines(output);
+  std::optional<TraceWriter> trace;
+  if (job.traceClock) {
+    trace.emplace(traceLines, job.traceClock, job.traceDevice);
+    link.SetListener(&*trace);
+  }
+  if (!link.OpenPort(kBatchPortNumber)) {
+    const PortOpenFailure& failure = link.OpenFailure();
+    const PortDiagnosis diagnosis = DiagnosePortFailure(job.device, failure.error, "--port",
+                                                        SystemRoots{}, CurrentUserGroups());
+    std::string line = "type7402: " + job.device + ": " + MessageText(MessageCode::kPortOpenFailed);
+    if (failure.error != 0) line += " (" + diagnosis.reason + ")";
+    output.Error(line);
+    for (const std::string& hint : diagnosis.hints) output.Error("type7402: hint: " + hint);
+    return kBatchPortFailed;
+  }
+  const int status = RunBatchExchange(job, link, memory, output);
+  link.ClosePort();
+  link.SetListener(nullptr);
+  if (trace) trace->Finish();
+  return status;
+}
+
+}  // namespace type7402

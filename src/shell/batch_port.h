@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "phone/memory_image.h"
+#include "phone/short_number_format.h"
+#include "shell/batch_command.h"
+#include "shell/batch_progress.h"
+
+namespace type7402 {
+
+class PhoneLink;
+
+// Exit statuses of the commands; with several ports the highest counts.
+inline constexpr int kBatchDone = 0;
+inline constexpr int kBatchDiffers = 1;  // compare: an area differs
+inline constexpr int kBatchRefused = 2;
+inline constexpr int kBatchPortFailed = 3;      // cannot open, or held elsewhere
+inline constexpr int kBatchNoResponse = 4;      // no telephone answering
+inline constexpr int kBatchWrongTelephone = 5;  // a telephone of the wrong type
+inline constexpr int kBatchTransferFailed = 6;
+inline constexpr int kBatchFileFailed = 7;  // the FILE of read or export not written
+
+// The status a failure of the exchange or of writing FILE gives.
+int BatchStatus(MessageCode code);
+
+// What one port is to do. The memory and the records were prepared (and
+// their files checked) before any port was opened.
+struct BatchJob {
+  BatchVerb verb = BatchVerb::kEsn;
+  std::string device;
+  std::string file;                            // read and export: the FILE to write
+  const ShortNumberBuffer* records = nullptr;  // import
+  std::uint8_t delayFactor = 18;
+  const std::atomic<bool>* stop = nullptr;
+  // Set for a protocol trace: the milliseconds since it began; its lines go
+  // to BatchPortOutput::Trace, carrying `traceDevice` when not empty.
+  std::function<std::uint64_t()> traceClock;
+  std::string traceDevice;
+};
+
+// Where a port's run says what it has to say.
+class BatchPortOutput {
+ public:
+  virtual ~BatchPortOutput() = default;
+  virtual void Progress(const ProgressReport& report) = 0;
+  // A line for stdout, without the device in front.
+  virtual void Out(const std::string& line) = 0;
+  // A whole line for stderr, "type7402: ...".
+  virtual void Error(const std::string& line) = 0;
+  // Whole lines of the protocol trace, each ending in '\n'.
+  virtual void Trace(std::string_view lines) = 0;
+};
+
+// The exchange of `job` over `link`, whose port is open: runs the
+// operation, prints its result and writes FILE; returns the status.
+int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
+                     BatchPortOutput& output);
+
+// The whole run of one port in this process: the platform services, the
+// device opened and locked as the full-screen program opens it (a failure
+// says why, with hints), the exchange, the port closed.
+int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output);
+
+}  // namespace type7402

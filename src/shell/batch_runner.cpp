@@ -1,0 +1,323 @@
+#include "shell/batch_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "phone/data_files.h"
+#include "phone/short_number_file.h"
+#include "platform/device_identity.h"
+#include "platform/error_stream.h"
+#include "platform/error_text.h"
+#include "platform/local_calendar.h"
+#include "platform/services.h"
+#include "platform/stop_signals.h"
+#include "platform/termios_serial_driver.h"
+#include "platform/worker_processes.h"
+#include "shell/batch_port.h"
+#include "shell/protocol_trace.h"
+
+namespace type7402 {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr std::string_view kConfigurationName = "TYPE7402.CNF";
+constexpr int kSignalStatusBase = 128;
+// After a stop signal every port must have ended its exchange by then.
+constexpr std::chrono::milliseconds kStopGrace{9500};
+constexpr int kProgressTickMs = 1000;
+// Cursor to the block's first line, then everything below it cleared.
+constexpr std::string_view kEraseBlock = "\r\x1b[J";
+
+// Lines from a port's process: a kind letter, a tab, the rest.
+constexpr char kProgressLine = 'P';
+constexpr char kOutLine = 'O';
+constexpr char kErrorLine = 'E';
+constexpr char kTraceLine = 'T';
+
+class ChannelOutput final : public BatchPortOutput {
+ public:
+  explicit ChannelOutput(WorkerChannel& givenChannel) : channel(givenChannel) {}
+  void Progress(const ProgressReport& report) override {
+    Send(kProgressLine, EncodeProgress(report));
+  }
+  void Out(const std::string& line) override { Send(kOutLine, line); }
+  void Error(const std::string& line) override { Send(kErrorLine, line); }
+  // The channel carries lines: the trace line goes without its line end.
+  void Trace(std::string_view lines) override {
+    for (std::size_t start = 0; start < lines.size();) {
+      const std::size_t end = std::min(lines.find('\n', start), lines.size());
+      Send(kTraceLine, std::string(lines.substr(start, end - start)));
+      start = end + 1;
+    }
+  }
+
+ private:
+  void Send(char kind, const std::string& text) { channel.Send(std::string{kind, '\t'} + text); }
+  WorkerChannel& channel;
+};
+
+std::string MessageText(MessageCode code) {
+  std::string text;
+  for (const std::string_view line : MessageLines(code)) {
+    if (!text.empty()) text += ' ';
+    text += line;
+  }
+  return text;
+}
+
+std::string FileRefusal(std::string_view file, const FileResult& result) {
+  std::string line = "type7402: " + std::string(file) + ": " + MessageText(result.code);
+  if (result.error != 0) line += " (" + ErrorText(result.error) + ")";
+  return line;
+}
+
+// The calendar loading a configuration file stamps its date from.
+class CalendarService {
+ public:
+  CalendarService() { Platform().calendar = &calendar; }
+  ~CalendarService() { Platform().calendar = nullptr; }
+  CalendarService(const CalendarService&) = delete;
+  CalendarService& operator=(const CalendarService&) = delete;
+
+ private:
+  LocalCalendar calendar;
+};
+
+// Memory and records as the command starts: TYPE7402.CNF when it is here,
+// then each FILE in order. The refusal line, or empty.
+std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
+                          ShortNumberBuffer& records) {
+  const BatchVerb verb = command.verb;
+  CalendarService calendar;
+  const bool configured = FileExists(kConfigurationName);
+  if (configured) {
+    const FileResult loaded = LoadDataFile(memory, kConfigurationName);
+    if (loaded.code != MessageCode::kNone) return FileRefusal(kConfigurationName, loaded);
+  }
+  if (verb == BatchVerb::kImport) {
+    const ShortNumberFileLoad load = LoadShortNumberFile(command.files.front());
+    if (!load.failures.empty()) return FileRefusal(command.files.front(), load.failures.front());
+    records = load.records;
+    return {};
+  }
+  if (verb != BatchVerb::kProgram && verb != BatchVerb::kCompare) return {};
+  for (const std::string& file : command.files) {
+    const FileResult loaded = LoadDataFile(memory, file);
+    if (loaded.code != MessageCode::kNone) return FileRefusal(file, loaded);
+  }
+  // Said only when the command goes on; a refusal stays its one line.
+  if (!configured && verb == BatchVerb::kProgram) {
+    std::cerr << "type7402: no TYPE7402.CNF here: the Alternative Texts sent are blank\n";
+  }
+  return {};
+}
+
+// A second signal ends everything at once.
+bool progressShown = false;
+void EndAtOnce() {
+  WorkerProcesses::EndAllAtOnce();
+  if (progressShown) WriteErrorStream(kEraseBlock);
+}
+
+// What the parent knows of one port.
+struct PortState {
+  std::string device;
+  std::optional<ProgressReport> progress;
+  SteadyClock::time_point reportedAt;
+  std::vector<std::string> out;
+  bool ended = false;
+  int status = 0;
+};
+
+// The ports' output: stderr lines as they come, above the progress block
+// when there is one; stdout lines port by port in the order given, each
+// port's lines together once it and every port before it have ended.
+class BatchDisplay {
+ public:
+  BatchDisplay(std::vector<PortState>& givenPorts, bool givenShowProgress)
+      : ports(givenPorts), showProgress(givenShowProgress), prefix(givenPorts.size() > 1) {}
+
+  void Error(const std::string& line) {
+    Erase();
+    WriteErrorStream(line + "\n");
+    Draw();
+  }
+
+  void Draw() {
+    if (!showProgress) return;
+    const std::size_t width = static_cast<std::size_t>(std::max(ErrorStreamColumns() - 1, 1));
+    std::string block = std::string(kEraseBlock);
+    for (const PortState& port : ports) {
+      std::string line = port.device + ": " + Status(port);
+      if (line.size() > width) line.resize(width);
+      block += line + "\n";
+    }
+    // Back to the block's first line, so that erasing is the same sequence
+    // whatever the block holds (a signal handler uses it).
+    block += "\x1b[" + std::to_string(ports.size()) + "A";
+    WriteErrorStream(block);
+    progressShown = true;
+  }
+
+  void Erase() {
+    if (progressShown) WriteErrorStream(kEraseBlock);
+    progressShown = false;
+  }
+
+  void FlushOut() {
+    for (; flushed < ports.size() && ports[flushed].ended; ++flushed) {
+      for (const std::string& line : ports[flushed].out) {
+        std::cout << (prefix ? ports[flushed].device + ": " : std::string()) << line << "\n";
+      }
+    }
+    std::cout.flush();
+  }
+
+ private:
+  static std::string Status(const PortState& port) {
+    if (port.ended) return port.status == kBatchDone ? "done" : "failed";
+    if (!port.progress) return "starting";
+    ProgressReport shown = *port.progress;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::seconds>(SteadyClock::now() - port.reportedAt);
+    const auto passed = static_cast<std::uint32_t>(elapsed.count());
+    shown.secondsLeft = shown.secondsLeft > passed ? shown.secondsLeft - passed : 0;
+    return FormatProgress(shown);
+  }
+
+  std::vector<PortState>& ports;
+  bool showProgress = false;
+  bool prefix = false;
+  std::size_t flushed = 0;
+};
+
+std::function<std::uint64_t()> MsSince(SteadyClock::time_point start) {
+  return [start] {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count());
+  };
+}
+
+void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
+          const WorkerProcesses::Event& event) {
+  if (event.ended) {
+    port.ended = true;
+    port.status = event.status;
+    return;
+  }
+  const std::string_view line = event.line;
+  if (line.size() < 2 || line[1] != '\t') return;
+  const std::string text(line.substr(2));
+  switch (line[0]) {
+    case kProgressLine:
+      if (const auto report = DecodeProgress(text)) {
+        port.progress = report;
+        port.reportedAt = SteadyClock::now();
+      }
+      break;
+    case kOutLine:
+      port.out.push_back(text);
+      break;
+    case kErrorLine:
+      display.Error(text);
+      break;
+    case kTraceLine:
+      if (trace != nullptr) trace->AppendLines(text + "\n");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
+  const BatchCommand command = ParseBatchCommand(verb, parameters);
+  std::string refusal = command.refusal;
+  if (refusal.empty()) refusal = SameDeviceRefusal(command.ports, IdentifyDevice);
+  // Both are large: memory stays where it is for the length of the run.
+  auto memory = std::make_unique<MemoryImage>();
+  auto records = std::make_unique<ShortNumberBuffer>();
+  if (refusal.empty()) refusal = PrepareInputs(command, *memory, *records);
+  // The trace is had before any port opens; its clock is every port's.
+  std::unique_ptr<ProtocolTrace> trace;
+  std::function<std::uint64_t()> traceClock;
+  if (refusal.empty() && !command.traceFile.empty()) {
+    traceClock = MsSince(SteadyClock::now());
+    trace = ProtocolTrace::Open(command.traceFile, refusal, traceClock);
+  }
+  if (!refusal.empty()) {
+    std::cerr << refusal << "\n";
+    return kBatchRefused;
+  }
+
+  StopSignals signals(EndAtOnce);
+  std::vector<PortState> ports(command.ports.size());
+  for (std::size_t i = 0; i < ports.size(); ++i) ports[i].device = command.ports[i];
+  BatchDisplay display(ports, ErrorStreamIsTerminal());
+  WorkerProcesses workers;
+  std::vector<std::size_t> portOfWorker;
+  const std::string file = command.files.empty() ? std::string() : command.files.front();
+  for (PortState& port : ports) {
+    BatchJob job;
+    job.verb = command.verb;
+    job.device = port.device;
+    job.file = file;
+    job.records = records.get();
+    job.delayFactor = command.delayFactor;
+    job.stop = &StopSignals::Flag();
+    job.traceClock = traceClock;
+    // With several ports each trace line names its device.
+    if (ports.size() > 1) job.traceDevice = port.device;
+    std::string error;
+    const bool started = workers.Start(
+        [job, &memory](WorkerChannel& channel) {
+          StopSignals portSignals(TermiosSerialDriver::RestoreDevicesAfterSignal);
+          ChannelOutput output(channel);
+          return RunBatchPort(job, *memory, output);
+        },
+        error);
+    if (started) {
+      portOfWorker.push_back(static_cast<std::size_t>(&port - ports.data()));
+    } else {
+      display.Error("type7402: " + port.device + ": cannot start: " + error);
+      port.ended = true;
+      port.status = kBatchPortFailed;
+    }
+  }
+
+  display.Draw();
+  bool forwarded = false;
+  SteadyClock::time_point stopDeadline;
+  while (!workers.AllEnded()) {
+    if (StopSignals::First() != 0 && !forwarded) {
+      workers.Signal(StopSignals::First());
+      forwarded = true;
+      stopDeadline = SteadyClock::now() + kStopGrace;
+    }
+    if (forwarded && SteadyClock::now() >= stopDeadline) break;
+    for (const WorkerProcesses::Event& event : workers.Wait(kProgressTickMs)) {
+      Take(ports[portOfWorker[event.worker]], display, trace.get(), event);
+    }
+    display.FlushOut();
+    display.Draw();
+  }
+  display.Erase();
+  display.FlushOut();
+  if (trace != nullptr) {
+    const std::string traceFailure = trace->Close();
+    if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
+  }
+  if (StopSignals::First() != 0) return kSignalStatusBase + StopSignals::First();
+  int status = kBatchDone;
+  for (const PortState& port : ports) status = std::max(status, port.status);
+  return status;
+}
+
+}  // namespace type7402

@@ -1,0 +1,70 @@
+#include "shell/protocol_trace.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace type7402 {
+namespace {
+
+std::function<std::uint64_t()> MsSinceNow() {
+  const auto start = std::chrono::steady_clock::now();
+  return [start] {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count());
+  };
+}
+
+}  // namespace
+
+std::unique_ptr<ProtocolTrace> ProtocolTrace::Open(const std::string& path, std::string& error,
+                                                   std::function<std::uint64_t()> elapsedMs) {
+  std::string reason;
+  std::unique_ptr<TraceFile> file = TraceFile::Create(path, reason);
+  if (file == nullptr) {
+    error = "type7402: --trace: " + reason;
+    return nullptr;
+  }
+  if (!elapsedMs) elapsedMs = MsSinceNow();
+  return std::unique_ptr<ProtocolTrace>(new ProtocolTrace(std::move(file), std::move(elapsedMs)));
+}
+
+ProtocolTrace::ProtocolTrace(std::unique_ptr<TraceFile> givenFile,
+                             std::function<std::uint64_t()> givenElapsedMs)
+    : file(std::move(givenFile)), elapsedMs(std::move(givenElapsedMs)) {}
+
+void ProtocolTrace::Attach(SerialPortService& link, std::string device) {
+  Detach(link);
+  if (file == nullptr) return;
+  auto writer =
+      std::make_unique<TraceWriter>(static_cast<TraceSink&>(*this), elapsedMs, std::move(device));
+  link.SetListener(writer.get());
+  attached.push_back(Attached{&link, std::move(writer)});
+}
+
+void ProtocolTrace::Detach(SerialPortService& link) {
+  const auto found = std::find_if(attached.begin(), attached.end(),
+                                  [&link](const Attached& a) { return a.link == &link; });
+  if (found == attached.end()) return;
+  link.SetListener(nullptr);
+  found->writer->Finish();
+  attached.erase(found);
+}
+
+std::string ProtocolTrace::Close() {
+  while (!attached.empty()) Detach(*attached.back().link);
+  if (file != nullptr) {
+    file->Flush();
+    if (!file->Failure().empty()) {
+      closedFailure = "type7402: --trace: " + file->Failure() + "; the trace stopped there";
+    }
+    file.reset();
+  }
+  return closedFailure;
+}
+
+void ProtocolTrace::WriteLine(std::string_view line) {
+  if (file != nullptr) file->Append(line);
+}
+
+}  // namespace type7402

@@ -1,0 +1,483 @@
+// The commands without the screen against the virtual telephone over a
+// pseudo-terminal: stdout, stderr and exit status of each command, each
+// failure class, the ports, every refusal, several telephones at once, and
+// a stop by signal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "phone_process.h"
+#include "program_run.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+using SteadyClock = std::chrono::steady_clock;
+
+struct BatchRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  double seconds = 0;
+};
+
+// Runs the program with `arguments` in `directory`, stdout and stderr into
+// files. `during` is called with the program's pid once it runs (to send it
+// signals) and returns when it is done with it.
+BatchRun RunBatch(const std::string& directory, const Words& arguments,
+                  const std::function<void(pid_t)>& during = nullptr, int timeoutMs = 90000) {
+  const std::string outPath = directory + "/.batch.out";
+  const std::string errPath = directory + "/.batch.err";
+  const auto start = SteadyClock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(126);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    std::vector<char*> argv = {const_cast<char*>(TYPE7402_PROGRAM)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(TYPE7402_PROGRAM, argv.data());
+    _exit(127);
+  }
+  if (during) during(pid);
+  BatchRun run;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (SteadyClock::now() - start > std::chrono::milliseconds(timeoutMs)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(5000);
+  }
+  run.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = ReadFile(outPath);
+  run.err = ReadFile(errPath);
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return run;
+}
+
+// A telephone of its own, its line left to the program.
+std::unique_ptr<PhoneProcess> StartPhone(Words options = {}) {
+  auto phone = std::make_unique<PhoneProcess>(std::move(options), std::string(), false);
+  EXPECT_FALSE(phone->SlavePath().empty());
+  return phone;
+}
+
+std::string Port(const PhoneProcess& phone) { return "--port=" + phone.SlavePath(); }
+
+// Waits until the telephone's log holds `text`.
+bool LogShows(const PhoneProcess& phone, const std::string& text, int timeoutMs = 20000) {
+  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+  while (SteadyClock::now() < deadline) {
+    if (phone.Log().find(text) != std::string::npos) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+// The telephone's log ends an exchange after the last time it entered test mode.
+bool ExchangeEnded(const std::string& log) {
+  const std::size_t entered = log.rfind("test mode\n");
+  return entered != std::string::npos && log.find("exchange ended", entered) != std::string::npos;
+}
+
+TEST(BatchCommands, EsnAndRead) {
+  auto phone = StartPhone({"--write-config", "TYPE7402.CNF"});
+  const std::string dir = phone->Directory();
+  const std::string port = Port(*phone);
+
+  BatchRun run = RunBatch(dir, {"esn", port});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "82/61/03/45729\n");
+  EXPECT_EQ(run.err, "");
+
+  // The kind of a saved file comes from the name upper-cased; the name
+  // itself is kept, and an earlier file is replaced.
+  std::ofstream(dir + "/read.cnf") << "old";
+  for (const auto& [name, size] : {std::pair{"read.cnf", 1917u}, std::pair{"Station.sav", 1197u}}) {
+    run = RunBatch(dir, {"read", port, name});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(ReadFile(dir + "/" + name).size(), size) << name;
+  }
+  EXPECT_EQ(ReadFile(dir + "/read.cnf").substr(16, 77),
+            ReadFile(dir + "/TYPE7402.CNF").substr(16, 77));
+}
+
+TEST(BatchCommands, ProgramAndCompare) {
+  auto phone = StartPhone({"--write-config", "TYPE7402.CNF"});
+  const std::string dir = phone->Directory();
+  const std::string port = Port(*phone);
+  BatchRun run = RunBatch(dir, {"read", port, "Station.sav"});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  // Programmed with the configuration (stamped with this month), the
+  // telephone then matches it in every area.
+  run = RunBatch(dir, {"program", port, "TYPE7402.CNF"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  run = RunBatch(dir, {"compare", port, "TYPE7402.CNF"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Customer Data match\nCountry Data match\nAlter. Texts match\n");
+  // A station file with other Country Data makes that area differ.
+  std::string station = ReadFile(dir + "/Station.sav");
+  station[93 + 5] ^= 1;
+  std::ofstream(dir + "/other.sav", std::ios::binary) << station;
+  run = RunBatch(dir, {"compare", port, "TYPE7402.CNF", "other.sav"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "Customer Data failed\nCountry Data failed\nAlter. Texts match\n");
+  EXPECT_EQ(phone->Log().find("violation"), std::string::npos) << phone->Log();
+}
+
+// --delay=00 leaves out the pauses after the short frames of the records.
+TEST(BatchCommands, ShortNumbers) {
+  auto phone = StartPhone();
+  const std::string dir = phone->Directory();
+  const std::string port = Port(*phone);
+  BatchRun run = RunBatch(dir, {"export", port, "numbers.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string numbers = ReadFile(dir + "/numbers.txt");
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), '\n'), 99);
+  EXPECT_TRUE(numbers.starts_with("01 HOME ")) << numbers.substr(0, 50);
+
+  std::ofstream(dir + "/new.txt") << "07 TAXI 0123456789\r\n";
+  run = RunBatch(dir, {"import", port, "new.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(phone->Log().find("stored 1 short-number records"), std::string::npos);
+  run = RunBatch(dir, {"export", port, "numbers.txt"});
+  EXPECT_NE(ReadFile(dir + "/numbers.txt").find("07 TAXI"), std::string::npos);
+
+  run = RunBatch(dir, {"clear", port, "--yes", "--delay=00"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  run = RunBatch(dir, {"export", port, "numbers.txt"});
+  EXPECT_EQ(ReadFile(dir + "/numbers.txt").find("HOME"), std::string::npos);
+  EXPECT_EQ(phone->Log().find("violation"), std::string::npos) << phone->Log();
+}
+
+TEST(BatchCommands, ProgramWithoutAConfigurationSaysSoAndGoesOn) {
+  auto phone = StartPhone();
+  TemporaryDirectory work("type7402-batch");
+  std::ofstream(work.Path() + "/STATION1.SAV", std::ios::binary)
+      << std::string("7402DAATAP1AU*U*") + std::string(77 + 1104, '\0');
+  const BatchRun run = RunBatch(work.Path(), {"program", Port(*phone), "STATION1.SAV"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "type7402: no TYPE7402.CNF here: the Alternative Texts sent are blank\n");
+  EXPECT_EQ(StateSection(phone->State(), "texts"), std::vector<std::uint8_t>(720, 16));
+}
+
+TEST(BatchCommands, EachFailureClassHasItsStatusAndLine) {
+  struct Case {
+    const char* fault;
+    Words command;  // after the command word and --port
+    int status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"silent", {"esn"}, 4, "No response from mobile telephone."},
+      {"wrong-type",
+       {"read", "x.sav"},
+       5,
+       "This program does not work with the connected mobile telephone."},
+      {"no-handshake-ack",
+       {"export", "x.txt"},
+       6,
+       "The mobile telephone did not respond as expected."},
+      {"bad-checksum", {"read", "x.sav"}, 6, "Receive error."},
+      {"no-frame-ack", {"clear", "--yes"}, 6, "Transmit error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    auto phone = StartPhone({"--fault", c.fault});
+    Words arguments = {c.command.front(), Port(*phone)};
+    arguments.insert(arguments.end(), c.command.begin() + 1, c.command.end());
+    const BatchRun run = RunBatch(phone->Directory(), arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "type7402: " + phone->SlavePath() + ": " + c.text + "\n");
+    // A failed read or export writes nothing.
+    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.sav"));
+    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.txt"));
+    if (std::string(c.fault) != "silent") {
+      EXPECT_TRUE(ExchangeEnded(phone->Log())) << phone->Log();
+    }
+  }
+}
+
+TEST(BatchCommands, AFileThatCannotBeWrittenIsStatusSevenUnderItsName) {
+  auto phone = StartPhone();
+  const BatchRun run = RunBatch(phone->Directory(), {"export", Port(*phone), "nowhere/x.txt"});
+  EXPECT_EQ(run.status, 7);
+  EXPECT_EQ(run.err,
+            "type7402: nowhere/x.txt: Unable to open SAVE file. (No such file or directory)\n");
+}
+
+TEST(BatchCommands, PortsThatDoNotOpen) {
+  TemporaryDirectory work("type7402-batch");
+  BatchRun run = RunBatch(work.Path(), {"esn", "--port=/dev/ttyNoSuchPort9"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.err.starts_with(
+      "type7402: /dev/ttyNoSuchPort9: Unable to open Comport. (No such file or directory)\n"
+      "type7402: hint: "))
+      << run.err;
+
+  // Held by another program the way this one holds a port.
+  auto phone = StartPhone();
+  const int held = open(phone->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  ioctl(held, TIOCEXCL);
+  run = RunBatch(work.Path(), {"esn", Port(*phone)});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(
+      run.err.starts_with("type7402: " + phone->SlavePath() + ": Unable to open Comport. ("))
+      << run.err;
+  EXPECT_NE(run.err.find("type7402: hint: "), std::string::npos) << run.err;
+  close(held);
+}
+
+TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
+  auto phone = StartPhone();
+  TemporaryDirectory work("type7402-batch");
+  const std::string dir = work.Path();
+  const std::string port = Port(*phone);
+  const std::string link = dir + "/phone-link";
+  std::filesystem::create_symlink(phone->SlavePath(), link);
+  std::ofstream(dir + "/wrong.sav") << "7402daatap1au*u*" << std::string(1181, '\0');
+  std::ofstream(dir + "/short.sav") << "7402DAATAP1AU*U*" << std::string(100, '\0');
+  std::ofstream(dir + "/blank-last.txt") << "01 HOME 123\r\n\r\n";
+  std::ofstream(dir + "/empty.txt");
+  std::ofstream(dir + "/locked.sav") << "7402DAATAP1AU*U*" << std::string(1181, '\0');
+  std::filesystem::permissions(dir + "/locked.sav", std::filesystem::perms::none);
+  const bool root = geteuid() == 0;
+
+  struct Case {
+    Words arguments;
+    const char* line;  // the start of the one line
+  };
+  const std::vector<Case> cases = {
+      {{"esn"}, "type7402: esn needs --port=DEVICE"},
+      {{"read", port, "--port=/dev/null", "x.sav"}, "type7402: read takes one --port"},
+      {{"esn", port, "--port=" + link}, "type7402: --port="},
+      {{"esn", port, "--bogus"}, "type7402: unknown option --bogus"},
+      {{"esn", port, "--delay=7"}, "type7402: --delay needs exactly two digits"},
+      {{"program", port}, "type7402: program needs a FILE"},
+      {{"esn", port, "x.sav"}, "type7402: esn takes no FILE"},
+      {{"clear", port, "--yes", "x.sav"}, "type7402: clear takes no FILE"},
+      {{"clear", port}, "type7402: clear empties the telephone's short numbers"},
+      {{"program", port, "missing.sav"},
+       "type7402: missing.sav: Unable to open LOAD file. (No such file or directory)"},
+      {{"compare", port, "wrong.sav"}, "type7402: wrong.sav: Incorrect version of"},
+      {{"program", port, "short.sav"}, "type7402: short.sav: Read from LOAD file failed."},
+      {{"import", port, "blank-last.txt"}, "type7402: blank-last.txt: Error in LOAD file."},
+      {{"import", port, "empty.txt"}, "type7402: empty.txt: No shortnumbers found in the file."},
+      {{"import", port, "missing.txt"}, "type7402: missing.txt: Unable to open LOAD file."},
+      {{"esn", port, "--trace=" + dir + "/none/t.log"}, "type7402: --trace: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const BatchRun run = RunBatch(dir, c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with(c.line)) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  if (!root) {
+    const BatchRun run = RunBatch(dir, {"program", port, "locked.sav"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "type7402: locked.sav: Unable to open LOAD file. (Permission denied)\n");
+  }
+  // Every command starts from memory as the full-screen program does, so a
+  // configuration file that is here but unusable refuses each of them.
+  std::ofstream(dir + "/TYPE7402.CNF") << "not a configuration";
+  for (const Words& words :
+       {Words{"read", port, "x.sav"}, Words{"esn", port}, Words{"clear", port, "--yes"}}) {
+    SCOPED_TRACE(words.front());
+    const BatchRun broken = RunBatch(dir, words);
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_EQ(broken.err, "type7402: TYPE7402.CNF: Incorrect version of configuration file.\n");
+  }
+
+  // The telephone never heard from the program, and its line was not even opened.
+  usleep(200000);
+  EXPECT_EQ(phone->Log(), "");
+}
+
+TEST(BatchCommands, FourTelephonesProgrammedAtOnceOneFaulty) {
+  std::vector<std::unique_ptr<PhoneProcess>> phones;
+  for (int i = 0; i < 4; ++i) {
+    phones.push_back(StartPhone(i == 2 ? Words{"--fault", "no-frame-ack"} : Words{}));
+  }
+  TemporaryDirectory work("type7402-batch");
+  // A configuration whose Customer Data and texts differ from the telephones'.
+  std::string config = "7402CONFGP1AU*U*" + std::string(77, '\x21') + std::string(1104, '\0') +
+                       std::string(720, '\x33');
+  for (int r = 0; r < 8; ++r) config[16 + 77 + 138 * r] = static_cast<char>(r);
+  std::ofstream(work.Path() + "/TYPE7402.CNF", std::ios::binary) << config;
+  Words arguments = {"program"};
+  for (const auto& phone : phones) arguments.push_back(Port(*phone));
+  arguments.push_back("TYPE7402.CNF");
+
+  const BatchRun run = RunBatch(work.Path(), arguments);
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "type7402: " + phones[2]->SlavePath() + ": Transmit error.\n");
+  for (std::size_t i = 0; i < phones.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string state = phones[i]->State();
+    const std::vector<std::uint8_t> customer = StateSection(state, "customer");
+    ASSERT_EQ(customer.size(), 77u);
+    // Bytes 57..60 carry this month's stamp.
+    EXPECT_EQ(customer[0] == 0x21, i != 2);
+    EXPECT_EQ(StateSection(state, "texts") == std::vector<std::uint8_t>(720, 0x33), i != 2);
+    EXPECT_TRUE(ExchangeEnded(phones[i]->Log())) << phones[i]->Log();
+  }
+}
+
+TEST(BatchCommands, SeveralPortsPrintTheirLinesInTheOrderGiven) {
+  auto first = StartPhone();
+  auto second = StartPhone({"--fault", "silent"});
+  auto third = StartPhone();
+  TemporaryDirectory work("type7402-batch");
+  const BatchRun run = RunBatch(work.Path(), {"esn", Port(*third), Port(*second), Port(*first)});
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.out,
+            third->SlavePath() + ": 82/61/03/45729\n" + first->SlavePath() + ": 82/61/03/45729\n");
+  EXPECT_EQ(run.err, "type7402: " + second->SlavePath() + ": No response from mobile telephone.\n");
+}
+
+// With several ports every trace line names its device after the time.
+TEST(BatchCommands, TraceOfSeveralPorts) {
+  auto first = StartPhone();
+  auto second = StartPhone();
+  TemporaryDirectory work("type7402-batch");
+  const BatchRun run =
+      RunBatch(work.Path(), {"esn", Port(*first), Port(*second), "--trace=trace.log"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string trace = ReadFile(work.Path() + "/trace.log");
+  std::size_t lines[2] = {0, 0};
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const std::string device =
+        line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
+    ASSERT_TRUE(device == first->SlavePath() || device == second->SlavePath()) << line;
+    ++lines[device == first->SlavePath() ? 0 : 1];
+  }
+  EXPECT_GT(lines[0], 10u);
+  EXPECT_GT(lines[1], 10u);
+  for (const char* event : {"> df df df testmode", "> ab ab ab type"}) {
+    EXPECT_NE(trace.find(first->SlavePath() + " " + event), std::string::npos) << event;
+    EXPECT_NE(trace.find(second->SlavePath() + " " + event), std::string::npos) << event;
+  }
+  EXPECT_EQ(std::filesystem::status(work.Path() + "/trace.log").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// SIGINT while Country Data goes out: the frame under way finishes, the
+// exchange is ended, and the status tells the signal.
+TEST(BatchCommands, InterruptedProgramEndsTheExchange) {
+  auto phone = StartPhone({"--pace", "--write-config", "TYPE7402.CNF"});
+  double signalledAt = 0;
+  const auto start = SteadyClock::now();
+  const BatchRun run =
+      RunBatch(phone->Directory(), {"program", Port(*phone), "TYPE7402.CNF"}, [&](pid_t pid) {
+        ASSERT_TRUE(LogShows(*phone, "stored block 1"));
+        kill(pid, SIGINT);
+        signalledAt = std::chrono::duration<double>(SteadyClock::now() - start).count();
+      });
+  EXPECT_EQ(run.status, 128 + SIGINT);
+  EXPECT_LT(run.seconds - signalledAt, 10.0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "type7402: " + phone->SlavePath() + ": Stopped; the exchange was ended.\n");
+  const std::string log = phone->Log();
+  EXPECT_TRUE(ExchangeEnded(log)) << log;
+  EXPECT_EQ(log.find("stored block 5"), std::string::npos) << log;
+}
+
+// SIGTERM during a read leaves no FILE; a second signal ends at once.
+TEST(BatchCommands, InterruptedReadWritesNothingAndASecondSignalEndsAtOnce) {
+  auto phone = StartPhone({"--pace"});
+  BatchRun run = RunBatch(phone->Directory(), {"read", Port(*phone), "x.cnf"}, [&](pid_t pid) {
+    ASSERT_TRUE(LogShows(*phone, "test mode"));
+    usleep(1500000);
+    kill(pid, SIGTERM);
+  });
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.cnf"));
+  EXPECT_TRUE(LogShows(*phone, "exchange ended", 2000)) << phone->Log();
+
+  double secondAt = 0;
+  const auto start = SteadyClock::now();
+  run = RunBatch(phone->Directory(), {"read", Port(*phone), "x.cnf"}, [&](pid_t pid) {
+    ASSERT_TRUE(LogShows(*phone, "test mode\n", 5000));
+    usleep(1500000);
+    kill(pid, SIGHUP);
+    usleep(100000);
+    kill(pid, SIGINT);
+    secondAt = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  });
+  EXPECT_EQ(run.status, 128 + SIGHUP);
+  EXPECT_LT(run.seconds - secondAt, 1.0);
+  EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.cnf"));
+}
+
+// On a terminal the progress block shows each port's caption, frames and
+// seconds left, and is erased before the end.
+TEST(BatchCommands, ProgressOnATerminalOnly) {
+  auto phone = StartPhone({"--write-config", "TYPE7402.CNF"});
+  int master = -1;
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(phone->Directory().c_str()) != 0) _exit(126);
+    const int out = open(".out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, STDOUT_FILENO);
+    execl(TYPE7402_PROGRAM, TYPE7402_PROGRAM, "program", Port(*phone).c_str(), "TYPE7402.CNF",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string screen;
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) screen.append(buffer, n);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string device = phone->SlavePath();
+  for (const std::string& shown :
+       {device + ": starting", device + ": Writing Customer Data 0/1, ",
+        device + ": Writing Country Data 1/4, ", device + ": Writing Alternative Texts 4/4, ",
+        std::string(" s left")}) {
+    EXPECT_NE(screen.find(shown), std::string::npos) << shown << "\n" << screen;
+  }
+  EXPECT_TRUE(screen.ends_with("\r\x1b[J")) << screen.substr(screen.size() - 40);
+  EXPECT_EQ(ReadFile(phone->Directory() + "/.out"), "");
+}
+
+}  // namespace

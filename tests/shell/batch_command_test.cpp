@@ -1,0 +1,162 @@
+// The command line of the commands without the screen: what is taken, and
+// every refusal as the one line it prints.
+#include "shell/batch_command.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "phone/operation_core.h"
+#include "shell/batch_port.h"
+#include "shell/batch_progress.h"
+
+namespace type7402 {
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(BatchCommand, CommandWordsAreExactAndLowerCase) {
+  for (const char* word : {"read", "program", "compare", "esn", "export", "import", "clear"}) {
+    ASSERT_TRUE(BatchVerbNamed(word).has_value()) << word;
+    EXPECT_EQ(BatchVerbName(*BatchVerbNamed(word)), word);
+  }
+  for (const char* word : {"READ", "Esn", "--esn", "/com1", "reads", ""}) {
+    EXPECT_FALSE(BatchVerbNamed(word).has_value()) << word;
+  }
+}
+
+TEST(BatchCommand, TakesPortsFilesAndOptionsAsGiven) {
+  const BatchCommand command =
+      ParseBatchCommand(BatchVerb::kProgram, Words{"--port=/dev/ttyUSB0", "TYPE7402.CNF",
+                                                   "--delay=05", "--port=/media/x/M/D05",
+                                                   "station/D05.sav", "--trace=t.log", "--yes"});
+  EXPECT_EQ(command.refusal, "");
+  EXPECT_EQ(command.ports, (Words{"/dev/ttyUSB0", "/media/x/M/D05"}));
+  EXPECT_EQ(command.files, (Words{"TYPE7402.CNF", "station/D05.sav"}));
+  EXPECT_EQ(command.delayFactor, 5);
+  EXPECT_EQ(command.traceFile, "t.log");
+
+  EXPECT_EQ(ParseBatchCommand(BatchVerb::kEsn, Words{"--port=a"}).delayFactor, 18);
+  EXPECT_EQ(ParseBatchCommand(BatchVerb::kClear, Words{"--port=a", "--yes"}).refusal, "");
+  EXPECT_EQ(ParseBatchCommand(BatchVerb::kRead, Words{"--port=a", "--delay=99", "x"}).delayFactor,
+            99);
+}
+
+TEST(BatchCommand, RefusalsSayWhatIsWrong) {
+  struct Case {
+    BatchVerb verb;
+    Words parameters;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {BatchVerb::kEsn, {}, "esn needs --port=DEVICE"},
+      {BatchVerb::kProgram, {"A.SAV"}, "program needs --port=DEVICE"},
+      {BatchVerb::kRead, {"--port=a", "--port=b", "X.SAV"}, "read takes one --port"},
+      {BatchVerb::kExport, {"--port=a", "--port=b", "X.TXT"}, "export takes one --port"},
+      {BatchVerb::kEsn, {"--port=a", "--port=a"}, "--port=a given twice"},
+      {BatchVerb::kEsn, {"--port="}, "--port needs a device: --port=DEVICE"},
+      {BatchVerb::kEsn, {"--port"}, "--port needs a device: --port=DEVICE"},
+      {BatchVerb::kEsn, {"--port=a", "--com1=b"}, "unknown option --com1 for esn"},
+      {BatchVerb::kEsn, {"--port=a", "--help"}, "unknown option --help for esn"},
+      {BatchVerb::kEsn, {"--port=a", "--delay=5"}, "--delay needs exactly two digits"},
+      {BatchVerb::kEsn, {"--port=a", "--delay=123"}, "--delay needs exactly two digits"},
+      {BatchVerb::kEsn, {"--port=a", "--delay=1x"}, "--delay needs exactly two digits"},
+      {BatchVerb::kEsn, {"--port=a", "--delay"}, "--delay needs exactly two digits"},
+      {BatchVerb::kEsn, {"--port=a", "--trace="}, "--trace needs a file: --trace=FILE"},
+      {BatchVerb::kClear, {"--port=a", "--yes=no"}, "--yes takes no value"},
+      {BatchVerb::kRead, {"--port=a"}, "read needs a FILE"},
+      {BatchVerb::kRead, {"--port=a", "A", "B"}, "read takes one FILE"},
+      {BatchVerb::kProgram, {"--port=a"}, "program needs a FILE"},
+      {BatchVerb::kCompare, {"--port=a"}, "compare needs a FILE"},
+      {BatchVerb::kImport, {"--port=a"}, "import needs a FILE"},
+      {BatchVerb::kImport, {"--port=a", "A", "B"}, "import takes one FILE"},
+      {BatchVerb::kExport, {"--port=a"}, "export needs a FILE"},
+      {BatchVerb::kEsn, {"--port=a", "A"}, "esn takes no FILE"},
+      {BatchVerb::kClear, {"--port=a", "--yes", "A"}, "clear takes no FILE"},
+      {BatchVerb::kClear,
+       {"--port=a"},
+       "clear empties the telephone's short numbers: confirm with --yes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    const std::string refusal = ParseBatchCommand(c.verb, c.parameters).refusal;
+    EXPECT_TRUE(refusal.starts_with(std::string("type7402: ") + c.refusal)) << refusal;
+    EXPECT_EQ(refusal.find('\n'), std::string::npos);
+  }
+}
+
+TEST(BatchCommand, TwoNamesOfOneDeviceAreRefused) {
+  // Two names of the same device, and a name that leads nowhere.
+  const std::map<std::string, DeviceIdentity> devices = {
+      {"/dev/ttyUSB0", {true, 0xBC00, 0}},
+      {"/dev/serial/by-id/usb-X-if00-port0", {true, 0xBC00, 0}},
+      {"/dev/ttyUSB1", {true, 0xBC01, 0}},
+      {"/tmp/a", {false, 0x803, 12}},
+      {"/tmp/b", {false, 0x803, 13}},
+  };
+  const DeviceIdentifier identify = [&devices](const std::string& path) {
+    const auto found = devices.find(path);
+    return found == devices.end() ? std::nullopt : std::optional<DeviceIdentity>(found->second);
+  };
+  EXPECT_EQ(SameDeviceRefusal(
+                {"/dev/ttyUSB1", "/dev/serial/by-id/usb-X-if00-port0", "/dev/ttyUSB0"}, identify),
+            "type7402: --port=/dev/serial/by-id/usb-X-if00-port0 and --port=/dev/ttyUSB0 are the "
+            "same device");
+  EXPECT_EQ(SameDeviceRefusal({"/dev/ttyUSB0", "/dev/ttyUSB1", "/tmp/a", "/tmp/b"}, identify), "");
+  EXPECT_EQ(SameDeviceRefusal({"/dev/none1", "/dev/none2"}, identify), "");
+}
+
+TEST(BatchCommand, StatusOfEachFailureClass) {
+  const std::pair<MessageCode, int> cases[] = {
+      {MessageCode::kNone, 0},
+      {MessageCode::kNoResponse, 4},
+      {MessageCode::kWrongTelephone, 5},
+      {MessageCode::kUnexpectedResponse, 6},
+      {MessageCode::kReceiveError, 6},
+      {MessageCode::kTransmitError, 6},
+      {MessageCode::kWriteDataError, 6},
+      {MessageCode::kNoSerialNumber, 6},
+      {MessageCode::kCountryDataErrors, 6},
+      {MessageCode::kSaveOpenFailed, 7},
+      {MessageCode::kSaveWriteFailed, 7},
+      {MessageCode::kSaveCloseFailed, 7},
+  };
+  for (const auto& [code, status] : cases) {
+    EXPECT_EQ(BatchStatus(code), status) << static_cast<int>(code);
+  }
+}
+
+// The time left: line bytes at 60 a second, the pauses after the short
+// short-number frames still to come, the 63 ticks (3.46 s) of the end.
+TEST(BatchProgress, SecondsLeftCountBytesPausesAndTheEnd) {
+  std::vector<ProgressReport> reports;
+  const auto sink = [&reports](const ProgressReport& report) { reports.push_back(report); };
+
+  BatchProgress writing("Writing", true, 18, sink);
+  writing.AreaStarted(OperationArea::kCountryData, 4, 568);  // two records of 2 x 142
+  writing.FrameDone(1, 426);
+  writing.AreaStarted(OperationArea::kShortNumbers, 99, 99 * 16);  // 99 empty records
+  writing.FrameDone(98, 16);
+  ASSERT_EQ(reports.size(), 4u);
+  EXPECT_EQ(FormatProgress(reports[0]), "Writing Country Data 0/4, 13 s left");  // 9.47 + 3.46
+  EXPECT_EQ(FormatProgress(reports[1]), "Writing Country Data 1/4, 11 s left");  // 7.1 + 3.46
+  // 26.4 s of bytes, 99 pauses of 18 x 18 ms (32.08 s), 3.46 s: 61.94.
+  EXPECT_EQ(FormatProgress(reports[2]), "Writing Short Numbers 0/99, 62 s left");
+  EXPECT_EQ(FormatProgress(reports[3]), "Writing Short Numbers 98/99, 5 s left");  // 4.05
+
+  reports.clear();
+  BatchProgress reading("Reading", false, 18, sink);
+  reading.AreaStarted(OperationArea::kShortNumbers, 99, 4752);
+  reading.AreaStarted(OperationArea::kSerialNumber, 0, 0);
+  EXPECT_EQ(FormatProgress(reports[0]), "Reading Short Numbers 0/99, 83 s left");  // no pauses
+  EXPECT_EQ(FormatProgress(reports[1]), "Reading Electrical Snr., 4 s left");
+
+  const ProgressReport report{"Comparing Alternative Texts", 2, 4, 7};
+  EXPECT_EQ(DecodeProgress(EncodeProgress(report))->caption, report.caption);
+  EXPECT_EQ(DecodeProgress(EncodeProgress(report))->secondsLeft, 7u);
+  EXPECT_FALSE(DecodeProgress("Writing\t1\t2").has_value());
+  EXPECT_FALSE(DecodeProgress("Writing\t1\tx\t3").has_value());
+}
+
+}  // namespace
+}  // namespace type7402
