@@ -37,25 +37,27 @@ class WindowFrameTest : public ScreenTest {
     return frame;
   }
 
-  // The frame drawn cell for cell as it must look: edges, blank inside, and
-  // the backdrop everywhere else.
+  // What cell (column, row) of a screen showing only frame `f` holds: its
+  // edges and corners, blank inside, and the backdrop everywhere else.
+  static char FrameCell(const Frame& f, int column, int row) {
+    const bool inFrame = column >= f.x1 && column <= f.x2 && row >= f.y1 && row <= f.y2;
+    if (!inFrame) return '.';
+    const bool vertical = column == f.x1 || column == f.x2;
+    const bool horizontal = row == f.y1 || row == f.y2;
+    if (horizontal && vertical) {
+      const bool top = row == f.y1;
+      const bool left = column == f.x1;
+      return top ? (left ? '\xC9' : '\xBB') : (left ? '\xC8' : '\xBC');
+    }
+    if (vertical) return '\xBA';
+    return horizontal ? '\xCD' : ' ';
+  }
+
+  // The frame drawn cell for cell as it must look.
   void ExpectOnlyFrame(const Frame& f) const {
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
-        const bool inFrame = column >= f.x1 && column <= f.x2 && row >= f.y1 && row <= f.y2;
-        const bool vertical = column == f.x1 || column == f.x2;
-        const bool horizontal = row == f.y1 || row == f.y2;
-        char expected = '.';
-        if (inFrame) {
-          expected = ' ';
-          if (horizontal) expected = '\xCD';
-          if (vertical) expected = '\xBA';
-          if (horizontal && vertical) {
-            const bool top = row == f.y1;
-            const bool left = column == f.x1;
-            expected = top ? (left ? '\xC9' : '\xBB') : (left ? '\xC8' : '\xBC');
-          }
-        }
+        const char expected = FrameCell(f, column, row);
         const char actual = static_cast<char>(video.CellAt(column, row).character);
         if (actual != expected) {
           ADD_FAILURE() << "cell (" << column << ", " << row << ") is " << int(actual & 0xFF)
