@@ -28,6 +28,7 @@
 #include "support/scoped_platform.h"
 #include "support/screen_text.h"
 #include "support/scripted_phone.h"
+#include "support/temporary_directory.h"
 #include "support/virtual_clock.h"
 #include "ui/input_device.h"
 #include "ui/screen.h"
@@ -77,17 +78,10 @@ class PatientKeyboard : public Keyboard {
 // the file names the prompts offer land in it.
 class BenchDirectory {
  public:
-  BenchDirectory() {
-    char pattern[] = "/tmp/type7402_goldenXXXXXX";
-    path = mkdtemp(pattern);
-    previous = std::filesystem::current_path();
+  BenchDirectory() : previous(std::filesystem::current_path()) {
     std::filesystem::current_path(path);
   }
-  ~BenchDirectory() {
-    std::filesystem::current_path(previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
+  ~BenchDirectory() { std::filesystem::current_path(previous); }
   BenchDirectory(const BenchDirectory&) = delete;
   BenchDirectory& operator=(const BenchDirectory&) = delete;
 
@@ -101,7 +95,8 @@ class BenchDirectory {
   }
 
  private:
-  std::filesystem::path path;
+  TemporaryDirectory directory{"type7402-golden"};
+  std::filesystem::path path = directory.Path();
   std::filesystem::path previous;
 };
 
