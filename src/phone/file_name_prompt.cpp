@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/key_code.h"
+#include "platform/national_upcase.h"
 #include "platform/services.h"
 #include "ui/dialog_set.h"
 #include "ui/hot_zone.h"
@@ -49,10 +50,6 @@ void DrawBox(bool save, FileNameKind kind, const std::string& name) {
   WriteLine(11, "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
 }
 
-std::uint8_t RaiseLetter(std::uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-}
-
 // The name line of the prompt and its keys: Backspace erases before the
 // cursor, Delete under it, Ctrl-X empties the line, and a typed character
 // inserts or overwrites as the keyboard's insert state says.
@@ -93,7 +90,7 @@ class NameLine {
         p = 0;
       });
     } else if (character >= kFirstNameChar && character <= kLastNameChar && p < kFileNameLimit) {
-      Type(static_cast<char>(RaiseLetter(character)));
+      Type(static_cast<char>(AsciiUpCase(character)));
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/national_upcase.h"
 #include "platform/services.h"
 #include "ui/input_device.h"
 #include "ui/menu_controller.h"
@@ -241,8 +242,7 @@ std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const Zone
   InputDevice& input = app.input;
   for (;;) {
     auto [character, scan] = input.WaitInput(zones);
-    const auto upper = static_cast<std::uint8_t>(
-        character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character);
+    const std::uint8_t upper = AsciiUpCase(character);
     if (scan == 0 && allowed.find(static_cast<char>(upper)) != std::string_view::npos) {
       return upper;
     }

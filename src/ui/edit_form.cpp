@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/key_code.h"
+#include "platform/national_upcase.h"
 #include "platform/services.h"
 #include "ui/editor_controller.h"
 #include "ui/input_device.h"
@@ -36,11 +37,6 @@ void PutText(int col, int row, std::string_view text) {
     ++column;
   }
   video.GotoXY(std::min(column, width), row);
-}
-
-std::uint8_t UpperCase(std::uint8_t character) {
-  return character >= 'a' && character <= 'z' ? static_cast<std::uint8_t>(character - 'a' + 'A')
-                                              : character;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -237,7 +233,7 @@ bool EditorController::FieldCharacterKey(FieldCursor& cursor, std::uint8_t chara
       break;
   }
   if (character < kFirstTyped || character > kLastTyped) return false;
-  return TypeIntoField(cursor, UpperCase(character));
+  return TypeIntoField(cursor, AsciiUpCase(character));
 }
 
 bool EditorController::TypeIntoField(FieldCursor& cursor, std::uint8_t upper) {
