@@ -391,31 +391,6 @@ void PutWord(std::array<std::uint8_t, kFieldRecordSize>& record, std::size_t at,
   record[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-int RunFields(std::span<const std::string_view> arguments) {
-  if (arguments.size() != 3) {
-    std::fputs("usage: type7402-datatool fields SOURCE MENU_SOURCE OUTPUT\n", stderr);
-    return kToolUsage;
-  }
-  MenuSource menu;
-  if (const auto error = ParseMenuSource(arguments[1], menu)) {
-    std::fprintf(stderr, "%s\n", FormatError(arguments[1], *error).c_str());
-    return kToolRefused;
-  }
-  FieldSource fields;
-  if (const auto error = ParseFieldSource(arguments[0], menu, fields)) {
-    std::fprintf(stderr, "%s\n", FormatError(arguments[0], *error).c_str());
-    return kToolRefused;
-  }
-  if (!WriteFileAtomically(arguments[2], EncodeFieldFile(fields))) {
-    std::fprintf(stderr, "%.*s: cannot be written\n", static_cast<int>(arguments[2].size()),
-                 arguments[2].data());
-    return kToolRefused;
-  }
-  return kToolOk;
-}
-
-const ToolCommandRegistrar kFieldsCommand{{"fields", "SOURCE MENU_SOURCE OUTPUT", RunFields}};
-
 }  // namespace
 
 std::optional<SourceError> ParseFieldSource(std::string_view path, const MenuSource& menu,
@@ -451,6 +426,29 @@ std::vector<std::uint8_t> EncodeFieldFile(const FieldSource& fields) {
     bytes.insert(bytes.end(), record.begin(), record.end());
   }
   return bytes;
+}
+
+int RunFieldsCommand(std::span<const std::string_view> arguments) {
+  if (arguments.size() != 3) {
+    std::fputs("usage: type7402-datatool fields SOURCE MENU_SOURCE OUTPUT\n", stderr);
+    return kToolUsage;
+  }
+  MenuSource menu;
+  if (const auto error = ParseMenuSource(arguments[1], menu)) {
+    std::fprintf(stderr, "%s\n", FormatError(arguments[1], *error).c_str());
+    return kToolRefused;
+  }
+  FieldSource fields;
+  if (const auto error = ParseFieldSource(arguments[0], menu, fields)) {
+    std::fprintf(stderr, "%s\n", FormatError(arguments[0], *error).c_str());
+    return kToolRefused;
+  }
+  if (!WriteFileAtomically(arguments[2], EncodeFieldFile(fields))) {
+    std::fprintf(stderr, "%.*s: cannot be written\n", static_cast<int>(arguments[2].size()),
+                 arguments[2].data());
+    return kToolRefused;
+  }
+  return kToolOk;
 }
 
 }  // namespace type7402::datatool
