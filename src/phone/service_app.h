@@ -35,13 +35,6 @@ class ServiceApp {
   ServiceApp(const ServiceApp&) = delete;
   ServiceApp& operator=(const ServiceApp&) = delete;
 
-  // The interactive part of the run: description files, port, configuration,
-  // then menu choices until the technician quits. False when the menu or
-  // edit-field file cannot be used; startFailure then says why.
-  bool MainLoop();
-  // The port choice box; opens the chosen port.
-  void SelectComPort();
-
   // The memory areas for binding the edit fields.
   FieldAreas Areas();
 

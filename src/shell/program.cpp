@@ -26,6 +26,7 @@
 #include "shell/demo.h"
 #include "shell/dos_switches.h"
 #include "shell/file_dump.h"
+#include "shell/main_loop.h"
 #include "shell/options.h"
 #include "shell/port_failure_report.h"
 #include "shell/program_modules.h"
@@ -100,7 +101,7 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   ServiceApp app(settings, modules.TheScreen(), modules.Input());
   app.link.SetPortTable(&modules.Ports());
   const TraceAttachment tracing(trace, app.link);
-  return app.MainLoop() ? std::string() : app.startFailure;
+  return RunMainLoop(app) ? std::string() : app.startFailure;
 }
 
 }  // namespace

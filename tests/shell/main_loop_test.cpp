@@ -1,3 +1,5 @@
+#include "shell/main_loop.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -93,7 +95,7 @@ class MainLoopTest : public ::testing::Test {
     settings.dataDirectory = dataDirectory;
     ProgramModules modules(settings, false, serial);
     ServiceApp app(settings, modules.TheScreen(), modules.Input());
-    ranToQuit = app.MainLoop();
+    ranToQuit = RunMainLoop(app);
     startFailure = app.startFailure;
     return seen;
   }
