@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "phone/data_files.h"
 #include "phone/operation_core.h"
 #include "phone/service_app.h"
+#include "phone/short_number_file.h"
+#include "platform/dos_files.h"
 #include "platform/services.h"
 #include "ui/input_device.h"
 
@@ -120,6 +124,54 @@ void ServiceApp::ShowAbout() {
   }
   ShowAndWait(input);
   dialogs.CloseAboutBox();
+}
+
+// Short numbers between the telephone and a text file.
+void ServiceApp::ExportShortNumbers() {
+  const FileNameAnswer answer = AskFileName(true, FileNameKind::kShortNumbers);
+  if (!answer.accepted) return;
+  if (FileExists(answer.name) && !ConfirmOverwrite()) return;
+
+  dialogs.OpenReadingBox();
+  ProgressBox box;
+  const ShortNumberReceipt receipt = ExportOperation(link, box);
+  MessageCode code = receipt.code;
+  if (code == MessageCode::kNone) code = SaveShortNumberFile(answer.name, receipt.lines).code;
+  if (code != MessageCode::kNone) dialogs.ShowError(code);
+  dialogs.CloseReadingBox();
+}
+
+void ServiceApp::ImportShortNumbers() {
+  const FileNameAnswer answer = AskFileName(false, FileNameKind::kShortNumbers);
+  if (!answer.accepted) return;
+  const ShortNumberFileLoad load = LoadShortNumberFile(answer.name);
+  for (const FileResult& failure : load.failures) dialogs.ShowError(failure.code);
+  if (!load.failures.empty()) return;
+  const ShortNumberBuffer& buffer = load.records;
+  SendShortNumbers(
+      [this, &buffer](OperationObserver& box) { return ImportOperation(link, buffer, box); });
+}
+
+void ServiceApp::ClearShortNumbers() {
+  if (Confirm("Clear Short Numbers!")) {
+    SendShortNumbers([this](OperationObserver& box) { return ClearOperation(link, box); });
+  }
+}
+
+void ServiceApp::SendShortNumbers(
+    const std::function<OperationResult(OperationObserver&)>& operation) {
+  dialogs.OpenWritingBox();
+  ProgressBox box;
+  const OperationResult result = operation(box);
+  // A telephone that never took part is reported in the box, a failed
+  // transfer after it has closed.
+  if (!result.started) {
+    dialogs.ShowError(result.code);
+    dialogs.CloseWritingBox();
+    return;
+  }
+  dialogs.CloseWritingBox();
+  if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
 }
 
 }  // namespace type7402

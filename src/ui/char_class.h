@@ -9,8 +9,6 @@
 
 namespace type7402 {
 
-struct FieldDef;
-
 // A set of the 256 character codes: bit (n mod 8) of byte (n div 8) is set
 // when code n belongs to it. An edit field's class filters what may be typed
 // into it and, compared byte for byte with the fourteen classes below, picks
@@ -125,10 +123,5 @@ inline constexpr std::uint8_t kUnknownValueChar = 168;  // "¿"
 std::optional<std::uint8_t> ScreenToPhone(std::uint8_t screenChar, const CharClass& charClass);
 // The screen character of a stored value (of a nibble for the packed classes).
 std::uint8_t PhoneToScreen(std::uint8_t value, const CharClass& charClass);
-
-// Stores the upper-case character typed at position `position` (from 0) of
-// the field. Positions beyond what the field stores and unbound fields store
-// nothing; the other nibble of a packed byte keeps its value.
-void StoreChar(std::size_t position, std::uint8_t character, FieldDef& field);
 
 }  // namespace type7402

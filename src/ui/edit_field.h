@@ -103,4 +103,9 @@ std::span<std::uint8_t> FieldBytes(const FieldDef& field, const FieldAreas& area
 // unbound.
 void BindFields(FieldList& fields, const FieldAreas& areas);
 
+// Stores the upper-case character typed at position `position` (from 0) of
+// the field. Positions beyond what the field stores and unbound fields store
+// nothing; the other nibble of a packed byte keeps its value.
+void StoreChar(std::size_t position, std::uint8_t character, FieldDef& field);
+
 }  // namespace type7402

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/dos_files.h"
@@ -64,6 +65,9 @@ struct MenuItem {
   bool IsItem() const { return kind == kMenuItem; }
   std::uint16_t MenuNumber() const { return ident & 0xFF; }
 };
+
+// One record of the menu file as its menu item, not linked to any other.
+std::unique_ptr<MenuItem> ParseMenuRecord(std::span<const std::uint8_t, kMenuRecordSize> record);
 
 // Start-up step of the menu module: the colour table, or the monochrome one
 // when the screen is monochrome. Runs once before anything is drawn.
