@@ -220,7 +220,8 @@ struct WireByte {
 // Copies bytes between the program's line and the telephone's, noting each.
 class Relay {
  public:
-  explicit Relay(const std::string& phonePath) {
+  // `copyTo`: a line that gets a copy of every byte the telephone sends.
+  explicit Relay(const std::string& phonePath, const Line* copyTo = nullptr) : copy(copyTo) {
     phone = open(phonePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (phone < 0) Fail("cannot open the telephone's line " + phonePath);
     MakeRaw(phone);
@@ -259,6 +260,11 @@ class Relay {
           const std::lock_guard lock(mutex);
           for (ssize_t k = 0; k < n; ++k) wire.push_back({at, i == 0, buffer[k]});
         }
+        if (i == 1 && copy != nullptr) {
+          const ssize_t copied = write(copy->master, buffer.data(), static_cast<std::size_t>(n));
+          (void)copied;
+          copy->Drain();
+        }
         const int to = i == 0 ? phone : program.master;
         for (ssize_t sent = 0; sent < n;) {
           const ssize_t w = write(to, buffer.data() + sent, static_cast<std::size_t>(n - sent));
@@ -273,6 +279,7 @@ class Relay {
   }
 
   Line program;
+  const Line* copy = nullptr;
   int phone = -1;
   std::mutex mutex;
   std::vector<WireByte> wire;
@@ -455,6 +462,9 @@ class Report {
   std::deque<Figure> figures;
 };
 
+// Rows 26 to 30 hold the panel.
+constexpr int kPanelTerminalRows = 30;
+
 struct Settings {
   // The tools and the program measured.
   std::string picocomPath;
@@ -465,17 +475,19 @@ struct Settings {
   double idleSeconds = 30;
   double streamSeconds = 30;
   double straceSeconds = 10;
+  double panelSeconds = 60;
   bool exchanges = true;
+  bool panelOnly = false;
 };
 
 // The program on its own terminal against a telephone of its own, in the
 // telephone's directory with a configuration file from the telephone's data.
 struct Started {
   Started(const std::string& programPath, std::vector<std::string> phoneOptions,
-          std::vector<std::string> arguments = {})
+          std::vector<std::string> arguments = {}, int rows = TerminalDriver::kRows)
       : phone(WithConfig(std::move(phoneOptions)), {}, false),
-        terminal(programPath, Arguments(phone.SlavePath(), std::move(arguments)),
-                 phone.Directory()) {}
+        terminal(programPath, Arguments(phone.SlavePath(), std::move(arguments)), phone.Directory(),
+                 {}, {}, rows) {}
 
   static std::vector<std::string> WithConfig(std::vector<std::string> options) {
     options.insert(options.end(), {"--write-config", "TYPE7402.CNF"});
@@ -503,7 +515,8 @@ struct Started {
 
 // Three programs resting against silent telephones at once, one at edit
 // form 1, one in an open menu, one in a dialog, beside picocom on a silent
-// line of its own, all over the same window.
+// line of its own, all over the same window. Their terminals have the
+// panel's rows, so the figures hold with the panel shown.
 void MeasureIdle(const Settings& settings, Report& report) {
   struct State {
     const char* name;
@@ -512,7 +525,7 @@ void MeasureIdle(const Settings& settings, Report& report) {
   };
   const State states[] = {
       {"edit form 1", "", "Customer Data"},
-      {"open menu", "\x1bt", "Read telephone"},
+      {"open menu", "\x1bt", "Quit          Alt-X"},
       {"dialog", keys::kF6, "STATION1.SAV"},
   };
   Line picocomLine;
@@ -520,7 +533,8 @@ void MeasureIdle(const Settings& settings, Report& report) {
   std::vector<std::unique_ptr<Started>> programs;
   for (const State& state : states) {
     programs.push_back(std::make_unique<Started>(settings.programPath,
-                                                 std::vector<std::string>{"--quiet-display"}));
+                                                 std::vector<std::string>{"--quiet-display"},
+                                                 std::vector<std::string>{}, kPanelTerminalRows));
     Started& program = *programs.back();
     if (!program.Resting())
       Fail("the program did not reach edit form 1:\n" + program.terminal.Screen());
@@ -530,7 +544,11 @@ void MeasureIdle(const Settings& settings, Report& report) {
   }
   for (auto& program : programs) program->terminal.Pump(300);
   std::vector<ProcessSample> starts;
-  for (auto& program : programs) starts.push_back(Sample(program->terminal.Pid()));
+  std::vector<std::size_t> outputAtStart;
+  for (auto& program : programs) {
+    starts.push_back(Sample(program->terminal.Pid()));
+    outputAtStart.push_back(program->terminal.Output().size());
+  }
   const ProcessSample picocomStart = Sample(picocom.Pid());
   // Nothing is written at rest; the terminals are read now and then all the same.
   const auto windowMs = static_cast<int>(settings.idleSeconds * 1000);
@@ -552,6 +570,9 @@ void MeasureIdle(const Settings& settings, Report& report) {
                anchor.cpuPercent);
     report.Add("idle wake-ups, " + name, "/s", "picocom, silent line", 1, false,
                use.wakeupsPerSecond, anchor.wakeupsPerSecond);
+    const auto written =
+        static_cast<double>(programs[i]->terminal.Output().size() - outputAtStart[i]);
+    report.Add("terminal bytes at rest, " + name, "", "nothing", 0, false, written, 0);
   }
   for (auto& program : programs) program->Quit();
 }
@@ -628,6 +649,64 @@ void MeasureStream(const Settings& settings, Report& report) {
   feeder.join();
   program.Type(keys::Alt('x'));
   program.WaitExit(10000);
+}
+
+// The telephone's own idle stream, relayed to a program whose terminal
+// has the panel's rows, to one without them, and to picocom: the panel's
+// terminal bytes per display byte (the tall program's output less the
+// short one's, each per byte it received) and the CPU with the panel shown.
+void MeasurePanel(const Settings& settings, Report& report) {
+  Line picocomLine;
+  PhoneProcess tallPhone({"--write-config", "TYPE7402.CNF"}, {}, false);
+  PhoneProcess shortPhone({"--write-config", "TYPE7402.CNF"}, {}, false);
+  Relay tallRelay(tallPhone.SlavePath(), &picocomLine);
+  Relay shortRelay(shortPhone.SlavePath());
+  TerminalDriver tall(settings.programPath, {"/com1", "--com1=" + tallRelay.ProgramPath()},
+                      tallPhone.Directory(), {}, {}, kPanelTerminalRows);
+  TerminalDriver normal(settings.programPath, {"/com1", "--com1=" + shortRelay.ProgramPath()},
+                        shortPhone.Directory());
+  TerminalDriver picocom(settings.picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
+  if (!tall.WaitForText("Customer Data", 10000) || !normal.WaitForText("Customer Data", 10000))
+    Fail("the programs did not start");
+  tall.Pump(1000);
+  normal.Pump(200);
+  picocom.Pump(200);
+  const auto received = [](Relay& relay) {
+    std::size_t count = 0;
+    for (const WireByte& byte : relay.Since(0)) count += byte.fromProgram ? 0 : 1;
+    return count;
+  };
+  const std::size_t tallFrom = received(tallRelay);
+  const std::size_t shortFrom = received(shortRelay);
+  const std::size_t tallOutput = tall.Output().size();
+  const std::size_t shortOutput = normal.Output().size();
+  const ProcessSample tallStart = Sample(tall.Pid());
+  const ProcessSample picocomStart = Sample(picocom.Pid());
+  const auto windowMs = static_cast<int>(settings.panelSeconds * 1000);
+  for (int waited = 0; waited < windowMs; waited += 150) {
+    tall.Pump(50);
+    normal.Pump(50);
+    picocom.Pump(50);
+  }
+  const Usage tallUse = Between(tallStart, Sample(tall.Pid()));
+  const Usage picocomUse = Between(picocomStart, Sample(picocom.Pid()));
+  const auto tallBytes = static_cast<double>(received(tallRelay) - tallFrom);
+  const auto shortBytes = static_cast<double>(received(shortRelay) - shortFrom);
+  const auto tallWritten = static_cast<double>(tall.Output().size() - tallOutput);
+  const auto shortWritten = static_cast<double>(normal.Output().size() - shortOutput);
+  const double perByte =
+      tallWritten / std::max(tallBytes, 1.0) - shortWritten / std::max(shortBytes, 1.0);
+  std::printf(
+      "  panel   %.0f display bytes, %.0f terminal bytes with the panel; %.0f and %.0f without; "
+      "CPU %.4f %%, picocom %.4f %%\n",
+      tallBytes, tallWritten, shortBytes, shortWritten, tallUse.cpuPercent, picocomUse.cpuPercent);
+  report.Add("panel terminal bytes per display byte", "", "16", 16, false, perByte, 16);
+  report.Add("stream CPU, panel shown", "%", "picocom, same stream", 1.0, true, tallUse.cpuPercent,
+             picocomUse.cpuPercent);
+  tall.Type(keys::Alt('x'));
+  normal.Type(keys::Alt('x'));
+  tall.WaitExit(10000);
+  normal.WaitExit(10000);
 }
 
 // Milliseconds from exec until the screen first shows what it finally rests at.
@@ -788,6 +867,7 @@ int main(int argc, char** argv) {
       settings.idleSeconds = 2;
       settings.streamSeconds = 2;
       settings.straceSeconds = 2;
+      settings.panelSeconds = 2;
     } else if (argument.rfind("--runs=", 0) == 0) {
       settings.runs = std::max(1, std::atoi(argument.c_str() + 7));
     } else if (argument.rfind("--idle-seconds=", 0) == 0) {
@@ -796,10 +876,12 @@ int main(int argc, char** argv) {
       settings.programPath = argument.substr(10);
     } else if (argument == "--no-exchanges") {
       settings.exchanges = false;
+    } else if (argument == "--panel-only") {
+      settings.panelOnly = true;
     } else {
       std::fprintf(stderr,
                    "usage: perf_runner [--quick] [--runs=N] [--idle-seconds=S] [--program=PATH]\n"
-                   "                   [--no-exchanges]\n");
+                   "                   [--no-exchanges] [--panel-only]\n");
       return 2;
     }
   }
@@ -822,8 +904,13 @@ int main(int argc, char** argv) {
   for (int run = 1; run <= settings.runs; ++run) {
     std::printf("run %d\n", run);
     std::fflush(stdout);
+    if (settings.panelOnly) {
+      MeasurePanel(settings, report);
+      continue;
+    }
     MeasureIdle(settings, report);
     MeasureStream(settings, report);
+    MeasurePanel(settings, report);
     const double plain = FirstCompleteScreenMs(settings, false);
     const double instant = FirstCompleteScreenMs(settings, true);
     std::printf("  screen  first complete screen %.1f ms, with /E %.1f ms\n", plain, instant);

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "key_names.h"
+#include "platform/key_names.h"
 #include "tool_command.h"
 #include "ui/edit_field.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <map>
 
-#include "key_names.h"
 #include "platform/dos_files.h"
+#include "platform/key_names.h"
 #include "platform/national_upcase.h"
 #include "tool_command.h"
 
@@ -80,6 +80,7 @@ class MenuChecker {
     if (auto error = Text(t[5].text, entry)) return error;
     if (auto error = HotLetter(t[4], entry)) return error;
     if (auto error = Geometry(entry)) return error;
+    if (auto error = ShownKey(entry)) return error;
     if (isTitle) lastTitle = menu.entries.size();
     menu.entries.push_back(std::move(entry));
     return std::nullopt;
@@ -192,6 +193,36 @@ class MenuChecker {
     if (entry.position > kMaxDropItems) {
       return SourceError{entry.line, "pull-down runs past row 25: at most " +
                                          std::to_string(kMaxDropItems) + " items"};
+    }
+    return std::nullopt;
+  }
+
+  // An item may show its shortcut as the last word of its text, right-aligned
+  // in the pull-down's last interior column. What it shows must be that
+  // shortcut as the program spells it, and free of the hot letter, which
+  // would be highlighted in the key as well.
+  std::optional<SourceError> ShownKey(const MenuEntry& entry) const {
+    if (entry.kind != kSourceItem) return std::nullopt;
+    const std::size_t space = entry.text.rfind(' ');
+    if (space == std::string::npos) return std::nullopt;
+    const std::string shown = entry.text.substr(space + 1);
+    if (shown.empty() || !ParseKeyName(shown)) return std::nullopt;
+    const std::string name = KeyName(entry.key);
+    if (shown != name) {
+      return SourceError{
+          entry.line, "the text shows the key " + shown + ", but the item's shortcut is " + name};
+    }
+    if (shown.find(static_cast<char>(entry.hotLetter)) != std::string::npos) {
+      return SourceError{entry.line, "the shown key " + shown + " holds the hot letter " +
+                                         std::string(1, static_cast<char>(entry.hotLetter)) +
+                                         ", which would be highlighted in it too"};
+    }
+    const int width = DropInteriorWidth(Title());
+    const int end = entry.col + static_cast<int>(entry.text.size()) - 1;
+    if (end != width) {
+      return SourceError{entry.line, "the shown key " + shown + " ends at column " +
+                                         std::to_string(end) + ": right-align it at column " +
+                                         std::to_string(width)};
     }
     return std::nullopt;
   }

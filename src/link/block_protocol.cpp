@@ -373,7 +373,7 @@ TransferResult BlockProtocol::ReadBlock(const ReadRequest& request) {
   return result;
 }
 
-WritePlan PlanWrite(const WriteRequest& request) {
+WritePlan PlanWrite(const WriteRequest& request, std::uint8_t delayFactor) {
   WritePlan plan;
   const std::uint16_t maxData = MaxFrameData(request);
   std::span<const std::uint8_t> rest = request.source;
@@ -382,6 +382,7 @@ WritePlan PlanWrite(const WriteRequest& request) {
     if (k == 0) break;
     ++plan.frames;
     plan.lineBytes += kFrameOverhead + FrameLength(request.nibbleMode, k);
+    if (k < kShortFrame) plan.pauseMs += std::uint32_t{delayFactor} * (kShortFrame - k);
     rest = rest.subspan(k);
   }
   return plan;

@@ -71,8 +71,10 @@ struct WriteRequest {
 struct WritePlan {
   std::uint16_t frames = 0;
   std::uint32_t lineBytes = 0;
+  std::uint32_t pauseMs = 0;  // the pauses after frames shorter than 30 bytes
 };
-WritePlan PlanWrite(const WriteRequest& request);
+// `delayFactor`: the ms of pause per byte a frame is short of 30.
+WritePlan PlanWrite(const WriteRequest& request, std::uint8_t delayFactor = kDefaultDelayFactor);
 
 // How a transfer ended: its result code, the data bytes stored (read) or
 // acknowledged (write), and the frames received or acknowledged.

@@ -37,6 +37,7 @@ bool DisplayEmulator::PollDisplay() {
   Report(LinkEvent{
       .kind = LinkEventKind::kDisplayByte, .direction = LinkDirection::kFromPhone, .value = byte});
   InterpretByte(byte);
+  ++displayGeneration;
   return true;
 }
 

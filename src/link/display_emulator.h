@@ -37,6 +37,9 @@ class DisplayEmulator : public SerialPortService {
   std::array<std::uint16_t, 12> indicatorAttr{};        // escapes 112..123
   std::array<std::uint16_t, 4> extraAttr{0, 0, 0, 14};  // escapes 124..127
   std::uint8_t indicatorJustSet = 0;                    // swallows the next control "9"
+  // Counts the bytes interpreted: a view of the model redraws only when it
+  // has moved.
+  std::uint64_t displayGeneration = 0;
 
  private:
   template <std::size_t N>

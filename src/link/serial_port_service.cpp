@@ -53,10 +53,9 @@ bool SerialPortService::OpenPort(std::uint8_t portNumber) {
     port = 0;
     return false;
   }
-  const std::uint16_t* statusWord = nullptr;
-  if (driver->DriverPortInfo(portNumber, &statusWord) == kDriverDone && portTable != nullptr) {
-    portTable->Record(portNumber, statusWord);
-  }
+  statusWord = nullptr;
+  if (driver->DriverPortInfo(portNumber, &statusWord) != kDriverDone) statusWord = nullptr;
+  if (statusWord != nullptr && portTable != nullptr) portTable->Record(portNumber, statusWord);
   driver->DriverSetParam(portNumber, kParamSpeed, kSpeed600);
   driver->DriverSetParam(portNumber, kParamParity, kNoParity);
   driver->DriverSetParam(portNumber, kParamDataBits, kEightDataBits);

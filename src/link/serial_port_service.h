@@ -47,6 +47,8 @@ class SerialPortService {
   const PortOpenFailure& OpenFailure() const { return openFailure; }
   // True from a successful OpenPort until the port is closed.
   bool PortOpen() const { return portOpen; }
+  // The driver's status word of the open port; null while none is open.
+  const std::uint16_t* StatusWord() const { return portOpen ? statusWord : nullptr; }
   // Null removes the listener.
   void SetListener(LinkListener* newListener) { listener = newListener; }
   // The table the ports opened and closed here are recorded in; null: none.
@@ -69,6 +71,7 @@ class SerialPortService {
   PortOpenFailure openFailure;
   LinkListener* listener = nullptr;
   PortTable* portTable = nullptr;
+  const std::uint16_t* statusWord = nullptr;
 };
 
 }  // namespace type7402

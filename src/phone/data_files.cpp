@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "phone/service_app.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/services.h"
 
@@ -63,7 +64,13 @@ void ServiceApp::LoadCommand() {
   const FileNameAnswer answer = AskFileName(false, FileNameKind::kConfigurationLoad);
   if (!answer.accepted) return;
   const FileResult result = LoadDataFile(memory, answer.name);
-  if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
+  if (result.code == MessageCode::kNone) {
+    MarkUnmodified(kProgramAreas);
+    status.SetOutcome("Loaded " + Cp437ToUtf8(answer.name));
+  } else {
+    status.SetOutcome(FileFailureOutcome("LOAD", result.path, result.error, result.code));
+    dialogs.ShowError(result.code);
+  }
 }
 
 void ServiceApp::SaveCommand(AreaSet areas) {
@@ -77,7 +84,13 @@ void ServiceApp::SaveCommand(AreaSet areas) {
   if (!answer.accepted) return;
   if (FileExists(answer.name) && !ConfirmOverwrite()) return;
   const FileResult result = SaveDataFile(memory, answer.name, areas);
-  if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
+  if (result.code == MessageCode::kNone) {
+    MarkUnmodified(areas);
+    status.SetOutcome("Saved " + Cp437ToUtf8(answer.name));
+  } else {
+    status.SetOutcome(FileFailureOutcome("SAVE", result.path, result.error, result.code));
+    dialogs.ShowError(result.code);
+  }
 }
 
 }  // namespace type7402

@@ -86,8 +86,9 @@ MessageCode Write(PhoneLink& link, WriteRequest request, AreaProgress& progress)
 // A single-block write with its area announced first.
 MessageCode WriteArea(PhoneLink& link, OperationObserver& observer, OperationArea area,
                       const WriteRequest& request) {
-  const WritePlan plan = PlanWrite(request);
+  const WritePlan plan = PlanWrite(request, link.DelayFactor());
   AreaProgress progress(observer, area, plan.frames, plan.lineBytes);
+  observer.AreaPauses(plan.pauseMs);
   return Write(link, request, progress);
 }
 
@@ -132,6 +133,53 @@ bool CountryDataMatches(const MemoryImage& memory, const CountryScratch& country
                                               memory.countryData[r].end(), received + 1);
   }
   return match;
+}
+
+// Counts the bytes of `memory` that `received` (its first `receivedSize`
+// bytes, the rest missing) does not hold, from `from` on; the first one goes
+// into `difference` unless it already has a place.
+void CountDifferences(std::span<const std::uint8_t> memory, std::span<const std::uint8_t> received,
+                      std::size_t receivedSize, std::size_t from, OperationArea area,
+                      std::optional<std::uint8_t> slot,
+                      std::optional<CompareDifference>& difference) {
+  for (std::size_t i = from; i < memory.size(); ++i) {
+    const bool present = i < receivedSize;
+    if (present && received[i] == memory[i]) continue;
+    if (!difference) {
+      difference = CompareDifference{};
+      difference->area = area;
+      difference->slot = slot;
+      difference->offset = static_cast<std::uint16_t>(i);
+      difference->memory = memory[i];
+      if (present) difference->telephone = received[i];
+      difference->count = 0;
+    }
+    ++difference->count;
+  }
+}
+
+void FindDifference(const MemoryImage& memory, const CustomerData& customer,
+                    std::size_t customerBytes, const CountryScratch& country, std::size_t records,
+                    const AlternativeTexts& texts, std::size_t textBytes,
+                    CompareVerdicts& verdicts) {
+  std::optional<CompareDifference>& difference = verdicts.difference;
+  if (verdicts.customerData == false) {
+    CountDifferences(memory.customerData, customer, customerBytes, 0, OperationArea::kCustomerData,
+                     std::nullopt, difference);
+  }
+  if (verdicts.countryData == false) {
+    for (std::size_t r = 0; r < kCountryRecordCount; ++r) {
+      if (!memory.CountryRecordUsed(r)) continue;
+      const std::uint8_t* received = ReceivedRecord(country, records, r);
+      const std::size_t size = received != nullptr ? kCountryRecordSize : 0;
+      CountDifferences(memory.countryData[r], std::span(received, size), size, 1,
+                       OperationArea::kCountryData, static_cast<std::uint8_t>(r), difference);
+    }
+  }
+  if (verdicts.alternativeTexts == false) {
+    CountDifferences(memory.alternativeTexts, texts, textBytes, 0, OperationArea::kAlternativeTexts,
+                     std::nullopt, difference);
+  }
 }
 
 }  // namespace
@@ -255,12 +303,14 @@ OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, Are
     for (std::size_t r = 0; r < kCountryRecordCount; ++r) {
       if (!memory.CountryRecordUsed(r)) continue;
       blocks[used] = AreaWrite(memory.countryData[r], true, kCountryMaxFrame, kAreaCountryData);
-      const WritePlan plan = PlanWrite(blocks[used]);
+      const WritePlan plan = PlanWrite(blocks[used], link.DelayFactor());
       whole.frames = static_cast<std::uint16_t>(whole.frames + plan.frames);
       whole.lineBytes += plan.lineBytes;
+      whole.pauseMs += plan.pauseMs;
       ++used;
     }
     AreaProgress progress(observer, OperationArea::kCountryData, whole.frames, whole.lineBytes);
+    observer.AreaPauses(whole.pauseMs);
     for (std::size_t i = 0; i < used && code == MessageCode::kNone; ++i) {
       code = Write(link, blocks[i], progress);
     }
@@ -319,6 +369,7 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
       verdicts.alternativeTexts =
           textBytes == kAlternativeTextsSize && texts == memory.alternativeTexts;
     }
+    FindDifference(memory, customer, customerBytes, country, records, texts, textBytes, verdicts);
     observer.Compared(verdicts);
   }
   link.EndExchange();

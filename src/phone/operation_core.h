@@ -32,6 +32,19 @@ enum class OperationArea : std::uint8_t {
   kSerialNumber,  // the ESN dialogue: no frames
 };
 
+// Where memory and the telephone first differ, and how many bytes differ
+// in all the areas compared.
+struct CompareDifference {
+  OperationArea area = OperationArea::kCustomerData;
+  std::optional<std::uint8_t> slot;  // Country Data: the record's slot, 0..7
+  std::uint16_t offset = 0;          // in the area, or in the Country record
+  std::uint8_t memory = 0;
+  std::optional<std::uint8_t> telephone;  // none where the telephone sent nothing
+  std::uint32_t count = 0;
+
+  friend bool operator==(const CompareDifference&, const CompareDifference&) = default;
+};
+
 // An area's name as the progress box shows it after "Reading " or
 // "Writing ": "Customer Data", ..., "Electrical Snr.".
 std::string_view AreaCaption(OperationArea area);
@@ -42,6 +55,8 @@ struct CompareVerdicts {
   std::optional<bool> customerData;
   std::optional<bool> countryData;
   std::optional<bool> alternativeTexts;
+  // Set when a verdict failed on bytes that differ.
+  std::optional<CompareDifference> difference;
 };
 
 // The Comparing box's lines, one per compared area in the box's order:
@@ -58,6 +73,9 @@ class OperationObserver {
   // An area begins, after the exchange started and before its first byte.
   virtual void AreaStarted(OperationArea /*area*/, std::uint16_t /*framesExpected*/,
                            std::uint32_t /*lineBytes*/) {}
+  // For a write, after AreaStarted: the pauses the protocol makes between
+  // the area's frames, in all.
+  virtual void AreaPauses(std::uint32_t /*pauseMs*/) {}
   // After each frame of the area: frames so far, line bytes still to go.
   virtual void FrameDone(std::uint16_t /*frames*/, std::uint32_t /*lineBytesToGo*/) {}
   // Compare's verdicts, as soon as every read succeeded and before the

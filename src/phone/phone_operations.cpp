@@ -12,6 +12,7 @@
 #include "phone/operation_core.h"
 #include "phone/service_app.h"
 #include "phone/short_number_file.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/services.h"
 #include "ui/input_device.h"
@@ -29,9 +30,11 @@ void ShowAndWait(InputDevice& input) {
 
 }  // namespace
 
-void ProgressBox::AreaStarted(OperationArea area, std::uint16_t /*framesExpected*/,
-                              std::uint32_t /*lineBytes*/) {
+void ProgressBox::AreaStarted(OperationArea area, std::uint16_t framesExpected,
+                              std::uint32_t lineBytes) {
   if (captions) WriteCaption(AreaCaption(area));
+  status.AreaStarted(std::string(verb) + " " + std::string(AreaCaption(area)), framesExpected,
+                     lineBytes);
 }
 
 void ProgressBox::Compared(const CompareVerdicts& verdicts) {
@@ -56,9 +59,15 @@ void WriteCaption(std::string_view caption) {
 
 void ServiceApp::ReadPhone(AreaSet areas) {
   dialogs.OpenReadingBox();
-  ProgressBox box;
+  ProgressBox box(status, "Reading");
   const OperationResult result = ReadOperation(link, memory, areas, box);
-  if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
+  if (result.code == MessageCode::kNone) {
+    MarkUnmodified(areas);
+    FinishTimed("Read");
+  } else {
+    status.Finish(FailedOutcome("Read", result.code));
+    dialogs.ShowError(result.code);
+  }
   dialogs.CloseReadingBox();
 }
 
@@ -66,21 +75,38 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
   if (!Confirm("Program mobile telephone!")) return;
 
   dialogs.OpenWritingBox();
-  ProgressBox box;
+  ProgressBox box(status, "Writing");
   const OperationResult result = ProgramOperation(link, memory, areas, box);
-  if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
+  if (result.code == MessageCode::kNone) {
+    MarkUnmodified(areas);
+    FinishTimed("Programmed");
+  } else {
+    status.Finish(FailedOutcome("Program", result.code));
+    dialogs.ShowError(result.code);
+  }
   dialogs.CloseWritingBox();
 }
 
 void ServiceApp::ComparePhone(AreaSet areas) {
   dialogs.OpenComparingBox();
   // The verdicts go into the box before the exchange ends.
-  ProgressBox box;
+  ProgressBox box(status, "Comparing");
   box.captions = false;
   const CompareResult result = CompareOperation(link, memory, areas, box);
   if (result.code == MessageCode::kNone) {
+    const CompareVerdicts& v = result.verdicts;
+    const bool match =
+        v.customerData != false && v.countryData != false && v.alternativeTexts != false;
+    if (match) {
+      FinishTimed("Compared: match");
+    } else if (v.difference) {
+      status.Finish(DifferenceOutcome(*v.difference));
+    } else {
+      FinishTimed("Compared: differs");
+    }
     ShowAndWait(input);
   } else {
+    status.Finish(FailedOutcome("Compare", result.code));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseComparingBox();
@@ -88,8 +114,10 @@ void ServiceApp::ComparePhone(AreaSet areas) {
 
 void ServiceApp::ShowEsn() {
   dialogs.OpenReadingBox();
-  ProgressBox box;
+  ProgressBox box(status, "Reading");
   const EsnResult result = EsnOperation(link, box);
+  status.Finish(result.code == MessageCode::kNone ? "ESN " + result.esn
+                                                  : FailedOutcome("ESN", result.code));
   if (result.code == MessageCode::kNone) {
     const std::string& esn = result.esn;
     VideoMemory& video = *Platform().video;
@@ -133,10 +161,18 @@ void ServiceApp::ExportShortNumbers() {
   if (FileExists(answer.name) && !ConfirmOverwrite()) return;
 
   dialogs.OpenReadingBox();
-  ProgressBox box;
+  ProgressBox box(status, "Reading");
   const ShortNumberReceipt receipt = ExportOperation(link, box);
   MessageCode code = receipt.code;
-  if (code == MessageCode::kNone) code = SaveShortNumberFile(answer.name, receipt.lines).code;
+  if (code == MessageCode::kNone) {
+    const FileResult saved = SaveShortNumberFile(answer.name, receipt.lines);
+    code = saved.code;
+    status.Finish(code == MessageCode::kNone
+                      ? "Exported " + Cp437ToUtf8(answer.name)
+                      : FileFailureOutcome("SAVE", saved.path, saved.error, code));
+  } else {
+    status.Finish(FailedOutcome("Export", code));
+  }
   if (code != MessageCode::kNone) dialogs.ShowError(code);
   dialogs.CloseReadingBox();
 }
@@ -145,24 +181,33 @@ void ServiceApp::ImportShortNumbers() {
   const FileNameAnswer answer = AskFileName(false, FileNameKind::kShortNumbers);
   if (!answer.accepted) return;
   const ShortNumberFileLoad load = LoadShortNumberFile(answer.name);
+  if (!load.failures.empty()) {
+    const FileResult& first = load.failures.front();
+    status.SetOutcome(FileFailureOutcome("LOAD", first.path, first.error, first.code));
+  }
   for (const FileResult& failure : load.failures) dialogs.ShowError(failure.code);
   if (!load.failures.empty()) return;
   const ShortNumberBuffer& buffer = load.records;
   SendShortNumbers(
-      [this, &buffer](OperationObserver& box) { return ImportOperation(link, buffer, box); });
+      [this, &buffer](OperationObserver& box) { return ImportOperation(link, buffer, box); },
+      "Import", "Imported " + std::to_string(buffer.records) + " numbers");
 }
 
 void ServiceApp::ClearShortNumbers() {
   if (Confirm("Clear Short Numbers!")) {
-    SendShortNumbers([this](OperationObserver& box) { return ClearOperation(link, box); });
+    SendShortNumbers([this](OperationObserver& box) { return ClearOperation(link, box); }, "Clear",
+                     "Cleared");
   }
 }
 
 void ServiceApp::SendShortNumbers(
-    const std::function<OperationResult(OperationObserver&)>& operation) {
+    const std::function<OperationResult(OperationObserver&)>& operation, std::string_view name,
+    std::string done) {
   dialogs.OpenWritingBox();
-  ProgressBox box;
+  ProgressBox box(status, "Writing");
   const OperationResult result = operation(box);
+  status.Finish(result.code == MessageCode::kNone ? std::move(done)
+                                                  : FailedOutcome(name, result.code));
   // A telephone that never took part is reported in the box, a failed
   // transfer after it has closed.
   if (!result.started) {

@@ -4,19 +4,32 @@
 #include <string_view>
 
 #include "phone/operation_core.h"
+#include "phone/status_line.h"
 
 namespace type7402 {
 
 // The open Reading, Writing or Comparing box as an operation's observer:
 // each area's name goes after "Reading " or "Writing " as the area starts
-// (unless `captions` is off), Compare's verdicts fill the box.
+// (unless `captions` is off), Compare's verdicts fill the box. The status
+// line follows the frames under the caption `verb` and the area's name.
 class ProgressBox : public OperationObserver {
  public:
+  ProgressBox(StatusLine& givenStatus, std::string_view givenVerb)
+      : status(givenStatus), verb(givenVerb) {}
+
   void AreaStarted(OperationArea area, std::uint16_t framesExpected,
                    std::uint32_t lineBytes) override;
+  void AreaPauses(std::uint32_t pauseMs) override { status.AreaPauses(pauseMs); }
+  void FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo) override {
+    status.FrameDone(frames, lineBytesToGo);
+  }
   void Compared(const CompareVerdicts& verdicts) override;
 
   bool captions = true;
+
+ private:
+  StatusLine& status;
+  std::string_view verb;
 };
 
 // Writes an area's name after "Reading " or "Writing " in the open progress

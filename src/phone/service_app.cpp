@@ -1,5 +1,6 @@
 #include "phone/service_app.h"
 
+#include "platform/services.h"
 #include "ui/input_device.h"
 
 namespace type7402 {
@@ -8,11 +9,58 @@ ServiceApp::ServiceApp(const Settings& runSettings, Screen& drawOn, InputDevice&
     : settings(runSettings), screen(drawOn), input(readFrom) {
   link.SetDelayFactor(settings.delayFactor);
   input.SetIdleHook([this] { link.ServiceDisplay(); });
+  MarkUnmodified(kProgramAreas);
+  SetPanelSource(&panel);
 }
 
 ServiceApp::~ServiceApp() {
+  SetPanelSource(nullptr);
   link.ClosePort();
   input.SetIdleHook(nullptr);
+}
+
+bool ServiceApp::OpenChosenPort(std::uint8_t port) {
+  chosenPort = port;
+  if (link.OpenPort(port)) return true;
+  status.SetOutcome(PortFailureOutcome(port, link.OpenFailure()));
+  return false;
+}
+
+PortState ServiceApp::CurrentPortState() const {
+  if (chosenPort == 0) return PortState::kNone;
+  if (!link.PortOpen() || link.port != chosenPort) return PortState::kClosed;
+  const std::uint16_t* statusWord = link.StatusWord();
+  const bool lost = statusWord != nullptr && (*statusWord & kDriverStatusDeviceLost) != 0;
+  return lost ? PortState::kLost : PortState::kOpen;
+}
+
+PortStatus ServiceApp::Port() const {
+  PortStatus port;
+  port.number = chosenPort;
+  port.state = CurrentPortState();
+  if (chosenPort == 0) return port;
+  const SerialDriver* driver = Platform().serial;
+  if (driver != nullptr) port.device = driver->DevicePath(static_cast<std::uint8_t>(chosenPort));
+  if (port.device.empty()) port.device = link.OpenFailure().device;
+  return port;
+}
+
+bool ServiceApp::Modified() const {
+  return memory.customerData != unmodified.customerData ||
+         memory.countryData != unmodified.countryData ||
+         memory.alternativeTexts != unmodified.alternativeTexts;
+}
+
+void ServiceApp::MarkUnmodified(AreaSet areas) {
+  if (areas.Contains(kAreaCustomerData)) unmodified.customerData = memory.customerData;
+  if (areas.Contains(kAreaCountryData)) unmodified.countryData = memory.countryData;
+  if (areas.Contains(kAreaAlternativeTexts)) unmodified.alternativeTexts = memory.alternativeTexts;
+}
+
+void ServiceApp::FinishTimed(std::string_view what) {
+  TimeOfDay now;
+  if (Calendar* calendar = Platform().calendar) now = calendar->Now();
+  status.Finish(TimedOutcome(what, now.hour, now.minute));
 }
 
 FieldAreas ServiceApp::Areas() {

@@ -10,6 +10,8 @@
 #include "phone/operation_core.h"
 #include "phone/settings.h"
 #include "phone/short_number_format.h"
+#include "phone/status_line.h"
+#include "phone/telephone_panel.h"
 #include "ui/dialog_set.h"
 #include "ui/edit_field.h"
 #include "ui/editor_controller.h"
@@ -55,8 +57,23 @@ class ServiceApp {
   void ExportShortNumbers();
   void ImportShortNumbers();
   void ClearShortNumbers();
-  // Runs a short-number write in the Writing box.
-  void SendShortNumbers(const std::function<OperationResult(OperationObserver&)>& operation);
+  // Runs a short-number write in the Writing box; the status line then
+  // says `done`, or that `name` failed.
+  void SendShortNumbers(const std::function<OperationResult(OperationObserver&)>& operation,
+                        std::string_view name, std::string done);
+
+  // Opens a port the technician chose (or the command line did), keeping
+  // why it failed for the status line.
+  bool OpenChosenPort(std::uint8_t port);
+  // The port as the status line shows it.
+  PortStatus Port() const;
+  PortState CurrentPortState() const;
+  // An area differs from what was last saved, loaded, read or programmed.
+  bool Modified() const;
+  // `areas` now match their file or the telephone.
+  void MarkUnmodified(AreaSet areas);
+  // The operation is over: "what HH:MM" on the status line.
+  void FinishTimed(std::string_view what);
 
   FileNameAnswer AskFileName(bool save, FileNameKind kind) {
     return type7402::AskFileName(dialogs, fileNames, save, kind);
@@ -79,6 +96,15 @@ class ServiceApp {
   std::string startFailure;
   DialogSet dialogs{screen, input};
   FileNameSlots fileNames;
+  StatusLine status;
+  // Memory as last saved, loaded, read or programmed, area by area.
+  struct AreaCopies {
+    CustomerData customerData{};
+    CountryData countryData{};
+    AlternativeTexts alternativeTexts{};
+  } unmodified;
+  std::uint16_t chosenPort = 0;
+  TelephonePanel panel{*this};
 };
 
 }  // namespace type7402

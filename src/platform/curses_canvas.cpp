@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/terminal_session.h"
@@ -66,6 +70,7 @@ bool CursesCanvas::TakeFullRedraw() {
     }
     lost = true;
   }
+  if (TerminalSession::TakeRedraw()) lost = true;
   if (TerminalSession::TakeResume()) {
     cursorShown = -1;
     lost = true;
@@ -99,6 +104,61 @@ void CursesCanvas::Put(int column, int row, Cell cell) {
     mvaddch(row - 1, column - 1,
             LineCharacter(glyph.line, glyph.ascii) | attributes |
                 static_cast<chtype>(COLOR_PAIR(style.pair)));
+  }
+}
+
+// Below the screen the terminal's own colours serve for grey on black
+// (dim for dark grey, inverse for black on grey): curses then needs no
+// colour changes around each update, which keeps the panel's bytes few.
+static std::pair<attr_t, std::int16_t> PanelStyle(std::uint8_t attribute, ColourMode colours) {
+  const attr_t blink = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
+  switch (attribute & 0x7F) {
+    case 0x07:
+      return {blink, 0};
+    case 0x08:
+      return {blink | A_DIM, 0};
+    case 0x70:
+      return {blink | A_REVERSE, 0};
+    default:
+      break;
+  }
+  const CellStyle style = StyleFor(attribute, colours);
+  return {AttributesOf(style), style.pair};
+}
+
+void CursesCanvas::PutGlyph(int column, int row, PanelCell cell) {
+  if (utf8) {
+    const auto [attributes, pair] = PanelStyle(cell.attribute, colours);
+    const wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), L'\0'};
+    cchar_t wide{};
+    setcchar(&wide, text, attributes, pair, nullptr);
+    mvadd_wch(row - 1, column - 1, &wide);
+    return;
+  }
+  // Without UTF-8: the code page 437 glyph's look-alike, "." for the rest.
+  const std::optional<std::uint8_t> byte = UnicodeToCp437(cell.glyph);
+  if (byte) {
+    Put(column, row, Cell{*byte, cell.attribute});
+    return;
+  }
+  Put(column, row, Cell{'.', cell.attribute});
+}
+
+void CursesCanvas::SetTitle(std::string_view utf8Text) {
+  if (title.start.empty() || TerminalSession::GivenBack()) return;
+  std::string bytes = title.start;
+  // Control characters would end the sequence early.
+  for (const char c : utf8Text) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) bytes += c;
+  }
+  bytes += title.end;
+  std::fflush(stdout);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
   }
 }
 

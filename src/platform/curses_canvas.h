@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/terminal_renderer.h"
 
 namespace type7402 {
@@ -11,13 +13,23 @@ namespace type7402 {
 // TerminalSession, which also reports size changes and resumes.
 class CursesCanvas final : public TerminalCanvas {
  public:
-  CursesCanvas(ColourMode givenColours, bool givenUtf8) : colours(givenColours), utf8(givenUtf8) {}
+  // How the terminal's title is set: what goes before and after the text;
+  // both empty where the terminal has no title.
+  struct TitleSequences {
+    std::string start;
+    std::string end;
+  };
+
+  CursesCanvas(ColourMode givenColours, bool givenUtf8, TitleSequences givenTitle = {})
+      : colours(givenColours), utf8(givenUtf8), title(std::move(givenTitle)) {}
 
   bool TakeFullRedraw() override;
   int Columns() const override;
   int Rows() const override;
   void Clear() override;
   void Put(int column, int row, Cell cell) override;
+  void PutGlyph(int column, int row, PanelCell cell) override;
+  void SetTitle(std::string_view utf8Text) override;
   void ShowNotice(std::string_view text) override;
   void PlaceCursor(int column, int row, bool visible) override;
   void Bell() override;
@@ -26,6 +38,7 @@ class CursesCanvas final : public TerminalCanvas {
  private:
   ColourMode colours = ColourMode::kMonochrome;
   bool utf8 = false;
+  TitleSequences title;
   int cursorShown = -1;  // curses cursor visibility last set, -1 unknown
 };
 

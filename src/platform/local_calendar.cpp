@@ -13,4 +13,12 @@ Date LocalCalendar::Today() {
               static_cast<std::uint8_t>(local.tm_mday)};
 }
 
+TimeOfDay LocalCalendar::Now() {
+  const time_t now = time(nullptr);
+  tm local{};
+  if (localtime_r(&now, &local) == nullptr) return TimeOfDay{};
+  return TimeOfDay{static_cast<std::uint8_t>(local.tm_hour),
+                   static_cast<std::uint8_t>(local.tm_min)};
+}
+
 }  // namespace type7402

@@ -8,6 +8,7 @@ namespace type7402 {
 class LocalCalendar final : public Calendar {
  public:
   Date Today() override;
+  TimeOfDay Now() override;
 };
 
 }  // namespace type7402

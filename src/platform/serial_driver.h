@@ -18,6 +18,9 @@ enum DriverStatus : std::uint8_t {
   kDriverNoByte = 10,
 };
 
+// Set in a port's status word (DriverPortInfo) once its device has gone away.
+inline constexpr std::uint16_t kDriverStatusDeviceLost = 0x8000;
+
 // Line parameters understood by DriverSetParam.
 enum DriverParam : std::uint8_t {
   kParamSpeed = 1,     // 0..8, slowest first; 3 = 600 baud
@@ -56,6 +59,8 @@ class SerialDriver {
 
   // The reason the last DriverOpen of `port` failed; empty after a success.
   virtual PortOpenFailure OpenFailure(std::uint8_t /*port*/) const { return {}; }
+  // The device behind a port, for the technician to see; empty if unknown.
+  virtual std::string DevicePath(std::uint8_t /*port*/) const { return {}; }
 };
 
 }  // namespace type7402

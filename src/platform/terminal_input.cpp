@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/video_memory.h"
+
 namespace type7402 {
 namespace {
 
 constexpr int kCellPixels = 8;
+constexpr KeyCode kKeyRedraw{12, 0};   // Ctrl-L
+constexpr KeyCode kKeySuspend{26, 0};  // Ctrl-Z
 // Cells beyond this (a very wide terminal) keep to the 16-bit pixel range.
 constexpr int kMaxCell = 0xFFFF / kCellPixels;
 
@@ -89,7 +93,11 @@ void TerminalInput::TakeEvents() {
   for (InputEvent event; decoder.Next(event);) {
     if (event.isMouse) {
       Take(event.mouse);
-    } else {
+    } else if (event.key == kKeyRedraw && redrawKey) {
+      redrawKey();
+    } else if (event.key == kKeySuspend && suspendKey) {
+      suspendKey();
+    } else if (Fits()) {
       keys.push_back(event.key);
     }
   }
@@ -97,13 +105,21 @@ void TerminalInput::TakeEvents() {
 
 void TerminalInput::Take(const MouseReport& report) {
   if (!mousePresent || report.wheel) return;
-  pointerX = static_cast<std::uint16_t>((std::min<int>(report.column, kMaxCell) - 1) * kCellPixels);
-  pointerY = static_cast<std::uint16_t>((std::min<int>(report.row, kMaxCell) - 1) * kCellPixels);
-  if (report.motion) return;
   std::uint16_t bit = 0;
   if (report.button == MouseReport::kLeft) bit = kLeftBit;
   if (report.button == MouseReport::kRight) bit = kRightBit;
   if (report.button == MouseReport::kAnyButton) bit = kLeftBit | kRightBit;
+  // Where the 80 x 25 screen is not (beyond it, or while the notice replaces
+  // it) the pointer does not go and no button goes down; a release there
+  // still lets go.
+  const bool onScreen = report.column <= kScreenColumns && report.row <= kScreenRows;
+  if (!onScreen || !Fits()) {
+    if (report.release) heldButtons &= static_cast<std::uint16_t>(~bit);
+    return;
+  }
+  pointerX = static_cast<std::uint16_t>((std::min<int>(report.column, kMaxCell) - 1) * kCellPixels);
+  pointerY = static_cast<std::uint16_t>((std::min<int>(report.row, kMaxCell) - 1) * kCellPixels);
+  if (report.motion) return;
   if (report.release) {
     heldButtons &= static_cast<std::uint16_t>(~bit);
   } else {

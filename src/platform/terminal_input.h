@@ -57,6 +57,18 @@ class TerminalInput final : public Keyboard, public MouseDriver, public WaitSour
   void OnReady(bool readable, bool writable) override;
   std::optional<std::uint32_t> NextDeadlineMs() const override;
 
+  // What the terminal itself answers, whatever the program is doing: Ctrl-L
+  // (byte 12) redraws it, Ctrl-Z (byte 26) suspends the program; neither
+  // reaches the program as a key. Unset, they are ordinary keys.
+  void SetTerminalKeys(std::function<void()> redraw, std::function<void()> suspend) {
+    redrawKey = std::move(redraw);
+    suspendKey = std::move(suspend);
+  }
+  // While this says the terminal is smaller than 80 x 25 (the program shows
+  // a notice instead of its screen), keys and clicks are dropped, never
+  // acted on unseen. Unset: the screen always fits.
+  void SetScreenFits(std::function<bool()> fits) { screenFits = std::move(fits); }
+
   // True once the descriptor has ended (the terminal went away).
   bool Closed() const { return closed; }
 
@@ -71,11 +83,15 @@ class TerminalInput final : public Keyboard, public MouseDriver, public WaitSour
   // Takes the decoded keys and mouse reports, and an Esc whose time is up.
   void TakeEvents();
   void Take(const MouseReport& report);
+  bool Fits() const { return !screenFits || screenFits(); }
 
   int fd = -1;
   bool mousePresent = false;
   std::function<std::uint64_t()> nowMs;
   KeyDecoder decoder;
+  std::function<void()> redrawKey;
+  std::function<void()> suspendKey;
+  std::function<bool()> screenFits;
   std::deque<KeyCode> keys;
   bool closed = false;
   // The descriptor was found empty and no wait has reported it readable

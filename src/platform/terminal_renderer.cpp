@@ -8,6 +8,15 @@ namespace {
 constexpr std::array<int, 8> kTerminalOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kBright = 8;
 constexpr int kBackgrounds = 8;
+// The xterm 256-colour palette entries nearest the CGA colours (its 6 x 6 x 6
+// cube and grey ramp), text-mode order: black, blue, green, cyan, red,
+// magenta, brown, light grey, then the bright ones.
+constexpr std::array<int, 16> kPaletteIndex = {16,  19, 34, 37, 124, 127, 130, 248,
+                                               240, 63, 83, 87, 203, 207, 227, 231};
+
+bool SixteenPairs(ColourMode mode) {
+  return mode == ColourMode::kSixteenColours || mode == ColourMode::kPaletteColours;
+}
 
 }  // namespace
 
@@ -15,9 +24,17 @@ int TerminalColour(int textColour) {
   return kTerminalOrder[static_cast<std::size_t>(textColour & 7)] + (textColour & kBright);
 }
 
+int ModeColour(ColourMode mode, int textColour) {
+  if (mode == ColourMode::kPaletteColours) {
+    return kPaletteIndex[static_cast<std::size_t>(textColour & 15)];
+  }
+  return TerminalColour(textColour);
+}
+
 int PairCount(ColourMode mode) {
   switch (mode) {
     case ColourMode::kSixteenColours:
+    case ColourMode::kPaletteColours:
       return 1 + 16 * kBackgrounds;
     case ColourMode::kEightColours:
       return 8 * kBackgrounds;
@@ -28,11 +45,11 @@ int PairCount(ColourMode mode) {
 }
 
 int PairForeground(ColourMode mode, int pair) {
-  return mode == ColourMode::kSixteenColours ? (pair - 1) / kBackgrounds : pair / kBackgrounds;
+  return SixteenPairs(mode) ? (pair - 1) / kBackgrounds : pair / kBackgrounds;
 }
 
 int PairBackground(ColourMode mode, int pair) {
-  return mode == ColourMode::kSixteenColours ? (pair - 1) % kBackgrounds : pair % kBackgrounds;
+  return SixteenPairs(mode) ? (pair - 1) % kBackgrounds : pair % kBackgrounds;
 }
 
 CellStyle StyleFor(std::uint8_t attribute, ColourMode mode) {
@@ -42,6 +59,7 @@ CellStyle StyleFor(std::uint8_t attribute, ColourMode mode) {
   style.blink = (attribute & 0x80) != 0;
   switch (mode) {
     case ColourMode::kSixteenColours:
+    case ColourMode::kPaletteColours:
       style.pair = static_cast<std::int16_t>(1 + foreground * kBackgrounds + background);
       break;
     case ColourMode::kEightColours:
@@ -61,6 +79,15 @@ CellStyle StyleFor(std::uint8_t attribute, ColourMode mode) {
 void TerminalRenderer::Render(const VideoMemory& video) {
   if (canvas.TakeFullRedraw()) fullRedraw = true;
   bool changed = false;
+  const std::uint64_t now = Now();
+  PanelSource* source = CurrentPanelSource();
+  if (source != nullptr) {
+    const std::uint64_t generation = source->Generation();
+    if (composedGeneration != generation) {
+      source->Compose(next);
+      composedGeneration = generation;
+    }
+  }
 
   const std::uint32_t bells = video.BellCount();
   for (std::uint32_t i = 0; i < std::min(bells - bellCount, kMaxBellsPerFrame); ++i) {
@@ -77,7 +104,10 @@ void TerminalRenderer::Render(const VideoMemory& video) {
       noticeShown = true;
       fullRedraw = false;
     }
+    panelRowsShown = 0;
+    panelDueMs.reset();
     if (changed) canvas.Flush();
+    if (source != nullptr) RenderTitle(now);
     return;
   }
   if (noticeShown) {
@@ -85,7 +115,11 @@ void TerminalRenderer::Render(const VideoMemory& video) {
     fullRedraw = true;
   }
 
-  if (fullRedraw) canvas.Clear();
+  if (fullRedraw) {
+    canvas.Clear();
+    panelRowsShown = 0;
+    titleShown.reset();
+  }
   bool cellsWritten = fullRedraw;
   const bool cellsMayDiffer = fullRedraw || video.Generation() != shownGeneration;
   shownGeneration = video.Generation();
@@ -97,6 +131,8 @@ void TerminalRenderer::Render(const VideoMemory& video) {
     last = cell;
     cellsWritten = true;
   }
+
+  if (source != nullptr && RenderPanel(now)) cellsWritten = true;
 
   const int column = std::clamp(video.CursorColumn(), 1, kScreenColumns);
   const int row = std::clamp(video.CursorRow(), 1, kScreenRows);
@@ -111,6 +147,67 @@ void TerminalRenderer::Render(const VideoMemory& video) {
   }
   fullRedraw = false;
   if (changed) canvas.Flush();
+  if (source != nullptr) RenderTitle(now);
+}
+
+bool TerminalRenderer::RenderPanel(std::uint64_t now) {
+  const int rows = canvas.Rows();
+  int wanted = 0;
+  if (rows >= kPanelFirstRow + kPanelRows - 1) {
+    wanted = kPanelRows;
+  } else if (rows >= kPanelFirstRow) {
+    wanted = kPanelStatusRows;
+  }
+  panelDueMs.reset();
+  if (wanted == 0) {
+    panelRowsShown = 0;
+    return false;
+  }
+  const bool whole = panelRowsShown != wanted;
+  if (!whole && std::equal(next.rows.begin(), next.rows.begin() + wanted, panelShown.begin())) {
+    return false;
+  }
+  if (!whole && nowMs && now - panelAtMs < kPanelIntervalMs) {
+    panelDueMs = panelAtMs + kPanelIntervalMs;
+    return false;
+  }
+  bool written = false;
+  for (int r = 0; r < wanted; ++r) {
+    const PanelRow& row = next.rows[static_cast<std::size_t>(r)];
+    PanelRow& shownRow = panelShown[static_cast<std::size_t>(r)];
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const PanelCell cell = row[static_cast<std::size_t>(c)];
+      PanelCell& last = shownRow[static_cast<std::size_t>(c)];
+      // After a clear the terminal shows blanks in the default colours.
+      if (whole ? cell == PanelCell{} : cell == last) continue;
+      canvas.PutGlyph(c + 1, kPanelFirstRow + r, cell);
+      written = true;
+    }
+    shownRow = row;
+  }
+  panelRowsShown = wanted;
+  panelAtMs = now;
+  return written;
+}
+
+void TerminalRenderer::RenderTitle(std::uint64_t now) {
+  titleDueMs.reset();
+  if (titleShown == next.title) return;
+  if (titleShown && nowMs && now - titleAtMs < kTitleIntervalMs) {
+    titleDueMs = titleAtMs + kTitleIntervalMs;
+    return;
+  }
+  canvas.SetTitle(next.title);
+  titleShown = next.title;
+  titleAtMs = now;
+}
+
+std::optional<std::uint32_t> TerminalRenderer::NextDeadlineMs() const {
+  std::optional<std::uint64_t> due = panelDueMs;
+  if (titleDueMs && (!due || *titleDueMs < *due)) due = titleDueMs;
+  if (!due) return std::nullopt;
+  const std::uint64_t now = Now();
+  return static_cast<std::uint32_t>(*due > now ? *due - now : 0);
 }
 
 }  // namespace type7402

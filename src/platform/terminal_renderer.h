@@ -2,9 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "platform/panel_picture.h"
 #include "platform/video_memory.h"
+#include "platform/wait_source.h"
 
 namespace type7402 {
 
@@ -13,6 +18,9 @@ enum class ColourMode : std::uint8_t {
   kMonochrome,      // no colours: the program's monochrome attributes
   kEightColours,    // 8 x 8 pairs; bright foregrounds are shown bold
   kSixteenColours,  // 16 x 8 pairs
+  // 16 x 8 pairs in fixed palette colours nearest the text-mode ones; the
+  // terminal's palette is never redefined.
+  kPaletteColours,
 };
 
 // The terminal attributes for one video attribute byte.
@@ -28,7 +36,10 @@ struct CellStyle {
 // The terminal's colour number (ANSI order: red is 1, blue 4, bright +8) of
 // a text-mode colour number (blue is 1, red 4, bright +8).
 int TerminalColour(int textColour);
-// Colour pairs: with 16 colours pair 1 + 8 x foreground + background for
+// The colour number a pair uses for a text-mode colour: the fixed 256-colour
+// palette index for kPaletteColours, TerminalColour otherwise.
+int ModeColour(ColourMode mode, int textColour);
+// Colour pairs: with 16 (or 256) colours pair 1 + 8 x foreground + background for
 // each of the 128 combinations; with 8 colours pair 8 x (foreground mod 8) +
 // background, where pair 0 (black on black) is the terminal's default pair.
 int PairCount(ColourMode mode);
@@ -50,6 +61,10 @@ class TerminalCanvas {
   virtual int Rows() const = 0;
   virtual void Clear() = 0;
   virtual void Put(int column, int row, Cell cell) = 0;
+  // A cell below the screen: any Unicode character.
+  virtual void PutGlyph(int column, int row, PanelCell cell) = 0;
+  // The terminal's title, where the terminal has one; sent at once.
+  virtual void SetTitle(std::string_view /*utf8*/) {}
   // A short message on a terminal too small for the screen, written within
   // whatever size the terminal has.
   virtual void ShowNotice(std::string_view text) = 0;
@@ -64,21 +79,42 @@ class TerminalCanvas {
 // compared while the video memory's generation is the last frame's. A terminal smaller than
 // 80 x 25 gets a notice instead, and the whole screen once it is large
 // enough again.
-class TerminalRenderer {
+//
+// Below the screen, on a terminal that has the rows, it shows the current
+// panel source's picture: only changed cells, at most one update every
+// kPanelIntervalMs, and the title at most once every kTitleIntervalMs. A
+// change that has to wait for its turn sets the renderer's wait deadline,
+// so it is drawn even if nothing else happens; with nothing pending the
+// renderer never wakes the program.
+class TerminalRenderer final : public WaitSource {
  public:
+  static constexpr std::uint64_t kPanelIntervalMs = 50;
+  static constexpr std::uint64_t kTitleIntervalMs = 500;
   static constexpr std::string_view kTooSmallNotice =
       "Please make this window at least 80 x 25 characters.";
   // More bells than this in one frame are rung as this many.
   static constexpr std::uint32_t kMaxBellsPerFrame = 3;
 
-  explicit TerminalRenderer(TerminalCanvas& givenCanvas) : canvas(givenCanvas) {}
+  // `nowMs` reads a steady clock; without it the panel is not paced.
+  explicit TerminalRenderer(TerminalCanvas& givenCanvas,
+                            std::function<std::uint64_t()> givenNowMs = {})
+      : canvas(givenCanvas), nowMs(std::move(givenNowMs)) {}
 
   void Render(const VideoMemory& video);
   // The next frame draws everything.
   void Invalidate() { fullRedraw = true; }
 
+  int WaitFd() const override { return -1; }
+  void OnReady(bool, bool) override {}
+  std::optional<std::uint32_t> NextDeadlineMs() const override;
+
  private:
   static constexpr int kShownCells = kScreenColumns * kScreenRows;
+
+  std::uint64_t Now() const { return nowMs ? nowMs() : 0; }
+  // Returns true when cells were written.
+  bool RenderPanel(std::uint64_t now);
+  void RenderTitle(std::uint64_t now);
 
   TerminalCanvas& canvas;
   std::array<Cell, kShownCells> shown{};
@@ -89,6 +125,17 @@ class TerminalRenderer {
   int cursorRow = 0;
   bool cursorVisible = false;
   std::uint32_t bellCount = 0;
+
+  std::function<std::uint64_t()> nowMs;
+  PanelPicture next;
+  std::optional<std::uint64_t> composedGeneration;
+  std::array<PanelRow, kPanelRows> panelShown{};
+  int panelRowsShown = 0;  // 0: nothing of the panel on the terminal
+  std::uint64_t panelAtMs = 0;
+  std::optional<std::uint64_t> panelDueMs;
+  std::optional<std::string> titleShown;
+  std::uint64_t titleAtMs = 0;
+  std::optional<std::uint64_t> titleDueMs;
 };
 
 }  // namespace type7402

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,6 +26,11 @@ constexpr int kOutputFd = STDOUT_FILENO;
 // xterm button-event tracking with SGR reports.
 constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
+
+// xterm's title stack: the title the program found is pushed at start and
+// popped whenever the terminal is given back.
+constexpr std::string_view kTitlePush = "\x1b[22;2t";
+constexpr std::string_view kTitlePop = "\x1b[23;2t";
 
 constexpr std::array kTerminateSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -76,6 +82,7 @@ volatile std::sig_atomic_t sessionActive = 0;
 volatile std::sig_atomic_t givenBack = 0;
 volatile std::sig_atomic_t resizePending = 0;
 volatile std::sig_atomic_t resumePending = 0;
+volatile std::sig_atomic_t redrawPending = 0;
 termios shellModes{};
 termios programModes{};
 SequenceBuffer giveBackSequence;
@@ -205,8 +212,14 @@ void GiveBackAtExit() {
 ColourMode ChooseColours() {
   if (!has_colors() || start_color() == ERR) return ColourMode::kMonochrome;
   ColourMode mode = ColourMode::kMonochrome;
-  if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColourMode::kSixteenColours)) {
+  if (COLORS >= 256 && COLOR_PAIRS >= PairCount(ColourMode::kPaletteColours)) {
+    mode = ColourMode::kPaletteColours;
+    // Pair 0, for what lies outside the screen, is the terminal's own
+    // colours: the panel then goes out without colour changes.
+    use_default_colors();
+  } else if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColourMode::kSixteenColours)) {
     mode = ColourMode::kSixteenColours;
+    use_default_colors();
   } else if (COLORS >= 8 && COLOR_PAIRS >= PairCount(ColourMode::kEightColours)) {
     mode = ColourMode::kEightColours;
     // Pair 0 cannot be set like the others: it is black on black here.
@@ -216,10 +229,30 @@ ColourMode ChooseColours() {
   }
   for (int pair = 1; pair < PairCount(mode); ++pair) {
     init_pair(static_cast<short>(pair),
-              static_cast<short>(TerminalColour(PairForeground(mode, pair))),
-              static_cast<short>(TerminalColour(PairBackground(mode, pair))));
+              static_cast<short>(ModeColour(mode, PairForeground(mode, pair))),
+              static_cast<short>(ModeColour(mode, PairBackground(mode, pair))));
   }
   return mode;
+}
+
+bool TermIs(const char* type, std::string_view prefix) {
+  return type != nullptr && std::string_view(type).substr(0, prefix.size()) == prefix;
+}
+
+// How the title is set: terminfo's status-line strings where it has them,
+// else the xterm OSC 2 form on terminals that take it; never on the Linux
+// console or a dumb terminal.
+CursesCanvas::TitleSequences ChooseTitle() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || TermIs(type, "linux") || std::string_view(type) == "dumb") return {};
+  if (HasCapability("tsl") && HasCapability("fsl")) {
+    const char* start = tiparm(tigetstr("tsl"), 0);
+    if (start != nullptr) return {start, tigetstr("fsl")};
+  }
+  const bool xtermLike = tigetflag("XT") > 0 || TermIs(type, "xterm") || TermIs(type, "tmux") ||
+                         TermIs(type, "screen") || TermIs(type, "rxvt");
+  if (xtermLike) return {"\x1b]2;", "\x07"};
+  return {};
 }
 
 // The terminal can report mouse events the xterm way. The Linux console's
@@ -303,22 +336,27 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
   def_prog_mode();
 
   session->mouseReporting = mouseWanted && TerminalHasMouse();
+  redrawPending = 0;
   giveBackSequence = SequenceBuffer{};
   takeSequence = SequenceBuffer{};
+  const CursesCanvas::TitleSequences title = ChooseTitle();
+  const bool hasTitle = !title.start.empty();
+  session->hasTitle = hasTitle;
   if (session->mouseReporting) giveBackSequence.Append(kMouseOff);
   giveBackSequence.AppendCapability("cnorm");
   giveBackSequence.AppendCapability("sgr0");
   giveBackSequence.AppendCapability("rmcup");
+  if (hasTitle) giveBackSequence.Append(kTitlePop);
   takeSequence.AppendCapability("smcup");
   if (session->mouseReporting) takeSequence.Append(kMouseOn);
+  if (hasTitle) takeSequence.Append(kTitlePush);
 
   refresh();  // sends curses' start-up output (the alternate screen) first
-  if (session->mouseReporting) {
-    SequenceBuffer on;
-    on.Append(kMouseOn);
-    on.WriteOut();
-  }
-  session->canvas = std::make_unique<CursesCanvas>(session->colours, session->utf8);
+  SequenceBuffer on;
+  if (session->mouseReporting) on.Append(kMouseOn);
+  if (hasTitle) on.Append(kTitlePush);
+  on.WriteOut();
+  session->canvas = std::make_unique<CursesCanvas>(session->colours, session->utf8, title);
   givenBack = 0;
   resizePending = 0;
   resumePending = 0;
@@ -340,6 +378,11 @@ TerminalSession::~TerminalSession() {
     }
     curs_set(1);
     endwin();
+    if (hasTitle) {
+      SequenceBuffer pop;
+      pop.Append(kTitlePop);
+      pop.WriteOut();
+    }
   }
   tcsetattr(kTerminalFd, TCSADRAIN, &shellModes);
   sessionActive = 0;
@@ -365,5 +408,26 @@ bool TerminalSession::TakeResume() {
 }
 
 bool TerminalSession::GivenBack() { return givenBack != 0; }
+
+void TerminalSession::RequestRedraw() { redrawPending = 1; }
+
+bool TerminalSession::TakeRedraw() {
+  if (!redrawPending) return false;
+  redrawPending = 0;
+  return true;
+}
+
+void TerminalSession::Suspend() {
+  // As a SIGTSTP from outside: the handler gives the terminal back and stops.
+  if (sessionActive) raise(SIGTSTP);
+}
+
+bool TerminalSession::ScreenFits() {
+  winsize size{};
+  if (ioctl(kOutputFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return true;
+  }
+  return size.ws_col >= kScreenColumns && size.ws_row >= kScreenRows;
+}
 
 }  // namespace type7402

@@ -62,6 +62,13 @@ class TerminalSession {
   // True while the terminal is the shell's (suspended, or continued in the
   // background): nothing may be written to it then.
   static bool GivenBack();
+  // Ctrl-L: the next frame draws the whole terminal again.
+  static void RequestRedraw();
+  static bool TakeRedraw();
+  // Ctrl-Z: suspends exactly as SIGTSTP from outside does.
+  static void Suspend();
+  // The terminal has at least 80 x 25 cells (true when its size is unknown).
+  static bool ScreenFits();
 
  private:
   TerminalSession() = default;
@@ -69,6 +76,7 @@ class TerminalSession {
   std::unique_ptr<CursesCanvas> canvas;
   bool mouseReporting = false;
   bool utf8 = false;
+  bool hasTitle = false;
   ColourMode colours = ColourMode::kMonochrome;
 };
 

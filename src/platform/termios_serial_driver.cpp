@@ -470,6 +470,11 @@ std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rx
   return status;
 }
 
+std::string TermiosSerialDriver::DevicePath(std::uint8_t port) const {
+  if (port < 1 || port > kPortCount) return {};
+  return devicePaths[port - 1];
+}
+
 PortOpenFailure TermiosSerialDriver::OpenFailure(std::uint8_t port) const {
   if (port < 1 || port > kPortCount) return {};
   return openFailures[port - 1];

@@ -37,6 +37,7 @@ class TermiosSerialDriver final : public SerialDriver {
   std::uint8_t DriverReceive(std::uint8_t port, std::uint8_t& byte) override;
   std::uint8_t DriverClose(std::uint8_t port) override;
   PortOpenFailure OpenFailure(std::uint8_t port) const override;
+  std::string DevicePath(std::uint8_t port) const override;
 
   // Gives every device still open in this process its original settings
   // back, without draining or freeing anything. Async-signal-safe: for a
@@ -46,7 +47,7 @@ class TermiosSerialDriver final : public SerialDriver {
   // Bits of the status word that DriverPortInfo refers to.
   static constexpr std::uint16_t kStatusReceiveWaiting = 0x0001;
   static constexpr std::uint16_t kStatusTransmitQueued = 0x0002;
-  static constexpr std::uint16_t kStatusDeviceLost = 0x8000;
+  static constexpr std::uint16_t kStatusDeviceLost = kDriverStatusDeviceLost;
 
   class PortDevice;
 

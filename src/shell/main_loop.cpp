@@ -118,7 +118,7 @@ bool RunMainLoop(ServiceApp& app) {
 
   if (app.settings.port == PortChoice::kAsk) {
     SelectComPort(app);
-  } else if (!app.link.OpenPort(app.settings.port == PortChoice::kCom1 ? 1 : 2)) {
+  } else if (!app.OpenChosenPort(app.settings.port == PortChoice::kCom1 ? 1 : 2)) {
     app.dialogs.ShowError(MessageCode::kPortOpenFailed);
   }
   app.LoadCommand();
@@ -164,7 +164,7 @@ void SelectComPort(ServiceApp& app) {
   app.dialogs.ClosePortBox();
   app.input.CursorOn();
   if (answer == '1' || answer == '2') {
-    if (!app.link.OpenPort(static_cast<std::uint8_t>(answer - '0'))) {
+    if (!app.OpenChosenPort(static_cast<std::uint8_t>(answer - '0'))) {
       app.dialogs.ShowError(MessageCode::kPortOpenFailed);
     }
   }

@@ -90,8 +90,11 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   LocalCalendar calendar;
   VideoMemory video;
   TerminalInput input(terminal.InputFd(), terminal.MouseReporting(), terminal.Utf8(), SteadyMs);
+  input.SetTerminalKeys(TerminalSession::RequestRedraw, TerminalSession::Suspend);
+  input.SetScreenFits(TerminalSession::ScreenFits);
   WaitRegistration inputWait(&input);
-  TerminalRenderer renderer(terminal.Canvas());
+  TerminalRenderer renderer(terminal.Canvas(), SteadyMs);
+  WaitRegistration panelPacing(&renderer);
   RenderBeforeWait rendering(clock, renderer, video);
   InstalledServices services(
       {nullptr, &clock, &input, terminal.MouseReporting() ? &input : nullptr, &video, &calendar});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_names.h"
 #include "ui/menu_controller.h"
 #include "ui/menu_tree.h"
 
@@ -127,6 +128,16 @@ TEST_F(MenuCompilerTest, RefusalsNameTheLine) {
       {"unclosed text", title1 + "item 1 2 F1 R \"Read\n", "2: text without its closing quote"},
       {"wrong field count", title1 + "item 1 2 F1 \"Read\"\n",
        "2: expected: title|item NUMBER COLUMN KEY HOT \"TEXT\""},
+      {"shown key is another key", title1 + "item 1 2 F1 R \"Read             F2\"\n",
+       "2: the text shows the key F2, but the item's shortcut is F1"},
+      {"shown key spelled otherwise", title1 + "item 1 2 Alt-X Q \"Quit          ALT-X\"\n",
+       "2: the text shows the key ALT-X, but the item's shortcut is Alt-X"},
+      {"shown key holds the hot letter", title1 + "item 1 2 Alt-I I \"Import        Alt-I\"\n",
+       "2: the shown key Alt-I holds the hot letter I, which would be highlighted in it too"},
+      {"shown key not right-aligned", title1 + "item 1 2 F1 R \"Read    F1\"\n",
+       "2: the shown key F1 ends at column 11: right-align it at column 20"},
+      {"shown key runs past the frame", title1 + "item 1 3 F1 R \"Read              F1\"\n",
+       "2: item runs past the right frame of its pull-down, which has 20 columns inside"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,6 +202,11 @@ TEST_F(MenuCompilerTest, ShippedMenuFitsTheMainLoop) {
     }
     ASSERT_NE(title, nullptr);
     items[menu].push_back(e->text);
+    // The Telephone, Short numbers and Port items show their shortcut at the
+    // right end of the interior; the Edit items are the forms' titles.
+    const std::string key = KeyName(KeyCode{e->keyChar, e->keyScan});
+    const bool showsKey = e->text.size() == 19 && e->text.ends_with(" " + key);
+    EXPECT_EQ(showsKey, menu == 2 || menu == 4 || menu == 5);
     EXPECT_EQ(e->ident, items[menu].size()) << "identifier differs from its position";
     const int x1 = title->col - 1;
     const int interior = std::min(x1 + 21, 80) - x1 - 1;
@@ -201,7 +217,8 @@ TEST_F(MenuCompilerTest, ShippedMenuFitsTheMainLoop) {
 
   EXPECT_EQ(items[1].size(), 1u);
   EXPECT_EQ(items[2].size(), 7u);
-  EXPECT_EQ(items[2][6], "Quit");
+  EXPECT_EQ(items[2][0], "Read             F2");
+  EXPECT_EQ(items[2][6], "Quit          Alt-X");
   ASSERT_GE(items[3].size(), 10u);
   EXPECT_EQ(items[3][0], "Customer Data");
   for (std::size_t record = 1; record <= 8; ++record) {

@@ -19,8 +19,16 @@ ProgramRun::ProgramRun(const Setup& setup) {
   for (const auto& [name, bytes] : setup.files) {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
-  terminal = std::make_unique<TerminalDriver>(setup.program, arguments, phone->Directory(),
-                                              std::vector<std::string>{}, setup.errorFile);
+  std::string program = setup.program;
+  if (setup.underShell) {
+    arguments.insert(
+        arguments.begin(),
+        {"--norc", "--noprofile", "-c",
+         "set -m; \"$@\"; echo SUSPENDED; fg >/dev/null; echo EXITED=$?", "bash", setup.program});
+    program = "/bin/bash";
+  }
+  terminal = std::make_unique<TerminalDriver>(program, arguments, phone->Directory(),
+                                              setup.environment, setup.errorFile, setup.rows);
 }
 
 TemporaryDirectory::TemporaryDirectory(const std::string& prefix) {

@@ -27,6 +27,12 @@ class ProgramRun {
     std::vector<std::pair<std::string, std::string>> files;
     // Where the program's standard error goes; the terminal when empty.
     std::string errorFile;
+    int rows = TerminalDriver::kRows;
+    // The program runs as a foreground job of a job-control shell, which
+    // prints "SUSPENDED" when the job stops, continues it with fg and
+    // prints "EXITED=status" when it ends.
+    bool underShell = false;
+    std::vector<std::string> environment;
   };
 
   explicit ProgramRun(const Setup& setup);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +51,8 @@ TerminalDriver::TerminalDriver(const std::string& program,
                                const std::vector<std::string>& arguments,
                                const std::string& directory,
                                const std::vector<std::string>& environment,
-                               const std::string& errorFile) {
+                               const std::string& errorFile, int rowCount)
+    : rows(rowCount) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -58,8 +60,8 @@ TerminalDriver::TerminalDriver(const std::string& program,
   argv.push_back(nullptr);
 
   winsize size = {};
-  size.ws_row = kRows;
-  size.ws_col = kColumns;
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
   pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) {
     master = -1;
@@ -85,7 +87,7 @@ TerminalDriver::TerminalDriver(const std::string& program,
   slavePath = ptsname(master);
   tcgetattr(master, &settingsAtStart);
 
-  terminal = vterm_new(kRows, kColumns);
+  terminal = vterm_new(rows, columns);
   vterm_set_utf8(terminal, 1);
   vterm_output_set_callback(terminal, &TerminalDriver::OnOutput, this);
   screen = vterm_obtain_screen(terminal);
@@ -154,6 +156,7 @@ void TerminalDriver::Pump(int ms) {
       continue;
     }
     vterm_input_write(terminal, buffer, static_cast<std::size_t>(n));
+    output.append(buffer, static_cast<std::size_t>(n));
   }
 }
 
@@ -177,7 +180,7 @@ bool TerminalDriver::WaitForNoText(std::string_view text, int timeoutMs) {
 
 std::string TerminalDriver::Row(int row) const {
   std::string text;
-  for (int column = 0; column < kColumns; ++column) {
+  for (int column = 0; column < columns; ++column) {
     VTermScreenCell cell = {};
     vterm_screen_get_cell(screen, VTermPos{row - 1, column}, &cell);
     if (cell.chars[0] == 0) {
@@ -192,12 +195,12 @@ std::string TerminalDriver::Row(int row) const {
 
 std::string TerminalDriver::Screen() const {
   std::string text;
-  for (int row = 1; row <= kRows; ++row) text += Row(row) + "\n";
+  for (int row = 1; row <= rows; ++row) text += Row(row) + "\n";
   return text;
 }
 
 std::pair<int, int> TerminalDriver::Find(std::string_view text) const {
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = 1; row <= rows; ++row) {
     const std::string line = Row(row);
     const std::size_t at = line.find(text);
     if (at == std::string::npos) continue;
@@ -243,6 +246,36 @@ int TerminalDriver::WaitExit(int timeoutMs) {
   }
   Pump(50);
   return exitStatus;
+}
+
+TerminalDriver::CellLook TerminalDriver::Look(int column, int row) const {
+  VTermScreenCell cell = {};
+  vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
+  CellLook look;
+  if (VTERM_COLOR_IS_INDEXED(&cell.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) {
+    look.foreground = cell.fg.indexed.idx;
+  }
+  if (VTERM_COLOR_IS_INDEXED(&cell.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
+    look.background = cell.bg.indexed.idx;
+  }
+  look.blink = cell.attrs.blink != 0;
+  look.bold = cell.attrs.bold != 0;
+  return look;
+}
+
+void TerminalDriver::Resize(int newColumns, int newRows) {
+  columns = newColumns;
+  rows = newRows;
+  winsize size = {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  vterm_set_size(terminal, rows, columns);
+  ioctl(master, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
+  Pump(100);
+}
+
+void TerminalDriver::Scribble(std::string_view bytes) {
+  vterm_input_write(terminal, bytes.data(), bytes.size());
 }
 
 termios TerminalDriver::LineSettings() const {

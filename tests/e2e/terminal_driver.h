@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-// A program run in a pseudo-terminal of 80 x 25 with TERM=xterm-256color,
+// A program run in a pseudo-terminal of 80 x 25 (or more rows) with
+// TERM=xterm-256color (unless the environment given says otherwise),
 // its output read through a real terminal emulator (libvterm), and keys and
 // mouse reports sent as an xterm sends them.
 class TerminalDriver {
@@ -20,7 +21,7 @@ class TerminalDriver {
   // instead of the terminal.
   TerminalDriver(const std::string& program, const std::vector<std::string>& arguments,
                  const std::string& directory, const std::vector<std::string>& environment = {},
-                 const std::string& errorFile = {});
+                 const std::string& errorFile = {}, int rows = kRows);
   ~TerminalDriver();
   TerminalDriver(const TerminalDriver&) = delete;
   TerminalDriver& operator=(const TerminalDriver&) = delete;
@@ -34,9 +35,26 @@ class TerminalDriver {
   bool WaitForText(std::string_view text, int timeoutMs);
   bool WaitForNoText(std::string_view text, int timeoutMs);
 
-  // Row 1..25 as UTF-8 text, every cell (blanks included).
+  // Row 1..25 (or as many as the terminal has) as UTF-8 text, every cell
+  // (blanks included).
   std::string Row(int row) const;
   std::string Screen() const;
+  // One cell's look: colour indices (-1 the default), blink, bold.
+  struct CellLook {
+    int foreground = -1;
+    int background = -1;
+    bool blink = false;
+    bool bold = false;
+    friend bool operator==(const CellLook&, const CellLook&) = default;
+  };
+  CellLook Look(int column, int row) const;
+  int Rows() const { return rows; }
+  // Gives the terminal a new size, as a window manager does (SIGWINCH).
+  void Resize(int newColumns, int newRows);
+  // Every byte the program wrote, from the start.
+  const std::string& Output() const { return output; }
+  // Spoils the emulated screen as line noise would, without the program.
+  void Scribble(std::string_view bytes);
   // The cell (1-based column, row) where the text begins on the screen;
   // {0, 0} when it is not there.
   std::pair<int, int> Find(std::string_view text) const;
@@ -73,6 +91,9 @@ class TerminalDriver {
   bool altScreen = false;
   bool cursorVisible = true;
   int mouseMode = 0;
+  int rows = kRows;
+  int columns = kColumns;
+  std::string output;
 };
 
 // Key sequences an xterm sends.
@@ -94,6 +115,8 @@ inline constexpr std::string_view kF8 = "\x1b[19~";
 inline constexpr std::string_view kF9 = "\x1b[20~";
 inline constexpr std::string_view kF10 = "\x1b[21~";
 inline constexpr std::string_view kCtrlX = "\x18";
+inline constexpr std::string_view kCtrlL = "\x0c";
+inline constexpr std::string_view kCtrlZ = "\x1a";
 // Alt-letter as ESC and the letter.
 std::string Alt(char letter);
 }  // namespace keys

@@ -130,11 +130,16 @@ TEST_F(OperationCoreTest, CompareGivesItsVerdictsBeforeTheExchangeEnds) {
     bool customerMatches;
     bool sendsRecord;
     const char* compared;
+    std::optional<CompareDifference> difference;
   };
+  using enum OperationArea;
   const Case cases[] = {
-      {"all match", true, true, "compared match match match ended 0"},
-      {"customer differs", false, true, "compared failed match match ended 0"},
-      {"no Country record sent", true, false, "compared match failed match ended 0"},
+      {"all match", true, true, "compared match match match ended 0", std::nullopt},
+      {"customer differs", false, true, "compared failed match match ended 0",
+       CompareDifference{kCustomerData, std::nullopt, 57, 0xEE, 0xEF, 1}},
+      // A used record the telephone lacks: all of it differs but its slot byte.
+      {"no Country record sent", true, false, "compared match failed match ended 0",
+       CompareDifference{kCountryData, 2, 1, 0, std::nullopt, 137}},
   };
   UseRecords({2});
   memory.countryData[2][0] = 2;
@@ -158,6 +163,7 @@ TEST_F(OperationCoreTest, CompareGivesItsVerdictsBeforeTheExchangeEnds) {
     EXPECT_EQ(result.verdicts.customerData, c.customerMatches);
     EXPECT_EQ(result.verdicts.countryData, c.sendsRecord);
     EXPECT_EQ(result.verdicts.alternativeTexts, true);
+    EXPECT_EQ(result.verdicts.difference, c.difference);
     ASSERT_FALSE(seen.calls.empty());
     EXPECT_EQ(seen.calls.back(), c.compared);
     EXPECT_EQ(fresh.endedExchanges, 1u);
@@ -173,6 +179,8 @@ TEST_F(OperationCoreTest, CompareOfOneAreaLeavesTheOthersWithoutVerdict) {
   EXPECT_FALSE(result.verdicts.customerData.has_value());
   EXPECT_FALSE(result.verdicts.countryData.has_value());
   EXPECT_EQ(result.verdicts.alternativeTexts, false);
+  EXPECT_EQ(result.verdicts.difference,
+            (CompareDifference{OperationArea::kAlternativeTexts, std::nullopt, 0, 0x30, 16, 720}));
   EXPECT_EQ(observer.calls, (Calls{"start texts 4 736", "frame 1 536", "frame 2 336", "frame 3 136",
                                    "frame 4 0", "compared - - failed ended 0"}));
 }

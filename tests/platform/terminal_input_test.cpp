@@ -161,6 +161,46 @@ TEST_F(TerminalInputTest, HangUpStopsWatching) {
   EXPECT_EQ(input.WaitFd(), -1);
 }
 
+TEST_F(TerminalInputTest, TerminalKeysAndInputWhereTheScreenIsNot) {
+  int redraws = 0;
+  int suspends = 0;
+  bool fits = true;
+  input.SetTerminalKeys([&redraws] { ++redraws; }, [&suspends] { ++suspends; });
+  input.SetScreenFits([&fits] { return fits; });
+  KeyCode key;
+
+  // Ctrl-L and Ctrl-Z act on the terminal and never reach the program.
+  Send(
+      "\x0c"
+      "a\x1a");
+  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(suspends, 1);
+  ASSERT_TRUE(input.ReadKey(key));
+  EXPECT_EQ(key, (KeyCode{'a', 0}));
+  EXPECT_FALSE(input.ReadKey(key));
+
+  // A click below the screen (the panel's rows) or right of it is no click.
+  Send("\x1b[<0;10;27M\x1b[<0;10;27m\x1b[<0;81;5M\x1b[<0;81;5m");
+  EXPECT_EQ(ReadMouse(), (Mouse{0, 0, 0}));
+  Send("\x1b[<0;80;25M");
+  EXPECT_EQ(ReadMouse(), (Mouse{79 * 8, 24 * 8, 1}));
+  Send("\x1b[<0;80;28m");  // let go beyond the screen: released all the same
+  EXPECT_EQ(ReadMouse().buttons, 0);
+
+  // While the notice replaces the screen, keys and clicks are dropped, also
+  // after it fits again; Ctrl-L and Ctrl-Z still act.
+  fits = false;
+  Send("\x1b[12~y\x1b[<0;3;3M\x1b[<0;3;3m\x0c\x1a");
+  fits = true;
+  EXPECT_FALSE(input.ReadKey(key));
+  EXPECT_EQ(ReadMouse().buttons, 0);
+  EXPECT_EQ(redraws, 2);
+  EXPECT_EQ(suspends, 2);
+  Send("n");
+  ASSERT_TRUE(input.ReadKey(key));
+  EXPECT_EQ(key, (KeyCode{'n', 0}));
+}
+
 TEST(TerminalInputWithoutMouseTest, ReportsAreIgnored) {
   Pipe terminal;
   TerminalInput input(terminal.fds[0], false, true, [] { return std::uint64_t{0}; });

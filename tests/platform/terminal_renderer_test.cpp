@@ -20,6 +20,12 @@ class RecordingCanvas : public TerminalCanvas {
     log.push_back("put " + std::to_string(column) + "," + std::to_string(row) + " " +
                   static_cast<char>(cell.character) + " " + std::to_string(cell.attribute));
   }
+  void PutGlyph(int column, int row, PanelCell cell) override {
+    ++puts;
+    log.push_back("glyph " + std::to_string(column) + "," + std::to_string(row) + " " +
+                  static_cast<char>(cell.glyph) + " " + std::to_string(cell.attribute));
+  }
+  void SetTitle(std::string_view text) override { log.push_back("title " + std::string(text)); }
   void ShowNotice(std::string_view text) override { log.push_back("notice " + std::string(text)); }
   void PlaceCursor(int column, int row, bool visible) override {
     log.push_back("cursor " + std::to_string(column) + "," + std::to_string(row) +
@@ -170,18 +176,102 @@ TEST(TerminalRendererTest, ColoursByMode) {
   // Text-mode colours in the terminal's order.
   const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int colour = 0; colour < 16; ++colour) EXPECT_EQ(TerminalColour(colour), expected[colour]);
+  // With 256 colours the fixed palette entries nearest CGA's: the forms'
+  // brown is 130, not the terminal's bright yellow; 16-colour terminals keep
+  // their own palette.
+  const int palette[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(ModeColour(kPaletteColours, colour), palette[colour]);
+    EXPECT_EQ(ModeColour(kSixteenColours, colour), expected[colour]);
+  }
 
   // Every pair a style can name exists and has the colours of its attribute.
-  for (const ColourMode mode : {kSixteenColours, kEightColours}) {
+  for (const ColourMode mode : {kSixteenColours, kPaletteColours, kEightColours}) {
     for (int attribute = 0; attribute < 128; ++attribute) {
       SCOPED_TRACE(attribute);
       const int pair = StyleFor(static_cast<std::uint8_t>(attribute), mode).pair;
       ASSERT_LT(pair, PairCount(mode));
-      const int foreground = mode == kSixteenColours ? attribute & 15 : attribute & 7;
+      const int foreground = mode == kEightColours ? attribute & 7 : attribute & 15;
       EXPECT_EQ(PairForeground(mode, pair), foreground);
       EXPECT_EQ(PairBackground(mode, pair), attribute >> 4);
     }
   }
+}
+
+// A panel source whose picture the test sets.
+class FixedPanel : public PanelSource {
+ public:
+  FixedPanel() { SetPanelSource(this); }
+  ~FixedPanel() { SetPanelSource(nullptr); }
+  std::uint64_t Generation() override { return generation; }
+  void Compose(PanelPicture& out) override { out = picture; }
+  void Write(int row, int column, std::string_view text, std::uint8_t attribute = 7) {
+    ++generation;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      picture.rows[static_cast<std::size_t>(row - kPanelFirstRow)]
+                  [static_cast<std::size_t>(column - 1) + i] =
+          PanelCell{static_cast<char32_t>(text[i]), attribute};
+    }
+  }
+  PanelPicture picture;
+  std::uint64_t generation = 0;
+};
+
+TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
+  RecordingCanvas canvas;
+  canvas.rows = 30;
+  std::uint64_t now = 1000;
+  TerminalRenderer renderer(canvas, [&now] { return now; });
+  VideoMemory video;
+  video.GotoXY(5, 3);
+  FixedPanel panel;
+  panel.Write(26, 1, "COM1");
+  panel.Write(28, 2, "AB", 0x87);
+  panel.picture.title = "type7402 COM1";
+  EXPECT_EQ(canvas.Frame(video, renderer),
+            (Log{"clear", "2006 puts", "glyph 1,26 C 7", "glyph 2,26 O 7", "glyph 3,26 M 7",
+                 "glyph 4,26 1 7", "glyph 2,28 A 135", "glyph 3,28 B 135", "cursor 5,3 shown",
+                 "flush", "title type7402 COM1"}));
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  EXPECT_FALSE(renderer.NextDeadlineMs());
+  // While the generation stands still the picture is not even asked for.
+  panel.picture.rows[0][0].glyph = U'X';
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  panel.picture.rows[0][0].glyph = U'C';
+
+  // A change within 50 ms of the last update waits, with a deadline for it.
+  now += 10;
+  panel.Write(28, 3, "C", 0x87);
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  EXPECT_EQ(renderer.NextDeadlineMs(), 40u);
+  now += 40;
+  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 3,28 C 135", "cursor 5,3 shown", "flush"}));
+  EXPECT_FALSE(renderer.NextDeadlineMs());
+
+  // The title at most twice a second.
+  now += 100;
+  panel.picture.title = "type7402 COM1 Writing 40%";
+  ++panel.generation;
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  EXPECT_EQ(renderer.NextDeadlineMs(), 350u);
+  now += 350;
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{"title type7402 COM1 Writing 40%"});
+
+  // 26 to 29 rows: the status line only; fewer: nothing below the screen.
+  canvas.rows = 27;
+  canvas.lost = true;
+  EXPECT_EQ(
+      canvas.Frame(video, renderer),
+      (Log{"clear", "2004 puts", "glyph 1,26 C 7", "glyph 2,26 O 7", "glyph 3,26 M 7",
+           "glyph 4,26 1 7", "cursor 5,3 shown", "flush", "title type7402 COM1 Writing 40%"}));
+  canvas.rows = 25;
+  canvas.lost = true;
+  now += 1000;
+  panel.Write(26, 1, "COM2");
+  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"clear", "2000 puts", "cursor 5,3 shown", "flush",
+                                                "title type7402 COM1 Writing 40%"}));
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  EXPECT_FALSE(renderer.NextDeadlineMs());
 }
 
 }  // namespace

@@ -367,12 +367,12 @@ TEST(TerminalSessionTest, TerminalTypeAndLocaleChooseHowCellsAreSent) {
     std::vector<std::string> notSent;
   };
   const Case cases[] = {
-      // 16 colours: bright yellow as colour 11 (ANSI 93), no bold.
+      // 256 colours: the fixed palette entries, yellow 227 on blue 19.
       {"xterm-256color",
        "C.UTF-8",
-       "<2 1 1>",
-       {"\xE2\x95\x94\xE2\x95\x90\xC3\x84", "\x1b[93m", "\x1b[44m"},
-       {"\x1b(0"}},
+       "<3 1 1>",
+       {"\xE2\x95\x94\xE2\x95\x90\xC3\x84", "\x1b[38;5;227m", "\x1b[48;5;19m"},
+       {"\x1b(0", "\x1b[93m", "\x1b]4;"}},
       // 8 colours: yellow made bright by bold; the terminal's line set and
       // an ASCII look-alike, no byte above 127.
       {"xterm",

@@ -47,7 +47,7 @@ constexpr const char* kScreenMarks[] = {
     " ABOUT ",
     "SELECT COM PORT",
     "Are you sure (Y/N) ?",
-    "Read telephone",  // the Telephone pull-down
+    "Read             F2",  // the Telephone pull-down
     "Customer Data",
     "Nothing",  // the pull-down of the extra menu
 };
@@ -229,7 +229,7 @@ TEST_F(MainLoopTest, QuitTypedDuringAnOperationEndsOnlyAfterMenu2) {
        {"Customer Data", "SELECT COM PORT", "Customer Data"}},
       {"a title's key gives item 0: the menu bar runs, then Quit",
        {kAltT, kAltX},
-       {"Customer Data", "Read telephone"}},
+       {"Customer Data", "Read             F2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-#include "key_names.h"
+#include "platform/key_names.h"
 
 #include <array>
 #include <cstdint>
@@ -6,18 +6,14 @@
 
 #include "platform/national_upcase.h"
 
-namespace type7402::datatool {
+namespace type7402 {
 
 namespace {
 
-// Scan codes of the letter keys, A to Z.
-constexpr std::array<std::uint8_t, 26> kLetterScan{
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 // Alt-1..Alt-9 are 78h..80h, Alt-0 is 81h.
-constexpr std::uint8_t kAltOneScan = 0x78;
-constexpr std::uint8_t kAltZeroScan = 0x81;
-constexpr std::uint8_t kF1Scan = 0x3B;
+constexpr std::uint8_t kAltOneScan = kScanAlt1;
+constexpr std::uint8_t kAltZeroScan = kScanAlt1 + 9;
+constexpr std::uint8_t kF1Scan = kScanF1;
 constexpr int kFunctionKeys = 10;
 
 bool StartsWithAlt(std::string_view name) {
@@ -65,4 +61,4 @@ std::string KeyName(KeyCode key) {
   return text.data();
 }
 
-}  // namespace type7402::datatool
+}  // namespace type7402

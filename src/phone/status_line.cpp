@@ -1,0 +1,224 @@
+#include "phone/status_line.h"
+
+#include <array>
+#include <cstdio>
+
+#include "platform/error_text.h"
+
+namespace type7402 {
+namespace {
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // …
+constexpr std::uint32_t kLineBytesPerSecond = 60;       // 600 baud, 10 bits a byte
+constexpr std::string_view kModified = "modified";
+constexpr std::string_view kGap = "  ";
+
+bool ContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The byte offset where character `n` begins.
+std::size_t CharacterOffset(std::string_view text, std::size_t n) {
+  std::size_t offset = 0;
+  for (std::size_t seen = 0; offset < text.size(); ++offset) {
+    if (ContinuationByte(text[offset])) continue;
+    if (seen++ == n) return offset;
+  }
+  return text.size();
+}
+
+std::string_view StateWord(PortState state) {
+  switch (state) {
+    case PortState::kOpen:
+      return "open";
+    case PortState::kLost:
+      return "lost";
+    case PortState::kClosed:
+    case PortState::kNone:
+      break;
+  }
+  return "closed";
+}
+
+std::string PortName(std::uint16_t port) { return "COM" + std::to_string(port); }
+
+std::string_view AreaName(OperationArea area) {
+  switch (area) {
+    case OperationArea::kCustomerData:
+      return "Customer Data";
+    case OperationArea::kCountryData:
+      return "Country Data";
+    case OperationArea::kAlternativeTexts:
+      return "Alter. Texts";
+    case OperationArea::kShortNumbers:
+      return "Short Numbers";
+    case OperationArea::kSerialNumber:
+      break;
+  }
+  return "Electrical Snr.";
+}
+
+std::string Hex(std::uint8_t byte) {
+  std::array<char, 3> text{};
+  std::snprintf(text.data(), text.size(), "%02X", byte);
+  return text.data();
+}
+
+// The error box's lines as one, their padding gone.
+std::string BoxText(MessageCode code) {
+  std::string joined;
+  for (std::string_view line : MessageLines(code)) {
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (line.empty()) continue;
+    if (!joined.empty()) joined += ' ';
+    joined += line;
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::uint32_t OperationProgress::SecondsLeft() const {
+  const std::uint32_t ms = lineBytesToGo * 1000 / kLineBytesPerSecond + waitMsToGo;
+  return (ms + 999) / 1000;
+}
+
+std::uint8_t OperationProgress::Percent() const {
+  if (lineBytes == 0) return 0;
+  const std::uint32_t done = lineBytes - std::min(lineBytes, lineBytesToGo);
+  return static_cast<std::uint8_t>(std::uint64_t{done} * 100 / lineBytes);
+}
+
+void StatusLine::AreaStarted(std::string caption, std::uint16_t framesExpected,
+                             std::uint32_t lineBytes, std::uint32_t waitMs) {
+  progress = OperationProgress{std::move(caption), 0,      framesExpected, lineBytes,
+                               lineBytes,          waitMs, waitMs};
+}
+
+void StatusLine::AreaPauses(std::uint32_t waitMs) {
+  if (!progress) return;
+  progress->waitMs = waitMs;
+  progress->waitMsToGo = waitMs;
+  ++generation;
+}
+
+void StatusLine::FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo) {
+  if (!progress) return;
+  ++generation;
+  progress->frames = frames;
+  progress->lineBytesToGo = lineBytesToGo;
+  // The pauses fall between the frames: what is left of them goes with the
+  // frames still to come.
+  const std::uint16_t expected = std::max(progress->framesExpected, frames);
+  progress->waitMsToGo = expected == 0
+                             ? 0
+                             : static_cast<std::uint32_t>(std::uint64_t{progress->waitMs} *
+                                                          (expected - frames) / expected);
+}
+
+void StatusLine::Finish(std::string outcome) {
+  progress.reset();
+  outcome_ = std::move(outcome);
+  ++generation;
+}
+
+std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey,
+                             bool modified) const {
+  std::string activity;
+  if (progress) {
+    activity = ProgressField(*progress);
+  } else if (!menuKey.empty()) {
+    activity = "Key: " + std::string(menuKey);
+  } else {
+    activity = outcome_;
+  }
+  const std::size_t tail = modified ? kGap.size() + kModified.size() : 0;
+  // The device gives way first when the rest would not fit.
+  std::string line = PortField(port, kPortWidth);
+  if (Utf8Length(line) + kGap.size() + Utf8Length(activity) + tail > kWidth) {
+    line = PortField(PortStatus{port.number, {}, port.state}, kPortWidth);
+  }
+  const std::size_t room = kWidth - Utf8Length(line) - kGap.size() - tail;
+  if (!activity.empty()) {
+    line += kGap;
+    line += CutRight(activity, room);
+  }
+  if (modified) {
+    line.append(kWidth - kModified.size() - Utf8Length(line), ' ');
+    line += kModified;
+  }
+  return line;
+}
+
+std::string PortField(const PortStatus& port, std::size_t width) {
+  if (port.number == 0) return "no port";
+  const std::string name = PortName(port.number);
+  const std::string_view state = StateWord(port.state);
+  if (port.device.empty()) return name + " " + std::string(state);
+  const std::size_t fixed = name.size() + 2 + state.size();
+  const std::size_t room = width > fixed ? width - fixed : 1;
+  return name + " " + CutLeft(port.device, room) + " " + std::string(state);
+}
+
+std::string ProgressField(const OperationProgress& progress) {
+  return progress.caption + " " + std::to_string(progress.frames) + "/" +
+         std::to_string(progress.framesExpected) + ", " + std::to_string(progress.SecondsLeft()) +
+         " s left";
+}
+
+std::string TimedOutcome(std::string_view what, int hour, int minute) {
+  std::array<char, 8> time{};
+  std::snprintf(time.data(), time.size(), "%02d:%02d", hour % 100, minute % 100);
+  return std::string(what) + " " + time.data();
+}
+
+std::string FailedOutcome(std::string_view operation, MessageCode code) {
+  return std::string(operation) + " failed: " + BoxText(code);
+}
+
+std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure) {
+  std::string text = PortName(port);
+  if (!failure.device.empty()) text += " " + failure.device;
+  return text + ": " +
+         (failure.error != 0 ? ErrorText(failure.error) : BoxText(MessageCode::kPortOpenFailed));
+}
+
+std::string FileFailureOutcome(std::string_view use, std::string_view path, int error,
+                               MessageCode code) {
+  std::string text = std::string(use) + " file";
+  if (!path.empty()) text += " " + std::string(path);
+  return text + ": " + (error != 0 ? ErrorText(error) : BoxText(code));
+}
+
+std::string DifferenceOutcome(const CompareDifference& difference) {
+  std::string text(AreaName(difference.area));
+  if (difference.slot) text += " slot " + std::to_string(*difference.slot + 1);
+  text += " byte " + std::to_string(difference.offset) + ": memory " + Hex(difference.memory) +
+          ", telephone " + (difference.telephone ? Hex(*difference.telephone) : "--") + "; " +
+          std::to_string(difference.count) +
+          (difference.count == 1 ? " byte differs" : " bytes differ");
+  return text;
+}
+
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t length = 0;
+  for (const char c : text) {
+    if (!ContinuationByte(c)) ++length;
+  }
+  return length;
+}
+
+std::string CutRight(std::string_view text, std::size_t width) {
+  if (Utf8Length(text) <= width) return std::string(text);
+  if (width == 0) return {};
+  return std::string(text.substr(0, CharacterOffset(text, width - 1))) + std::string(kEllipsis);
+}
+
+std::string CutLeft(std::string_view text, std::size_t width) {
+  const std::size_t length = Utf8Length(text);
+  if (length <= width) return std::string(text);
+  if (width == 0) return {};
+  return std::string(kEllipsis) +
+         std::string(text.substr(CharacterOffset(text, length - width + 1)));
+}
+
+}  // namespace type7402

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "phone/operation_core.h"
+#include "platform/serial_driver.h"
+#include "ui/message_table.h"
+
+namespace type7402 {
+
+// The port as the status line names it.
+enum class PortState : std::uint8_t { kNone, kOpen, kClosed, kLost };
+struct PortStatus {
+  std::uint16_t number = 0;  // 1 COM1, 2 COM2; 0 no port chosen
+  std::string device;
+  PortState state = PortState::kNone;
+};
+
+// An operation under way: the caption of its box, frames done of those
+// expected, and what is still to come on the line.
+struct OperationProgress {
+  std::string caption;
+  std::uint16_t frames = 0;
+  std::uint16_t framesExpected = 0;
+  std::uint32_t lineBytesToGo = 0;
+  std::uint32_t lineBytes = 0;
+  std::uint32_t waitMsToGo = 0;  // pauses the protocol still prescribes
+  std::uint32_t waitMs = 0;
+
+  // Bytes at 600 baud (60 a second) plus the pauses, rounded up.
+  std::uint32_t SecondsLeft() const;
+  // Of the area: 0..100, by line bytes.
+  std::uint8_t Percent() const;
+};
+
+// The one line of text below the screen: the port, then what the program is
+// doing or what came of the last thing it did, then "modified" while an
+// area of memory has edits nothing has saved or sent. Text is UTF-8.
+class StatusLine {
+ public:
+  static constexpr std::size_t kWidth = 80;
+  static constexpr std::size_t kPortWidth = 34;
+
+  // Progress of one area of an operation; the box's caption.
+  void AreaStarted(std::string caption, std::uint16_t framesExpected, std::uint32_t lineBytes,
+                   std::uint32_t waitMs = 0);
+  // The pauses the protocol will make between the area's frames.
+  void AreaPauses(std::uint32_t waitMs);
+  void FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo);
+  // The operation is over; `outcome` is what the line shows from now on.
+  void Finish(std::string outcome);
+  void SetOutcome(std::string outcome) {
+    outcome_ = std::move(outcome);
+    ++generation;
+  }
+  // Moves on with every change of what the line shows.
+  std::uint64_t Generation() const { return generation; }
+
+  const std::optional<OperationProgress>& Progress() const { return progress; }
+  const std::string& Outcome() const { return outcome_; }
+
+  // `menuKey`: the highlighted pull-down item's key while a pull-down is
+  // open, shown in place of the outcome.
+  std::string Text(const PortStatus& port, std::string_view menuKey, bool modified) const;
+
+ private:
+  std::optional<OperationProgress> progress;
+  std::string outcome_;
+  std::uint64_t generation = 0;
+};
+
+// "COM1 /dev/ttyUSB0 open", at most `width` characters: a long device path
+// loses its beginning to "…".
+std::string PortField(const PortStatus& port, std::size_t width);
+// "Writing Country Data 3/16, 21 s left".
+std::string ProgressField(const OperationProgress& progress);
+
+// The outcomes, each as the status line shows it.
+std::string TimedOutcome(std::string_view what, int hour, int minute);  // "Read 09:05"
+// "Program failed: No response from mobile telephone": the box's lines joined.
+std::string FailedOutcome(std::string_view operation, MessageCode code);
+// "COM1 /dev/ttyS1: No such file or directory"; the box's text without errno.
+std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure);
+// "LOAD file NAME: Permission denied"; the box's text without errno.
+std::string FileFailureOutcome(std::string_view use, std::string_view path, int error,
+                               MessageCode code);
+// "Country Data slot 3 byte 12: memory 0A, telephone 0B; 5 bytes differ".
+std::string DifferenceOutcome(const CompareDifference& difference);
+
+// Counts UTF-8 characters; cuts to `width` characters, marking the cut with "…".
+std::size_t Utf8Length(std::string_view text);
+std::string CutRight(std::string_view text, std::size_t width);
+std::string CutLeft(std::string_view text, std::size_t width);
+
+}  // namespace type7402

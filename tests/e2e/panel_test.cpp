@@ -1,0 +1,262 @@
+// The rows below the 80 x 25 screen, the title and the keys that belong to
+// the terminal, in pseudo-terminals of 80 x 30 against the virtual telephone.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace {
+
+constexpr int kPanelRows = 30;
+constexpr int kStatusRow = 26;
+constexpr int kValueColumn = 24;  // the first value of "Bytes  16- 31" on form 1
+constexpr int kValueRow = 16;
+
+ProgramRun::Setup Tall() {
+  ProgramRun::Setup setup;
+  setup.rows = kPanelRows;
+  return setup;
+}
+
+// Waits until `row` matches the pattern.
+bool WaitForRow(TerminalDriver& terminal, int row, const std::string& pattern, int timeoutMs) {
+  const std::regex wanted(pattern);
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    if (std::regex_search(terminal.Row(row), wanted)) return true;
+    terminal.Pump(50);
+  }
+  return false;
+}
+
+// Rows 1..25 of two terminals, cell for cell: text and look.
+void ExpectSameScreen(const TerminalDriver& a, const TerminalDriver& b) {
+  for (int row = 1; row <= TerminalDriver::kRows; ++row) {
+    ASSERT_EQ(a.Row(row), b.Row(row)) << "row " << row;
+    for (int column = 1; column <= TerminalDriver::kColumns; ++column) {
+      ASSERT_EQ(a.Look(column, row), b.Look(column, row)) << column << "," << row;
+    }
+  }
+}
+
+TEST(Panel, FollowsTheTelephoneBelowAnUnchangedScreen) {
+  ProgramRun tall(Tall());
+  ProgramRun normal({});
+  ASSERT_TRUE(tall.WaitResting());
+  ASSERT_TRUE(normal.WaitResting());
+  TerminalDriver& terminal = tall.Terminal();
+
+  // The display stream: digits scroll into line 1, text into line 2; lamps
+  // I1 and G lit, I2 and R blinking at times, the others dark.
+  ASSERT_TRUE(WaitForRow(terminal, 28, "^│ *01715550123 *│ I1 ·· ", 20000)) << terminal.Screen();
+  ASSERT_TRUE(WaitForRow(terminal, 29, "READY│", 20000)) << terminal.Screen();
+  EXPECT_EQ(terminal.Row(27).substr(0, 3), "┌");
+  EXPECT_EQ(terminal.Row(30).substr(0, 3), "└");
+  ASSERT_TRUE(WaitForRow(terminal, 28, " I1 I2 ", 20000)) << terminal.Screen();
+  EXPECT_TRUE(terminal.Look(39, 28).blink);
+  ASSERT_TRUE(WaitForRow(terminal, 28, " R ", 20000)) << terminal.Screen();
+  EXPECT_TRUE(terminal.Look(75, 28).blink);
+  EXPECT_EQ(terminal.Look(75, 28).foreground, 124);  // red, from the fixed palette
+  ASSERT_TRUE(WaitForRow(terminal, 29, "NO NEW CALLS", 20000)) << terminal.Screen();
+  EXPECT_NE(terminal.Row(kStatusRow).find("COM1 "), std::string::npos);
+  EXPECT_NE(terminal.Row(kStatusRow).find(" open  Loaded TYPE7402.CNF"), std::string::npos)
+      << terminal.Row(kStatusRow);
+
+  // Above the panel nothing differs from a run in 80 x 25, also with a
+  // pull-down open (which shows its keys); the status line names the key.
+  ExpectSameScreen(terminal, normal.Terminal());
+  terminal.Type(keys::Alt('t'));
+  normal.Terminal().Type(keys::Alt('t'));
+  ASSERT_TRUE(terminal.WaitForText("Read             F2", 5000)) << terminal.Screen();
+  ASSERT_TRUE(normal.Terminal().WaitForText("Quit          Alt-X", 5000));
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, " open  Key: F2 *$", 5000));
+  ExpectSameScreen(terminal, normal.Terminal());
+  terminal.Esc();
+  normal.Terminal().Esc();
+
+  // 256 colours from the fixed palette, none redefined; the title pushed,
+  // set and popped again at the end.
+  EXPECT_NE(terminal.Output().find("\x1b[48;5;19m"), std::string::npos);
+  EXPECT_EQ(terminal.Output().find("\x1b]4;"), std::string::npos);
+  EXPECT_NE(terminal.Output().find("\x1b[22;2t"), std::string::npos);
+  EXPECT_NE(terminal.Output().find("\x1b]2;type7402 COM1\x07"), std::string::npos);
+  EXPECT_EQ(tall.Quit(), 0);
+  EXPECT_GT(terminal.Output().rfind("\x1b[23;2t"), terminal.Output().rfind("\x1b]2;"));
+  EXPECT_EQ(normal.Quit(), 0);
+}
+
+TEST(Panel, NoTitleOnTheLinuxConsole) {
+  ProgramRun::Setup setup = Tall();
+  setup.environment = {"TERM=linux"};
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.WaitResting());
+  EXPECT_EQ(run.Quit(), 0);
+  const std::string& output = run.Terminal().Output();
+  EXPECT_EQ(output.find("\x1b]2;"), std::string::npos);
+  EXPECT_EQ(output.find("\x1b[22;2t"), std::string::npos);
+  EXPECT_EQ(output.find("\x1b[23;2t"), std::string::npos);
+}
+
+TEST(Panel, StatusLineFollowsProgramCompareAndEdits) {
+  ProgramRun::Setup setup = Tall();
+  setup.phoneOptions = {"--pace"};  // 600 baud, so the progress can be watched
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.WaitResting());
+  TerminalDriver& terminal = run.Terminal();
+  EXPECT_EQ(terminal.Row(kStatusRow).find("modified"), std::string::npos);
+
+  // One edited byte: marked, and Compare names it.
+  terminal.Click(kValueColumn, kValueRow);
+  terminal.Type("5B");
+  terminal.Type(keys::kEnter);
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "modified$", 5000)) << terminal.Row(kStatusRow);
+  terminal.Type(keys::kF4);
+  ASSERT_TRUE(terminal.WaitForText("Press Any Key", 60000)) << terminal.Screen();
+  ASSERT_TRUE(
+      WaitForRow(terminal, kStatusRow, "  Customer Data byte 16: memory 5B, telephone 0A;", 5000))
+      << terminal.Row(kStatusRow);
+  ASSERT_TRUE(run.Dismiss("Press Any Key"));
+
+  // Program: the frames count up and the seconds left fall.
+  terminal.Type(keys::kF3);
+  ASSERT_TRUE(terminal.WaitForText("Are you sure (Y/N) ?", 5000));
+  terminal.Type("y");
+  const std::regex progress("Writing ([A-Za-z ]+) ([0-9]+)/([0-9]+), ([0-9]+) s left");
+  std::set<std::string> seen;
+  int lastSeconds = 1 << 30;
+  std::string lastArea;
+  bool fell = false;
+  for (int waited = 0; waited < 60000; waited += 20) {
+    std::smatch match;
+    const std::string row = terminal.Row(kStatusRow);
+    if (row.find("Programmed ") != std::string::npos) break;
+    if (std::regex_search(row, match, progress)) {
+      seen.insert(match[1].str() + " " + match[2].str());
+      const int seconds = std::stoi(match[4].str());
+      if (match[1].str() == lastArea && seconds < lastSeconds) fell = true;
+      lastArea = match[1].str();
+      lastSeconds = seconds;
+    }
+    terminal.Pump(20);
+  }
+  EXPECT_GE(seen.size(), 3u);
+  EXPECT_TRUE(fell);
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "  Programmed [0-9]{2}:[0-9]{2} *$", 30000))
+      << terminal.Row(kStatusRow);
+  ASSERT_TRUE(run.WaitResting());
+
+  // Marked by an edit, cleared by a save.
+  terminal.Click(kValueColumn, kValueRow);
+  terminal.Type("66");
+  terminal.Type(keys::kEnter);
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "modified$", 5000)) << terminal.Row(kStatusRow);
+  terminal.Type(keys::kF6);
+  ASSERT_TRUE(terminal.WaitForText("STATION1.SAV", 5000)) << terminal.Screen();
+  ASSERT_TRUE(run.RunOperation(keys::kEnter)) << terminal.Screen();
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "  Saved STATION1.SAV *$", 5000))
+      << terminal.Row(kStatusRow);
+  EXPECT_EQ(run.Violations(), "");
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+TEST(Panel, ReasonsForAMissingPortAndAnUnreadableFile) {
+  ProgramRun::Setup setup = Tall();
+  setup.com1 = false;
+  setup.programArguments = {"--com1=/nonexistent/ttyX", "/com1"};
+  ProgramRun run(setup);
+  TerminalDriver& terminal = run.Terminal();
+  ASSERT_TRUE(terminal.WaitForText("Unable to open Comport.", 10000)) << terminal.Screen();
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow,
+                         "^COM1 /nonexistent/ttyX closed  COM1 /nonexistent/ttyX: No such file or "
+                         "directory",
+                         5000))
+      << terminal.Row(kStatusRow);
+  ASSERT_TRUE(run.Dismiss("Unable to open Comport."));
+  ASSERT_TRUE(run.WaitResting());
+
+  // A "file" that cannot be read: a directory of that name.
+  ASSERT_EQ(mkdir(run.Path("BAD.SAV").c_str(), 0700), 0);
+  terminal.Type(keys::kF7);
+  ASSERT_TRUE(terminal.WaitForText("ENTER FILE NAME", 5000)) << terminal.Screen();
+  terminal.Type(keys::kCtrlX);
+  terminal.Type("BAD.SAV");
+  terminal.Type(keys::kEnter);
+  ASSERT_TRUE(terminal.WaitForText(kErrorTitle, 5000)) << terminal.Screen();
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "  LOAD file [^ ]*BAD.SAV: Is a directory", 5000))
+      << terminal.Row(kStatusRow);
+  ASSERT_TRUE(run.Dismiss(kErrorTitle));
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+TEST(Panel, KeysAndClicksWhereTheScreenIsNotAreDropped) {
+  ProgramRun run(Tall());
+  ASSERT_TRUE(run.WaitResting());
+  TerminalDriver& terminal = run.Terminal();
+
+  // Program and confirm, typed blind while the notice shows: nothing goes
+  // to the telephone, then or after the window grows again.
+  terminal.Resize(70, 20);
+  ASSERT_TRUE(terminal.WaitForText("at least 80 x 25", 5000)) << terminal.Screen();
+  terminal.Type(keys::kF3);
+  terminal.Type("y");
+  terminal.Type(keys::kF2);
+  terminal.Click(10, 10);
+  terminal.Pump(300);
+  terminal.Resize(80, kPanelRows);
+  ASSERT_TRUE(run.WaitResting()) << terminal.Screen();
+  terminal.Pump(2000);
+  EXPECT_EQ(terminal.Screen().find("Are you sure"), std::string::npos);
+  EXPECT_EQ(run.Phone().Log().find("test mode"), std::string::npos) << run.Phone().Log();
+
+  // A click on the panel does not end a box that waits for any key.
+  terminal.Type(keys::kF1);
+  ASSERT_TRUE(terminal.WaitForText("Press Any Key", 5000)) << terminal.Screen();
+  terminal.Click(10, 28);
+  terminal.Pump(500);
+  EXPECT_NE(terminal.Screen().find("Press Any Key"), std::string::npos);
+  ASSERT_TRUE(run.Dismiss("Press Any Key"));
+
+  // Ctrl-L draws the whole terminal again after it was spoilt.
+  ASSERT_TRUE(run.WaitResting());
+  std::vector<std::string> before;
+  for (int row = 1; row <= kPanelRows; ++row) before.push_back(terminal.Row(row));
+  terminal.Scribble("\x1b[H\x1b[2J");
+  ASSERT_EQ(terminal.Screen().find("Customer Data"), std::string::npos);
+  terminal.Type(keys::kCtrlL);
+  ASSERT_TRUE(terminal.WaitForText("Customer Data", 5000)) << terminal.Screen();
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "COM1 ", 5000));
+  terminal.Pump(200);
+  for (int row = 1; row <= kStatusRow; ++row) {
+    EXPECT_EQ(terminal.Row(row), before[static_cast<std::size_t>(row - 1)]) << "row " << row;
+  }
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+TEST(Panel, CtrlZSuspendsAForegroundJobAndFgResumesIt) {
+  ProgramRun::Setup setup;
+  setup.underShell = true;
+  ProgramRun run(setup);
+  TerminalDriver& terminal = run.Terminal();
+  ASSERT_TRUE(run.WaitResting()) << terminal.Screen();
+  terminal.Type(keys::kCtrlZ);
+  // Stopped, the terminal the shell's again (its own screen, where it says
+  // so), then fg takes the program back to its screen.
+  for (int waited = 0; waited < 5000; waited += 50) {
+    if (terminal.Output().find("SUSPENDED") != std::string::npos) break;
+    terminal.Pump(50);
+  }
+  const std::string& output = terminal.Output();
+  const std::size_t suspended = output.find("SUSPENDED");
+  ASSERT_NE(suspended, std::string::npos) << output;
+  EXPECT_LT(output.rfind("\x1b[?1049l", suspended), suspended);  // left the alternate screen
+  ASSERT_TRUE(run.WaitResting()) << terminal.Screen();
+  EXPECT_NE(output.find("\x1b[?1049h", suspended), std::string::npos);
+  terminal.Type(keys::Alt('x'));
+  ASSERT_TRUE(terminal.WaitForText("EXITED=0", 10000)) << terminal.Screen();
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "phone/status_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace type7402 {
+namespace {
+
+TEST(StatusLineTest, PortFieldNamesTheDeviceAndItsState) {
+  struct Case {
+    PortStatus port;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{0, "", PortState::kNone}, "no port"},
+      {{1, "/dev/ttyUSB0", PortState::kOpen}, "COM1 /dev/ttyUSB0 open"},
+      {{2, "/dev/ttyS1", PortState::kClosed}, "COM2 /dev/ttyS1 closed"},
+      {{1, "/dev/ttyUSB0", PortState::kLost}, "COM1 /dev/ttyUSB0 lost"},
+      // A by-id path keeps its end, where the adapters differ.
+      {{1, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", PortState::kOpen},
+       "COM1 \xE2\x80\xA6"
+       "ART_A50285BI-if00-port0 open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string field = PortField(c.port, StatusLine::kPortWidth);
+    EXPECT_EQ(field, c.text);
+    EXPECT_LE(Utf8Length(field), StatusLine::kPortWidth);
+  }
+}
+
+TEST(StatusLineTest, ProgressCountsFramesAndTheSecondsLeft) {
+  StatusLine status;
+  // 568 line bytes (9.5 s at 60 a second) and 2 s of pauses over 4 frames.
+  status.AreaStarted("Writing Country Data", 4, 568, 2000);
+  const PortStatus port{1, "/dev/ttyS0", PortState::kOpen};
+  EXPECT_EQ(status.Text(port, "", false),
+            "COM1 /dev/ttyS0 open  Writing Country Data 0/4, 12 s left");
+  status.FrameDone(1, 426);  // 7.1 s and 1.5 s to go
+  EXPECT_EQ(status.Progress()->SecondsLeft(), 9u);
+  EXPECT_EQ(status.Progress()->Percent(), 25);
+  status.FrameDone(4, 0);
+  EXPECT_EQ(status.Progress()->SecondsLeft(), 0u);
+  // A read may end before the area's most.
+  status.AreaStarted("Reading Country Data", 16, 2272, 0);
+  status.FrameDone(2, 1988);
+  EXPECT_EQ(ProgressField(*status.Progress()), "Reading Country Data 2/16, 34 s left");
+
+  status.Finish(TimedOutcome("Programmed", 9, 5));
+  EXPECT_FALSE(status.Progress());
+  EXPECT_EQ(status.Text(port, "", true),
+            "COM1 /dev/ttyS0 open  Programmed 09:05                                  modified");
+  // While a pull-down is open its highlighted key shows instead.
+  EXPECT_EQ(status.Text(port, "Alt-X", false), "COM1 /dev/ttyS0 open  Key: Alt-X");
+}
+
+TEST(StatusLineTest, OutcomesAndReasons) {
+  struct Case {
+    std::string text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {TimedOutcome("Read", 23, 59), "Read 23:59"},
+      {TimedOutcome("Compared: match", 0, 0), "Compared: match 00:00"},
+      {FailedOutcome("Read", MessageCode::kNoResponse),
+       "Read failed: No response from mobile telephone."},
+      {PortFailureOutcome(2, PortOpenFailure{"/dev/ttyS1", ENOENT}),
+       "COM2 /dev/ttyS1: No such file or directory"},
+      {PortFailureOutcome(3, PortOpenFailure{"", 0}), "COM3: Unable to open Comport."},
+      {FileFailureOutcome("LOAD", "STATION1.SAV", EACCES, MessageCode::kLoadOpenFailed),
+       "LOAD file STATION1.SAV: Permission denied"},
+      {FileFailureOutcome("LOAD", "BAD.SAV", 0, MessageCode::kConfigVersion),
+       "LOAD file BAD.SAV: "},
+      {DifferenceOutcome({OperationArea::kCountryData, 2, 12, 0x0A, 0x0B, 5}),
+       "Country Data slot 3 byte 12: memory 0A, telephone 0B; 5 bytes differ"},
+      {DifferenceOutcome(
+           {OperationArea::kAlternativeTexts, std::nullopt, 700, 0x30, std::nullopt, 1}),
+       "Alter. Texts byte 700: memory 30, telephone --; 1 byte differs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(c.text.substr(0, std::string(c.expected).size()), c.expected);
+  }
+}
+
+TEST(StatusLineTest, ALongOutcomeIsCutToTheLine) {
+  StatusLine status;
+  // The device gives way to a long outcome first.
+  status.SetOutcome(
+      DifferenceOutcome({OperationArea::kCustomerData, std::nullopt, 16, 0x5B, 0x0A, 5}));
+  EXPECT_EQ(status.Text({1, "/dev/ttyUSB0", PortState::kOpen}, "", false),
+            "COM1 open  Customer Data byte 16: memory 5B, telephone 0A; 5 bytes differ");
+  status.SetOutcome(std::string(100, 'x'));
+  const std::string line = status.Text({1, "/dev/ttyS0", PortState::kOpen}, "", true);
+  EXPECT_EQ(Utf8Length(line), StatusLine::kWidth);
+  EXPECT_NE(line.find("x\xE2\x80\xA6  modified"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace type7402
