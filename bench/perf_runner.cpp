@@ -43,6 +43,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -254,26 +255,32 @@ class Relay {
       for (std::size_t i = 0; i < fds.size(); ++i) {
         if ((fds[i].revents & POLLIN) == 0) continue;
         const ssize_t n = read(fds[i].fd, buffer.data(), buffer.size());
-        if (n <= 0) continue;
-        const std::int64_t at = NowNs();
-        {
-          const std::lock_guard lock(mutex);
-          for (ssize_t k = 0; k < n; ++k) wire.push_back({at, i == 0, buffer[k]});
-        }
-        if (i == 1 && copy != nullptr) {
-          const ssize_t copied = write(copy->master, buffer.data(), static_cast<std::size_t>(n));
-          (void)copied;
-          copy->Drain();
-        }
-        const int to = i == 0 ? phone : program.master;
-        for (ssize_t sent = 0; sent < n;) {
-          const ssize_t w = write(to, buffer.data() + sent, static_cast<std::size_t>(n - sent));
-          if (w > 0) {
-            sent += w;
-          } else {
-            Sleep(1);
-          }
-        }
+        if (n > 0) Pass(i == 0, std::span(buffer).first(static_cast<std::size_t>(n)));
+      }
+    }
+  }
+
+  // Bytes read from the program (or the telephone): recorded with their
+  // time, copied to the copy line when the telephone sent them, and written
+  // on to the other side.
+  void Pass(bool fromProgram, std::span<const std::uint8_t> bytes) {
+    const std::int64_t at = NowNs();
+    {
+      const std::lock_guard lock(mutex);
+      for (const std::uint8_t byte : bytes) wire.push_back({at, fromProgram, byte});
+    }
+    if (!fromProgram && copy != nullptr) {
+      const ssize_t copied = write(copy->master, bytes.data(), bytes.size());
+      (void)copied;
+      copy->Drain();
+    }
+    const int to = fromProgram ? phone : program.master;
+    for (std::size_t sent = 0; sent < bytes.size();) {
+      const ssize_t w = write(to, bytes.data() + sent, bytes.size() - sent);
+      if (w > 0) {
+        sent += static_cast<std::size_t>(w);
+      } else {
+        Sleep(1);
       }
     }
   }

@@ -7,6 +7,7 @@ namespace {
 struct PlatformRoot {
   Services services;
   std::vector<WaitSource*> waitSources;
+  PanelSource* panelSource = nullptr;
 };
 
 PlatformRoot& Root() {
@@ -19,5 +20,7 @@ PlatformRoot& Root() {
 Services& Platform() { return Root().services; }
 
 std::vector<WaitSource*>& PlatformWaitSources() { return Root().waitSources; }
+
+PanelSource*& PlatformPanelSource() { return Root().panelSource; }
 
 }  // namespace type7402

@@ -32,4 +32,8 @@ class WaitSource;
 // The wait sources registered with the root (see wait_source.h).
 std::vector<WaitSource*>& PlatformWaitSources();
 
+class PanelSource;
+// The panel source installed with the root (see panel_picture.h).
+PanelSource*& PlatformPanelSource();
+
 }  // namespace type7402
