@@ -43,6 +43,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -143,10 +144,6 @@ std::string FindTool(const char* name) {
   return {};
 }
 
-std::string picocomPath;
-std::string stracePath;
-std::string programPath = TYPE7402_PROGRAM;
-
 // CPU time and voluntary context switches of a process so far.
 struct ProcessSample {
   std::int64_t atNs = 0;
@@ -180,7 +177,7 @@ Usage Between(const ProcessSample& from, const ProcessSample& to) {
 }
 
 // System calls a process makes in `seconds`, counted by strace -c -f.
-std::uint64_t CountSyscalls(int pid, double seconds) {
+std::uint64_t CountSyscalls(const std::string& stracePath, int pid, double seconds) {
   char pattern[] = "/tmp/perf-runner-strace-XXXXXX";
   const int fd = mkstemp(pattern);
   if (fd < 0) Fail("cannot create a temporary file");
@@ -224,8 +221,8 @@ struct WireByte {
 // Copies bytes between the program's line and the telephone's, noting each.
 class Relay {
  public:
-  // `copy`: a line that gets a copy of every byte the telephone sends.
-  explicit Relay(const std::string& phonePath, const Line* copy = nullptr) : copy(copy) {
+  // `copyTo`: a line that gets a copy of every byte the telephone sends.
+  explicit Relay(const std::string& phonePath, const Line* copyTo = nullptr) : copy(copyTo) {
     phone = open(phonePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (phone < 0) Fail("cannot open the telephone's line " + phonePath);
     MakeRaw(phone);
@@ -258,26 +255,32 @@ class Relay {
       for (std::size_t i = 0; i < fds.size(); ++i) {
         if ((fds[i].revents & POLLIN) == 0) continue;
         const ssize_t n = read(fds[i].fd, buffer.data(), buffer.size());
-        if (n <= 0) continue;
-        const std::int64_t at = NowNs();
-        {
-          const std::lock_guard lock(mutex);
-          for (ssize_t k = 0; k < n; ++k) wire.push_back({at, i == 0, buffer[k]});
-        }
-        if (i == 1 && copy != nullptr) {
-          const ssize_t copied = write(copy->master, buffer.data(), static_cast<std::size_t>(n));
-          (void)copied;
-          copy->Drain();
-        }
-        const int to = i == 0 ? phone : program.master;
-        for (ssize_t sent = 0; sent < n;) {
-          const ssize_t w = write(to, buffer.data() + sent, static_cast<std::size_t>(n - sent));
-          if (w > 0) {
-            sent += w;
-          } else {
-            Sleep(1);
-          }
-        }
+        if (n > 0) Pass(i == 0, std::span(buffer).first(static_cast<std::size_t>(n)));
+      }
+    }
+  }
+
+  // Bytes read from the program (or the telephone): recorded with their
+  // time, copied to the copy line when the telephone sent them, and written
+  // on to the other side.
+  void Pass(bool fromProgram, std::span<const std::uint8_t> bytes) {
+    const std::int64_t at = NowNs();
+    {
+      const std::lock_guard lock(mutex);
+      for (const std::uint8_t byte : bytes) wire.push_back({at, fromProgram, byte});
+    }
+    if (!fromProgram && copy != nullptr) {
+      const ssize_t copied = write(copy->master, bytes.data(), bytes.size());
+      (void)copied;
+      copy->Drain();
+    }
+    const int to = fromProgram ? phone : program.master;
+    for (std::size_t sent = 0; sent < bytes.size();) {
+      const ssize_t w = write(to, bytes.data() + sent, bytes.size() - sent);
+      if (w > 0) {
+        sent += static_cast<std::size_t>(w);
+      } else {
+        Sleep(1);
       }
     }
   }
@@ -303,24 +306,61 @@ struct Floor {
   std::string arithmetic;
 };
 
+// The program's bytes of a wire, as indices into it.
+struct ProgramBytes {
+  const std::vector<WireByte>& wire;
+  std::vector<std::size_t> sent;
+
+  std::uint8_t operator()(std::size_t k) const { return wire[sent[k]].byte; }
+  template <std::size_t N>
+  bool At(std::size_t k, const std::array<std::uint8_t, N>& pattern) const {
+    for (std::size_t j = 0; j < N; ++j) {
+      if ((*this)(k + j) != pattern[j]) return false;
+    }
+    return true;
+  }
+};
+
+// The pauses after the short frames the program wrote between `from` and
+// `to`: milliseconds in all, and how many.
+std::int64_t ShortFramePausesMs(const ProgramBytes& programByte, std::size_t from, std::size_t to,
+                                int& shortFrames) {
+  const std::array<std::uint8_t, 4> kWriteHandshake = {0xCB, 0xC9, 0xC2, 0xCC};
+  std::int64_t pausesMs = 0;
+  for (std::size_t k = from; k + kWriteHandshake.size() < to; ++k) {
+    if (!programByte.At(k, kWriteHandshake)) continue;
+    std::size_t p = k + kWriteHandshake.size();
+    const std::uint8_t block = programByte(p++);
+    const bool nibbles = block == 1 || block == 3;
+    while (p + 1 < to && programByte(p) <= 15) {
+      const int length = programByte(p) * 16 + programByte(p + 1);
+      const int data = nibbles ? length / 2 : length;
+      if (data < kShortFrame) {
+        pausesMs += kDelayFactorMs * (kShortFrame - data);
+        ++shortFrames;
+      }
+      p += 2 + static_cast<std::size_t>(length) + 2;
+    }
+    k = p;
+  }
+  return pausesMs;
+}
+
 std::optional<Floor> ExchangeFloor(const std::vector<WireByte>& wire) {
   constexpr std::uint8_t kTestMode = 0xDF;
   constexpr std::uint8_t kEndOfBlock = 0xBD;
   const std::array<std::uint8_t, 5> kEnd = {0xCB, 0xC9, 0xC9, 0xCC, 0xCC};
-  const std::array<std::uint8_t, 4> kWriteHandshake = {0xCB, 0xC9, 0xC2, 0xCC};
 
-  std::vector<std::size_t> sent;  // indices of the program's bytes
+  ProgramBytes programByte{wire, {}};
+  std::vector<std::size_t>& sent = programByte.sent;
   for (std::size_t i = 0; i < wire.size(); ++i)
     if (wire[i].fromProgram) sent.push_back(i);
-  auto programByte = [&](std::size_t k) { return wire[sent[k]].byte; };
 
   std::size_t first = 0;
   while (first < sent.size() && programByte(first) != kTestMode) ++first;
   std::size_t end = sent.size();
   for (std::size_t k = first; k + kEnd.size() <= sent.size(); ++k) {
-    bool match = true;
-    for (std::size_t j = 0; j < kEnd.size(); ++j) match = match && programByte(k + j) == kEnd[j];
-    if (match) end = k;
+    if (programByte.At(k, kEnd)) end = k;
   }
   if (first >= sent.size() || end == sent.size()) return std::nullopt;
   std::size_t endBlock = end;
@@ -341,27 +381,8 @@ std::optional<Floor> ExchangeFloor(const std::vector<WireByte>& wire) {
   for (std::size_t i = sent[first]; i < middleFrom && wire[i].atNs <= seenAt; ++i)
     if (!wire[i].fromProgram) answered = wire[i].atNs;
 
-  std::int64_t pausesMs = 0;
   int shortFrames = 0;
-  for (std::size_t k = middle; k + kWriteHandshake.size() < endBlock; ++k) {
-    bool match = true;
-    for (std::size_t j = 0; j < kWriteHandshake.size(); ++j)
-      match = match && programByte(k + j) == kWriteHandshake[j];
-    if (!match) continue;
-    std::size_t p = k + kWriteHandshake.size();
-    const std::uint8_t block = programByte(p++);
-    const bool nibbles = block == 1 || block == 3;
-    while (p + 1 < endBlock && programByte(p) <= 15) {
-      const int length = programByte(p) * 16 + programByte(p + 1);
-      const int data = nibbles ? length / 2 : length;
-      if (data < kShortFrame) {
-        pausesMs += kDelayFactorMs * (kShortFrame - data);
-        ++shortFrames;
-      }
-      p += 2 + static_cast<std::size_t>(length) + 2;
-    }
-    k = p;
-  }
+  const std::int64_t pausesMs = ShortFramePausesMs(programByte, middle, endBlock, shortFrames);
 
   // What the telephone and the line take in the dialogue: every gap on the
   // wire that ends with a byte of the telephone. A gap that ends with a byte
@@ -452,6 +473,10 @@ class Report {
 constexpr int kPanelTerminalRows = 30;
 
 struct Settings {
+  // The tools and the program measured.
+  std::string picocomPath;
+  std::string stracePath;
+  std::string programPath = TYPE7402_PROGRAM;
   int runs = 3;
   bool quick = false;
   double idleSeconds = 30;
@@ -465,8 +490,8 @@ struct Settings {
 // The program on its own terminal against a telephone of its own, in the
 // telephone's directory with a configuration file from the telephone's data.
 struct Started {
-  explicit Started(std::vector<std::string> phoneOptions, std::vector<std::string> arguments = {},
-                   int rows = TerminalDriver::kRows)
+  Started(const std::string& programPath, std::vector<std::string> phoneOptions,
+          std::vector<std::string> arguments = {}, int rows = TerminalDriver::kRows)
       : phone(WithConfig(std::move(phoneOptions)), {}, false),
         terminal(programPath, Arguments(phone.SlavePath(), std::move(arguments)), phone.Directory(),
                  {}, {}, rows) {}
@@ -511,10 +536,11 @@ void MeasureIdle(const Settings& settings, Report& report) {
       {"dialog", keys::kF6, "STATION1.SAV"},
   };
   Line picocomLine;
-  TerminalDriver picocom(picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
+  TerminalDriver picocom(settings.picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
   std::vector<std::unique_ptr<Started>> programs;
   for (const State& state : states) {
-    programs.push_back(std::make_unique<Started>(std::vector<std::string>{"--quiet-display"},
+    programs.push_back(std::make_unique<Started>(settings.programPath,
+                                                 std::vector<std::string>{"--quiet-display"},
                                                  std::vector<std::string>{}, kPanelTerminalRows));
     Started& program = *programs.back();
     if (!program.Resting())
@@ -581,9 +607,9 @@ void MeasureStream(const Settings& settings, Report& report) {
     }
   });
   PhoneProcess configSource({"--quiet-display", "--write-config", "TYPE7402.CNF"}, {}, false);
-  TerminalDriver program(programPath, {"/com1", "--com1=" + programLine.path},
+  TerminalDriver program(settings.programPath, {"/com1", "--com1=" + programLine.path},
                          configSource.Directory());
-  TerminalDriver picocom(picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
+  TerminalDriver picocom(settings.picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
   if (!program.WaitForText("Customer Data", 10000)) Fail("the program did not start");
   program.Pump(1000);
   picocom.Pump(200);
@@ -608,10 +634,12 @@ void MeasureStream(const Settings& settings, Report& report) {
       picocom.Pump(50);
   });
   std::uint64_t before = fed;
-  const std::uint64_t programCalls = CountSyscalls(program.Pid(), settings.straceSeconds);
+  const std::uint64_t programCalls =
+      CountSyscalls(settings.stracePath, program.Pid(), settings.straceSeconds);
   const std::uint64_t programBytes = fed - before;
   before = fed;
-  const std::uint64_t picocomCalls = CountSyscalls(picocom.Pid(), settings.straceSeconds);
+  const std::uint64_t picocomCalls =
+      CountSyscalls(settings.stracePath, picocom.Pid(), settings.straceSeconds);
   const std::uint64_t picocomBytes = fed - before;
   pumpPicocom.join();
   const double programPerByte =
@@ -640,11 +668,11 @@ void MeasurePanel(const Settings& settings, Report& report) {
   PhoneProcess shortPhone({"--write-config", "TYPE7402.CNF"}, {}, false);
   Relay tallRelay(tallPhone.SlavePath(), &picocomLine);
   Relay shortRelay(shortPhone.SlavePath());
-  TerminalDriver tall(programPath, {"/com1", "--com1=" + tallRelay.ProgramPath()},
+  TerminalDriver tall(settings.programPath, {"/com1", "--com1=" + tallRelay.ProgramPath()},
                       tallPhone.Directory(), {}, {}, kPanelTerminalRows);
-  TerminalDriver normal(programPath, {"/com1", "--com1=" + shortRelay.ProgramPath()},
+  TerminalDriver normal(settings.programPath, {"/com1", "--com1=" + shortRelay.ProgramPath()},
                         shortPhone.Directory());
-  TerminalDriver picocom(picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
+  TerminalDriver picocom(settings.picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
   if (!tall.WaitForText("Customer Data", 10000) || !normal.WaitForText("Customer Data", 10000))
     Fail("the programs did not start");
   tall.Pump(1000);
@@ -689,13 +717,13 @@ void MeasurePanel(const Settings& settings, Report& report) {
 }
 
 // Milliseconds from exec until the screen first shows what it finally rests at.
-double FirstCompleteScreenMs(bool instantWindows) {
+double FirstCompleteScreenMs(const Settings& settings, bool instantWindows) {
   std::vector<std::string> arguments;
   if (instantWindows) arguments.push_back("/E");
   // The telephone and its configuration file are ready before the clock starts.
   PhoneProcess phone(Started::WithConfig({"--quiet-display"}), {}, false);
   const std::int64_t start = NowNs();
-  TerminalDriver terminal(programPath, Started::Arguments(phone.SlavePath(), arguments),
+  TerminalDriver terminal(settings.programPath, Started::Arguments(phone.SlavePath(), arguments),
                           phone.Directory());
   std::vector<std::pair<std::int64_t, std::string>> frames;
   std::string last;
@@ -721,12 +749,43 @@ double FirstCompleteScreenMs(bool instantWindows) {
 // rests there again.
 const char* const kOperations[] = {"Read", "Program", "ESN", "export", "import", "clear"};
 
+// Starts the operation `name` from edit form 1 and answers its question;
+// false when the question did not come.
+bool StartOperation(TerminalDriver& terminal, const std::string& name) {
+  if (name == "Read") {
+    terminal.Type(keys::kF2);
+  } else if (name == "Program") {
+    terminal.Type(keys::kF3);
+    const bool asked = terminal.WaitForText("Are you sure (Y/N) ?", 5000);
+    terminal.Type("y");
+    return asked;
+  } else if (name == "ESN") {
+    terminal.Type(keys::kF5);
+    if (!terminal.WaitForText("Press Any Key", 60000)) return true;
+    for (int i = 0; i < 60 && terminal.Screen().find("Press Any Key") != std::string::npos; ++i) {
+      terminal.Click(TerminalDriver::kColumns, TerminalDriver::kRows);
+      terminal.Pump(200);
+    }
+  } else if (name == "export" || name == "import") {
+    terminal.Type(name == "export" ? keys::kF10 : keys::Alt('i'));
+    const bool asked = terminal.WaitForText("SHORTN1.TXT", 5000);
+    terminal.Type(keys::kEnter);
+    return asked;
+  } else if (name == "clear") {
+    terminal.Type(keys::Alt('c'));
+    const bool asked = terminal.WaitForText("Clear Short Numbers!", 5000);
+    terminal.Type("y");
+    return asked;
+  }
+  return true;
+}
+
 void MeasureExchanges(const Settings& settings, bool paced, Report& report) {
   std::vector<std::string> phoneOptions = {"--write-config", "TYPE7402.CNF"};
   if (paced) phoneOptions.push_back("--pace");
   PhoneProcess phone(phoneOptions, {}, false);
   auto relay = std::make_unique<Relay>(phone.SlavePath());
-  TerminalDriver terminal(programPath, {"/com1", "--com1=" + relay->ProgramPath()},
+  TerminalDriver terminal(settings.programPath, {"/com1", "--com1=" + relay->ProgramPath()},
                           phone.Directory());
   auto resting = [&](int timeoutMs) {
     return terminal.WaitForText("Customer Data", timeoutMs) &&
@@ -738,32 +797,8 @@ void MeasureExchanges(const Settings& settings, bool paced, Report& report) {
   for (const std::string name : kOperations) {
     if (settings.quick && name != "Read" && name != "ESN") continue;
     const std::size_t from = relay->Size();
-    bool done = false;
     terminal.Pump(100);
-    if (name == "Read") {
-      terminal.Type(keys::kF2);
-    } else if (name == "Program") {
-      terminal.Type(keys::kF3);
-      done = !terminal.WaitForText("Are you sure (Y/N) ?", 5000);
-      terminal.Type("y");
-    } else if (name == "ESN") {
-      terminal.Type(keys::kF5);
-      if (terminal.WaitForText("Press Any Key", 60000)) {
-        for (int i = 0; i < 60 && terminal.Screen().find("Press Any Key") != std::string::npos;
-             ++i) {
-          terminal.Click(TerminalDriver::kColumns, TerminalDriver::kRows);
-          terminal.Pump(200);
-        }
-      }
-    } else if (name == "export" || name == "import") {
-      terminal.Type(name == "export" ? keys::kF10 : keys::Alt('i'));
-      done = !terminal.WaitForText("SHORTN1.TXT", 5000);
-      terminal.Type(keys::kEnter);
-    } else if (name == "clear") {
-      terminal.Type(keys::Alt('c'));
-      done = !terminal.WaitForText("Clear Short Numbers!", 5000);
-      terminal.Type("y");
-    }
+    const bool done = !StartOperation(terminal, name);
     terminal.Pump(300);
     if (done || !resting(180000)) Fail(name + " did not end at edit form 1:\n" + terminal.Screen());
     terminal.Pump(200);
@@ -780,13 +815,13 @@ void MeasureExchanges(const Settings& settings, bool paced, Report& report) {
 }
 
 // read(2) calls on each description file during start-up, by strace.
-void MeasureStartReads(Report& report) {
+void MeasureStartReads(const Settings& settings, Report& report) {
   PhoneProcess phone({"--quiet-display", "--write-config", "TYPE7402.CNF"}, {}, false);
   const std::string traceFile = phone.Directory() + "/start.strace";
   {
-    TerminalDriver terminal(stracePath,
-                            {"-f", "-o", traceFile, "-e", "trace=openat,read,close", programPath,
-                             "/com1", "--com1=" + phone.SlavePath()},
+    TerminalDriver terminal(settings.stracePath,
+                            {"-f", "-o", traceFile, "-e", "trace=openat,read,close",
+                             settings.programPath, "/com1", "--com1=" + phone.SlavePath()},
                             phone.Directory());
     if (!terminal.WaitForText("Customer Data", 10000)) Fail("the program did not start");
     terminal.Pump(300);
@@ -845,7 +880,7 @@ int main(int argc, char** argv) {
     } else if (argument.rfind("--idle-seconds=", 0) == 0) {
       settings.idleSeconds = settings.streamSeconds = std::atof(argument.c_str() + 15);
     } else if (argument.rfind("--program=", 0) == 0) {
-      programPath = argument.substr(10);
+      settings.programPath = argument.substr(10);
     } else if (argument == "--no-exchanges") {
       settings.exchanges = false;
     } else if (argument == "--panel-only") {
@@ -857,14 +892,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  picocomPath = FindTool("picocom");
-  stracePath = FindTool("strace");
-  if (picocomPath.empty()) {
+  settings.picocomPath = FindTool("picocom");
+  settings.stracePath = FindTool("strace");
+  if (settings.picocomPath.empty()) {
     std::fprintf(
         stderr, "perf_runner: picocom is missing; install it with scripts/install-deps.sh --dev\n");
     return 1;
   }
-  if (stracePath.empty()) {
+  if (settings.stracePath.empty()) {
     std::fprintf(stderr,
                  "perf_runner: strace is missing; install it with scripts/install-deps.sh --dev\n");
     return 1;
@@ -883,12 +918,12 @@ int main(int argc, char** argv) {
     MeasureIdle(settings, report);
     MeasureStream(settings, report);
     MeasurePanel(settings, report);
-    const double plain = FirstCompleteScreenMs(false);
-    const double instant = FirstCompleteScreenMs(true);
+    const double plain = FirstCompleteScreenMs(settings, false);
+    const double instant = FirstCompleteScreenMs(settings, true);
     std::printf("  screen  first complete screen %.1f ms, with /E %.1f ms\n", plain, instant);
     report.Add("first complete screen", "ms", "the same with /E", 15, false, plain, instant);
     report.Add("first complete screen, /E", "ms", "15 ms", 15, false, instant, 15);
-    MeasureStartReads(report);
+    MeasureStartReads(settings, report);
     if (settings.exchanges) {
       // The two telephones run side by side: their exchanges are independent.
       std::thread atOnce([&] { MeasureExchanges(settings, false, report); });

@@ -13,7 +13,8 @@
 // telephone's log and in the exported file that it really completed.
 class SoakCycle {
  public:
-  SoakCycle(ProgramRun& run, int idleSeconds) : run(run), idleSeconds(idleSeconds) {}
+  SoakCycle(ProgramRun& givenRun, int givenIdleSeconds)
+      : run(givenRun), idleSeconds(givenIdleSeconds) {}
 
   // Runs one cycle; false with a reason (and the screen) when a step failed.
   bool Run(std::string& failure);

@@ -52,7 +52,6 @@ constexpr std::array<std::uint8_t, 12> kTypeByAnswer = {0, 1, 2, 3, 4, 7, 7, 5, 
 class Exchange {
  public:
   explicit Exchange(std::span<const std::uint8_t> script) {
-    ClearPortTable();
     FuzzInput chunks(script.data(), script.size());
     while (!chunks.Empty()) {
       const std::span<const std::uint8_t> chunk = chunks.Take(chunks.Byte());

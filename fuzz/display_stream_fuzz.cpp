@@ -76,7 +76,7 @@ std::uint64_t PauseUs(std::span<const std::uint8_t> stream) {
 }
 
 bool InCharTable(std::uint8_t character) {
-  return std::ranges::find(PhoneCharTable, character) != PhoneCharTable.end();
+  return std::ranges::find(kPhoneCharTable, character) != kPhoneCharTable.end();
 }
 
 void CheckValues(const DisplayState& state) {
@@ -100,10 +100,7 @@ void CheckValues(const DisplayState& state) {
 
 // A phone link with COM1 open on its own line and clock.
 struct Line {
-  Line() {
-    ClearPortTable();
-    FUZZ_CHECK(link.OpenPort(1));
-  }
+  Line() { FUZZ_CHECK(link.OpenPort(1)); }
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> fieldFile = input.Take(input.Word() % (kMaxFieldFile + 1));
 
   ScreenRig rig(settings);
-  MenuController menu;
+  MenuController menu{rig.screen, rig.input->device};
   EditorController app(menu);
   const std::uint16_t code = app.LoadFieldList(WriteScratchFile("TEST.EDT", fieldFile));
   FUZZ_CHECK(code ==
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(app.currentField == 0 || menu.CurrentItem() != formItem ||
              menu.CurrentMenu() != kEditMenu);
-  FUZZ_CHECK(SavedAreaCount() == 0);
+  FUZZ_CHECK(SavedAreaCount(rig.screen) == 0);
   for (int i = 0; i < kScreenColumns * kScreenRows; ++i) {
     FUZZ_CHECK(rig.video.At(i) == screenBefore.At(i));
   }

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> menuFile = input.Take(input.Word() % (kMaxMenuFile + 1));
 
   ScreenRig rig(settings);
-  MenuController app(settings.hideItems);
+  MenuController app(rig.screen, rig.input->device, settings.hideItems);
   const std::uint16_t code = app.LoadMenu(WriteScratchFile("TEST.MNU", menuFile));
   CheckLoaded(app, code, menuFile.size());
   // The program does not start on a menu it could not load whole.
@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   app.MenuLoop();
 
   FUZZ_CHECK(!app.dropOpen && app.dropPos == 0 && app.barPos == app.currentMenu);
-  FUZZ_CHECK(SavedAreaCount() == 0);
-  FUZZ_CHECK(!Input().visible && rig.video.CursorVisible());
+  FUZZ_CHECK(SavedAreaCount(rig.screen) == 0);
+  FUZZ_CHECK(!rig.input->device.visible && rig.video.CursorVisible());
   for (int row = 1; row <= kScreenRows; ++row) {
     if (IsTitleRow(app, row)) continue;
     for (int column = 1; column <= kScreenColumns; ++column) {

@@ -30,20 +30,20 @@ struct NamedClass {
   const CharClass* charClass;
 };
 constexpr std::array<NamedClass, 14> kClasses{{
-    {"ClassDecimal", &ClassDecimal},
-    {"ClassHex", &ClassHex},
-    {"ClassDecimalA", &ClassDecimalA},
-    {"ClassYesNo", &ClassYesNo},
-    {"ClassAB", &ClassAB},
-    {"ClassRange1", &ClassRange1},
-    {"ClassRange2", &ClassRange2},
-    {"ClassRange3", &ClassRange3},
-    {"ClassHexMarked", &ClassHexMarked},
-    {"ClassHexByte", &ClassHexByte},
-    {"ClassNoYes", &ClassNoYes},
-    {"ClassHexWord", &ClassHexWord},
-    {"ClassYesNoBit", &ClassYesNoBit},
-    {"ClassText", &ClassText},
+    {"ClassDecimal", &kClassDecimal},
+    {"ClassHex", &kClassHex},
+    {"ClassDecimalA", &kClassDecimalA},
+    {"ClassYesNo", &kClassYesNo},
+    {"ClassAB", &kClassAB},
+    {"ClassRange1", &kClassRange1},
+    {"ClassRange2", &kClassRange2},
+    {"ClassRange3", &kClassRange3},
+    {"ClassHexMarked", &kClassHexMarked},
+    {"ClassHexByte", &kClassHexByte},
+    {"ClassNoYes", &kClassNoYes},
+    {"ClassHexWord", &kClassHexWord},
+    {"ClassYesNoBit", &kClassYesNoBit},
+    {"ClassText", &kClassText},
 }};
 
 // Keys the form itself acts on, and the menu's hiding key.
@@ -108,7 +108,8 @@ std::string Number(long value) { return std::to_string(value); }
 
 class FieldChecker {
  public:
-  FieldChecker(const MenuSource& menu, FieldSource& source) : menu(menu), source(source) {}
+  FieldChecker(const MenuSource& givenMenu, FieldSource& givenSource)
+      : menu(givenMenu), source(givenSource) {}
 
   std::optional<SourceError> Line(const SourceLine& line) {
     const std::vector<Token>& t = line.tokens;
@@ -173,8 +174,8 @@ class FieldChecker {
       std::uint8_t missing = 1;
       while (form.shownNumbers.count(missing) != 0) ++missing;
       return SourceError{form.line, name + " numbers its shown fields with a gap: field " +
-                                        Number(missing) + " is missing (1 to " + Number(count) +
-                                        " without gaps)"};
+                                        Number(missing) + " is missing (1 to " +
+                                        Number(static_cast<long>(count)) + " without gaps)"};
     }
     return std::nullopt;
   }
@@ -210,10 +211,10 @@ class FieldChecker {
     const std::optional<long> length = ParseNumber(t[7].text, 1, 255);
     if (!length) return SourceError{n, "bad length \"" + t[7].text + "\": 1 to 255"};
     field.length = static_cast<std::uint8_t>(*length);
-    if (field.charClass == ClassHexByte && field.length != 2) {
+    if (field.charClass == kClassHexByte && field.length != 2) {
       return SourceError{n, "a ClassHexByte field shows two digits: its length is 2"};
     }
-    if (field.charClass == ClassHexWord && field.length != 4) {
+    if (field.charClass == kClassHexWord && field.length != 4) {
       return SourceError{n, "a ClassHexWord field shows four digits: its length is 4"};
     }
     if (auto error = Area(t[4].text, t[5].text, field)) return error;
@@ -390,31 +391,6 @@ void PutWord(std::array<std::uint8_t, kFieldRecordSize>& record, std::size_t at,
   record[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-int RunFields(std::span<const std::string_view> arguments) {
-  if (arguments.size() != 3) {
-    std::fputs("usage: type7402-datatool fields SOURCE MENU_SOURCE OUTPUT\n", stderr);
-    return kToolUsage;
-  }
-  MenuSource menu;
-  if (const auto error = ParseMenuSource(arguments[1], menu)) {
-    std::fprintf(stderr, "%s\n", FormatError(arguments[1], *error).c_str());
-    return kToolRefused;
-  }
-  FieldSource fields;
-  if (const auto error = ParseFieldSource(arguments[0], menu, fields)) {
-    std::fprintf(stderr, "%s\n", FormatError(arguments[0], *error).c_str());
-    return kToolRefused;
-  }
-  if (!WriteFileAtomically(arguments[2], EncodeFieldFile(fields))) {
-    std::fprintf(stderr, "%.*s: cannot be written\n", static_cast<int>(arguments[2].size()),
-                 arguments[2].data());
-    return kToolRefused;
-  }
-  return kToolOk;
-}
-
-const ToolCommandRegistrar kFieldsCommand{{"fields", "SOURCE MENU_SOURCE OUTPUT", RunFields}};
-
 }  // namespace
 
 std::optional<SourceError> ParseFieldSource(std::string_view path, const MenuSource& menu,
@@ -450,6 +426,29 @@ std::vector<std::uint8_t> EncodeFieldFile(const FieldSource& fields) {
     bytes.insert(bytes.end(), record.begin(), record.end());
   }
   return bytes;
+}
+
+int RunFieldsCommand(std::span<const std::string_view> arguments) {
+  if (arguments.size() != 3) {
+    std::fputs("usage: type7402-datatool fields SOURCE MENU_SOURCE OUTPUT\n", stderr);
+    return kToolUsage;
+  }
+  MenuSource menu;
+  if (const auto error = ParseMenuSource(arguments[1], menu)) {
+    std::fprintf(stderr, "%s\n", FormatError(arguments[1], *error).c_str());
+    return kToolRefused;
+  }
+  FieldSource fields;
+  if (const auto error = ParseFieldSource(arguments[0], menu, fields)) {
+    std::fprintf(stderr, "%s\n", FormatError(arguments[0], *error).c_str());
+    return kToolRefused;
+  }
+  if (!WriteFileAtomically(arguments[2], EncodeFieldFile(fields))) {
+    std::fprintf(stderr, "%.*s: cannot be written\n", static_cast<int>(arguments[2].size()),
+                 arguments[2].data());
+    return kToolRefused;
+  }
+  return kToolOk;
 }
 
 }  // namespace type7402::datatool

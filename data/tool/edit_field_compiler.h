@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,5 +53,9 @@ std::optional<SourceError> ParseFieldSource(std::string_view path, const MenuSou
 
 // The edit-field file: one 76-byte record per field, in source order.
 std::vector<std::uint8_t> EncodeFieldFile(const FieldSource& fields);
+
+// "fields SOURCE MENU_SOURCE OUTPUT": compiles the field source against the
+// menu source; the exit status.
+int RunFieldsCommand(std::span<const std::string_view> arguments);
 
 }  // namespace type7402::datatool

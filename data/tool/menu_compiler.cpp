@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 
+#include "platform/dos_files.h"
 #include "platform/key_names.h"
 #include "platform/national_upcase.h"
 #include "tool_command.h"
@@ -32,7 +31,7 @@ int DropInteriorWidth(const MenuEntry& title) {
 
 class MenuChecker {
  public:
-  explicit MenuChecker(MenuSource& menu) : menu(menu) {}
+  explicit MenuChecker(MenuSource& givenMenu) : menu(givenMenu) {}
 
   std::optional<SourceError> Line(const SourceLine& line) {
     const std::vector<Token>& t = line.tokens;
@@ -240,26 +239,6 @@ void PutWord(std::array<std::uint8_t, kRecordSize>& record, std::size_t at, std:
   record[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-int RunMenu(std::span<const std::string_view> arguments) {
-  if (arguments.size() != 2) {
-    std::fputs("usage: type7402-datatool menu SOURCE OUTPUT\n", stderr);
-    return kToolUsage;
-  }
-  MenuSource menu;
-  if (const auto error = ParseMenuSource(arguments[0], menu)) {
-    std::fprintf(stderr, "%s\n", FormatError(arguments[0], *error).c_str());
-    return kToolRefused;
-  }
-  if (!WriteFileAtomically(arguments[1], EncodeMenuFile(menu))) {
-    std::fprintf(stderr, "%.*s: cannot be written\n", static_cast<int>(arguments[1].size()),
-                 arguments[1].data());
-    return kToolRefused;
-  }
-  return kToolOk;
-}
-
-const ToolCommandRegistrar kMenuCommand{{"menu", "SOURCE OUTPUT", RunMenu}};
-
 }  // namespace
 
 std::vector<const MenuEntry*> MenuSource::ItemsOf(std::uint16_t menuNumber) const {
@@ -306,27 +285,27 @@ std::vector<std::uint8_t> EncodeMenuFile(const MenuSource& menu) {
   return bytes;
 }
 
-bool WriteFileAtomically(std::string_view path, const std::vector<std::uint8_t>& bytes) {
-  const std::filesystem::path target{std::string(path)};
-  std::filesystem::path temporary = target;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
+int RunMenuCommand(std::span<const std::string_view> arguments) {
+  if (arguments.size() != 2) {
+    std::fputs("usage: type7402-datatool menu SOURCE OUTPUT\n", stderr);
+    return kToolUsage;
   }
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (!error) return true;
-  std::error_code ignored;
-  std::filesystem::remove(temporary, ignored);
-  return false;
+  MenuSource menu;
+  if (const auto error = ParseMenuSource(arguments[0], menu)) {
+    std::fprintf(stderr, "%s\n", FormatError(arguments[0], *error).c_str());
+    return kToolRefused;
+  }
+  if (!WriteFileAtomically(arguments[1], EncodeMenuFile(menu))) {
+    std::fprintf(stderr, "%.*s: cannot be written\n", static_cast<int>(arguments[1].size()),
+                 arguments[1].data());
+    return kToolRefused;
+  }
+  return kToolOk;
+}
+
+bool WriteFileAtomically(std::string_view path, const std::vector<std::uint8_t>& bytes) {
+  DosOutputFile out;
+  return out.Create(path) && out.Write(bytes) && out.Commit();
 }
 
 }  // namespace type7402::datatool

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,11 @@ std::vector<std::uint8_t> EncodeMenuFile(const MenuSource& menu);
 
 // Writes bytes to a file through a temporary beside it, so a failed build
 // never leaves half a file behind.
+// The file layer's atomic save: the earlier file stays unless every byte
+// was written.
 bool WriteFileAtomically(std::string_view path, const std::vector<std::uint8_t>& bytes);
+
+// "menu SOURCE OUTPUT": compiles the menu source; the exit status.
+int RunMenuCommand(std::span<const std::string_view> arguments);
 
 }  // namespace type7402::datatool

@@ -18,6 +18,33 @@ namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+bool EndsWord(std::string_view text, std::size_t i) {
+  return i == text.size() || Blank(text[i]) || text[i] == '#';
+}
+
+// A quoted text from its opening quote at `i`; `i` ends after the closing
+// quote.
+std::optional<SourceError> QuotedToken(std::string_view text, int number, std::size_t& i,
+                                       Token& token) {
+  token.quoted = true;
+  ++i;
+  for (;;) {
+    if (i == text.size()) return SourceError{number, "text without its closing quote"};
+    const char c = text[i++];
+    if (c == '"') break;
+    if (c == '\\') {
+      if (i == text.size() || (text[i] != '"' && text[i] != '\\')) {
+        return SourceError{number, "only \\\" and \\\\ may follow a backslash in a text"};
+      }
+      token.text += text[i++];
+      continue;
+    }
+    token.text += c;
+  }
+  if (!EndsWord(text, i)) return SourceError{number, "a blank must follow the closing quote"};
+  return std::nullopt;
+}
+
 std::optional<SourceError> Tokenize(std::string_view text, int number, SourceLine& line) {
   line.number = number;
   std::size_t i = 0;
@@ -29,30 +56,9 @@ std::optional<SourceError> Tokenize(std::string_view text, int number, SourceLin
     if (text[i] == '#') break;
     Token token;
     if (text[i] == '"') {
-      token.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < text.size()) {
-        const char c = text[i++];
-        if (c == '"') {
-          closed = true;
-          break;
-        }
-        if (c == '\\') {
-          if (i == text.size() || (text[i] != '"' && text[i] != '\\')) {
-            return SourceError{number, "only \\\" and \\\\ may follow a backslash in a text"};
-          }
-          token.text += text[i++];
-          continue;
-        }
-        token.text += c;
-      }
-      if (!closed) return SourceError{number, "text without its closing quote"};
-      if (i < text.size() && !Blank(text[i]) && text[i] != '#') {
-        return SourceError{number, "a blank must follow the closing quote"};
-      }
+      if (auto error = QuotedToken(text, number, i, token)) return error;
     } else {
-      while (i < text.size() && !Blank(text[i]) && text[i] != '#') token.text += text[i++];
+      while (!EndsWord(text, i)) token.text += text[i++];
     }
     line.tokens.push_back(std::move(token));
   }

@@ -1,23 +1,19 @@
 #include "tool_command.h"
 
-#include <vector>
+#include "edit_field_compiler.h"
+#include "menu_compiler.h"
 
 namespace type7402::datatool {
 
 namespace {
 
-// Filled during static initialisation, before main runs.
-std::vector<ToolCommand>& Registry() {
-  static std::vector<ToolCommand> commands;
-  return commands;
-}
+constexpr ToolCommand kCommands[] = {
+    {"fields", "SOURCE MENU_SOURCE OUTPUT", RunFieldsCommand},
+    {"menu", "SOURCE OUTPUT", RunMenuCommand},
+};
 
 }  // namespace
 
-ToolCommandRegistrar::ToolCommandRegistrar(const ToolCommand& command) {
-  Registry().push_back(command);
-}
-
-std::span<const ToolCommand> ToolCommands() { return Registry(); }
+std::span<const ToolCommand> ToolCommands() { return kCommands; }
 
 }  // namespace type7402::datatool

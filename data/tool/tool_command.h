@@ -6,7 +6,6 @@
 namespace type7402::datatool {
 
 // One sub-command of the description-file compiler, e.g. "menu SRC OUT".
-// A module registers its command with a namespace-scope ToolCommandRegistrar.
 struct ToolCommand {
   std::string_view name;
   std::string_view usage;  // the arguments, for the usage text
@@ -14,12 +13,7 @@ struct ToolCommand {
   int (*run)(std::span<const std::string_view> arguments) = nullptr;
 };
 
-class ToolCommandRegistrar {
- public:
-  explicit ToolCommandRegistrar(const ToolCommand& command);
-};
-
-// Every registered command, in registration order.
+// Every command of the tool, in the order the usage lists them.
 std::span<const ToolCommand> ToolCommands();
 
 // Exit statuses of the tool.

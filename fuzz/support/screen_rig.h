@@ -33,17 +33,16 @@ struct ScreenSettings {
 };
 
 // A captured screen, keyboard, mouse and virtual clock installed as the
-// platform, the screen globals and command line as a fresh start has them,
-// and the input object made over them. Each cell of the screen starts
+// platform, a text screen as a fresh start has it, and the input object
+// made over them. Each cell of the screen starts
 // different, so that a cell not given back shows.
 class ScreenRig {
  public:
   explicit ScreenRig(const ScreenSettings& settings) {
-    monoMode = settings.mono;
-    instantWindows = settings.instant;
-    backdropAttr = settings.mono ? kMonoBackdropAttr : kColorBackdropAttr;
-    ClearSavedAreas();
-    InitMenuColors();
+    screen.monoMode = settings.mono;
+    screen.instantWindows = settings.instant;
+    screen.backdropAttr = settings.mono ? kMonoBackdropAttr : kColorBackdropAttr;
+    InitMenuColors(screen);
     if (settings.noMouse) Platform().mouse = nullptr;
     input.emplace();
     for (int i = 0; i < kScreenColumns * kScreenRows; ++i) {
@@ -51,10 +50,7 @@ class ScreenRig {
           Cell{static_cast<std::uint8_t>('!' + i % 90), static_cast<std::uint8_t>(i % 0x7F + 1)};
     }
   }
-  ~ScreenRig() {
-    input.reset();
-    ClearSavedAreas();
-  }
+  ~ScreenRig() { input.reset(); }
   ScreenRig(const ScreenRig&) = delete;
   ScreenRig& operator=(const ScreenRig&) = delete;
 
@@ -65,6 +61,7 @@ class ScreenRig {
   ScopedPlatform platform{Services{nullptr, &clock, &keyboard, &mouse, &video, nullptr}};
   InputScript script{clock, keyboard, mouse};
   std::optional<InputModule> input;
+  Screen screen;
 };
 
 }  // namespace type7402

@@ -26,7 +26,7 @@ constexpr std::array<std::array<std::uint16_t, 3>, 4> kExtraStates = {{
 template <std::size_t N>
 void ScrollIn(std::array<std::uint8_t, N>& line, std::uint8_t code) {
   std::shift_left(line.begin(), line.end(), 1);
-  line.back() = PhoneCharTable[code];
+  line.back() = kPhoneCharTable[code];
 }
 
 }  // namespace
@@ -65,23 +65,20 @@ void DisplayEmulator::InterpretByte(std::uint8_t byte) {
     ApplyEscape(escape, byte);
   } else if (byte <= 15) {
     ScrollIn(line1, byte);
-  } else if (byte <= 47) {
+  } else if ((byte >= 16 && byte <= 47) || (byte >= 80 && byte <= 95)) {
     ScrollIn(line2, byte);
   } else if (byte <= 63) {
     ApplyControl(byte);
-  } else if (byte <= 79) {
-    // No meaning.
-  } else if (byte <= 95) {
-    ScrollIn(line2, byte);
-  } else if (byte <= 159) {
+  } else if (byte >= 96 && byte <= 159) {
     pendingEscape = byte;
   }
+  // 64..79 and the codes above 159 have no meaning.
 }
 
 void DisplayEmulator::ApplyEscape(std::uint8_t escape, std::uint8_t operand) {
   if (escape <= 105) {
     // 96 writes position 32 (the last), 105 position 23.
-    if (operand <= 47) line2[kLine2Length - 1 - (escape - 96)] = PhoneCharTable[operand];
+    if (operand <= 47) line2[kLine2Length - 1 - (escape - 96)] = kPhoneCharTable[operand];
   } else if (escape >= 112 && escape <= 123) {
     if (operand <= 2) {
       indicatorJustSet = 1;

@@ -9,7 +9,7 @@ namespace type7402 {
 // stands for. Codes 0..15 are the digit space (a telephone number, one code
 // per digit: "0" is 10, 0 is a blank); 16..47 and 80..95 the text space (16 is
 // the blank). Codes 48..79 have no character and show as blanks.
-inline constexpr std::array<std::uint8_t, 96> PhoneCharTable = {
+inline constexpr std::array<std::uint8_t, 96> kPhoneCharTable = {
     // 0..15
     ' ', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '*', '#', '-', 'E', 'F',
     // 16..31

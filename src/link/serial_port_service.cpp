@@ -4,8 +4,6 @@
 
 namespace type7402 {
 
-std::array<const std::uint16_t*, kDriverPorts> portTable{};
-
 namespace {
 
 // The telephone's line: 600 baud, no parity, 8 data bits, no CTS wait.
@@ -17,24 +15,25 @@ constexpr std::uint8_t kCtsOff = 0;
 constexpr std::uint8_t kDefaultIrq = 0;
 constexpr std::uint16_t kDefaultIoAddress = 0;
 
-// Closes `port` and forgets it in the port table when the driver agrees.
-void CloseDriverPort(SerialDriver& driver, std::uint16_t port) {
+// Closes `port` and forgets it in the port table (if any) when the driver
+// agrees.
+void CloseDriverPort(SerialDriver& driver, std::uint16_t port, PortTable* table) {
   const auto number = static_cast<std::uint8_t>(port);
-  if (driver.DriverClose(number) == kDriverDone && number >= 1 && number <= kDriverPorts) {
-    portTable[number - 1] = nullptr;
-  }
+  if (driver.DriverClose(number) == kDriverDone && table != nullptr) table->Record(number, nullptr);
 }
 
 }  // namespace
 
-void ClearPortTable() { portTable.fill(nullptr); }
+void PortTable::Record(std::uint16_t number, const std::uint16_t* statusWord) {
+  if (number >= 1 && number <= kDriverPorts) entries[number - 1] = statusWord;
+}
 
-void PortTableExit() {
+void PortTable::CloseAll() {
   SerialDriver* driver = Platform().serial;
   if (driver == nullptr) return;
   for (std::uint8_t number = 1; number <= kDriverPorts; ++number) {
-    if (portTable[number - 1] != nullptr && driver->DriverClose(number) == kDriverDone) {
-      portTable[number - 1] = nullptr;
+    if (entries[number - 1] != nullptr && driver->DriverClose(number) == kDriverDone) {
+      entries[number - 1] = nullptr;
     }
   }
 }
@@ -44,7 +43,7 @@ bool SerialPortService::OpenPort(std::uint8_t portNumber) {
   if (portNumber != 1 && portNumber != 2) return false;
   SerialDriver* driver = Platform().serial;
   if (driver == nullptr) return false;
-  CloseDriverPort(*driver, port);
+  CloseDriverPort(*driver, port, portTable);
   portOpen = false;
   port = portNumber;
   portBuffers.fill(0);
@@ -54,10 +53,9 @@ bool SerialPortService::OpenPort(std::uint8_t portNumber) {
     port = 0;
     return false;
   }
-  const std::uint16_t* statusWord = nullptr;
-  if (driver->DriverPortInfo(portNumber, &statusWord) == kDriverDone) {
-    portTable[portNumber - 1] = statusWord;
-  }
+  statusWord = nullptr;
+  if (driver->DriverPortInfo(portNumber, &statusWord) != kDriverDone) statusWord = nullptr;
+  if (statusWord != nullptr && portTable != nullptr) portTable->Record(portNumber, statusWord);
   driver->DriverSetParam(portNumber, kParamSpeed, kSpeed600);
   driver->DriverSetParam(portNumber, kParamParity, kNoParity);
   driver->DriverSetParam(portNumber, kParamDataBits, kEightDataBits);
@@ -68,7 +66,7 @@ bool SerialPortService::OpenPort(std::uint8_t portNumber) {
 
 void SerialPortService::ClosePort() {
   SerialDriver* driver = Platform().serial;
-  if (driver != nullptr) CloseDriverPort(*driver, port);
+  if (driver != nullptr) CloseDriverPort(*driver, port, portTable);
   portOpen = false;
 }
 

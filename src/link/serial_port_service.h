@@ -17,14 +17,16 @@ inline constexpr std::size_t kDriverPorts = 4;
 
 // The ports the program has open, for the exit step: entry p - 1 holds the
 // status-word reference DriverPortInfo gave when port p was opened, null
-// while it is closed. Only null or not matters.
-extern std::array<const std::uint16_t*, kDriverPorts> portTable;
+// while it is closed. Only null or not matters. Empty when made.
+struct PortTable {
+  // Exit step: DriverClose of every port whose entry is set. Runs however
+  // the program ends, after the application object is gone.
+  void CloseAll();
+  // Port `number` (1..kDriverPorts) opened with `statusWord`, or closed.
+  void Record(std::uint16_t number, const std::uint16_t* statusWord);
 
-// Start-up: no port open.
-void ClearPortTable();
-// Exit step: DriverClose of every port whose entry is set. Runs however the
-// program ends, after the application object is gone.
-void PortTableExit();
+  std::array<const std::uint16_t*, kDriverPorts> entries{};
+};
 
 // The innermost piece of the phone link: one open port with the telephone's
 // line settings (600 baud, 8 data bits, no parity, no handshake), single
@@ -45,8 +47,12 @@ class SerialPortService {
   const PortOpenFailure& OpenFailure() const { return openFailure; }
   // True from a successful OpenPort until the port is closed.
   bool PortOpen() const { return portOpen; }
+  // The driver's status word of the open port; null while none is open.
+  const std::uint16_t* StatusWord() const { return portOpen ? statusWord : nullptr; }
   // Null removes the listener.
   void SetListener(LinkListener* newListener) { listener = newListener; }
+  // The table the ports opened and closed here are recorded in; null: none.
+  void SetPortTable(PortTable* table) { portTable = table; }
   // A byte the driver refuses is lost.
   void SendByte(std::uint8_t byte);
   // True and the oldest received byte, or false at once.
@@ -64,6 +70,8 @@ class SerialPortService {
   bool portOpen = false;
   PortOpenFailure openFailure;
   LinkListener* listener = nullptr;
+  PortTable* portTable = nullptr;
+  const std::uint16_t* statusWord = nullptr;
 };
 
 }  // namespace type7402

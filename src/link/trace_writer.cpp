@@ -34,9 +34,9 @@ std::string FrameEvent(const LinkEvent& event) {
 
 }  // namespace
 
-TraceWriter::TraceWriter(TraceSink& sink, std::function<std::uint64_t()> elapsedMs,
-                         std::string device)
-    : sink(sink), elapsedMs(std::move(elapsedMs)), device(std::move(device)) {}
+TraceWriter::TraceWriter(TraceSink& givenSink, std::function<std::uint64_t()> givenElapsedMs,
+                         std::string givenDevice)
+    : sink(givenSink), elapsedMs(std::move(givenElapsedMs)), device(std::move(givenDevice)) {}
 
 void TraceWriter::AddByte(char dir, std::uint8_t byte) {
   if (pending.empty() || pending.back().dir != dir || !pending.back().event.empty() ||

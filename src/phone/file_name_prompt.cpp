@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/key_code.h"
+#include "platform/national_upcase.h"
 #include "platform/services.h"
 #include "ui/dialog_set.h"
 #include "ui/hot_zone.h"
@@ -49,9 +50,82 @@ void DrawBox(bool save, FileNameKind kind, const std::string& name) {
   WriteLine(11, "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
 }
 
-std::uint8_t RaiseLetter(std::uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-}
+// The name line of the prompt and its keys: Backspace erases before the
+// cursor, Delete under it, Ctrl-X empties the line, and a typed character
+// inserts or overwrites as the keyboard's insert state says.
+class NameLine {
+ public:
+  NameLine(std::string& edited, InputDevice& pointer) : name(edited), input(pointer) {}
+
+  std::size_t Cursor() const { return p; }
+
+  void ExtendedKey(std::uint8_t scan) {
+    switch (scan) {
+      case kScanHome:
+        p = 0;
+        break;
+      case kScanEnd:
+        p = name.size();
+        break;
+      case kScanLeft:
+        if (p > 0) --p;
+        break;
+      case kScanRight:
+        if (p < name.size()) ++p;
+        break;
+      case kScanDelete:
+        if (p < name.size()) Redraw([this] { name.erase(p, 1); });
+        break;
+      default:
+        break;
+    }
+  }
+
+  void CharacterKey(std::uint8_t character) {
+    if (character == kCharBackspace) {
+      if (p > 0) Redraw([this] { name.erase(--p, 1); });
+    } else if (character == kCharCtrlX) {
+      Redraw([this] {
+        name.clear();
+        p = 0;
+      });
+    } else if (character >= kFirstNameChar && character <= kLastNameChar && p < kFileNameLimit) {
+      Type(static_cast<char>(AsciiUpCase(character)));
+    }
+  }
+
+ private:
+  // The pointer is hidden while the line changes under it.
+  template <typename Change>
+  void Redraw(Change change) {
+    input.HidePointer();
+    change();
+    DrawName(name);
+    input.ShowPointer();
+  }
+
+  void Type(char typed) {
+    input.HidePointer();
+    if (Platform().keyboard->InsertActive()) {
+      name.insert(p, 1, typed);
+      if (name.size() > kFileNameLimit) name.pop_back();
+      DrawName(name);
+    } else {
+      if (p < name.size()) {
+        name[p] = typed;
+      } else {
+        name.push_back(typed);
+      }
+      Platform().video->WriteChar(static_cast<std::uint8_t>(typed));
+    }
+    input.ShowPointer();
+    ++p;
+  }
+
+  std::string& name;
+  InputDevice& input;
+  std::size_t p = 0;
+};
 
 }  // namespace
 
@@ -61,86 +135,27 @@ FileNameAnswer AskFileName(DialogSet& dialogs, FileNameSlots& slots, bool save, 
     return {true, slots.names[0]};
   }
   std::string& name = slots.names[static_cast<std::size_t>(kind)];
-  InputDevice& input = Input();
+  InputDevice& input = dialogs.input;
   VideoMemory& video = *Platform().video;
 
   ZoneList zones;
   dialogs.AddFileNameZones(zones, true);
   dialogs.OpenFileNameBox();
   DrawBox(save, kind, name);
-  std::size_t p = 0;
+  NameLine line(name, input);
   input.ShowPointer();
 
   bool accepted = false;
   for (;;) {
-    video.GotoXY(static_cast<int>(p) + 1, kNameLine);
-    std::uint8_t character = 0;
-    std::uint8_t scan = 0;
-    if (!input.ReadInput(zones, character, scan)) {
-      input.Idle();
-      continue;
-    }
-    if (character == 0) {
-      switch (scan) {
-        case kScanHome:
-          p = 0;
-          break;
-        case kScanEnd:
-          p = name.size();
-          break;
-        case kScanLeft:
-          if (p > 0) --p;
-          break;
-        case kScanRight:
-          if (p < name.size()) ++p;
-          break;
-        case kScanDelete:
-          if (p < name.size()) {
-            input.HidePointer();
-            name.erase(p, 1);
-            DrawName(name);
-            input.ShowPointer();
-          }
-          break;
-        default:
-          break;
-      }
-      continue;
-    }
-    if (character == kCharEnter || character == kCharEsc) {
-      accepted = character == kCharEnter;
+    video.GotoXY(static_cast<int>(line.Cursor()) + 1, kNameLine);
+    const KeyCode key = input.WaitInput(zones);
+    if (key.character == 0) {
+      line.ExtendedKey(key.scan);
+    } else if (key.character == kCharEnter || key.character == kCharEsc) {
+      accepted = key.character == kCharEnter;
       break;
-    }
-    if (character == kCharBackspace) {
-      if (p > 0) {
-        input.HidePointer();
-        name.erase(--p, 1);
-        DrawName(name);
-        input.ShowPointer();
-      }
-    } else if (character == kCharCtrlX) {
-      input.HidePointer();
-      name.clear();
-      p = 0;
-      DrawName(name);
-      input.ShowPointer();
-    } else if (character >= kFirstNameChar && character <= kLastNameChar && p < kFileNameLimit) {
-      const char typed = static_cast<char>(RaiseLetter(character));
-      input.HidePointer();
-      if (Platform().keyboard->InsertActive()) {
-        name.insert(p, 1, typed);
-        if (name.size() > kFileNameLimit) name.pop_back();
-        DrawName(name);
-      } else {
-        if (p < name.size()) {
-          name[p] = typed;
-        } else {
-          name.push_back(typed);
-        }
-        video.WriteChar(static_cast<std::uint8_t>(typed));
-      }
-      input.ShowPointer();
-      ++p;
+    } else {
+      line.CharacterKey(key.character);
     }
   }
 

@@ -43,14 +43,14 @@ using CountryScratch = std::array<std::uint8_t, kCountryDataSize>;
 // by frame through the hook the transfers call.
 class AreaProgress {
  public:
-  AreaProgress(OperationObserver& observer, OperationArea area, std::uint16_t frames,
+  AreaProgress(OperationObserver& givenObserver, OperationArea area, std::uint16_t expectedFrames,
                std::uint32_t lineBytes)
-      : observer(observer), toGo(lineBytes) {
-    observer.AreaStarted(area, frames, lineBytes);
+      : observer(givenObserver), toGo(lineBytes) {
+    observer.AreaStarted(area, expectedFrames, lineBytes);
   }
-  AreaProgress(OperationObserver& observer, OperationArea area, ReadLimit limit)
-      : AreaProgress(observer, area, limit.frames, limit.lineData + kFrameOverhead * limit.frames) {
-  }
+  AreaProgress(OperationObserver& givenObserver, OperationArea area, ReadLimit limit)
+      : AreaProgress(givenObserver, area, limit.frames,
+                     limit.lineData + kFrameOverhead * limit.frames) {}
   AreaProgress(const AreaProgress&) = delete;
   AreaProgress& operator=(const AreaProgress&) = delete;
 

@@ -14,7 +14,8 @@ namespace type7402 {
 // line follows the frames under the caption `verb` and the area's name.
 class ProgressBox : public OperationObserver {
  public:
-  ProgressBox(StatusLine& status, std::string_view verb) : status(status), verb(verb) {}
+  ProgressBox(StatusLine& givenStatus, std::string_view givenVerb)
+      : status(givenStatus), verb(givenVerb) {}
 
   void AreaStarted(OperationArea area, std::uint16_t framesExpected,
                    std::uint32_t lineBytes) override;

@@ -5,7 +5,8 @@
 
 namespace type7402 {
 
-ServiceApp::ServiceApp(const Settings& runSettings) : settings(runSettings) {
+ServiceApp::ServiceApp(const Settings& runSettings, Screen& drawOn, InputDevice& readFrom)
+    : settings(runSettings), screen(drawOn), input(readFrom) {
   link.SetDelayFactor(settings.delayFactor);
   input.SetIdleHook([this] { link.ServiceDisplay(); });
   MarkUnmodified(kProgramAreas);
@@ -28,7 +29,7 @@ bool ServiceApp::OpenChosenPort(std::uint8_t port) {
 PortState ServiceApp::CurrentPortState() const {
   if (chosenPort == 0) return PortState::kNone;
   if (!link.PortOpen() || link.port != chosenPort) return PortState::kClosed;
-  const std::uint16_t* statusWord = portTable[chosenPort - 1];
+  const std::uint16_t* statusWord = link.StatusWord();
   const bool lost = statusWord != nullptr && (*statusWord & kDriverStatusDeviceLost) != 0;
   return lost ? PortState::kLost : PortState::kOpen;
 }
@@ -75,7 +76,7 @@ bool AskYesNo(ServiceApp& app, OpenBox open, CloseBox close) {
   ZoneList zones;
   app.dialogs.AddYesNoZones(zones, true);
   open();
-  InputDevice& input = Input();
+  InputDevice& input = app.input;
   input.ShowPointer();
   const std::uint8_t answer = AskChoice(app.menu,
                                         "\x1B"

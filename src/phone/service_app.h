@@ -28,20 +28,14 @@ namespace type7402 {
 // image.
 class ServiceApp {
  public:
-  // Takes the run's settings and installs the input object's idle hook:
-  // every wait for a key services the telephone's display.
-  explicit ServiceApp(const Settings& runSettings = Settings{});
+  // Takes the run's settings, the screen to draw on and the input to read,
+  // and installs the input object's idle hook: every wait for a key
+  // services the telephone's display.
+  ServiceApp(const Settings& runSettings, Screen& drawOn, InputDevice& readFrom);
   // Closes the port first, then removes the hook, before the layers go.
   ~ServiceApp();
   ServiceApp(const ServiceApp&) = delete;
   ServiceApp& operator=(const ServiceApp&) = delete;
-
-  // The interactive part of the run: description files, port, configuration,
-  // then menu choices until the technician quits. False when the menu or
-  // edit-field file cannot be used; startFailure then says why.
-  bool MainLoop();
-  // The port choice box; opens the chosen port.
-  void SelectComPort();
 
   // The memory areas for binding the edit fields.
   FieldAreas Areas();
@@ -91,16 +85,17 @@ class ServiceApp {
   bool Confirm(std::string_view firstLine);
 
   const Settings settings;
+  Screen& screen;
+  InputDevice& input;
   PhoneLink link;
   MemoryImage memory;
-  MenuController menu{settings.hideEnabled};
+  MenuController menu{screen, input, settings.hideEnabled};
   EditorController editor{menu};
   // Why the start failed, one line without the program's name; empty
   // while it has not.
   std::string startFailure;
-  DialogSet& dialogs = Dialogs();
+  DialogSet dialogs{screen, input};
   FileNameSlots fileNames;
-  InputDevice& input = Input();
   StatusLine status;
   // Memory as last saved, loaded, read or programmed, area by area.
   struct AreaCopies {

@@ -15,7 +15,7 @@ constexpr std::size_t kRawLineLimit = kShortNumberLineLimit * 4;
 
 }  // namespace
 
-ShortNumberFileReader::ShortNumberFileReader(DosInputFile& file) : file(file) {}
+ShortNumberFileReader::ShortNumberFileReader(DosInputFile& givenFile) : file(givenFile) {}
 
 ShortNumberFileReader::Result ShortNumberFileReader::ReadLine(std::string& line) {
   line.clear();

@@ -47,7 +47,7 @@ std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 // The first code in first..last that stands for `c`.
 bool FindCode(std::uint8_t c, std::uint8_t first, std::uint8_t last, std::uint8_t& code) {
   for (unsigned i = first; i <= last; ++i) {
-    if (PhoneCharTable[i] == c) {
+    if (kPhoneCharTable[i] == c) {
       code = static_cast<std::uint8_t>(i);
       return true;
     }
@@ -70,7 +70,7 @@ std::uint8_t NameCode(char c) {
 char NameChar(std::uint8_t code) {
   const bool text = (code >= kTextFirst && code <= kTextLast) ||
                     (code >= kSecondTextFirst && code <= kSecondTextLast);
-  return text ? static_cast<char>(PhoneCharTable[code]) : 'x';
+  return text ? static_cast<char>(kPhoneCharTable[code]) : 'x';
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ MessageCode DecodeShortNumbers(std::span<const std::uint8_t> received, std::size
       const std::uint8_t packed = record[4 + i / 2];
       const std::uint8_t code = i % 2 == 0 ? packed >> 4 : packed & 0x0F;
       line[kNumberColumn + kShortNumberDigits - digits + i] =
-          static_cast<char>(PhoneCharTable[code]);
+          static_cast<char>(kPhoneCharTable[code]);
     }
     const auto name = record.subspan(size - kShortNumberNameLength, kShortNumberNameLength);
     for (std::size_t j = 0; j < kShortNumberNameLength; ++j)

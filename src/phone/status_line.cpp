@@ -117,7 +117,7 @@ void StatusLine::FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo) {
 
 void StatusLine::Finish(std::string outcome) {
   progress.reset();
-  outcome_ = std::move(outcome);
+  lastOutcome = std::move(outcome);
   ++generation;
 }
 
@@ -129,7 +129,7 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey,
   } else if (!menuKey.empty()) {
     activity = "Key: " + std::string(menuKey);
   } else {
-    activity = outcome_;
+    activity = lastOutcome;
   }
   const std::size_t tail = modified ? kGap.size() + kModified.size() : 0;
   // The device gives way first when the rest would not fit.

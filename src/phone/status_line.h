@@ -53,14 +53,14 @@ class StatusLine {
   // The operation is over; `outcome` is what the line shows from now on.
   void Finish(std::string outcome);
   void SetOutcome(std::string outcome) {
-    outcome_ = std::move(outcome);
+    lastOutcome = std::move(outcome);
     ++generation;
   }
   // Moves on with every change of what the line shows.
   std::uint64_t Generation() const { return generation; }
 
   const std::optional<OperationProgress>& Progress() const { return progress; }
-  const std::string& Outcome() const { return outcome_; }
+  const std::string& Outcome() const { return lastOutcome; }
 
   // `menuKey`: the highlighted pull-down item's key while a pull-down is
   // open, shown in place of the outcome.
@@ -68,7 +68,7 @@ class StatusLine {
 
  private:
   std::optional<OperationProgress> progress;
-  std::string outcome_;
+  std::string lastOutcome;
   std::uint64_t generation = 0;
 };
 

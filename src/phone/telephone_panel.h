@@ -27,7 +27,7 @@ std::string PanelTitle(const PortStatus& port, const std::optional<OperationProg
 // the title, composed from the application's state whenever a frame is due.
 class TelephonePanel final : public PanelSource {
  public:
-  explicit TelephonePanel(ServiceApp& app) : app(app) {}
+  explicit TelephonePanel(ServiceApp& givenApp) : app(givenApp) {}
   std::uint64_t Generation() override;
   void Compose(PanelPicture& picture, int rows) override;
 

@@ -26,7 +26,7 @@ class Clock {
   // wake at tick boundaries. Nests.
   class TickWait {
    public:
-    explicit TickWait(Clock& clock) : clock(clock) { ++clock.tickWaits; }
+    explicit TickWait(Clock& givenClock) : clock(givenClock) { ++clock.tickWaits; }
     ~TickWait() { --clock.tickWaits; }
     TickWait(const TickWait&) = delete;
     TickWait& operator=(const TickWait&) = delete;

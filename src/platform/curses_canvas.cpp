@@ -85,10 +85,10 @@ std::string Parameterised(const std::string& pattern, int first, int second = 0)
 
 }  // namespace
 
-CursesCanvas::CursesCanvas(ColourMode colours, bool utf8, TitleSequences title)
-    : colours(colours),
-      utf8(utf8),
-      title(std::move(title)),
+CursesCanvas::CursesCanvas(ColourMode givenColours, bool givenUtf8, TitleSequences givenTitle)
+    : colours(givenColours),
+      utf8(givenUtf8),
+      title(std::move(givenTitle)),
       saveCursor(Capability("sc")),
       restoreCursor(Capability("rc")),
       cursorAddress(Capability("cup")),

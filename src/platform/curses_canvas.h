@@ -21,7 +21,7 @@ class CursesCanvas final : public TerminalCanvas {
     std::string end;
   };
 
-  CursesCanvas(ColourMode colours, bool utf8, TitleSequences title = {});
+  CursesCanvas(ColourMode givenColours, bool givenUtf8, TitleSequences givenTitle = {});
 
   bool TakeFullRedraw() override;
   int Columns() const override;

@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/error_text.h"
+#include "platform/national_upcase.h"
 
 namespace type7402 {
 namespace {
@@ -23,33 +24,21 @@ namespace {
 // Upper case for matching names: ASCII letters and the code page 437 letters
 // that have both cases. Unlike the national upper case this folds nothing
 // onto a different letter, so "æ.txt" and "Ä.TXT" stay different files.
-std::uint8_t FoldCase(std::uint8_t c) {
-  if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 'A');
-  switch (c) {
-    case 129:
-      return 154;  // ü Ü
-    case 130:
-      return 144;  // é É
-    case 132:
-      return 142;  // ä Ä
-    case 134:
-      return 143;  // å Å
-    case 135:
-      return 128;  // ç Ç
-    case 145:
-      return 146;  // æ Æ
-    case 148:
-      return 153;  // ö Ö
-    case 164:
-      return 165;  // ñ Ñ
-    default:
-      return c;
-  }
-}
+constexpr CaseFold kNameFolds[] = {
+    {129, 154},  // ü Ü
+    {130, 144},  // é É
+    {132, 142},  // ä Ä
+    {134, 143},  // å Å
+    {135, 128},  // ç Ç
+    {145, 146},  // æ Æ
+    {148, 153},  // ö Ö
+    {164, 165},  // ñ Ñ
+};
 
 bool SameFolded(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldCase(static_cast<std::uint8_t>(x)) == FoldCase(static_cast<std::uint8_t>(y));
+           return FoldCase(kNameFolds, static_cast<std::uint8_t>(x)) ==
+                  FoldCase(kNameFolds, static_cast<std::uint8_t>(y));
          });
 }
 
@@ -337,6 +326,28 @@ bool DosOutputFile::Fail(int reason) {
   return false;
 }
 
+bool DosOutputFile::CreateTemporary(const struct ::stat* existing) {
+  RemoveStaleTemporaries(targetPath);
+  std::string temp = TemporaryPattern(targetPath);
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  tempPath = name.data();
+  if (existing == nullptr) {
+    fchmod(fd, CreationMode());
+    return true;
+  }
+  // The new file takes the old one's mode and, where allowed, its owner.
+  fchmod(fd, existing->st_mode & 07777);
+  if (existing->st_uid != geteuid() || existing->st_gid != getegid()) {
+    // Allowed only to a privileged user or for a group we belong to.
+    [[maybe_unused]] const int ignored = fchown(fd, existing->st_uid, existing->st_gid);
+    fchmod(fd, existing->st_mode & 07777);
+  }
+  return true;
+}
+
 bool DosOutputFile::Create(std::string_view dosName) {
   Abandon();
   error = 0;
@@ -364,25 +375,7 @@ bool DosOutputFile::Create(std::string_view dosName) {
   if (exists && access(targetPath.c_str(), W_OK) != 0) return Fail(errno);
 
   if (!dangling) {
-    RemoveStaleTemporaries(targetPath);
-    std::string temp = TemporaryPattern(targetPath);
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) {
-      tempPath = name.data();
-      if (exists) {
-        fchmod(fd, st.st_mode & 07777);
-        if (st.st_uid != geteuid() || st.st_gid != getegid()) {
-          // Allowed only to a privileged user or for a group we belong to.
-          [[maybe_unused]] const int ignored = fchown(fd, st.st_uid, st.st_gid);
-          fchmod(fd, st.st_mode & 07777);
-        }
-      } else {
-        fchmod(fd, CreationMode());
-      }
-      return true;
-    }
+    if (CreateTemporary(exists ? &st : nullptr)) return true;
     if (!exists) return Fail(errno);
   }
 

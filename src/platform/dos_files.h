@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace type7402 {
 
 // File names as the technician types them: code page 437 bytes, "\" or "/"
@@ -94,6 +96,10 @@ class DosOutputFile {
 
  private:
   bool Fail(int reason);
+  // A temporary file beside the target, with the mode (and, where allowed,
+  // the owner) of the existing target, or the creation mode when `existing`
+  // is null. False when the directory takes none.
+  bool CreateTemporary(const struct ::stat* existing);
 
   int error = 0;
   int fd = -1;

@@ -57,7 +57,7 @@ class KeyDecoder {
 
   // `utf8Input`: bytes above 127 are UTF-8 text (printable characters become
   // their code page 437 byte); otherwise they are Latin-1 or a meta key.
-  explicit KeyDecoder(bool utf8Input = true) : utf8Input(utf8Input) {}
+  explicit KeyDecoder(bool givenUtf8Input = true) : utf8Input(givenUtf8Input) {}
 
   // Decodes the bytes of one read. A pending sequence that has timed out by
   // `nowMs` is finished first, so the result does not depend on whether

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/national_upcase.h"
+
 namespace type7402 {
 
 namespace {
@@ -14,24 +16,22 @@ constexpr std::uint8_t kAltZeroScan = kScanAlt1 + 9;
 constexpr std::uint8_t kF1Scan = kScanF1;
 constexpr int kFunctionKeys = 10;
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool StartsWithAlt(std::string_view name) {
-  return name.size() == 5 && Upper(name[0]) == 'A' && Upper(name[1]) == 'L' &&
-         Upper(name[2]) == 'T' && name[3] == '-';
+  return name.size() == 5 && AsciiUpCase(name[0]) == 'A' && AsciiUpCase(name[1]) == 'L' &&
+         AsciiUpCase(name[2]) == 'T' && name[3] == '-';
 }
 
 }  // namespace
 
 std::optional<KeyCode> ParseKeyName(std::string_view name) {
   if (StartsWithAlt(name)) {
-    const char c = Upper(name[4]);
+    const char c = AsciiUpCase(name[4]);
     if (c >= 'A' && c <= 'Z') return KeyCode{0, kLetterScan[static_cast<std::size_t>(c - 'A')]};
     if (c == '0') return KeyCode{0, kAltZeroScan};
     if (c >= '1' && c <= '9') return KeyCode{0, static_cast<std::uint8_t>(kAltOneScan + c - '1')};
     return std::nullopt;
   }
-  if (name.size() >= 2 && name.size() <= 3 && Upper(name[0]) == 'F') {
+  if (name.size() >= 2 && name.size() <= 3 && AsciiUpCase(name[0]) == 'F') {
     int number = 0;
     for (const char c : name.substr(1)) {
       if (c < '0' || c > '9') return std::nullopt;

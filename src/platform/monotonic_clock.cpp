@@ -23,19 +23,24 @@ constexpr std::uint64_t kNsPerMs = 1'000'000;
 // days of uptime.
 __extension__ typedef unsigned __int128 WideUnsigned;
 
+}  // namespace
+
 struct PollSet {
   std::vector<pollfd> fds;
   std::vector<WaitSource*> sources;  // sources[i] owns fds[i]
 };
 
-// The set of one wait. Waits reuse one set so that waiting allocates
-// nothing; a wait begun from inside a source's handler gets its own.
+namespace {
+
+// The set of one wait: the clock's reused set, or one of its own for a wait
+// begun from inside a source's handler.
 class WaitSet {
  public:
   // `readInterest` is false during delays: then only queued output is
   // serviced, so a source that leaves its input unread cannot turn the
   // delay into a spin.
-  explicit WaitSet(bool readInterest) : set(busy ? own : shared) {
+  WaitSet(bool readInterest, PollSet& shared, bool& sharedBusy)
+      : set(sharedBusy ? own : shared), busy(sharedBusy) {
     claimed = !busy;
     busy = true;
     set.fds.clear();
@@ -60,10 +65,9 @@ class WaitSet {
   PollSet& Get() { return set; }
 
  private:
-  static inline PollSet shared;
-  static inline bool busy = false;
   PollSet own;
   PollSet& set;
+  bool& busy;
   bool claimed = false;
 };
 
@@ -115,6 +119,10 @@ std::uint64_t MonotonicClock::TickStartNs(std::uint64_t tick) {
   return static_cast<std::uint64_t>((scaled + kTimerInputHz - 1) / kTimerInputHz);
 }
 
+MonotonicClock::MonotonicClock() : reusedSet(std::make_unique<PollSet>()) {}
+
+MonotonicClock::~MonotonicClock() = default;
+
 std::uint16_t MonotonicClock::Ticks() { return static_cast<std::uint16_t>(TicksAt(NowNs())); }
 
 void MonotonicClock::DelayMs(std::uint32_t pauseMs) {
@@ -123,7 +131,7 @@ void MonotonicClock::DelayMs(std::uint32_t pauseMs) {
   // Keep the serial transmit queues draining while the program pauses, as
   // the interrupt-driven driver did.
   while (NowNs() < deadline) {
-    WaitSet set(false);
+    WaitSet set(false, *reusedSet, reusedBusy);
     PollUntil(set.Get(), deadline);
   }
 }
@@ -139,7 +147,7 @@ void MonotonicClock::IdleWait() {
       deadline = deadline ? std::min(*deadline, due) : due;
     }
   }
-  WaitSet set(true);
+  WaitSet set(true, *reusedSet, reusedBusy);
   PollUntil(set.Get(), deadline);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/clock.h"
 
 namespace type7402 {
+
+struct PollSet;
 
 // The real clock: the PC timer tick derived from CLOCK_MONOTONIC, delays that
 // really sleep, and an idle wait that blocks in poll() on every registered
@@ -12,6 +15,11 @@ namespace type7402 {
 // tick wait runs) the tick changes.
 class MonotonicClock final : public Clock {
  public:
+  MonotonicClock();
+  ~MonotonicClock() override;
+  MonotonicClock(const MonotonicClock&) = delete;
+  MonotonicClock& operator=(const MonotonicClock&) = delete;
+
   std::uint16_t Ticks() override;
   void DelayMs(std::uint32_t pauseMs) override;
   void IdleWait() override;
@@ -21,6 +29,12 @@ class MonotonicClock final : public Clock {
   // The monotonic time at which tick `tick` begins (rounded up).
   static std::uint64_t TickStartNs(std::uint64_t tick);
   static std::uint64_t NowNs();
+
+ private:
+  // The poll set every wait reuses, so that waiting allocates nothing; a
+  // wait begun while it is in use gets its own.
+  std::unique_ptr<PollSet> reusedSet;
+  bool reusedBusy = false;
 };
 
 }  // namespace type7402

@@ -16,27 +16,23 @@ constexpr std::uint8_t kCapitalUUmlaut = 154;
 constexpr std::uint8_t kSmallOSlash = 155;    // code page 865
 constexpr std::uint8_t kCapitalOSlash = 157;  // code page 865
 
+// The Nordic letters of code pages 437 and 865 onto Ä, Å, Ö and Ü.
+constexpr CaseFold kNationalFolds[] = {
+    {kSmallUUmlaut, kCapitalUUmlaut}, {kSmallARing, kCapitalARing},
+    {kSmallAUmlaut, kCapitalAUmlaut}, {kSmallAe, kCapitalAUmlaut},
+    {kCapitalAe, kCapitalAUmlaut},    {kSmallOUmlaut, kCapitalOUmlaut},
+    {kSmallOSlash, kCapitalOUmlaut},  {kCapitalOSlash, kCapitalOUmlaut},
+};
+
 }  // namespace
 
-std::uint8_t NationalUpCase(std::uint8_t character) {
-  switch (character) {
-    case kSmallUUmlaut:
-      return kCapitalUUmlaut;
-    case kSmallARing:
-      return kCapitalARing;
-    case kSmallAUmlaut:
-    case kSmallAe:
-    case kCapitalAe:
-      return kCapitalAUmlaut;
-    case kSmallOUmlaut:
-    case kSmallOSlash:
-    case kCapitalOSlash:
-      return kCapitalOUmlaut;
-    default:
-      break;
+std::uint8_t FoldCase(std::span<const CaseFold> folds, std::uint8_t character) {
+  for (const CaseFold& fold : folds) {
+    if (fold.from == character) return fold.to;
   }
-  if (character >= 'a' && character <= 'z') return static_cast<std::uint8_t>(character - 'a' + 'A');
-  return character;
+  return AsciiUpCase(character);
 }
+
+std::uint8_t NationalUpCase(std::uint8_t character) { return FoldCase(kNationalFolds, character); }
 
 }  // namespace type7402

@@ -1,14 +1,10 @@
 #include "platform/panel_picture.h"
 
+#include "platform/services.h"
+
 namespace type7402 {
-namespace {
+void SetPanelSource(PanelSource* source) { PlatformPanelSource() = source; }
 
-PanelSource* panelSource = nullptr;
-
-}  // namespace
-
-void SetPanelSource(PanelSource* source) { panelSource = source; }
-
-PanelSource* CurrentPanelSource() { return panelSource; }
+PanelSource* CurrentPanelSource() { return PlatformPanelSource(); }
 
 }  // namespace type7402

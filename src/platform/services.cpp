@@ -2,9 +2,25 @@
 
 namespace type7402 {
 
-Services& Platform() {
-  static Services services;
-  return services;
+namespace {
+
+struct PlatformRoot {
+  Services services;
+  std::vector<WaitSource*> waitSources;
+  PanelSource* panelSource = nullptr;
+};
+
+PlatformRoot& Root() {
+  static PlatformRoot root;
+  return root;
 }
+
+}  // namespace
+
+Services& Platform() { return Root().services; }
+
+std::vector<WaitSource*>& PlatformWaitSources() { return Root().waitSources; }
+
+PanelSource*& PlatformPanelSource() { return Root().panelSource; }
 
 }  // namespace type7402

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/calendar.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -22,6 +24,16 @@ struct Services {
   Calendar* calendar = nullptr;
 };
 
+// The platform root, the program's one piece of state that is not handed
+// down: the services installed for the run.
 Services& Platform();
+
+class WaitSource;
+// The wait sources registered with the root (see wait_source.h).
+std::vector<WaitSource*>& PlatformWaitSources();
+
+class PanelSource;
+// The panel source installed with the root (see panel_picture.h).
+PanelSource*& PlatformPanelSource();
 
 }  // namespace type7402

@@ -11,10 +11,13 @@ namespace {
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kSignalStatusBase = 128;
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal
+// handler can reach only static storage.
 std::atomic<bool> stopFlag{false};
 std::atomic<int> firstSignal{0};
 std::atomic<StopSignals::Step> atOnceStep{nullptr};
 std::array<struct sigaction, kStopSignals.size()> earlier{};
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 

@@ -19,9 +19,12 @@ constexpr int kMaxCell = 0xFFFF / kCellPixels;
 
 }  // namespace
 
-TerminalInput::TerminalInput(int fd, bool mousePresent, bool utf8Input,
-                             std::function<std::uint64_t()> nowMs)
-    : fd(fd), mousePresent(mousePresent), nowMs(std::move(nowMs)), decoder(utf8Input) {}
+TerminalInput::TerminalInput(int givenFd, bool givenMousePresent, bool utf8Input,
+                             std::function<std::uint64_t()> givenNowMs)
+    : fd(givenFd),
+      mousePresent(givenMousePresent),
+      nowMs(std::move(givenNowMs)),
+      decoder(utf8Input) {}
 
 bool TerminalInput::ReadKey(KeyCode& key) {
   if (!drained) Pump();

@@ -83,40 +83,63 @@ CellStyle StyleFor(std::uint8_t attribute, ColourMode mode) {
   return style;
 }
 
+void TerminalRenderer::ComposePanel(PanelSource* source) {
+  if (source == nullptr) return;
+  const std::uint64_t generation = source->Generation();
+  const bool fits = canvas.Columns() >= kScreenColumns && canvas.Rows() >= kScreenRows;
+  const int rows = fits ? PanelRowsFor(canvas.Rows()) : 0;
+  if (composedGeneration != generation || composedRows != rows) {
+    source->Compose(next, rows);
+    composedGeneration = generation;
+    composedRows = rows;
+  }
+}
+
+bool TerminalRenderer::RingBells(const VideoMemory& video) {
+  const std::uint32_t bells = video.BellCount();
+  const std::uint32_t rung = std::min(bells - bellCount, kMaxBellsPerFrame);
+  for (std::uint32_t i = 0; i < rung; ++i) canvas.Bell();
+  bellCount = bells;
+  return rung > 0;
+}
+
+void TerminalRenderer::ShowTooSmall(bool changed) {
+  if (!noticeShown || fullRedraw) {
+    canvas.Clear();
+    canvas.ShowNotice(kTooSmallNotice);
+    changed = true;
+    noticeShown = true;
+    fullRedraw = false;
+  }
+  panelRowsShown = 0;
+  panelDueMs.reset();
+  if (changed) canvas.Flush();
+}
+
+bool TerminalRenderer::RenderCells(const VideoMemory& video) {
+  bool cellsWritten = fullRedraw;
+  const bool cellsMayDiffer = fullRedraw || video.Generation() != shownGeneration;
+  shownGeneration = video.Generation();
+  for (int index = 0; cellsMayDiffer && index < kShownCells; ++index) {
+    const Cell cell = video.At(index);
+    Cell& last = shown[static_cast<std::size_t>(index)];
+    if (!fullRedraw && cell == last) continue;
+    canvas.Put(index % kScreenColumns + 1, index / kScreenColumns + 1, cell);
+    last = cell;
+    cellsWritten = true;
+  }
+  return cellsWritten;
+}
+
 void TerminalRenderer::Render(const VideoMemory& video) {
   if (canvas.TakeFullRedraw()) fullRedraw = true;
-  bool changed = false;
   const std::uint64_t now = Now();
   PanelSource* source = CurrentPanelSource();
-  if (source != nullptr) {
-    const std::uint64_t generation = source->Generation();
-    const bool fits = canvas.Columns() >= kScreenColumns && canvas.Rows() >= kScreenRows;
-    const int rows = fits ? PanelRowsFor(canvas.Rows()) : 0;
-    if (composedGeneration != generation || composedRows != rows) {
-      source->Compose(next, rows);
-      composedGeneration = generation;
-      composedRows = rows;
-    }
-  }
-
-  const std::uint32_t bells = video.BellCount();
-  for (std::uint32_t i = 0; i < std::min(bells - bellCount, kMaxBellsPerFrame); ++i) {
-    canvas.Bell();
-    changed = true;
-  }
-  bellCount = bells;
+  ComposePanel(source);
+  bool changed = RingBells(video);
 
   if (canvas.Columns() < kScreenColumns || canvas.Rows() < kScreenRows) {
-    if (!noticeShown || fullRedraw) {
-      canvas.Clear();
-      canvas.ShowNotice(kTooSmallNotice);
-      changed = true;
-      noticeShown = true;
-      fullRedraw = false;
-    }
-    panelRowsShown = 0;
-    panelDueMs.reset();
-    if (changed) canvas.Flush();
+    ShowTooSmall(changed);
     if (source != nullptr) RenderTitle(now);
     return;
   }
@@ -130,17 +153,7 @@ void TerminalRenderer::Render(const VideoMemory& video) {
     panelRowsShown = 0;
     titleShown.reset();
   }
-  bool cellsWritten = fullRedraw;
-  const bool cellsMayDiffer = fullRedraw || video.Generation() != shownGeneration;
-  shownGeneration = video.Generation();
-  for (int index = 0; cellsMayDiffer && index < kShownCells; ++index) {
-    const Cell cell = video.At(index);
-    Cell& last = shown[static_cast<std::size_t>(index)];
-    if (!fullRedraw && cell == last) continue;
-    canvas.Put(index % kScreenColumns + 1, index / kScreenColumns + 1, cell);
-    last = cell;
-    cellsWritten = true;
-  }
+  bool cellsWritten = RenderCells(video);
 
   if (source != nullptr && RenderPanel(now)) cellsWritten = true;
 

@@ -96,8 +96,9 @@ class TerminalRenderer final : public WaitSource {
   static constexpr std::uint32_t kMaxBellsPerFrame = 3;
 
   // `nowMs` reads a steady clock; without it the panel is not paced.
-  explicit TerminalRenderer(TerminalCanvas& canvas, std::function<std::uint64_t()> nowMs = {})
-      : canvas(canvas), nowMs(std::move(nowMs)) {}
+  explicit TerminalRenderer(TerminalCanvas& givenCanvas,
+                            std::function<std::uint64_t()> givenNowMs = {})
+      : canvas(givenCanvas), nowMs(std::move(givenNowMs)) {}
 
   void Render(const VideoMemory& video);
   // The next frame draws everything.
@@ -113,6 +114,13 @@ class TerminalRenderer final : public WaitSource {
   std::uint64_t Now() const { return nowMs ? nowMs() : 0; }
   // Returns true when cells were written.
   bool RenderPanel(std::uint64_t now);
+  // The steps of a frame: the panel's picture brought up to date, the bells
+  // (true when one rang), the notice of a terminal too small for the
+  // screen, and the screen's cells (true when any was written).
+  void ComposePanel(PanelSource* source);
+  bool RingBells(const VideoMemory& video);
+  void ShowTooSmall(bool changed);
+  bool RenderCells(const VideoMemory& video);
   void RenderTitle(std::uint64_t now);
 
   TerminalCanvas& canvas;

@@ -75,6 +75,8 @@ struct EmergencySlot {
   std::atomic<void*> context{nullptr};
 };
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the signal
+// handlers and the exit hook can reach only static storage.
 std::array<EmergencySlot, TerminalSession::kMaxEmergencySteps> emergencySteps;
 volatile std::sig_atomic_t sessionActive = 0;
 volatile std::sig_atomic_t givenBack = 0;
@@ -93,6 +95,7 @@ struct SavedAction {
   struct sigaction action {};
 };
 std::array<SavedAction, kTerminateSignals.size() + kCrashSignals.size() + 3> savedActions;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void SequenceBuffer::AppendCapability(const char* name) {
   if (HasCapability(name)) Append(tigetstr(name));

@@ -44,7 +44,7 @@ bool DeviceGone(int error) {
 
 class UniqueFd {
  public:
-  explicit UniqueFd(int fd) : fd(fd) {}
+  explicit UniqueFd(int givenFd) : fd(givenFd) {}
   ~UniqueFd() {
     if (fd >= 0) close(fd);
   }
@@ -61,7 +61,7 @@ class UniqueFd {
 // A ring buffer in memory lent by the caller.
 class ByteQueue {
  public:
-  explicit ByteQueue(std::span<std::uint8_t> storage) : storage(storage) {}
+  explicit ByteQueue(std::span<std::uint8_t> givenStorage) : storage(givenStorage) {}
 
   bool Empty() const { return count == 0; }
   bool Full() const { return count == storage.size(); }
@@ -124,7 +124,10 @@ struct SignalSlot {
   termios original{};
 };
 constexpr std::size_t kSignalSlots = 8;
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal
+// handler can reach only static storage.
 std::array<SignalSlot, kSignalSlots> signalSlots;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 SignalSlot* PublishForSignals(int fd, const termios& original) {
   for (SignalSlot& slot : signalSlots) {
@@ -150,8 +153,9 @@ bool IsPseudoTerminal(int fd) {
 // queues in the caller's memory. Watched by the idle wait while open.
 class TermiosSerialDriver::PortDevice final : public WaitSource {
  public:
-  PortDevice(UniqueFd fd, termios original, std::span<std::uint8_t> rx, std::span<std::uint8_t> tx)
-      : device(std::move(fd)), original(original), received(rx), queued(tx) {}
+  PortDevice(UniqueFd fd, termios givenOriginal, std::span<std::uint8_t> rx,
+             std::span<std::uint8_t> tx)
+      : device(std::move(fd)), original(givenOriginal), received(rx), queued(tx) {}
 
   // Opens, locks and configures the device; null with the status and the
   // errno of the call that failed (0 when none did) on failure.

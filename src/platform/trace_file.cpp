@@ -80,8 +80,8 @@ std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, std::strin
   return std::unique_ptr<TraceFile>(new TraceFile(path, fd, timerFd));
 }
 
-TraceFile::TraceFile(std::string path, int fd, int timerFd)
-    : path(std::move(path)), fd(fd), timerFd(timerFd) {}
+TraceFile::TraceFile(std::string givenPath, int givenFd, int givenTimerFd)
+    : path(std::move(givenPath)), fd(givenFd), timerFd(givenTimerFd) {}
 
 TraceFile::~TraceFile() {
   Flush();

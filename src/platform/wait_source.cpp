@@ -3,25 +3,19 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/services.h"
+
 namespace type7402 {
-namespace {
-
-std::vector<WaitSource*>& Registry() {
-  static std::vector<WaitSource*> sources;
-  return sources;
-}
-
-}  // namespace
 
 void RegisterWaitSource(WaitSource* source) {
-  auto& sources = Registry();
+  auto& sources = PlatformWaitSources();
   if (source != nullptr && std::ranges::find(sources, source) == sources.end()) {
     sources.push_back(source);
   }
 }
 
-void UnregisterWaitSource(WaitSource* source) { std::erase(Registry(), source); }
+void UnregisterWaitSource(WaitSource* source) { std::erase(PlatformWaitSources(), source); }
 
-std::span<WaitSource* const> WaitSources() { return Registry(); }
+std::span<WaitSource* const> WaitSources() { return PlatformWaitSources(); }
 
 }  // namespace type7402

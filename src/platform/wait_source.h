@@ -41,7 +41,9 @@ std::span<WaitSource* const> WaitSources();
 // Registers a source for the lifetime of this object.
 class WaitRegistration {
  public:
-  explicit WaitRegistration(WaitSource* source) : source(source) { RegisterWaitSource(source); }
+  explicit WaitRegistration(WaitSource* givenSource) : source(givenSource) {
+    RegisterWaitSource(source);
+  }
   ~WaitRegistration() { UnregisterWaitSource(source); }
   WaitRegistration(const WaitRegistration&) = delete;
   WaitRegistration& operator=(const WaitRegistration&) = delete;

@@ -23,7 +23,10 @@ constexpr int kSignalStatusBase = 128;
 constexpr int kStartFailedStatus = 126;
 
 // The workers' process group, 0 while there is none.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal
+// handler can reach only static storage.
 std::atomic<int> workerGroup{0};
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 int ExitStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);

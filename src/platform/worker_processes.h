@@ -11,7 +11,7 @@ namespace type7402 {
 // The child's end of the line to its parent.
 class WorkerChannel {
  public:
-  explicit WorkerChannel(int fd) : fd(fd) {}
+  explicit WorkerChannel(int givenFd) : fd(givenFd) {}
   // One line to the parent; a newline inside it becomes a blank.
   void Send(std::string_view line);
 

@@ -1,6 +1,9 @@
 #include "shell/batch_command.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "link/block_protocol.h"
@@ -80,11 +83,54 @@ std::string_view BatchVerbName(BatchVerb verb) {
   return {};
 }
 
+namespace {
+
+// One option of a command into `command`; the refusal, or nothing.
+std::optional<std::string> ApplyBatchOption(BatchCommand& command, const std::string& option,
+                                            bool hasValue, const std::string& value) {
+  if (option == "--port") {
+    if (value.empty()) return "--port needs a device: --port=DEVICE";
+    if (std::ranges::find(command.ports, value) != command.ports.end()) {
+      return "--port=" + value + " given twice";
+    }
+    command.ports.push_back(value);
+  } else if (option == "--delay") {
+    if (!TwoDigits(value)) return "--delay needs exactly two digits: --delay=NN, 00 to 99";
+    command.delayFactor = static_cast<std::uint8_t>((value[0] - '0') * 10 + (value[1] - '0'));
+  } else if (option == "--trace") {
+    if (value.empty()) return "--trace needs a file: --trace=FILE";
+    command.traceFile = value;
+  } else if (option == "--yes") {
+    if (hasValue) return "--yes takes no value";
+    command.yes = true;
+  } else {
+    return "unknown option " + option + " for " + std::string(BatchVerbName(command.verb));
+  }
+  return std::nullopt;
+}
+
+// What the verb's ports, files and confirmation refuse; nothing when fine.
+std::optional<std::string> ShapeRefusal(const BatchCommand& command) {
+  const std::string name(BatchVerbName(command.verb));
+  const VerbShape shape = ShapeOf(command.verb);
+  if (command.ports.empty()) return name + " needs --port=DEVICE";
+  if (shape.onePort && command.ports.size() > 1) return name + " takes one --port";
+  if (command.files.size() < shape.leastFiles) return name + " needs a FILE";
+  if (command.files.size() > shape.mostFiles) {
+    return shape.mostFiles == 0 ? name + " takes no FILE" : name + " takes one FILE";
+  }
+  if (command.verb == BatchVerb::kClear && !command.yes) {
+    return "clear empties the telephone's short numbers: confirm with --yes";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 BatchCommand ParseBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   BatchCommand command;
   command.verb = verb;
   command.delayFactor = kDefaultDelayFactor;
-  const std::string name(BatchVerbName(verb));
   for (const std::string& parameter : parameters) {
     const std::string_view text = parameter;
     if (!text.starts_with("--")) {
@@ -95,40 +141,11 @@ BatchCommand ParseBatchCommand(BatchVerb verb, std::span<const std::string> para
     const std::string option(text.substr(0, equals));
     const bool hasValue = equals != std::string_view::npos;
     const std::string value = hasValue ? std::string(text.substr(equals + 1)) : std::string();
-    if (option == "--port") {
-      if (value.empty()) return Refused(command, "--port needs a device: --port=DEVICE");
-      for (const std::string& earlier : command.ports) {
-        if (earlier == value) return Refused(command, "--port=" + value + " given twice");
-      }
-      command.ports.push_back(value);
-    } else if (option == "--delay") {
-      if (!TwoDigits(value)) {
-        return Refused(command, "--delay needs exactly two digits: --delay=NN, 00 to 99");
-      }
-      command.delayFactor = static_cast<std::uint8_t>((value[0] - '0') * 10 + (value[1] - '0'));
-    } else if (option == "--trace") {
-      if (value.empty()) return Refused(command, "--trace needs a file: --trace=FILE");
-      command.traceFile = value;
-    } else if (option == "--yes") {
-      if (hasValue) return Refused(command, "--yes takes no value");
-      command.yes = true;
-    } else {
-      return Refused(command, "unknown option " + option + " for " + name);
+    if (auto refusal = ApplyBatchOption(command, option, hasValue, value)) {
+      return Refused(command, std::move(*refusal));
     }
   }
-  const VerbShape shape = ShapeOf(verb);
-  if (command.ports.empty()) return Refused(command, name + " needs --port=DEVICE");
-  if (shape.onePort && command.ports.size() > 1) {
-    return Refused(command, name + " takes one --port");
-  }
-  if (command.files.size() < shape.leastFiles) return Refused(command, name + " needs a FILE");
-  if (command.files.size() > shape.mostFiles) {
-    return Refused(command,
-                   shape.mostFiles == 0 ? name + " takes no FILE" : name + " takes one FILE");
-  }
-  if (verb == BatchVerb::kClear && !command.yes) {
-    return Refused(command, "clear empties the telephone's short numbers: confirm with --yes");
-  }
+  if (auto refusal = ShapeRefusal(command)) return Refused(command, std::move(*refusal));
   return command;
 }
 

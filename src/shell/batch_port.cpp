@@ -64,7 +64,7 @@ bool Writes(BatchVerb verb) { return ActionOf(verb) == "Writing"; }
 // A trace writer's lines, handed to the port's output.
 class TraceToOutput final : public TraceSink {
  public:
-  explicit TraceToOutput(BatchPortOutput& output) : output(output) {}
+  explicit TraceToOutput(BatchPortOutput& givenOutput) : output(givenOutput) {}
   void WriteLine(std::string_view line) override { output.Trace(line); }
 
  private:
@@ -182,7 +182,6 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
 
 int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {
   PortServices services(job.device);
-  ClearPortTable();
   PhoneLink link;
   link.SetDelayFactor(job.delayFactor);
   link.SetStopFlag(job.stop);

@@ -64,9 +64,12 @@ std::optional<ProgressReport> DecodeProgress(std::string_view line) {
   return report;
 }
 
-BatchProgress::BatchProgress(std::string_view action, bool writes, std::uint8_t delayFactor,
-                             Sink sink)
-    : action(action), writes(writes), delayFactor(delayFactor), sink(std::move(sink)) {}
+BatchProgress::BatchProgress(std::string_view givenAction, bool givenWrites,
+                             std::uint8_t givenDelayFactor, Sink givenSink)
+    : action(givenAction),
+      writes(givenWrites),
+      delayFactor(givenDelayFactor),
+      sink(std::move(givenSink)) {}
 
 void BatchProgress::AreaStarted(OperationArea startedArea, std::uint16_t framesExpected,
                                 std::uint32_t lineBytes) {

@@ -42,7 +42,7 @@ constexpr char kTraceLine = 'T';
 
 class ChannelOutput final : public BatchPortOutput {
  public:
-  explicit ChannelOutput(WorkerChannel& channel) : channel(channel) {}
+  explicit ChannelOutput(WorkerChannel& givenChannel) : channel(givenChannel) {}
   void Progress(const ProgressReport& report) override {
     Send(kProgressLine, EncodeProgress(report));
   }
@@ -119,7 +119,10 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
 }
 
 // A second signal ends everything at once.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal
+// handler can reach only static storage.
 bool progressShown = false;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 void EndAtOnce() {
   WorkerProcesses::EndAllAtOnce();
   if (progressShown) WriteErrorStream(kEraseBlock);
@@ -140,8 +143,8 @@ struct PortState {
 // port's lines together once it and every port before it have ended.
 class BatchDisplay {
  public:
-  BatchDisplay(std::vector<PortState>& ports, bool showProgress)
-      : ports(ports), showProgress(showProgress), prefix(ports.size() > 1) {}
+  BatchDisplay(std::vector<PortState>& givenPorts, bool givenShowProgress)
+      : ports(givenPorts), showProgress(givenShowProgress), prefix(givenPorts.size() > 1) {}
 
   void Error(const std::string& line) {
     Erase();
@@ -235,23 +238,32 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
   }
 }
 
-}  // namespace
-
-int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
-  const BatchCommand command = ParseBatchCommand(verb, parameters);
+// Everything a run needs before any port opens: its ports told apart, its
+// files read and its trace open (the trace's clock is every port's). The
+// refusal, or empty.
+std::string PrepareRun(const BatchCommand& command, MemoryImage& memory, ShortNumberBuffer& records,
+                       std::unique_ptr<ProtocolTrace>& trace,
+                       std::function<std::uint64_t()>& traceClock) {
   std::string refusal = command.refusal;
   if (refusal.empty()) refusal = SameDeviceRefusal(command.ports, IdentifyDevice);
-  // Both are large: memory stays where it is for the length of the run.
-  auto memory = std::make_unique<MemoryImage>();
-  auto records = std::make_unique<ShortNumberBuffer>();
-  if (refusal.empty()) refusal = PrepareInputs(command, *memory, *records);
-  // The trace is had before any port opens; its clock is every port's.
-  std::unique_ptr<ProtocolTrace> trace;
-  std::function<std::uint64_t()> traceClock;
+  if (refusal.empty()) refusal = PrepareInputs(command, memory, records);
   if (refusal.empty() && !command.traceFile.empty()) {
     traceClock = MsSince(SteadyClock::now());
     trace = ProtocolTrace::Open(command.traceFile, refusal, traceClock);
   }
+  return refusal;
+}
+
+}  // namespace
+
+int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
+  const BatchCommand command = ParseBatchCommand(verb, parameters);
+  // Both are large: memory stays where it is for the length of the run.
+  auto memory = std::make_unique<MemoryImage>();
+  auto records = std::make_unique<ShortNumberBuffer>();
+  std::unique_ptr<ProtocolTrace> trace;
+  std::function<std::uint64_t()> traceClock;
+  const std::string refusal = PrepareRun(command, *memory, *records, trace, traceClock);
   if (!refusal.empty()) {
     std::cerr << refusal << "\n";
     return kBatchRefused;

@@ -78,7 +78,7 @@ void AppendTexts(std::string& out, std::span<const std::uint8_t> texts, std::siz
   for (std::size_t line = 0; line < texts.size(); line += kBytesPerLine) {
     std::string screen;
     for (std::size_t i = line; i < texts.size() && i < line + kBytesPerLine; ++i)
-      screen += static_cast<char>(PhoneToScreen(texts[i], ClassText));
+      screen += static_cast<char>(PhoneToScreen(texts[i], kClassText));
     out += "  " + Hex(first + line, 4) + "  |" + Cp437ToUtf8(screen) + "|\n";
   }
 }

@@ -1,3 +1,5 @@
+#include "shell/main_loop.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -57,7 +59,7 @@ constexpr DispatchRow kDispatchTable[] = {
     {4, 2, [](ServiceApp& app) { app.ImportShortNumbers(); }, Afterwards::kResetSelection},
     {4, 3, [](ServiceApp& app) { app.ClearShortNumbers(); }, Afterwards::kResetSelection},
     {4, kAnyItem, nullptr, Afterwards::kResetSelection},
-    {5, 1, [](ServiceApp& app) { app.SelectComPort(); }, Afterwards::kResetSelection},
+    {5, 1, [](ServiceApp& app) { SelectComPort(app); }, Afterwards::kResetSelection},
     {5, kAnyItem, nullptr, Afterwards::kResetSelection},
 };
 
@@ -81,77 +83,89 @@ void ResetSelection(ServiceApp& app, bool& showMenu) {
 
 }  // namespace
 
-bool ServiceApp::MainLoop() {
-  bool showMenu = false;
-  Platform().video->GotoXY(1, 1);
-  input.CursorOff();
+namespace {
+
+// The menu and edit-field files, then the fields bound to the memory image;
+// false, with the app's startFailure saying why, when either is unusable.
+bool LoadDescriptionFiles(ServiceApp& app) {
   std::string reason;
-  const DescriptionFileLookup menuFile = FindDescriptionFile(settings.dataDirectory, kMenuFileName);
-  if (menu.LoadMenu(menuFile.path, &reason) != kMenuLoaded) {
-    startFailure = UnusableFileLine(kMenuFileName, menuFile, reason);
-    input.CursorOn();
+  const DescriptionFileLookup menuFile =
+      FindDescriptionFile(app.settings.dataDirectory, kMenuFileName);
+  if (app.menu.LoadMenu(menuFile.path, &reason) != kMenuLoaded) {
+    app.startFailure = UnusableFileLine(kMenuFileName, menuFile, reason);
     return false;
   }
   const DescriptionFileLookup fieldFile =
-      FindDescriptionFile(settings.dataDirectory, kFieldFileName);
-  if (editor.LoadFieldList(fieldFile.path, &reason) != kFieldListLoaded) {
-    startFailure = UnusableFileLine(kFieldFileName, fieldFile, reason);
-    input.CursorOn();
+      FindDescriptionFile(app.settings.dataDirectory, kFieldFileName);
+  if (app.editor.LoadFieldList(fieldFile.path, &reason) != kFieldListLoaded) {
+    app.startFailure = UnusableFileLine(kFieldFileName, fieldFile, reason);
     return false;
   }
-  editor.BindFields(Areas());
-  input.CursorOn();
-  menu.DrawBar();
+  app.editor.BindFields(app.Areas());
+  return true;
+}
 
-  if (settings.port == PortChoice::kAsk) {
-    SelectComPort();
-  } else if (!OpenChosenPort(settings.port == PortChoice::kCom1 ? 1 : 2)) {
-    dialogs.ShowError(MessageCode::kPortOpenFailed);
+}  // namespace
+
+bool RunMainLoop(ServiceApp& app) {
+  bool showMenu = false;
+  Platform().video->GotoXY(1, 1);
+  app.input.CursorOff();
+  const bool loaded = LoadDescriptionFiles(app);
+  app.input.CursorOn();
+  if (!loaded) return false;
+  app.menu.DrawBar();
+
+  if (app.settings.port == PortChoice::kAsk) {
+    SelectComPort(app);
+  } else if (!app.OpenChosenPort(app.settings.port == PortChoice::kCom1 ? 1 : 2)) {
+    app.dialogs.ShowError(MessageCode::kPortOpenFailed);
   }
-  LoadCommand();
-  ResetSelection(*this, showMenu);
+  app.LoadCommand();
+  ResetSelection(app, showMenu);
 
   do {
-    if (showMenu || menu.currentItem == 0) menu.MenuLoop();
-    const DispatchRow* row = FindRow(menu.currentMenu, menu.currentItem);
+    if (showMenu || app.menu.currentItem == 0) app.menu.MenuLoop();
+    const DispatchRow* row = FindRow(app.menu.currentMenu, app.menu.currentItem);
     if (row == nullptr) {
       // A menu without operations: let the technician choose again rather
       // than dispatching the same selection for ever.
       showMenu = true;
       continue;
     }
-    if (row->operation != nullptr) row->operation(*this);
+    if (row->operation != nullptr) row->operation(app);
     switch (row->afterwards) {
       case Afterwards::kResetSelection:
-        ResetSelection(*this, showMenu);
+        ResetSelection(app, showMenu);
         break;
       case Afterwards::kResetUnlessQuit:
-        if (!QuitChosen(*this)) ResetSelection(*this, showMenu);
+        if (!QuitChosen(app)) ResetSelection(app, showMenu);
         break;
       case Afterwards::kMenuIfStillForms:
-        showMenu = menu.currentMenu == kEditMenu;
+        showMenu = app.menu.currentMenu == kEditMenu;
         break;
       case Afterwards::kEnd:
         break;
     }
-  } while (!QuitChosen(*this));
+  } while (!QuitChosen(app));
   return true;
 }
 
-void ServiceApp::SelectComPort() {
+void SelectComPort(ServiceApp& app) {
   ZoneList zones;
-  dialogs.AddPortZones(zones, true);
-  input.CursorOff();
-  dialogs.OpenPortBox();
-  input.ShowPointer();
+  app.dialogs.AddPortZones(zones, true);
+  app.input.CursorOff();
+  app.dialogs.OpenPortBox();
+  app.input.ShowPointer();
   constexpr char kAllowed[] = {static_cast<char>(kCharEsc), '1', '2'};
-  const std::uint8_t answer = AskChoice(menu, std::string_view(kAllowed, sizeof kAllowed), zones);
-  input.HidePointer();
-  dialogs.ClosePortBox();
-  input.CursorOn();
+  const std::uint8_t answer =
+      AskChoice(app.menu, std::string_view(kAllowed, sizeof kAllowed), zones);
+  app.input.HidePointer();
+  app.dialogs.ClosePortBox();
+  app.input.CursorOn();
   if (answer == '1' || answer == '2') {
-    if (!OpenChosenPort(static_cast<std::uint8_t>(answer - '0'))) {
-      dialogs.ShowError(MessageCode::kPortOpenFailed);
+    if (!app.OpenChosenPort(static_cast<std::uint8_t>(answer - '0'))) {
+      app.dialogs.ShowError(MessageCode::kPortOpenFailed);
     }
   }
   zones.DoneZones();

@@ -1,5 +1,7 @@
 #include "shell/options.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "shell/dos_switches.h"
@@ -28,6 +30,85 @@ void ReadDosSwitches(std::span<const std::string> parameters, Settings& settings
   }
 }
 
+// How a long option takes its value.
+enum class ValueForm : std::uint8_t {
+  kNone,          // a flag: "--name" only
+  kEquals,        // "--name=VALUE"
+  kEqualsOrNext,  // "--name=VALUE" or "--name VALUE"
+};
+
+// What an option does with its value (empty when none was given); the
+// refusal, without the program's name, or nothing.
+using OptionApply = std::optional<std::string> (*)(ProgramOptions& options, std::string_view value);
+
+struct LongOption {
+  std::string_view name;
+  ValueForm form = ValueForm::kNone;
+  // --help and --version end the program at once: nothing after them is read.
+  bool endsReading = false;
+  OptionApply apply = nullptr;
+};
+
+std::optional<std::string> SetDevice(std::string& device, std::string_view name,
+                                     std::string_view value) {
+  if (value.empty()) {
+    return std::string(name) + " needs a device: " + std::string(name) + "=DEVICE";
+  }
+  device = std::string(value);
+  return std::nullopt;
+}
+
+constexpr LongOption kLongOptions[] = {
+    {"--com1", ValueForm::kEquals, false,
+     [](ProgramOptions& o, std::string_view v) {
+       return SetDevice(o.settings.com1Device, "--com1", v);
+     }},
+    {"--com2", ValueForm::kEquals, false,
+     [](ProgramOptions& o, std::string_view v) {
+       return SetDevice(o.settings.com2Device, "--com2", v);
+     }},
+    {"--trace", ValueForm::kEquals, false,
+     [](ProgramOptions& o, std::string_view v) -> std::optional<std::string> {
+       if (v.empty()) return "--trace needs a file: --trace=FILE";
+       o.settings.traceFile = std::string(v);
+       return std::nullopt;
+     }},
+    {"--dump", ValueForm::kEqualsOrNext, false,
+     [](ProgramOptions& o, std::string_view v) -> std::optional<std::string> {
+       if (v.empty()) return "--dump needs a file: --dump FILE";
+       o.dumpFile = std::string(v);
+       o.action = ProgramOptions::Action::kDump;
+       return std::nullopt;
+     }},
+    {"--demo", ValueForm::kNone, false,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.settings.demo = true;
+       return std::nullopt;
+     }},
+    {"--help", ValueForm::kNone, true,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.action = ProgramOptions::Action::kHelp;
+       return std::nullopt;
+     }},
+    {"--version", ValueForm::kNone, true,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.action = ProgramOptions::Action::kVersion;
+       return std::nullopt;
+     }},
+    {"--list-ports", ValueForm::kNone, false,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.action = ProgramOptions::Action::kListPorts;
+       return std::nullopt;
+     }},
+};
+
+const LongOption* FindLongOption(std::string_view name) {
+  for (const LongOption& option : kLongOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ProgramOptions ParseOptions(std::span<const std::string> parameters) {
@@ -42,48 +123,20 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
     const std::size_t equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
     const bool hasValue = equals != std::string_view::npos;
-    const std::string_view value = hasValue ? text.substr(equals + 1) : std::string_view{};
+    std::string_view value = hasValue ? text.substr(equals + 1) : std::string_view{};
 
-    if (name == "--com1" || name == "--com2") {
-      if (value.empty())
-        return Refuse(std::string(name) + " needs a device: " + std::string(name) + "=DEVICE");
-      Settings& settings = options.settings;
-      (name == "--com1" ? settings.com1Device : settings.com2Device) = std::string(value);
-      continue;
+    const LongOption* option = FindLongOption(name);
+    if (option == nullptr) return Refuse("unknown option " + std::string(name));
+    if (option->form == ValueForm::kNone && hasValue) {
+      return Refuse(std::string(name) + " takes no value");
     }
-    if (name == "--trace") {
-      if (value.empty()) return Refuse("--trace needs a file: --trace=FILE");
-      options.settings.traceFile = std::string(value);
-      continue;
+    const bool valueFollows = option->form == ValueForm::kEqualsOrNext && !hasValue &&
+                              i + 1 < parameters.size() && !parameters[i + 1].starts_with("--");
+    if (valueFollows) value = parameters[++i];
+    if (std::optional<std::string> refusal = option->apply(options, value)) {
+      return Refuse(std::move(*refusal));
     }
-    if (name == "--dump") {
-      options.dumpFile.clear();
-      if (hasValue) {
-        options.dumpFile = std::string(value);
-      } else if (i + 1 < parameters.size() && !parameters[i + 1].starts_with("--")) {
-        options.dumpFile = parameters[++i];
-      }
-      if (options.dumpFile.empty()) return Refuse("--dump needs a file: --dump FILE");
-      options.action = ProgramOptions::Action::kDump;
-      continue;
-    }
-    const bool isFlag =
-        name == "--demo" || name == "--help" || name == "--version" || name == "--list-ports";
-    if (!isFlag) return Refuse("unknown option " + std::string(name));
-    if (hasValue) return Refuse(std::string(name) + " takes no value");
-    if (name == "--help") {
-      options.action = ProgramOptions::Action::kHelp;
-      return options;
-    }
-    if (name == "--version") {
-      options.action = ProgramOptions::Action::kVersion;
-      return options;
-    }
-    if (name == "--list-ports") {
-      options.action = ProgramOptions::Action::kListPorts;
-      continue;
-    }
-    options.settings.demo = true;
+    if (option->endsReading) return options;
   }
   // In a dump run every other parameter would be a second file or a DOS
   // switch, and a dump looks at neither.

@@ -26,11 +26,11 @@
 #include "shell/demo.h"
 #include "shell/dos_switches.h"
 #include "shell/file_dump.h"
+#include "shell/main_loop.h"
 #include "shell/options.h"
 #include "shell/port_failure_report.h"
 #include "shell/program_modules.h"
 #include "shell/protocol_trace.h"
-#include "ui/dialog_set.h"
 
 namespace type7402 {
 namespace {
@@ -69,8 +69,8 @@ class InstalledServices {
 // The screen is drawn whenever the program is about to wait.
 class RenderBeforeWait {
  public:
-  RenderBeforeWait(Clock& clock, TerminalRenderer& renderer, const VideoMemory& video)
-      : clock(clock) {
+  RenderBeforeWait(Clock& givenClock, TerminalRenderer& renderer, const VideoMemory& video)
+      : clock(givenClock) {
     clock.SetBeforeWait([&renderer, &video] { renderer.Render(video); });
   }
   ~RenderBeforeWait() { clock.SetBeforeWait(nullptr); }
@@ -101,10 +101,10 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   SerialEmergencyStep serialOnSignal;
 
   ProgramModules modules(settings, !terminal.HasColours(), serial);
-  Dialogs();
-  ServiceApp app(settings);
+  ServiceApp app(settings, modules.TheScreen(), modules.Input());
+  app.link.SetPortTable(&modules.Ports());
   const TraceAttachment tracing(trace, app.link);
-  return app.MainLoop() ? std::string() : app.startFailure;
+  return RunMainLoop(app) ? std::string() : app.startFailure;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace type7402 {
 
-SerialDriverModule::SerialDriverModule(SerialDriver& driver) : driver(driver) {
+SerialDriverModule::SerialDriverModule(SerialDriver& givenDriver) : driver(givenDriver) {
   Platform().serial = &driver;
 }
 
@@ -14,16 +14,12 @@ SerialDriverModule::~SerialDriverModule() {
   if (Platform().serial == &driver) Platform().serial = nullptr;
 }
 
-PortTableModule::PortTableModule() { ClearPortTable(); }
-
-PortTableModule::~PortTableModule() { PortTableExit(); }
-
 ProgramModules::ProgramModules(const Settings& settings, bool monochromeAdapter,
                                SerialDriver& driver)
     : input(settings.noMouse),
       screen(monochromeAdapter || settings.monochrome, settings.instantWindows),
       serialDriver(driver) {
-  InitMenuColors();
+  InitMenuColors(screen.screen);
 }
 
 }  // namespace type7402

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/serial_port_service.h"
 #include "phone/settings.h"
 #include "ui/input_device.h"
 #include "ui/screen.h"
@@ -25,10 +26,12 @@ class SerialDriverModule {
 // The port table's steps: empty at start, every port still open closed at the end.
 class PortTableModule {
  public:
-  PortTableModule();
-  ~PortTableModule();
+  PortTableModule() = default;
+  ~PortTableModule() { table.CloseAll(); }
   PortTableModule(const PortTableModule&) = delete;
   PortTableModule& operator=(const PortTableModule&) = delete;
+
+  PortTable table;
 };
 
 // Start-up steps 4 to 11 over the platform services already installed (the
@@ -41,6 +44,12 @@ class ProgramModules {
   ProgramModules(const Settings& settings, bool monochromeAdapter, SerialDriver& driver);
   ProgramModules(const ProgramModules&) = delete;
   ProgramModules& operator=(const ProgramModules&) = delete;
+
+  // The input object and the screen of the run, for the application.
+  InputDevice& Input() { return input.device; }
+  Screen& TheScreen() { return screen.screen; }
+  // Where the application's link records the ports it opens.
+  PortTable& Ports() { return portTable.table; }
 
  private:
   InputModule input;

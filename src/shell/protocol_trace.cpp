@@ -29,9 +29,9 @@ std::unique_ptr<ProtocolTrace> ProtocolTrace::Open(const std::string& path, std:
   return std::unique_ptr<ProtocolTrace>(new ProtocolTrace(std::move(file), std::move(elapsedMs)));
 }
 
-ProtocolTrace::ProtocolTrace(std::unique_ptr<TraceFile> file,
-                             std::function<std::uint64_t()> elapsedMs)
-    : file(std::move(file)), elapsedMs(std::move(elapsedMs)) {}
+ProtocolTrace::ProtocolTrace(std::unique_ptr<TraceFile> givenFile,
+                             std::function<std::uint64_t()> givenElapsedMs)
+    : file(std::move(givenFile)), elapsedMs(std::move(givenElapsedMs)) {}
 
 void ProtocolTrace::Attach(SerialPortService& link, std::string device) {
   Detach(link);

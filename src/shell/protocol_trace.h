@@ -57,8 +57,8 @@ class ProtocolTrace final : private TraceSink {
 // object.
 class TraceAttachment {
  public:
-  TraceAttachment(ProtocolTrace* trace, SerialPortService& link, std::string device = {})
-      : trace(trace), link(link) {
+  TraceAttachment(ProtocolTrace* givenTrace, SerialPortService& givenLink, std::string device = {})
+      : trace(givenTrace), link(givenLink) {
     if (trace != nullptr) trace->Attach(link, std::move(device));
   }
   ~TraceAttachment() {

@@ -73,12 +73,6 @@ std::uint8_t DigitChar(std::uint8_t value) {
   return kUnknownValueChar;
 }
 
-std::uint8_t WithNibble(std::uint8_t byte, bool high, std::uint8_t value) {
-  value &= 0x0F;
-  return high ? static_cast<std::uint8_t>((byte & 0x0F) | value << 4)
-              : static_cast<std::uint8_t>((byte & 0xF0) | value);
-}
-
 }  // namespace
 
 std::optional<std::uint8_t> ScreenToPhone(std::uint8_t screenChar, const CharClass& charClass) {
@@ -123,26 +117,6 @@ std::uint8_t PhoneToScreen(std::uint8_t value, const CharClass& charClass) {
       break;
   }
   return kUnknownValueChar;
-}
-
-void StoreChar(std::size_t position, std::uint8_t character, FieldDef& field) {
-  if (field.data.empty()) return;
-  const std::optional<std::uint8_t> value = ScreenToPhone(character, field.charClass);
-  if (!value) return;
-  switch (CodingOf(field.charClass)) {
-    case ClassCoding::kHexByte:
-    case ClassCoding::kHexWord: {
-      // Digit p goes into byte p / 2, the high nibble first.
-      const std::size_t byte = position / 2;
-      if (byte >= field.data.size()) return;
-      field.data[byte] = WithNibble(field.data[byte], position % 2 == 0, *value);
-      return;
-    }
-    default:
-      if (position >= field.data.size()) return;
-      field.data[position] = *value;
-      return;
-  }
 }
 
 }  // namespace type7402

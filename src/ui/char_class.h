@@ -9,8 +9,6 @@
 
 namespace type7402 {
 
-struct FieldDef;
-
 // A set of the 256 character codes: bit (n mod 8) of byte (n div 8) is set
 // when code n belongs to it. An edit field's class filters what may be typed
 // into it and, compared byte for byte with the fourteen classes below, picks
@@ -37,32 +35,32 @@ constexpr CharClass MakeCharClass(
 
 // The fourteen classes. Five carry a control character 1..5 as a mark, which
 // only tells them apart from their unmarked twins: it can never be typed.
-inline constexpr CharClass ClassDecimal = MakeCharClass({{6, 0xFF}, {7, 0x03}});
-inline constexpr CharClass ClassHex = MakeCharClass({{6, 0xFF}, {7, 0x03}, {8, 0x7E}});
-inline constexpr CharClass ClassDecimalA = MakeCharClass({{6, 0xFF}, {7, 0x03}, {8, 0x02}});
-inline constexpr CharClass ClassYesNo = MakeCharClass({{9, 0x40}, {11, 0x02}});
-inline constexpr CharClass ClassAB = MakeCharClass({{8, 0x06}});
-inline constexpr CharClass ClassRange1 = MakeCharClass({{6, 0x03}});
-inline constexpr CharClass ClassRange2 = MakeCharClass({{6, 0x07}});
-inline constexpr CharClass ClassRange3 = MakeCharClass({{6, 0x0F}});
-inline constexpr CharClass ClassHexMarked =
+inline constexpr CharClass kClassDecimal = MakeCharClass({{6, 0xFF}, {7, 0x03}});
+inline constexpr CharClass kClassHex = MakeCharClass({{6, 0xFF}, {7, 0x03}, {8, 0x7E}});
+inline constexpr CharClass kClassDecimalA = MakeCharClass({{6, 0xFF}, {7, 0x03}, {8, 0x02}});
+inline constexpr CharClass kClassYesNo = MakeCharClass({{9, 0x40}, {11, 0x02}});
+inline constexpr CharClass kClassAB = MakeCharClass({{8, 0x06}});
+inline constexpr CharClass kClassRange1 = MakeCharClass({{6, 0x03}});
+inline constexpr CharClass kClassRange2 = MakeCharClass({{6, 0x07}});
+inline constexpr CharClass kClassRange3 = MakeCharClass({{6, 0x0F}});
+inline constexpr CharClass kClassHexMarked =
     MakeCharClass({{0, 0x02}, {6, 0xFF}, {7, 0x03}, {8, 0x7E}});
-inline constexpr CharClass ClassHexByte =
+inline constexpr CharClass kClassHexByte =
     MakeCharClass({{0, 0x04}, {6, 0xFF}, {7, 0x03}, {8, 0x7E}});
-inline constexpr CharClass ClassNoYes = MakeCharClass({{0, 0x08}, {9, 0x40}, {11, 0x02}});
-inline constexpr CharClass ClassHexWord =
+inline constexpr CharClass kClassNoYes = MakeCharClass({{0, 0x08}, {9, 0x40}, {11, 0x02}});
+inline constexpr CharClass kClassHexWord =
     MakeCharClass({{0, 0x10}, {6, 0xFF}, {7, 0x03}, {8, 0x7E}});
-inline constexpr CharClass ClassYesNoBit = MakeCharClass({{0, 0x20}, {9, 0x40}, {11, 0x02}});
-inline constexpr CharClass ClassText = MakeCharClass({{4, 0x09},
-                                                      {5, 0x24},
-                                                      {6, 0xFF},
-                                                      {7, 0x83},
-                                                      {8, 0xFE},
-                                                      {9, 0xFF},
-                                                      {10, 0xFF},
-                                                      {11, 0x07},
-                                                      {17, 0xC0},
-                                                      {19, 0x02}});
+inline constexpr CharClass kClassYesNoBit = MakeCharClass({{0, 0x20}, {9, 0x40}, {11, 0x02}});
+inline constexpr CharClass kClassText = MakeCharClass({{4, 0x09},
+                                                       {5, 0x24},
+                                                       {6, 0xFF},
+                                                       {7, 0x83},
+                                                       {8, 0xFE},
+                                                       {9, 0xFF},
+                                                       {10, 0xFF},
+                                                       {11, 0x07},
+                                                       {17, 0xC0},
+                                                       {19, 0x02}});
 
 // How a class stores what is typed. kUnknown: the class equals none of the
 // fourteen; such a field shows "¿" and stores nothing.
@@ -84,20 +82,20 @@ constexpr ClassCoding CodingOf(const CharClass& charClass) {
     ClassCoding coding;
   };
   constexpr std::array<Known, 14> kKnown{{
-      {&ClassDecimal, ClassCoding::kDigit},
-      {&ClassHex, ClassCoding::kDigit},
-      {&ClassDecimalA, ClassCoding::kDigit},
-      {&ClassYesNo, ClassCoding::kYesNo},
-      {&ClassAB, ClassCoding::kAB},
-      {&ClassRange1, ClassCoding::kDigit},
-      {&ClassRange2, ClassCoding::kDigit},
-      {&ClassRange3, ClassCoding::kDigit},
-      {&ClassHexMarked, ClassCoding::kDigit},
-      {&ClassHexByte, ClassCoding::kHexByte},
-      {&ClassNoYes, ClassCoding::kNoYes},
-      {&ClassHexWord, ClassCoding::kHexWord},
-      {&ClassYesNoBit, ClassCoding::kYesNoBit},
-      {&ClassText, ClassCoding::kText},
+      {&kClassDecimal, ClassCoding::kDigit},
+      {&kClassHex, ClassCoding::kDigit},
+      {&kClassDecimalA, ClassCoding::kDigit},
+      {&kClassYesNo, ClassCoding::kYesNo},
+      {&kClassAB, ClassCoding::kAB},
+      {&kClassRange1, ClassCoding::kDigit},
+      {&kClassRange2, ClassCoding::kDigit},
+      {&kClassRange3, ClassCoding::kDigit},
+      {&kClassHexMarked, ClassCoding::kDigit},
+      {&kClassHexByte, ClassCoding::kHexByte},
+      {&kClassNoYes, ClassCoding::kNoYes},
+      {&kClassHexWord, ClassCoding::kHexWord},
+      {&kClassYesNoBit, ClassCoding::kYesNoBit},
+      {&kClassText, ClassCoding::kText},
   }};
   for (const Known& known : kKnown) {
     if (*known.charClass == charClass) return known.coding;
@@ -125,10 +123,5 @@ inline constexpr std::uint8_t kUnknownValueChar = 168;  // "¿"
 std::optional<std::uint8_t> ScreenToPhone(std::uint8_t screenChar, const CharClass& charClass);
 // The screen character of a stored value (of a nibble for the packed classes).
 std::uint8_t PhoneToScreen(std::uint8_t value, const CharClass& charClass);
-
-// Stores the upper-case character typed at position `position` (from 0) of
-// the field. Positions beyond what the field stores and unbound fields store
-// nothing; the other nibble of a packed byte keeps its value.
-void StoreChar(std::size_t position, std::uint8_t character, FieldDef& field);
 
 }  // namespace type7402

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/national_upcase.h"
 #include "platform/services.h"
 #include "ui/input_device.h"
 #include "ui/menu_controller.h"
+#include "ui/screen.h"
 
 namespace type7402 {
 
@@ -100,7 +102,7 @@ HotZone Zone(int x1, int y1, int x2, int y2, std::uint8_t character) {
 
 }  // namespace
 
-DialogSet::DialogSet() {
+DialogSet::DialogSet(Screen& drawOn, InputDevice& waitOn) : screen(drawOn), input(waitOn) {
   for (std::size_t i = 0; i < kDialogBoxCount; ++i) {
     const DialogLayout& layout = kLayouts[i];
     windows[i] = WindowSpec{layout.x1,
@@ -115,9 +117,9 @@ DialogSet::DialogSet() {
   }
 }
 
-void DialogSet::Open(DialogBox box) { OpenWindow(Box(box)); }
+void DialogSet::Open(DialogBox box) { OpenWindow(screen, Box(box)); }
 
-void DialogSet::Close(DialogBox box) { CloseWindow(Box(box)); }
+void DialogSet::Close(DialogBox box) { CloseWindow(screen, Box(box)); }
 
 void DialogSet::OpenReadingBox() {
   Open(DialogBox::kReading);
@@ -225,34 +227,22 @@ void DialogSet::AddFileNameZones(ZoneList& zones, bool fresh) const {
 }
 
 void DialogSet::ShowError(MessageCode code) {
-  InputDevice& input = Input();
   input.CursorOff();
   OpenErrorBox(code);
   input.ShowPointer();
   if (VideoMemory* video = Video()) video->Write(kBell);
-  WaitAnyKey();
+  WaitAnyKey(input);
   input.HidePointer();
   CloseErrorBox();
   input.CursorOn();
 }
 
-DialogSet& Dialogs() {
-  static DialogSet dialogs;
-  return dialogs;
-}
-
 std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const ZoneList& zones) {
   DiscardKeys();
-  InputDevice& input = Input();
+  InputDevice& input = app.input;
   for (;;) {
-    std::uint8_t character = 0;
-    std::uint8_t scan = 0;
-    if (!input.ReadInput(zones, character, scan)) {
-      input.Idle();
-      continue;
-    }
-    const auto upper = static_cast<std::uint8_t>(
-        character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character);
+    auto [character, scan] = input.WaitInput(zones);
+    const std::uint8_t upper = AsciiUpCase(character);
     if (scan == 0 && allowed.find(static_cast<char>(upper)) != std::string_view::npos) {
       return upper;
     }
@@ -263,9 +253,8 @@ std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const Zone
   }
 }
 
-void WaitAnyKey() {
+void WaitAnyKey(InputDevice& input) {
   DiscardKeys();
-  InputDevice& input = Input();
   // A button still held from the click that led here (a port button whose
   // port then fails to open) would close the message before it is seen: it
   // counts only once it has been released. A new press ends the wait at

@@ -11,7 +11,9 @@
 
 namespace type7402 {
 
+class InputDevice;
 class MenuController;
+struct Screen;
 
 // The fixed dialog windows, in the order the dialog set holds them.
 enum class DialogBox : std::uint8_t {
@@ -32,10 +34,10 @@ inline constexpr std::size_t kDialogBoxCount = 9;
 // operation opens the box's window and writes its content; each close
 // operation closes it again (the box's inside must still be the current text
 // window). In monochrome mode a box's colours change for good at its first
-// opening.
+// opening. The boxes open on `screen`; the error box waits on `input`.
 class DialogSet {
  public:
-  DialogSet();
+  DialogSet(Screen& screen, InputDevice& input);
 
   // Progress boxes: the area name goes from column 9 of line 1, progress from
   // column 16 of the "Please wait... " line, where the cursor is left.
@@ -77,15 +79,15 @@ class DialogSet {
   WindowSpec& Box(DialogBox box) { return windows[static_cast<std::size_t>(box)]; }
   const WindowSpec& Box(DialogBox box) const { return windows[static_cast<std::size_t>(box)]; }
 
+  Screen& screen;
+  InputDevice& input;
+
  private:
   void Open(DialogBox box);
   void Close(DialogBox box);
 
   std::array<WindowSpec, kDialogBoxCount> windows{};
 };
-
-// The program's single dialog set, alive for the whole run.
-DialogSet& Dialogs();
 
 // Waits for an answer: returns the upper-case character ("a".."z" raised) of
 // an ordinary key or zone click that is among `allowed`. Any other key is
@@ -99,6 +101,6 @@ std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const Zone
 // ends the wait at once; a button already held when the wait begins counts
 // only after its release), idling meanwhile; the key that ended the wait is
 // consumed.
-void WaitAnyKey();
+void WaitAnyKey(InputDevice& input);
 
 }  // namespace type7402

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "platform/dos_files.h"
 
@@ -98,6 +99,36 @@ std::span<std::uint8_t> FieldBytes(const FieldDef& field, const FieldAreas& area
 
 void BindFields(FieldList& fields, const FieldAreas& areas) {
   for (FieldDef& field : fields) field.data = FieldBytes(field, areas);
+}
+
+namespace {
+
+std::uint8_t WithNibble(std::uint8_t byte, bool high, std::uint8_t value) {
+  value &= 0x0F;
+  return high ? static_cast<std::uint8_t>((byte & 0x0F) | value << 4)
+              : static_cast<std::uint8_t>((byte & 0xF0) | value);
+}
+
+}  // namespace
+
+void StoreChar(std::size_t position, std::uint8_t character, FieldDef& field) {
+  if (field.data.empty()) return;
+  const std::optional<std::uint8_t> value = ScreenToPhone(character, field.charClass);
+  if (!value) return;
+  switch (CodingOf(field.charClass)) {
+    case ClassCoding::kHexByte:
+    case ClassCoding::kHexWord: {
+      // Digit p goes into byte p / 2, the high nibble first.
+      const std::size_t byte = position / 2;
+      if (byte >= field.data.size()) return;
+      field.data[byte] = WithNibble(field.data[byte], position % 2 == 0, *value);
+      return;
+    }
+    default:
+      if (position >= field.data.size()) return;
+      field.data[position] = *value;
+      return;
+  }
 }
 
 }  // namespace type7402

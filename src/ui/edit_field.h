@@ -57,8 +57,8 @@ struct FieldDef {
   std::uint16_t col = 0;
   std::uint16_t row = 0;  // 0: not shown
   std::string label;      // up to 20 characters, code page 437
-  // The bytes the field stores: `length` bytes, one for ClassHexByte, two
-  // for ClassHexWord. Empty while unbound.
+  // The bytes the field stores: `length` bytes, one for kClassHexByte, two
+  // for kClassHexWord. Empty while unbound.
   std::span<std::uint8_t> data;
   std::uint8_t areaKind = 0;
   std::uint16_t areaOffset = 0;
@@ -102,5 +102,10 @@ std::span<std::uint8_t> FieldBytes(const FieldDef& field, const FieldAreas& area
 // Gives every field its data; fields that FieldBytes finds nothing for stay
 // unbound.
 void BindFields(FieldList& fields, const FieldAreas& areas);
+
+// Stores the upper-case character typed at position `position` (from 0) of
+// the field. Positions beyond what the field stores and unbound fields store
+// nothing; the other nibble of a packed byte keeps its value.
+void StoreChar(std::size_t position, std::uint8_t character, FieldDef& field);
 
 }  // namespace type7402

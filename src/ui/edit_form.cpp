@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/key_code.h"
+#include "platform/national_upcase.h"
 #include "platform/services.h"
 #include "ui/editor_controller.h"
 #include "ui/input_device.h"
@@ -36,11 +37,6 @@ void PutText(int col, int row, std::string_view text) {
     ++column;
   }
   video.GotoXY(std::min(column, width), row);
-}
-
-std::uint8_t UpperCase(std::uint8_t character) {
-  return character >= 'a' && character <= 'z' ? static_cast<std::uint8_t>(character - 'a' + 'A')
-                                              : character;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -81,7 +77,7 @@ void DrawValue(const FieldDef& field) {
   PutText(ValueColumn(field), field.row, text);
 }
 
-std::uint8_t HighlightAttr(std::uint8_t normalAttr) {
+std::uint8_t HighlightAttr(bool monoMode, std::uint8_t normalAttr) {
   return monoMode ? kMonoHighlightAttr : static_cast<std::uint8_t>(normalAttr ^ 0x70);
 }
 
@@ -110,13 +106,13 @@ void EditorController::OpenForm() {
   formWindow.titleColor = kFormTitleColor;
   formWindow.textColor = kFormTextColor;
   formWindow.backColor = kFormBackColor;
-  OpenWindow(formWindow);
+  OpenWindow(menu.screen, formWindow);
   formWindowOpen = true;
 }
 
 void EditorController::CloseForm() {
   if (!formWindowOpen) return;
-  CloseWindow(formWindow);
+  CloseWindow(menu.screen, formWindow);
   formWindowOpen = false;
 }
 
@@ -179,111 +175,119 @@ void EditorController::NextField(const FieldDef& leaving) {
   LeaveField(leaving);
 }
 
+bool EditorController::FieldExtendedKey(FieldCursor& cursor, std::uint8_t scan) {
+  switch (scan) {
+    case kScanHome:
+      cursor.p = 0;
+      return false;
+    case kScanEnd:
+      cursor.p = cursor.last;
+      return false;
+    case kScanLeft:
+      if (cursor.p > 0) {
+        --cursor.p;
+        return false;
+      }
+      PrevField(cursor.field);
+      return true;
+    case kScanRight:
+      if (cursor.p < cursor.last) {
+        ++cursor.p;
+        return false;
+      }
+      NextField(cursor.field);
+      return true;
+    case kScanUp:
+    case kScanPageUp:
+    case kScanShiftTab:
+      PrevField(cursor.field);
+      return true;
+    case kScanDown:
+    case kScanPageDown:
+      NextField(cursor.field);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool EditorController::FieldCharacterKey(FieldCursor& cursor, std::uint8_t character) {
+  switch (character) {
+    case kCharBackspace:
+      // Moves only: a field's bytes are never erased.
+      if (cursor.p > 0) {
+        --cursor.p;
+        return false;
+      }
+      PrevField(cursor.field);
+      return true;
+    case kCharTab:
+    case kCharEnter:
+      NextField(cursor.field);
+      return true;
+    case kCharEsc:
+      currentField = 0;
+      LeaveField(cursor.field);
+      return true;
+    default:
+      break;
+  }
+  if (character < kFirstTyped || character > kLastTyped) return false;
+  return TypeIntoField(cursor, AsciiUpCase(character));
+}
+
+bool EditorController::TypeIntoField(FieldCursor& cursor, std::uint8_t upper) {
+  VideoMemory& video = *Platform().video;
+  FieldDef& field = cursor.field;
+  if (!field.charClass.Contains(upper)) {
+    video.WriteChar(kCharBell);
+    return false;
+  }
+  StoreChar(static_cast<std::size_t>(cursor.p), upper, field);
+  input.HidePointer();
+  video.SetTextAttr(cursor.highlight);
+  PutText(ValueColumn(field) + cursor.p, field.row, std::string(1, static_cast<char>(upper)));
+  video.SetTextAttr(cursor.normal);
+  input.ShowPointer();
+  if (cursor.p < cursor.last) {
+    ++cursor.p;
+    return false;
+  }
+  NextField(field);
+  return true;
+}
+
 void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
   if (field == nullptr) return;
   VideoMemory& video = *Platform().video;
   const std::uint8_t normal = ColorAttr(formWindow.textColor, formWindow.backColor);
-  const std::uint8_t highlight = HighlightAttr(normal);
+  FieldCursor cursor{*field, 0, std::max(0, field->length - 1), normal,
+                     HighlightAttr(menu.screen.monoMode, normal)};
 
-  video.SetTextAttr(highlight);
+  video.SetTextAttr(cursor.highlight);
   DrawValue(*field);
   video.SetTextAttr(normal);
   input.ShowPointer();
   const std::uint16_t editing = currentField;
-  const int last = std::max(0, field->length - 1);
-  int p = 0;
   for (bool first = true;; first = false) {
     // A held button delivers its zone's key at every read. While it stays
     // held over a zone whose key the field keeps (the field's own value),
     // wait between the reads instead of spinning.
     if (!first && input.ButtonDown()) Platform().clock->IdleWait();
-    video.GotoXY(ValueColumn(*field) + p, field->row);
-    std::uint8_t character = 0;
-    std::uint8_t scan = 0;
-    while (!input.ReadInput(zones, character, scan)) {
-      input.Idle();
-    }
+    video.GotoXY(ValueColumn(*field) + cursor.p, field->row);
+    auto [character, scan] = input.WaitInput(zones);
     SelectFieldByKey(character, scan);
     if (menu.MenuKey(character, scan, false) || currentField != editing) {
       LeaveField(*field);
       return;
     }
-
+    bool left = false;
     if (character == 0) {
-      switch (scan) {
-        case kScanHome:
-          p = 0;
-          break;
-        case kScanEnd:
-          p = last;
-          break;
-        case kScanLeft:
-          if (p > 0) {
-            --p;
-            break;
-          }
-          PrevField(*field);
-          return;
-        case kScanRight:
-          if (p < last) {
-            ++p;
-            break;
-          }
-          NextField(*field);
-          return;
-        case kScanUp:
-        case kScanPageUp:
-        case kScanShiftTab:
-          PrevField(*field);
-          return;
-        case kScanDown:
-        case kScanPageDown:
-          NextField(*field);
-          return;
-        default:
-          break;
-      }
-      continue;
+      left = FieldExtendedKey(cursor, scan);
+    } else if (scan == 0) {  // not a zone's pair or anything else with both codes
+      left = FieldCharacterKey(cursor, character);
     }
-    if (scan != 0) continue;  // a zone's pair or anything else with both codes
-
-    switch (character) {
-      case kCharBackspace:
-        if (p > 0) {
-          --p;
-          continue;
-        }
-        PrevField(*field);
-        return;
-      case kCharTab:
-      case kCharEnter:
-        NextField(*field);
-        return;
-      case kCharEsc:
-        currentField = 0;
-        LeaveField(*field);
-        return;
-      default:
-        break;
-    }
-    if (character < kFirstTyped || character > kLastTyped) continue;
-    const std::uint8_t upper = UpperCase(character);
-    if (!field->charClass.Contains(upper)) {
-      video.WriteChar(kCharBell);
-      continue;
-    }
-    StoreChar(static_cast<std::size_t>(p), upper, *field);
-    input.HidePointer();
-    video.SetTextAttr(highlight);
-    PutText(ValueColumn(*field) + p, field->row, std::string(1, static_cast<char>(upper)));
-    video.SetTextAttr(normal);
-    input.ShowPointer();
-    if (p < last) {
-      ++p;
-      continue;
-    }
-    NextField(*field);
-    return;
+    if (left) return;
   }
 }
 

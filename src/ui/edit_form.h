@@ -26,12 +26,12 @@ int ValueColumn(const FieldDef& field);
 // attribute.
 void DrawLabel(const FieldDef& field);
 // Writes the value of a bound field at (ValueColumn, row) in the current
-// attribute: two digits for ClassHexByte, four for ClassHexWord, otherwise
+// attribute: two digits for kClassHexByte, four for kClassHexWord, otherwise
 // one character per byte. An unbound field shows nothing.
 void DrawValue(const FieldDef& field);
 
 // The attribute of the field being edited: black on light grey in monochrome,
 // otherwise the normal attribute with its background inverted.
-std::uint8_t HighlightAttr(std::uint8_t normalAttr);
+std::uint8_t HighlightAttr(bool monoMode, std::uint8_t normalAttr);
 
 }  // namespace type7402

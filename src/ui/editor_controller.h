@@ -56,6 +56,18 @@ class EditorController {
   InputDevice& input;
 
  private:
+  // The field being edited, the cursor in it and its two attributes.
+  struct FieldCursor {
+    FieldDef& field;
+    int p = 0;
+    int last = 0;
+    std::uint8_t normal = 0;
+    std::uint8_t highlight = 0;
+  };
+  // The keys of a field: true when they left it. Backspace only moves.
+  bool FieldExtendedKey(FieldCursor& cursor, std::uint8_t scan);
+  bool FieldCharacterKey(FieldCursor& cursor, std::uint8_t character);
+  bool TypeIntoField(FieldCursor& cursor, std::uint8_t upper);
   // Hides the pointer and redraws the field being left in the normal colour.
   void LeaveField(const FieldDef& leaving);
 

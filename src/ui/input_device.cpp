@@ -1,7 +1,5 @@
 #include "ui/input_device.h"
 
-#include <optional>
-
 #include "platform/services.h"
 
 namespace type7402 {
@@ -11,11 +9,6 @@ namespace {
 constexpr std::uint16_t kLeftButton = 0x01;
 constexpr std::uint16_t kRightButton = 0x02;
 constexpr std::uint16_t kPixelsPerCell = 8;
-
-std::optional<InputDevice>& Instance() {
-  static std::optional<InputDevice> instance;
-  return instance;
-}
 
 }  // namespace
 
@@ -123,20 +116,15 @@ void InputDevice::Idle() {
   }
 }
 
-InputDevice& Input() {
-  std::optional<InputDevice>& instance = Instance();
-  if (!instance) instance.emplace();
-  return *instance;
+KeyCode InputDevice::WaitInput(const ZoneList& zones) {
+  KeyCode key{0, 0};
+  while (!ReadInput(zones, key.character, key.scan)) Idle();
+  return key;
 }
 
 InputModule::InputModule(bool noMouse) {
-  std::optional<InputDevice>& instance = Instance();
-  instance.reset();
-  instance.emplace();
   // The program then works from the keyboard alone even over a mouse.
-  if (noMouse) instance->DisableMouse();
+  if (noMouse) device.DisableMouse();
 }
-
-InputModule::~InputModule() { Instance().reset(); }
 
 }  // namespace type7402

@@ -55,6 +55,10 @@ class InputDevice : public Mouse {
   void CursorOn();
   void CursorOff();
 
+  // Every loop that waits for a key or a click waits here: ReadInput until
+  // something arrives, idling in between.
+  KeyCode WaitInput(const ZoneList& zones);
+
   // Every loop that waits for a key or a click calls this while nothing has
   // arrived. The application's hook runs there (it services the telephone's
   // display); without one, the clock's idle wait keeps the loop from
@@ -67,19 +71,17 @@ class InputDevice : public Mouse {
   std::function<void()> idleHook;
 };
 
-// The program's input object. It is created on first use over the platform
-// services installed at that moment, or anew by InputModule.
-InputDevice& Input();
-
-// The start-up and exit steps of the input module: construction creates the
-// input object afresh (mouse detected, cursor normal, the mouse disabled
-// when `noMouse`); destruction destroys it (pointer hidden, mouse disabled).
+// The start-up and exit steps of the input module over the input object it
+// holds: construction makes it over the platform services installed at that
+// moment (mouse detected, cursor normal, the mouse disabled when `noMouse`);
+// destruction ends it (pointer hidden, mouse disabled).
 class InputModule {
  public:
   explicit InputModule(bool noMouse = false);
-  ~InputModule();
   InputModule(const InputModule&) = delete;
   InputModule& operator=(const InputModule&) = delete;
+
+  InputDevice device;
 };
 
 }  // namespace type7402

@@ -8,6 +8,7 @@
 #include "ui/hot_zone.h"
 #include "ui/input_device.h"
 #include "ui/menu_tree.h"
+#include "ui/screen.h"
 #include "ui/text_window.h"
 
 namespace type7402 {
@@ -17,8 +18,8 @@ namespace type7402 {
 // the pair (currentMenu, currentItem) that the main loop dispatches on.
 class MenuController {
  public:
-  // `hiding`: Alt-Z hides pull-down items.
-  explicit MenuController(bool hiding = false);
+  // Draws on `screen`, reads `input`; `hiding`: Alt-Z hides pull-down items.
+  MenuController(Screen& screen, InputDevice& input, bool hiding = false);
   // Frees the menu list from the front.
   ~MenuController();
   MenuController(const MenuController&) = delete;
@@ -71,6 +72,7 @@ class MenuController {
   MenuItem* dropMark = nullptr;
   bool barClearPending = true;
   bool hideEnabled = false;
+  Screen& screen;
   InputDevice& input;
   std::unique_ptr<MenuItem> menuHead;
   bool dropOpen = false;
@@ -79,6 +81,23 @@ class MenuController {
  protected:
   // Frees every record, from the front, without recursion.
   void FreeMenu();
+
+ private:
+  // A record's shortcut, or its hot letter, chosen; `tally` numbers its title.
+  void TakeShortcut(const MenuItem& entry, std::uint16_t tally, bool active,
+                    std::uint8_t& character, std::uint8_t& scan);
+  void TakeHotLetter(const MenuItem& entry, std::uint16_t tally, std::uint8_t& character,
+                     std::uint8_t& scan);
+  void MoveAlongBar(bool left);
+  // The open pull-down's items, every one or only the two whose highlight
+  // changes; the highlighted item.
+  MenuItem* DrawAllItems(MenuItem* start);
+  MenuItem* MoveMark(MenuItem* start);
+  void MoveInDrop(bool up);
+  // The bar, its zones and the pull-down as the positions now say.
+  void ShowMenuState(ZoneList& zones);
+  // The next key the menu takes.
+  KeyCode WaitMenuKey(const ZoneList& zones, bool heldClick);
 };
 
 }  // namespace type7402

@@ -1,30 +1,23 @@
 #include "ui/menu_tree.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <span>
-#include <string_view>
 
-#include "platform/dos_files.h"
-#include "platform/services.h"
-#include "ui/menu_controller.h"
 #include "ui/screen.h"
 
 namespace type7402 {
 
-MenuColors menuColors = kColorMenuColors;
-
-void InitMenuColors() { menuColors = monoMode ? kMonoMenuColors : kColorMenuColors; }
+void InitMenuColors(Screen& screen) {
+  screen.menuColors = screen.monoMode ? kMonoMenuColors : kColorMenuColors;
+}
 
 namespace {
-
-// A pull-down spans the title's column - 1 to column + 20, frame included.
-constexpr int kDropWidth = 21;
 
 std::uint16_t Word(std::span<const std::uint8_t> record, std::size_t at) {
   return static_cast<std::uint16_t>(record[at] | (record[at + 1] << 8));
 }
+
+}  // namespace
 
 std::unique_ptr<MenuItem> ParseMenuRecord(std::span<const std::uint8_t, kMenuRecordSize> record) {
   auto item = std::make_unique<MenuItem>();
@@ -39,248 +32,6 @@ std::unique_ptr<MenuItem> ParseMenuRecord(std::span<const std::uint8_t, kMenuRec
   item->hotLetter = record[kMenuHotLetterAt];
   item->shown = record[kMenuShownAt];
   return item;
-}
-
-// Writes text at the cursor, the hot letter in its own attribute, no further
-// than the text window's right edge. Every byte goes straight into its cell
-// as a glyph, so neither the last column nor a control code in a damaged
-// menu file can make the console wrap, move to another row or scroll the
-// window. True when the text reached the right edge.
-bool WriteClipped(VideoMemory& video, std::string_view text, std::uint8_t hotLetter,
-                  std::uint8_t textAttr, std::uint8_t hotAttr) {
-  for (const char c : text) {
-    const auto character = static_cast<std::uint8_t>(c);
-    const std::uint8_t attr = character == hotLetter ? hotAttr : textAttr;
-    video.CellAt(video.CursorColumn(), video.CursorRow()) = Cell{character, attr};
-    if (video.CursorColumn() >= video.WindowX2()) return true;
-    video.GotoXY(video.WhereX() + 1, video.WhereY());
-  }
-  video.SetTextAttr(textAttr);
-  return false;
-}
-
-std::uint8_t Attr(VideoMemory& video, std::uint8_t foreground, std::uint8_t background) {
-  video.TextColor(foreground);
-  video.TextBackground(background);
-  return video.TextAttr();
-}
-
-// Places the cursor at (col, row) of the text window. The console ignores a
-// place outside the window, and the text would then land wherever the cursor
-// was, so such an entry is not drawn at all.
-bool PlaceCursor(VideoMemory& video, int col, int row) {
-  const int width = video.WindowX2() - video.WindowX1() + 1;
-  const int height = video.WindowY2() - video.WindowY1() + 1;
-  if (col < 1 || col > width || row < 1 || row > height) return false;
-  video.GotoXY(col, row);
-  return true;
-}
-
-// One item row of the open pull-down, relative to its interior.
-void DrawItem(const MenuItem& item, bool highlighted) {
-  VideoMemory* video = Platform().video;
-  if (video == nullptr || !PlaceCursor(*video, item.col, item.row)) return;
-  bool filled = false;
-  if (highlighted) {
-    const std::uint8_t mark = Attr(*video, menuColors.dropMarkText, menuColors.dropMarkBack);
-    filled = WriteClipped(*video, item.text, item.hotLetter, mark, mark);
-  } else {
-    const std::uint8_t text = Attr(*video, menuColors.dropText, menuColors.dropBack);
-    const std::uint8_t hot = ColorAttr(menuColors.dropHot, menuColors.dropBack);
-    filled = WriteClipped(*video, item.text, item.hotLetter, text, hot);
-  }
-  if (!filled) video->ClrEol();
-  video->TextColor(menuColors.dropText);
-  video->TextBackground(menuColors.dropBack);
-}
-
-}  // namespace
-
-std::uint16_t MenuController::LoadMenu(std::string_view fileName, std::string* reason) {
-  std::string unused;
-  std::string& why = reason != nullptr ? *reason : unused;
-  if (menuHead) {
-    why = "already loaded";
-    return kMenuAlreadyLoaded;
-  }
-  DosInputFile file;
-  errno = 0;
-  if (!file.Open(fileName)) {
-    const int openError = errno;
-    why = file.FailureText();
-    return DosOpenErrorCode(openError);
-  }
-  bool unknownKind = false;
-  std::size_t records = 0;
-  std::array<std::uint8_t, kMenuRecordSize> record{};
-  for (;;) {
-    const std::ptrdiff_t got = file.Read(record);
-    if (got == 0) break;
-    if (got != static_cast<std::ptrdiff_t>(record.size())) {
-      why = got < 0 ? file.FailureText() : std::string("truncated record");
-      return kMenuFileReadError;
-    }
-    // Menu numbers, positions and the title count are 16-bit at most; a
-    // longer file (or an endless one) is no menu.
-    if (++records > kMaxMenuRecords) {
-      FreeMenu();
-      why = "more than 65535 records";
-      return kMenuFileInvalid;
-    }
-    std::unique_ptr<MenuItem> item = ParseMenuRecord(record);
-    if (item->IsTitle()) ++titleCount;
-    if (!item->IsTitle() && !item->IsItem()) unknownKind = true;
-    item->next = std::move(menuHead);
-    menuHead = std::move(item);
-  }
-  if (records == 0 || unknownKind || titleCount == 0) {
-    FreeMenu();
-    if (records == 0) {
-      why = "empty";
-    } else {
-      why = unknownKind ? "a record of unknown kind" : "no menu title";
-    }
-    return kMenuFileInvalid;
-  }
-  return kMenuLoaded;
-}
-
-MenuItem* MenuController::FindEntry(std::uint16_t menu, std::uint16_t pos) const {
-  MenuItem* entry = menuHead.get();
-  while (entry != nullptr && !(entry->IsTitle() && entry->MenuNumber() == menu)) {
-    entry = entry->next.get();
-  }
-  if (entry == nullptr || pos == 0) return entry;
-  for (entry = entry->next.get(); entry != nullptr && entry->IsItem(); entry = entry->next.get()) {
-    if (entry->shown != 0 && entry->shown == pos) return entry;
-  }
-  return nullptr;
-}
-
-void MenuController::RememberPos() {
-  MenuItem* title = FindEntry(barPos, 0);
-  if (title == nullptr) return;
-  title->ident = static_cast<std::uint16_t>((title->ident & 0xFF) | ((dropPos & 0xFF) << 8));
-}
-
-std::uint16_t MenuController::RememberedPos() const {
-  const MenuItem* title = FindEntry(barPos, 0);
-  return title == nullptr ? 0 : static_cast<std::uint16_t>(title->ident >> 8);
-}
-
-void MenuController::CountDrop() {
-  dropCount = 0;
-  MenuItem* title = FindEntry(barPos, 0);
-  if (title == nullptr) return;
-  for (MenuItem* item = title->next.get(); item != nullptr && !item->IsTitle();
-       item = item->next.get()) {
-    if (item->shown == 0) continue;
-    ++dropCount;
-    item->shown = static_cast<std::uint8_t>(dropCount);
-    item->row = dropCount;
-  }
-}
-
-void MenuController::DrawBar() {
-  VideoMemory* video = Platform().video;
-  if (video == nullptr) return;
-  video->GotoXY(1, 1);
-  const std::uint8_t barAttr = Attr(*video, menuColors.barText, menuColors.barBack);
-  if (barClearPending) {
-    video->ClrEol();
-    barClearPending = false;
-  }
-  const std::uint8_t hotAttr = ColorAttr(menuColors.barHot, menuColors.barBack);
-  const std::uint8_t markAttr = ColorAttr(menuColors.barMarkText, menuColors.barMarkBack);
-  for (const MenuItem* title = menuHead.get(); title != nullptr; title = title->next.get()) {
-    if (!title->IsTitle() || title->shown == 0 || !PlaceCursor(*video, title->col, title->row)) {
-      continue;
-    }
-    if (title->MenuNumber() == barPos) {
-      WriteClipped(*video, title->text, title->hotLetter, markAttr, markAttr);
-    } else {
-      WriteClipped(*video, title->text, title->hotLetter, barAttr, hotAttr);
-    }
-    video->SetTextAttr(barAttr);
-  }
-}
-
-void MenuController::OpenDrop() {
-  const MenuItem* title = FindEntry(barPos, 0);
-  if (title == nullptr) return;
-  CountDrop();
-  // Kept on the screen with at least one interior column, whatever the file
-  // says about the title's place.
-  const int x1 = std::clamp(static_cast<int>(title->col) - 1, 1, kScreenColumns - 2);
-  const int y1 = std::clamp(static_cast<int>(title->row) + 1, 1, kScreenRows - 2);
-  dropWindow.x1 = static_cast<std::uint8_t>(x1);
-  dropWindow.y1 = static_cast<std::uint8_t>(y1);
-  dropWindow.x2 = static_cast<std::uint8_t>(std::min(x1 + kDropWidth, kScreenColumns));
-  dropWindow.y2 = static_cast<std::uint8_t>(std::min(y1 + dropCount + 1, kScreenRows));
-  dropWindow.title.clear();
-  dropWindow.frameColor = menuColors.dropFrame;
-  dropWindow.titleColor = 0;
-  dropWindow.textColor = menuColors.dropText;
-  dropWindow.backColor = menuColors.dropBack;
-  if (dropCount == 0) return;
-  input.HidePointer();
-  OpenPullDown(dropWindow);
-  input.ShowPointer();
-  DrawDrop();
-  dropOpen = true;
-}
-
-void MenuController::DrawDrop() {
-  const MenuItem* title = FindEntry(barPos, 0);
-  MenuItem* start = title == nullptr ? nullptr : title->next.get();
-  if (dropPos > dropCount) {
-    dropPos = dropCount;
-    RememberPos();
-  }
-  MenuItem* mark = nullptr;
-  if (dropMark == nullptr) {
-    input.HidePointer();
-    for (MenuItem* item = start; item != nullptr && item->IsItem(); item = item->next.get()) {
-      if (item->shown == 0) continue;
-      const bool highlighted = item->shown == dropPos;
-      if (highlighted) mark = item;
-      DrawItem(*item, highlighted);
-    }
-    input.ShowPointer();
-  } else {
-    if (dropMark->shown != 0) {
-      for (MenuItem* item = start; item != nullptr && item->IsItem(); item = item->next.get()) {
-        if (item->shown != 0 && item->shown == dropPos) {
-          mark = item;
-          break;
-        }
-      }
-    }
-    if (mark != nullptr && mark != dropMark) {
-      input.HidePointer();
-      DrawItem(*dropMark, false);
-      DrawItem(*mark, true);
-      input.ShowPointer();
-    }
-  }
-  dropMark = mark;
-}
-
-void MenuController::CloseDrop() {
-  input.HidePointer();
-  CloseWindow(dropWindow);
-  input.ShowPointer();
-  dropOpen = false;
-}
-
-std::string MenuController::SelectedItemText() const {
-  const MenuItem* title = FindEntry(currentMenu, 0);
-  if (title == nullptr || currentItem == 0) return {};
-  for (const MenuItem* item = title->next.get(); item != nullptr && item->IsItem();
-       item = item->next.get()) {
-    if (item->shown != 0 && item->ident == currentItem) return item->text;
-  }
-  return {};
 }
 
 }  // namespace type7402

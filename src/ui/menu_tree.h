@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/dos_files.h"
+#include "ui/screen.h"
 
 namespace type7402 {
 
@@ -64,29 +66,11 @@ struct MenuItem {
   std::uint16_t MenuNumber() const { return ident & 0xFF; }
 };
 
-// The colours of the bar and the pull-downs, text-mode colour numbers.
-struct MenuColors {
-  std::uint8_t barBack = 7;
-  std::uint8_t barText = 0;
-  std::uint8_t barHot = 4;
-  std::uint8_t barMarkText = 7;
-  std::uint8_t barMarkBack = 0;
-  std::uint8_t dropBack = 3;
-  std::uint8_t dropText = 0;
-  std::uint8_t dropHot = 4;
-  std::uint8_t dropMarkText = 7;
-  std::uint8_t dropMarkBack = 0;
-  std::uint8_t dropFrame = 15;
-};
-
-inline constexpr MenuColors kColorMenuColors{};
-inline constexpr MenuColors kMonoMenuColors{0, 7, 15, 0, 7, 0, 7, 15, 0, 7, 7};
-
-// The program's menu colours.
-extern MenuColors menuColors;
+// One record of the menu file as its menu item, not linked to any other.
+std::unique_ptr<MenuItem> ParseMenuRecord(std::span<const std::uint8_t, kMenuRecordSize> record);
 
 // Start-up step of the menu module: the colour table, or the monochrome one
-// when monoMode is set. Runs once before anything is drawn.
-void InitMenuColors();
+// when the screen is monochrome. Runs once before anything is drawn.
+void InitMenuColors(Screen& screen);
 
 }  // namespace type7402

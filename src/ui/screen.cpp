@@ -5,26 +5,22 @@
 
 namespace type7402 {
 
-bool monoMode = false;
-bool instantWindows = false;
-std::uint8_t backdropAttr = kColorBackdropAttr;
-
 namespace {
 
 constexpr std::uint8_t kExitAttr = 0x07;  // light grey on black
 
 }  // namespace
 
-void ScreenInit(bool monochrome, bool instant) {
-  ClearSavedAreas();
-  monoMode = monochrome;
-  backdropAttr = monoMode ? kMonoBackdropAttr : kColorBackdropAttr;
-  instantWindows = instant;
+void ScreenInit(Screen& screen, bool monochrome, bool instant) {
+  ClearSavedAreas(screen);
+  screen.monoMode = monochrome;
+  screen.backdropAttr = monochrome ? kMonoBackdropAttr : kColorBackdropAttr;
+  screen.instantWindows = instant;
   VideoMemory* video = Platform().video;
   if (video == nullptr) return;
   // Only the cells that are shown: the rest of the text page stays as it is.
   for (int i = 0; i < kScreenColumns * kScreenRows; ++i) {
-    video->At(i) = Cell{kBackdropChar, backdropAttr};
+    video->At(i) = Cell{kBackdropChar, screen.backdropAttr};
   }
 }
 

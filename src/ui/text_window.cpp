@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 #include <string_view>
-#include <vector>
 
 #include "platform/services.h"
 #include "ui/screen.h"
@@ -39,46 +38,9 @@ constexpr int kGrowColumns = 3;
 // runs out): closing such a window repaints its area with the backdrop.
 constexpr std::size_t kSavedCellBudget = 16 * kScreenColumns * kScreenRows;
 
-struct Rect {
-  int x1 = 1;
-  int y1 = 1;
-  int x2 = 0;
-  int y2 = 0;
-
-  bool Empty() const { return x1 > x2 || y1 > y2; }
-  std::size_t CellCount() const {
-    return Empty() ? 0
-                   : static_cast<std::size_t>(x2 - x1 + 1) * static_cast<std::size_t>(y2 - y1 + 1);
-  }
-};
-
-struct SavedScreen {
-  // The text window, attribute and cursor (within the window) of before.
-  Rect window;
-  std::uint8_t textAttr = 7;
-  int cursorX = 1;
-  int cursorY = 1;
-  // The saved rectangle and its cells, row by row; no cells when they could
-  // not be kept.
-  Rect area;
-  std::vector<Cell> cells;
-};
-
-struct SavedStack {
-  std::vector<SavedScreen> entries;
-  std::size_t savedCells = 0;
-  // Windows opened while not even an entry could be recorded.
-  std::size_t unrecorded = 0;
-};
-
-SavedStack& Saved() {
-  static SavedStack stack;
-  return stack;
-}
-
-Rect ClipToScreen(int x1, int y1, int x2, int y2) {
-  return Rect{std::max(x1, 1), std::max(y1, 1), std::min(x2, kScreenColumns),
-              std::min(y2, kScreenRows)};
+WindowRect ClipToScreen(int x1, int y1, int x2, int y2) {
+  return WindowRect{std::max(x1, 1), std::max(y1, 1), std::min(x2, kScreenColumns),
+                    std::min(y2, kScreenRows)};
 }
 
 // Writes `count` copies of a character, dropping what falls off the screen.
@@ -122,10 +84,10 @@ void DrawFrame(VideoMemory& video, const FrameChars& frame, int left, int top, i
   }
 }
 
-void SaveArea(VideoMemory& video, const WindowSpec& spec) {
-  SavedStack& stack = Saved();
-  SavedScreen entry;
-  entry.window = Rect{video.WindowX1(), video.WindowY1(), video.WindowX2(), video.WindowY2()};
+void SaveArea(Screen& screen, VideoMemory& video, const WindowSpec& spec) {
+  WindowStack& stack = screen.windows;
+  SavedWindow entry;
+  entry.window = WindowRect{video.WindowX1(), video.WindowY1(), video.WindowX2(), video.WindowY2()};
   entry.textAttr = video.TextAttr();
   entry.cursorX = video.WhereX();
   entry.cursorY = video.WhereY();
@@ -165,63 +127,79 @@ std::uint8_t ColorAttr(std::uint8_t foreground, std::uint8_t background) {
   return static_cast<std::uint8_t>(blink | ((background & 0x07) << 4) | (foreground & 0x0F));
 }
 
-void OpenWindow(WindowSpec& spec) {
-  if (monoMode) {
-    spec.frameColor = kMonoFrameColor;
-    spec.titleColor = kMonoTitleColor;
-    spec.textColor = static_cast<std::uint8_t>(kMonoTextColor |
-                                               (spec.textColor > kBrightColors ? kBlinkColor : 0));
-    spec.backColor = kMonoBackColor;
+namespace {
+
+// Monochrome replaces a window's colours for good; a blinking text keeps
+// its blink.
+void UseMonochrome(WindowSpec& spec) {
+  spec.frameColor = kMonoFrameColor;
+  spec.titleColor = kMonoTitleColor;
+  spec.textColor = static_cast<std::uint8_t>(kMonoTextColor |
+                                             (spec.textColor > kBrightColors ? kBlinkColor : 0));
+  spec.backColor = kMonoBackColor;
+}
+
+// The double frame of a w x h window, at once or growing from the centre.
+// Cell by cell, clipped to the screen, so that no frame, not even one in
+// the bottom-right corner, can scroll the screen.
+void DrawDoubleFrame(VideoMemory& video, const WindowSpec& spec, int w, int h, bool instant) {
+  const std::uint8_t frameAttr = ColorAttr(spec.frameColor, spec.backColor);
+  auto draw = [&](int left, int top, int right, int bottom, bool fullMiddle) {
+    DrawFrame(video, kDoubleFrame, spec.x1 + left - 1, spec.y1 + top - 1, spec.x1 + right - 1,
+              spec.y1 + bottom - 1, fullMiddle, frameAttr);
+  };
+  if (instant) {
+    draw(1, 1, w, h, true);
+    return;
   }
+  int left = std::max(w / 2, 1);
+  int right = left;
+  int top = std::max(h / 2, 1);
+  int bottom = top;
+  while (top > 1 || bottom < h || left > 1 || right < w) {
+    for (int i = 0; i < kGrowColumns; ++i) {
+      if (left > 1) --left;
+      if (right < w) ++right;
+    }
+    if (top > 1) --top;
+    if (bottom < h) ++bottom;
+    draw(left, top, right, bottom, false);
+  }
+}
+
+// The title starts one column right of the corner and never covers the
+// opposite corner.
+void DrawTitle(VideoMemory& video, const WindowSpec& spec, int w) {
+  const std::string_view title(spec.title);
+  const int room = std::max(w - 2, 0);
+  const std::string_view shown = title.substr(0, std::min<std::size_t>(title.size(), room));
+  const std::uint8_t titleAttr = ColorAttr(spec.titleColor, spec.backColor);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    PutRun(video, spec.x1 + 1 + static_cast<int>(i), spec.y1, static_cast<std::uint8_t>(shown[i]),
+           1, titleAttr);
+  }
+}
+
+}  // namespace
+
+void OpenWindow(Screen& screen, WindowSpec& spec) {
+  if (screen.monoMode) UseMonochrome(spec);
   VideoMemory* video = Platform().video;
   if (video == nullptr) return;
-  SaveArea(*video, spec);
-
-  // The frame is written cell by cell, clipped to the screen, so that no
-  // frame, not even one in the bottom-right corner, can scroll the screen.
+  SaveArea(screen, *video, spec);
   const int w = spec.x2 - spec.x1 + 1;
   const int h = spec.y2 - spec.y1 + 1;
   if (w >= 1 && h >= 1) {
-    const std::uint8_t frameAttr = ColorAttr(spec.frameColor, spec.backColor);
-    auto draw = [&](int left, int top, int right, int bottom, bool fullMiddle) {
-      DrawFrame(*video, kDoubleFrame, spec.x1 + left - 1, spec.y1 + top - 1, spec.x1 + right - 1,
-                spec.y1 + bottom - 1, fullMiddle, frameAttr);
-    };
-    if (instantWindows) {
-      draw(1, 1, w, h, true);
-    } else {
-      int left = std::max(w / 2, 1);
-      int right = left;
-      int top = std::max(h / 2, 1);
-      int bottom = top;
-      while (top > 1 || bottom < h || left > 1 || right < w) {
-        for (int i = 0; i < kGrowColumns; ++i) {
-          if (left > 1) --left;
-          if (right < w) ++right;
-        }
-        if (top > 1) --top;
-        if (bottom < h) ++bottom;
-        draw(left, top, right, bottom, false);
-      }
-    }
-    // The title starts one column right of the corner and never covers the
-    // opposite corner.
-    const std::string_view title(spec.title);
-    const int room = std::max(w - 2, 0);
-    const std::string_view shown = title.substr(0, std::min<std::size_t>(title.size(), room));
-    const std::uint8_t titleAttr = ColorAttr(spec.titleColor, spec.backColor);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      PutRun(*video, spec.x1 + 1 + static_cast<int>(i), spec.y1,
-             static_cast<std::uint8_t>(shown[i]), 1, titleAttr);
-    }
+    DrawDoubleFrame(*video, spec, w, h, screen.instantWindows);
+    DrawTitle(*video, spec, w);
   }
   FinishOpen(*video, spec);
 }
 
-void OpenPullDown(const WindowSpec& spec) {
+void OpenPullDown(Screen& screen, const WindowSpec& spec) {
   VideoMemory* video = Platform().video;
   if (video == nullptr) return;
-  SaveArea(*video, spec);
+  SaveArea(screen, *video, spec);
   if (spec.x1 <= spec.x2 && spec.y1 <= spec.y2) {
     DrawFrame(*video, kSingleFrame, spec.x1, spec.y1, spec.x2, spec.y2, true,
               ColorAttr(spec.frameColor, spec.backColor));
@@ -229,24 +207,24 @@ void OpenPullDown(const WindowSpec& spec) {
   FinishOpen(*video, spec);
 }
 
-bool CloseWindow(WindowSpec& spec) {
-  SavedStack& stack = Saved();
+bool CloseWindow(Screen& screen, WindowSpec& spec) {
+  WindowStack& stack = screen.windows;
   VideoMemory* video = Platform().video;
   if (stack.unrecorded > 0) {
     // Nothing was recorded for this window: its area goes back to the
     // backdrop, as far as the current text window tells where it is.
     --stack.unrecorded;
     if (video != nullptr) {
-      const Rect area = ClipToScreen(video->WindowX1() - 1, video->WindowY1() - 1,
-                                     video->WindowX2() + 1, video->WindowY2() + 1);
+      const WindowRect area = ClipToScreen(video->WindowX1() - 1, video->WindowY1() - 1,
+                                           video->WindowX2() + 1, video->WindowY2() + 1);
       for (int row = area.y1; row <= area.y2; ++row) {
-        PutRun(*video, area.x1, row, kBackdropChar, area.x2 - area.x1 + 1, backdropAttr);
+        PutRun(*video, area.x1, row, kBackdropChar, area.x2 - area.x1 + 1, screen.backdropAttr);
       }
     }
     return true;
   }
   if (stack.entries.empty()) return false;
-  SavedScreen& entry = stack.entries.back();
+  SavedWindow& entry = stack.entries.back();
   // The area restored is the one that was saved, whatever the text window has
   // become since, so the saved cells always fit the rectangle they fill.
   spec.x1 = static_cast<std::uint8_t>(entry.area.x1);
@@ -258,7 +236,8 @@ bool CloseWindow(WindowSpec& spec) {
     std::size_t i = 0;
     for (int row = entry.area.y1; row <= entry.area.y2; ++row) {
       for (int column = entry.area.x1; column <= entry.area.x2; ++column) {
-        video->CellAt(column, row) = kept ? entry.cells[i++] : Cell{kBackdropChar, backdropAttr};
+        video->CellAt(column, row) =
+            kept ? entry.cells[i++] : Cell{kBackdropChar, screen.backdropAttr};
       }
     }
     video->Window(entry.window.x1, entry.window.y1, entry.window.x2, entry.window.y2);
@@ -270,13 +249,13 @@ bool CloseWindow(WindowSpec& spec) {
   return true;
 }
 
-std::size_t SavedAreaCount() {
-  const SavedStack& stack = Saved();
+std::size_t SavedAreaCount(const Screen& screen) {
+  const WindowStack& stack = screen.windows;
   return stack.entries.size() + stack.unrecorded;
 }
 
-void ClearSavedAreas() {
-  SavedStack& stack = Saved();
+void ClearSavedAreas(Screen& screen) {
+  WindowStack& stack = screen.windows;
   stack.entries.clear();
   stack.savedCells = 0;
   stack.unrecorded = 0;

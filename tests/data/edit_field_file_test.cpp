@@ -118,7 +118,7 @@ TEST(ShippedFieldFileTest, KnownBytesHaveTheirCodingsTheRestHex) {
     if (record.areaKind == 1 && record.areaOffset < 16) {
       EXPECT_TRUE(coding == ClassCoding::kYesNo || coding == ClassCoding::kAB);
     } else if (record.areaKind == 1 && record.areaOffset >= 57 && record.areaOffset <= 60) {
-      EXPECT_EQ(record.charClass, ClassDecimal);
+      EXPECT_EQ(record.charClass, kClassDecimal);
     } else {
       EXPECT_EQ(coding, ClassCoding::kHexByte);
     }

@@ -270,7 +270,7 @@ TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
   std::ofstream(dir + "/wrong.sav") << "7402daatap1au*u*" << std::string(1181, '\0');
   std::ofstream(dir + "/short.sav") << "7402DAATAP1AU*U*" << std::string(100, '\0');
   std::ofstream(dir + "/blank-last.txt") << "01 HOME 123\r\n\r\n";
-  std::ofstream(dir + "/empty.txt");
+  std::ofstream(dir + "/empty.txt").close();
   std::ofstream(dir + "/locked.sav") << "7402DAATAP1AU*U*" << std::string(1181, '\0');
   std::filesystem::permissions(dir + "/locked.sav", std::filesystem::perms::none);
   const bool root = geteuid() == 0;

@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"oversize", {"--fault", "oversize"}, keys::kF2, "Receive error."},
         FaultCase{"bad_slot", {"--fault", "bad-slot"}, keys::kF2, "Receive error."},
         FaultCase{"no_frame_ack", {"--fault", "no-frame-ack"}, keys::kF3, "Transmit error."}),
-    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FaultCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
 
 }  // namespace

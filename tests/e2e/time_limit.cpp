@@ -15,7 +15,10 @@ namespace {
 constexpr unsigned kTestSeconds = 100;  // below the ctest time-out of 120 s
 constexpr int kTimedOutStatus = 124;
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal
+// handler can reach only static storage.
 char runningTest[256] = {};
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void OnAlarm(int) {
   static constexpr char kPrefix[] = "\nend-to-end test ran past its time limit: ";

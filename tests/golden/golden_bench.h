@@ -28,6 +28,7 @@
 #include "support/scoped_platform.h"
 #include "support/screen_text.h"
 #include "support/scripted_phone.h"
+#include "support/temporary_directory.h"
 #include "support/virtual_clock.h"
 #include "ui/input_device.h"
 #include "ui/screen.h"
@@ -41,7 +42,7 @@ namespace type7402::golden {
 // key was pressed (the error box, the verdicts).
 class PatientKeyboard : public Keyboard {
  public:
-  explicit PatientKeyboard(const VideoMemory& video) : video(video) {}
+  explicit PatientKeyboard(const VideoMemory& givenVideo) : video(givenVideo) {}
 
   bool ReadKey(KeyCode& key) override {
     if (keys.empty() || !ready) {
@@ -77,17 +78,10 @@ class PatientKeyboard : public Keyboard {
 // the file names the prompts offer land in it.
 class BenchDirectory {
  public:
-  BenchDirectory() {
-    char pattern[] = "/tmp/type7402_goldenXXXXXX";
-    path = mkdtemp(pattern);
-    previous = std::filesystem::current_path();
+  BenchDirectory() : previous(std::filesystem::current_path()) {
     std::filesystem::current_path(path);
   }
-  ~BenchDirectory() {
-    std::filesystem::current_path(previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
+  ~BenchDirectory() { std::filesystem::current_path(previous); }
   BenchDirectory(const BenchDirectory&) = delete;
   BenchDirectory& operator=(const BenchDirectory&) = delete;
 
@@ -101,7 +95,8 @@ class BenchDirectory {
   }
 
  private:
-  std::filesystem::path path;
+  TemporaryDirectory directory{"type7402-golden"};
+  std::filesystem::path path = directory.Path();
   std::filesystem::path previous;
 };
 
@@ -110,10 +105,7 @@ class BenchDirectory {
 // screen, the patient technician, a fixed date and an empty directory.
 struct GoldenBench {
   GoldenBench() {
-    monoMode = false;
-    instantWindows = true;
-    ClearSavedAreas();
-    ClearPortTable();
+    textScreen.instantWindows = true;
     clock.limitUs = 30ull * 60ull * 1000000ull;  // a missing key ends the run, not the suite
     opened = app->link.OpenPort(1);
   }
@@ -127,8 +119,10 @@ struct GoldenBench {
   FixedCalendar calendar{Date{2010, 1, 20}};
   ScopedPlatform platform{Services{&driver, &clock, &keyboard, &mouse, &video, &calendar}};
   InputModule inputModule;
+  Screen textScreen;
   ScriptedPhone phone{clock, driver};
-  std::unique_ptr<ServiceApp> app = std::make_unique<ServiceApp>();
+  std::unique_ptr<ServiceApp> app =
+      std::make_unique<ServiceApp>(Settings{}, textScreen, inputModule.device);
   bool opened = false;
 };
 

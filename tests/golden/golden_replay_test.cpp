@@ -512,8 +512,8 @@ TEST_P(GoldenReplayTest, MatchesItsRecording) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, GoldenReplayTest, ::testing::ValuesIn(AllCases()),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
-                           std::string name = info.param.FileName();
+                         [](const ::testing::TestParamInfo<GoldenCase>& testInfo) {
+                           std::string name = testInfo.param.FileName();
                            name.resize(name.size() - 4);
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;

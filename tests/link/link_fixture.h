@@ -18,7 +18,6 @@ namespace type7402 {
 // Members are declared so that the link goes first and the fakes it uses last.
 class LinkTest : public ::testing::Test {
  protected:
-  LinkTest() { ClearPortTable(); }
   void SetUp() override { ASSERT_TRUE(link.OpenPort(1)); }
 
   // Bytes the program sent since the last call.

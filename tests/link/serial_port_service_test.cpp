@@ -25,11 +25,12 @@ using Calls = std::vector<std::string>;
 
 class SerialPortServiceTest : public ::testing::Test {
  protected:
-  SerialPortServiceTest() { ClearPortTable(); }
+  SerialPortServiceTest() { link.SetPortTable(&ports); }
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
+  PortTable ports;
   PhoneLink link;
 };
 
@@ -39,7 +40,7 @@ TEST_F(SerialPortServiceTest, OpenSetsTheTelephoneLineInOrder) {
   EXPECT_EQ(driver.calls, (Calls{"close 0", "open 1 4000 2000 0 0", "info 1", "param 1 1 3",
                                  "param 1 2 0", "param 1 3 3", "param 1 9 0"}));
   EXPECT_EQ(link.port, 1);
-  EXPECT_NE(portTable[0], nullptr);
+  EXPECT_NE(ports.entries[0], nullptr);
   EXPECT_TRUE(std::all_of(link.portBuffers.begin(), link.portBuffers.end(),
                           [](std::uint8_t b) { return b == 0; }));
 }
@@ -53,8 +54,8 @@ TEST_F(SerialPortServiceTest, ChoosingAnotherPortClosesTheFirst) {
   EXPECT_EQ(driver.calls[1], "open 2 4000 2000 0 0");
   EXPECT_FALSE(driver.IsOpen(1));
   EXPECT_TRUE(driver.IsOpen(2));
-  EXPECT_EQ(portTable[0], nullptr);
-  EXPECT_NE(portTable[1], nullptr);
+  EXPECT_EQ(ports.entries[0], nullptr);
+  EXPECT_NE(ports.entries[1], nullptr);
 }
 
 TEST_F(SerialPortServiceTest, PortsOtherThanOneAndTwoChangeNothing) {
@@ -75,7 +76,7 @@ TEST_F(SerialPortServiceTest, MissingPortLeavesNoPortAndNoBytes) {
   EXPECT_FALSE(link.OpenPort(2));
   EXPECT_EQ(link.port, 0);
   EXPECT_FALSE(driver.IsOpen(1));  // the previous port was closed first
-  EXPECT_EQ(portTable[0], nullptr);
+  EXPECT_EQ(ports.entries[0], nullptr);
   driver.Deliver({1, 2, 3}, 1);
   std::uint8_t byte = 0;
   EXPECT_FALSE(link.ReceiveByte(byte));
@@ -94,7 +95,7 @@ TEST_F(SerialPortServiceTest, CloseKeepsThePortNumber) {
   link.ClosePort();
   EXPECT_EQ(link.port, 2);
   EXPECT_FALSE(driver.IsOpen(2));
-  EXPECT_EQ(portTable[1], nullptr);
+  EXPECT_EQ(ports.entries[1], nullptr);
 }
 
 TEST_F(SerialPortServiceTest, ReceivedBytesWaitAndComeOutInOrder) {
@@ -123,27 +124,28 @@ TEST_F(SerialPortServiceTest, UnpluggedDeviceGivesNoBytes) {
 
 TEST_F(SerialPortServiceTest, ExitStepClosesWhatIsStillOpen) {
   PhoneLink second;
+  second.SetPortTable(&ports);
   ASSERT_TRUE(link.OpenPort(1));
   ASSERT_TRUE(second.OpenPort(2));
   second.ClosePort();
   driver.calls.clear();
-  PortTableExit();
+  ports.CloseAll();
   EXPECT_EQ(driver.calls, Calls{"close 1"});
   EXPECT_FALSE(driver.IsOpen(1));
-  EXPECT_EQ(portTable[0], nullptr);
+  EXPECT_EQ(ports.entries[0], nullptr);
 }
 
 TEST_F(SerialPortServiceTest, DestroyingTheLinkClosesItsPort) {
   {
     PhoneLink other;
+    other.SetPortTable(&ports);
     ASSERT_TRUE(other.OpenPort(2));
   }
   EXPECT_FALSE(driver.IsOpen(2));
-  EXPECT_EQ(portTable[1], nullptr);
+  EXPECT_EQ(ports.entries[1], nullptr);
 }
 
 TEST(SerialPortServiceOnADevice, AFailedOpenKeepsTheDeviceAndTheReason) {
-  ClearPortTable();
   TermiosSerialDriver serial;
   serial.SetDevicePath(2, "/nonexistent/ttyUSB7");
   ScopedPlatform platform{Services{.serial = &serial}};

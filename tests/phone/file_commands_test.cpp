@@ -35,7 +35,7 @@ TEST_F(FileCommandsTest, StartUpLoadWithoutConfigurationShowsOneError) {
   EXPECT_TRUE(Shows(ScreenAtKey(0), "Unable to open LOAD file.")) << ScreenAtKey(0);
   EXPECT_FALSE(Shows(ScreenAtKey(0), "ENTER FILE NAME"));
   EXPECT_EQ(app->memory.alternativeTexts[0], 16);
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
 }
 
 TEST_F(FileCommandsTest, LoadCommandAsksAndLoadsTheTypedFile) {
@@ -76,7 +76,7 @@ TEST_F(FileCommandsTest, SaveAsksBeforeReplacingAnExistingFile) {
   ASSERT_EQ(saved.size(), 1197u);
   EXPECT_EQ(saved.substr(0, 17), "7402DAATAP1AU*U*Q");
   EXPECT_FALSE(dir.Has("STATION1.SAV"));
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
 }
 
 TEST_F(FileCommandsTest, EmptyNameShowsAnEmptyErrorBox) {
@@ -94,7 +94,7 @@ TEST_F(FileCommandsTest, EmptyNameShowsAnEmptyErrorBox) {
     const std::string& screen = ScreenAtKey(2);
     EXPECT_TRUE(Shows(screen, " ERROR ")) << screen;
     EXPECT_FALSE(Shows(screen, "file"));
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(textScreen), 0u);
   }
 }
 

@@ -30,7 +30,7 @@ TEST_F(FileNamePromptTest, FirstRequestOfTheRunIsAnsweredWithoutAsking) {
   EXPECT_EQ(second.name, "TYPE7402.CNF");
   ASSERT_EQ(keyboard.screens.size(), 1u);
   EXPECT_EQ(Row(ScreenAtKey(0), 12).substr(4, 13), "Name for load");
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
 }
 
 TEST_F(FileNamePromptTest, EditsTheNameLikeALineEditor) {
@@ -93,7 +93,7 @@ TEST_F(FileNamePromptTest, EditsTheNameLikeALineEditor) {
     std::string field = c.expected;
     field.resize(41, '_');
     EXPECT_EQ(Row(keyboard.screens.back(), 15).substr(4, 41), field);
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(textScreen), 0u);
     EXPECT_EQ(keyboard.Pending(), 0u);
   }
 }
@@ -151,7 +151,7 @@ TEST_F(FileNamePromptTest, ButtonsAnswerLikeEnterAndEsc) {
     clock.ScheduleIn(1'000'000, [this, c] { mouse.Click(7, c.row); });
     const FileNameAnswer answer = app->AskFileName(true, FileNameKind::kStationSave);
     EXPECT_EQ(answer.accepted, c.accepted);
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(textScreen), 0u);
   }
 }
 

@@ -75,7 +75,6 @@ class RecordingListener : public LinkListener {
 
 class LinkListenerTest : public ::testing::Test {
  protected:
-  LinkListenerTest() { ClearPortTable(); }
   void SetUp() override {
     ASSERT_TRUE(link.OpenPort(1));
     link.SetListener(&listener);

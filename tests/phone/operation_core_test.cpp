@@ -31,7 +31,7 @@ Bytes Pattern(std::size_t size, std::uint8_t seed) {
 // telephone had seen ended when Compare gave its verdicts.
 class RecordingObserver : public OperationObserver {
  public:
-  explicit RecordingObserver(const ScriptedPhone& phone) : phone(phone) {}
+  explicit RecordingObserver(const ScriptedPhone& givenPhone) : phone(givenPhone) {}
 
   void AreaStarted(OperationArea area, std::uint16_t frames, std::uint32_t lineBytes) override {
     static const char* const kNames[] = {"customer", "country", "texts", "short numbers", "esn"};
@@ -59,7 +59,6 @@ class RecordingObserver : public OperationObserver {
 class OperationCoreTest : public ::testing::Test {
  protected:
   OperationCoreTest() {
-    ClearPortTable();
     clock.limitUs = 10ull * 60ull * 1000000ull;
     memory.customerData.fill(0xEE);
     memory.alternativeTexts.fill(0x30);

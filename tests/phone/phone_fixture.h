@@ -39,7 +39,7 @@ namespace type7402 {
 // error box, the verdicts, the prompt).
 class PatientKeyboard : public Keyboard {
  public:
-  explicit PatientKeyboard(const VideoMemory& video) : video(video) {}
+  explicit PatientKeyboard(const VideoMemory& givenVideo) : video(givenVideo) {}
 
   bool ReadKey(KeyCode& key) override {
     if (keys.empty() || !ready) {
@@ -79,10 +79,8 @@ class PatientKeyboard : public Keyboard {
 class PhoneTest : public ::testing::Test {
  protected:
   PhoneTest() {
-    monoMode = false;
-    instantWindows = true;
-    ClearSavedAreas();
-    ClearPortTable();
+    textScreen.instantWindows = true;
+    app->link.SetPortTable(&ports);
     clock.limitUs = 30ull * 60ull * 1000000ull;  // a lost key ends the test, not the run
   }
   void SetUp() override { ASSERT_TRUE(app->link.OpenPort(1)); }
@@ -141,8 +139,11 @@ class PhoneTest : public ::testing::Test {
   FixedCalendar calendar{Date{2010, 1, 20}};
   ScopedPlatform platform{Services{&driver, &clock, &keyboard, &mouse, &video, &calendar}};
   InputModule inputModule;
+  Screen textScreen;
+  PortTable ports;
   ScriptedPhone phone{clock, driver};
-  std::unique_ptr<ServiceApp> app = std::make_unique<ServiceApp>();
+  std::unique_ptr<ServiceApp> app =
+      std::make_unique<ServiceApp>(Settings{}, textScreen, inputModule.device);
 };
 
 }  // namespace type7402

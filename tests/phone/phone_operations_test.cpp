@@ -102,7 +102,7 @@ TEST_F(PhoneOperationsTest, ReadPlacesCountryRecordsByTheirSlotByte) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), app->memory.countryData[r].begin()));
   }
   EXPECT_EQ(app->memory.alternativeTexts[0], 0x30);
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
   EXPECT_EQ(phone.endedExchanges, 1u);
 }
 
@@ -191,7 +191,7 @@ TEST_F(PhoneOperationsTest, FailedReadShowsItsCodeAndChangesNothing) {
     ASSERT_EQ(keyboard.screens.size(), 1u);
     EXPECT_TRUE(Shows(ScreenAtKey(0), c.message)) << ScreenAtKey(0);
     EXPECT_TRUE(Shows(ScreenAtKey(0), "Reading ")) << "shown while the box is open";
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(textScreen), 0u);
     ExpectExchangeClosed(std::string_view(c.name) != "no test mode");
     SettleLine();
   }
@@ -256,7 +256,7 @@ TEST_F(PhoneOperationsTest, OperationsThatCannotStartShowTheirCodeInTheirBox) {
       EXPECT_FALSE(Shows(error, "match")) << error;
       EXPECT_TRUE(fresh->writtenBlocks.empty());
       EXPECT_EQ(Memory(), before);
-      EXPECT_EQ(SavedAreaCount(), 0u);
+      EXPECT_EQ(SavedAreaCount(textScreen), 0u);
       ExpectExchangeClosed(t.answersTestMode);
       SettleLine();
     }
@@ -309,7 +309,7 @@ TEST_F(PhoneOperationsTest, ProgramWritesCustomerDataUsedRecordsAndTexts) {
                 Bytes(before.country[1].begin(), before.country[1].end()));
       EXPECT_EQ(phone.writtenBlocks[2].Data(true)[0], 6);  // the slot byte travels along
     }
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(textScreen), 0u);
   }
 }
 
@@ -328,7 +328,7 @@ TEST_F(PhoneOperationsTest, ProgramAnsweredOtherThanYesSendsNothing) {
     c.answer();
     app->ProgramPhone(kProgramAreas);
     EXPECT_TRUE(driver.SentBytes().empty());
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(textScreen), 0u);
   }
 }
 
@@ -341,7 +341,7 @@ TEST_F(PhoneOperationsTest, ProgramStopsAtTheFirstFailedBlock) {
   EXPECT_EQ(phone.writtenBlocks[0].frames.size(), 1u);
   EXPECT_TRUE(Shows(ScreenAtKey(1), "Transmit error.")) << ScreenAtKey(1);
   EXPECT_TRUE(Shows(ScreenAtKey(1), "Writing Customer Data"));
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
   EXPECT_EQ(phone.endedExchanges, 1u);
 }
 
@@ -416,7 +416,7 @@ TEST_F(PhoneOperationsTest, CompareReportsEachAreaAndChangesNothing) {
     }
     EXPECT_EQ(Row(shown, 21).substr(4, 28), std::string(28, ' '));
     EXPECT_EQ(Row(shown, 22).substr(4, 18), "Press Any Key ... ");
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(textScreen), 0u);
   }
 }
 
@@ -428,7 +428,7 @@ TEST_F(PhoneOperationsTest, CompareWithAFailedBlockShowsNoVerdict) {
   ASSERT_EQ(keyboard.screens.size(), 1u);
   EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
   EXPECT_FALSE(Shows(ScreenAtKey(0), "match"));
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
 }
 
 class EsnTest : public PhoneOperationsTest {
@@ -461,7 +461,7 @@ TEST_F(EsnTest, ShowsTheDigitsInGroups) {
     const std::string line = lines[i];
     EXPECT_EQ(Row(screen, 18 + i).substr(4, line.size() + 1), line + " ") << screen;
   }
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
 }
 
 TEST_F(EsnTest, UnansweredSelectsStillReadTheFirstDigitOnly) {
@@ -473,7 +473,7 @@ TEST_F(EsnTest, UnansweredSelectsStillReadTheFirstDigitOnly) {
   ASSERT_EQ(keyboard.screens.size(), 1u);
   EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
   EXPECT_FALSE(Shows(ScreenAtKey(0), "Dec. :"));
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
 }
 
 TEST_F(EsnTest, AMissingDigitIsAReceiveError) {
@@ -487,7 +487,7 @@ TEST_F(EsnTest, AMissingDigitIsAReceiveError) {
   ASSERT_EQ(keyboard.screens.size(), 1u);
   EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
   EXPECT_FALSE(Shows(ScreenAtKey(0), "Dec. :"));
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
 }
 
 TEST_F(PhoneOperationsTest, AboutShowsItsNineLines) {
@@ -500,7 +500,7 @@ TEST_F(PhoneOperationsTest, AboutShowsItsNineLines) {
   EXPECT_TRUE(Shows(screen, "      ETACS Pocket Type 7402"));
   EXPECT_TRUE(Shows(screen, "      with Alternative Texts"));
   EXPECT_TRUE(Shows(screen, "          Press Any Key ..."));
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
   EXPECT_TRUE(driver.SentBytes().empty());
 }
 

@@ -31,7 +31,7 @@ TEST_F(ServiceAppTest, EveryInputWaitServicesTheTelephoneDisplay) {
          ZoneList none;
          EXPECT_EQ(AskChoice(app->menu, "\x1bNY", none), 'Y');
        }},
-      {"WaitAnyKey", [] { WaitAnyKey(); }},
+      {"WaitAnyKey", [this] { WaitAnyKey(inputModule.device); }},
       {"the error box", [this] { app->dialogs.ShowError(MessageCode::kReceiveError); }},
   };
   for (const Case& c : cases) {
@@ -52,12 +52,12 @@ TEST_F(ServiceAppTest, EndingClosesThePortAndRemovesTheHook) {
   app.reset();
   EXPECT_EQ(driver.calls, (std::vector<std::string>{"close 1"}));
   EXPECT_FALSE(driver.IsOpen(1));
-  EXPECT_EQ(portTable[0], nullptr) << "nothing left for the exit step";
+  EXPECT_EQ(ports.entries[0], nullptr) << "nothing left for the exit step";
   // The input object outlives the application: its idle no longer reaches
   // the link that is gone.
   driver.Deliver({17});
   const std::uint64_t waitsBefore = clock.IdleWaitCount();
-  Input().Idle();
+  inputModule.device.Idle();
   EXPECT_EQ(clock.IdleWaitCount(), waitsBefore + 1);
   EXPECT_EQ(driver.Waiting(1), 0u) << "bytes for a closed port are lost";
 }
@@ -67,7 +67,9 @@ TEST(ServiceAppSettings, EachLayerTakesItsPart) {
     Settings settings;
     settings.hideEnabled = hiding;
     settings.delayFactor = hiding ? 7 : 0;
-    const ServiceApp app(settings);
+    Screen screen;
+    InputDevice input;
+    const ServiceApp app(settings, screen, input);
     EXPECT_EQ(app.menu.hideEnabled, hiding);
     EXPECT_EQ(app.link.DelayFactor(), settings.delayFactor);
   }

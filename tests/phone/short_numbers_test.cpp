@@ -95,7 +95,7 @@ TEST_F(ShortNumbersTest, ExportWritesNinetyNineLines) {
   }
   EXPECT_EQ(dir.Get("SHORTN1.TXT"), expected);
   EXPECT_EQ(keyboard.screens.size(), 1u);  // the prompt's Enter only
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
 }
 
 TEST_F(ShortNumbersTest, ExportedFileImportsAsNinetyNineRecords) {
@@ -119,7 +119,7 @@ TEST_F(ShortNumbersTest, ExportedFileImportsAsNinetyNineRecords) {
   EXPECT_EQ(sent[19], (Bytes{1, 4, 0, 1, 0x30, 17, 16, 16, 16, 16, 16, 16, 16}));
   EXPECT_EQ(sent[98], EmptyRecord(99));
   EXPECT_TRUE(phone.writtenBlocks[0].ended);
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
 }
 
 TEST_F(ShortNumbersTest, ImportReadsTheTechniciansEdits) {
@@ -151,7 +151,7 @@ TEST_F(ShortNumbersTest, ImportReadsTheTechniciansEdits) {
     phone.writtenBlocks.clear();
     Import(c.content, false);
     EXPECT_EQ(Sent(), c.records);
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(textScreen), 0u);
   }
 }
 
@@ -207,7 +207,7 @@ TEST_F(ShortNumbersTest, ClearWritesNinetyNineEmptyEntriesAfterYes) {
   const Bytes wire = driver.SentBytes();
   EXPECT_TRUE(std::equal(kStart.begin(), kStart.end(), wire.begin()));
   EXPECT_TRUE(std::equal(kEndExchange.begin(), kEndExchange.end(), wire.end() - 6));
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
 }
 
 TEST_F(ShortNumbersTest, ExportThatCannotCompleteLeavesTheEarlierFile) {
@@ -233,7 +233,7 @@ TEST_F(ShortNumbersTest, ExportThatCannotCompleteLeavesTheEarlierFile) {
     ASSERT_EQ(keyboard.screens.size(), 3u);
     EXPECT_TRUE(Shows(ScreenAtKey(2), c.message)) << ScreenAtKey(2);
     EXPECT_EQ(dir.Get("SHORTN1.TXT"), "earlier");
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(textScreen), 0u);
     SettleLine();
   }
 
@@ -311,7 +311,7 @@ TEST_F(ShortNumbersTest, TelephoneFailuresShowTheirCodeAndCloseTheBox) {
     const std::string& error = keyboard.screens[1];
     EXPECT_TRUE(Shows(error, c.message)) << error;
     EXPECT_EQ(Shows(error, " WORKING "), c.inBox) << error;
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(textScreen), 0u);
     ExpectExchangeClosed(c.script.target_type() != typeid(noTestMode));
     SettleLine();
   }
@@ -326,7 +326,7 @@ TEST_F(ShortNumbersTest, ExportThatCannotSaveShowsItsCode) {
   ASSERT_FALSE(keyboard.screens.empty());
   EXPECT_TRUE(Shows(keyboard.screens.back(), "Unable to open SAVE file."))
       << keyboard.screens.back();
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(textScreen), 0u);
 
   // A write that stops at a file-size limit, in a child so the limit stays
   // there: the earlier file is kept byte for byte and no temporary is left.
@@ -346,7 +346,7 @@ TEST_F(ShortNumbersTest, ExportThatCannotSaveShowsItsCode) {
     app->ExportShortNumbers();
     const bool shown =
         !keyboard.screens.empty() && Shows(keyboard.screens.back(), "Write to SAVE file failed.");
-    _exit(shown && SavedAreaCount() == 0 ? 0 : 1);
+    _exit(shown && SavedAreaCount(textScreen) == 0 ? 0 : 1);
   }
   int status = 0;
   waitpid(pid, &status, 0);

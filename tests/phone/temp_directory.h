@@ -1,12 +1,14 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+
+#include "support/temporary_directory.h"
 
 namespace type7402 {
 
@@ -14,17 +16,12 @@ namespace type7402 {
 // that names typed at the prompt land in it.
 class TempDirectory {
  public:
-  TempDirectory() {
-    char pattern[] = "/tmp/type7402_phone_testXXXXXX";
-    path = mkdtemp(pattern);
-    char* cwd = getcwd(nullptr, 0);
-    previous = cwd;
-    std::free(cwd);
-    [[maybe_unused]] const int changed = chdir(path.c_str());
+  TempDirectory() : previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
   }
   ~TempDirectory() {
-    [[maybe_unused]] const int changed = chdir(previous.c_str());
-    std::system(("rm -rf '" + path + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
   }
   TempDirectory(const TempDirectory&) = delete;
   TempDirectory& operator=(const TempDirectory&) = delete;
@@ -41,10 +38,12 @@ class TempDirectory {
     return stat((path + "/" + name).c_str(), &st) == 0;
   }
 
-  std::string path;
-
  private:
-  std::string previous;
+  TemporaryDirectory directory{"type7402-phone-test"};
+  std::filesystem::path previous;
+
+ public:
+  const std::string& path = directory.Path();
 };
 
 }  // namespace type7402

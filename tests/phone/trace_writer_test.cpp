@@ -74,7 +74,6 @@ std::vector<TraceLine> ParseTrace(const std::string& text, bool withDevice) {
 
 class TraceWriterTest : public ::testing::Test {
  protected:
-  TraceWriterTest() { ClearPortTable(); }
   void SetUp() override {
     ASSERT_TRUE(link.OpenPort(1));
     link.SetListener(&writer);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/read_calls.h"
+#include "support/temporary_directory.h"
 
 namespace type7402 {
 namespace {
@@ -29,12 +30,9 @@ constexpr uid_t kNobody = 65534;
 class DosFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dos_files_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(dir.empty());
     chmod(dir.c_str(), 0755);
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
   std::string Path(const std::string& name) const { return dir + "/" + name; }
 
@@ -75,7 +73,8 @@ class DosFilesTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  std::string dir;
+  TemporaryDirectory scratch{"dos-files-test"};
+  const std::string dir = scratch.Path();
 };
 
 TEST_F(DosFilesTest, ResolvesEachComponentIgnoringCase) {

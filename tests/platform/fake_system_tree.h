@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/serial_port_list.h"
+#include "support/temporary_directory.h"
 
 namespace type7402 {
 
@@ -14,14 +15,8 @@ namespace type7402 {
 class FakeSystemTree {
  public:
   FakeSystemTree() {
-    char pattern[] = "/tmp/type7402_fake_rootXXXXXX";
-    base = mkdtemp(pattern);
     for (const char* dir : {"dev", "sys/class/tty", "proc", "run/lock"})
       std::filesystem::create_directories(base / dir);
-  }
-  ~FakeSystemTree() {
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
   }
   FakeSystemTree(const FakeSystemTree&) = delete;
   FakeSystemTree& operator=(const FakeSystemTree&) = delete;
@@ -62,7 +57,8 @@ class FakeSystemTree {
   }
 
  private:
-  std::filesystem::path base;
+  TemporaryDirectory root{"type7402-fake-root"};
+  std::filesystem::path base = root.Path();
 };
 
 }  // namespace type7402

@@ -15,17 +15,13 @@
 #include <iterator>
 #include <string>
 
+#include "support/temporary_directory.h"
+
 namespace type7402 {
 namespace {
 
 class TraceFileTest : public ::testing::Test {
  protected:
-  TraceFileTest() {
-    char pattern[] = "/tmp/type7402_trace_testXXXXXX";
-    dir = mkdtemp(pattern);
-  }
-  ~TraceFileTest() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
   std::string Read(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -36,7 +32,8 @@ class TraceFileTest : public ::testing::Test {
     return st;
   }
 
-  std::string dir;
+  TemporaryDirectory scratch{"type7402-trace-test"};
+  std::string dir = scratch.Path();
 };
 
 TEST_F(TraceFileTest, ANewFileAndAReplacedOneHaveMode0600WhateverTheUmask) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temporary_directory.h"
+
 namespace type7402 {
 namespace {
 
@@ -38,21 +40,17 @@ TEST(DataDirectory, FromTheProgramsOwnPath) {
 class DescriptionFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "type7402-data-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    ASSERT_FALSE(root.empty());
     fs::create_directory(root / "work");
     fs::create_directory(root / "share");
     previous = fs::current_path();
     fs::current_path(root / "work");
   }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(root);
-  }
+  void TearDown() override { fs::current_path(previous); }
   void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
-  fs::path root;
+  TemporaryDirectory scratch{"type7402-data"};
+  fs::path root = scratch.Path();
   fs::path previous;
 };
 

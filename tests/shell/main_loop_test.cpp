@@ -1,3 +1,5 @@
+#include "shell/main_loop.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -19,6 +21,7 @@
 #include "support/memory_serial_driver.h"
 #include "support/scoped_platform.h"
 #include "support/screen_text.h"
+#include "support/temporary_directory.h"
 #include "support/virtual_clock.h"
 
 namespace type7402 {
@@ -64,17 +67,12 @@ constexpr std::uint64_t kKeySpacingUs = 30'000'000;
 class MainLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "type7402-main-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    workDir = pattern;
+    ASSERT_FALSE(workDir.empty());
     previousDir = fs::current_path();
     fs::current_path(workDir);
     Platform().mouse = nullptr;
   }
-  void TearDown() override {
-    fs::current_path(previousDir);
-    fs::remove_all(workDir);
-  }
+  void TearDown() override { fs::current_path(previousDir); }
 
   // Runs the whole main loop; returns the screen seen at each key.
   std::vector<std::string> Run(const std::vector<std::string>& parameters,
@@ -96,8 +94,8 @@ class MainLoopTest : public ::testing::Test {
     Settings settings = ParseOptions(parameters).settings;
     settings.dataDirectory = dataDirectory;
     ProgramModules modules(settings, false, serial);
-    ServiceApp app(settings);
-    ranToQuit = app.MainLoop();
+    ServiceApp app(settings, modules.TheScreen(), modules.Input());
+    ranToQuit = RunMainLoop(app);
     startFailure = app.startFailure;
     return seen;
   }
@@ -109,7 +107,8 @@ class MainLoopTest : public ::testing::Test {
     return opens;
   }
 
-  fs::path workDir;
+  TemporaryDirectory scratch{"type7402-main"};
+  fs::path workDir = scratch.Path();
   fs::path previousDir;
   std::string dataDirectory = TYPE7402_BUILD_DIR "/data";
   bool ranToQuit = false;

@@ -19,7 +19,7 @@ namespace type7402 {
 namespace {
 
 // The order in which the exit steps reach the platform.
-std::vector<std::string> exitLog;
+using ExitLog = std::vector<std::string>;
 
 bool ScreenCleared(const VideoMemory& video) {
   return AllAttributes(video, 1, 1, kScreenColumns, kScreenRows, 0x07) &&
@@ -28,35 +28,39 @@ bool ScreenCleared(const VideoMemory& video) {
 
 class LoggingSerialDriver : public MemorySerialDriver {
  public:
-  using MemorySerialDriver::MemorySerialDriver;
+  LoggingSerialDriver(VirtualClock& givenClock, ExitLog& givenLog)
+      : MemorySerialDriver(givenClock), log(givenLog) {}
   std::uint8_t DriverClose(std::uint8_t port) override {
-    exitLog.push_back("close port " + std::to_string(port));
+    log.push_back("close port " + std::to_string(port));
     return MemorySerialDriver::DriverClose(port);
   }
+
+ private:
+  ExitLog& log;
 };
 
 class LoggingMouse : public FakeMouse {
  public:
-  explicit LoggingMouse(const VideoMemory& video) : video(video) {}
+  LoggingMouse(const VideoMemory& screen, ExitLog& givenLog) : video(screen), log(givenLog) {}
   void HidePointer() override {
-    exitLog.push_back(ScreenCleared(video) ? "mouse hidden on a cleared screen"
-                                           : "mouse hidden on the backdrop");
+    log.push_back(ScreenCleared(video) ? "mouse hidden on a cleared screen"
+                                       : "mouse hidden on the backdrop");
     FakeMouse::HidePointer();
   }
 
  private:
   const VideoMemory& video;
+  ExitLog& log;
 };
 
 class ProgramModulesTest : public ::testing::Test {
  protected:
-  ProgramModulesTest() { exitLog.clear(); }
-
+  ExitLog exitLog;
   VirtualClock clock;
-  LoggingSerialDriver serial{clock};
+  LoggingSerialDriver serial{clock, exitLog};
   FakeKeyboard keyboard;
   VideoMemory video;
-  LoggingMouse mouse{video};
+  LoggingMouse mouse{video, exitLog};
   ScopedPlatform platform{{nullptr, &clock, &keyboard, &mouse, &video, nullptr}};
 };
 
@@ -80,8 +84,9 @@ TEST_F(ProgramModulesTest, StartUpStepsTakeTheirSwitches) {
     EXPECT_EQ(Platform().serial, &serial);
     EXPECT_EQ(video.CellAt(1, 2).character, kBackdropChar);
     EXPECT_EQ(video.CellAt(80, 25).attribute, c.backdrop);
-    EXPECT_EQ(menuColors.barBack, c.monoMenus ? kMonoMenuColors.barBack : kColorMenuColors.barBack);
-    EXPECT_EQ(Input().present, c.mousePresent);
+    EXPECT_EQ(modules.TheScreen().menuColors.barBack,
+              c.monoMenus ? kMonoMenuColors.barBack : kColorMenuColors.barBack);
+    EXPECT_EQ(modules.Input().present, c.mousePresent);
   }
 }
 
@@ -89,8 +94,9 @@ TEST_F(ProgramModulesTest, ExitStepsRunInReverseOrder) {
   SerialPortService service;
   {
     ProgramModules modules(Settings{}, false, serial);
+    service.SetPortTable(&modules.Ports());
     ASSERT_TRUE(service.OpenPort(2));
-    Input().ShowPointer();
+    modules.Input().ShowPointer();
     exitLog.clear();
   }
   const std::vector<std::string> expected = {"close port 2", "mouse hidden on a cleared screen"};

@@ -41,7 +41,7 @@ class MemorySerialDriver : public SerialDriver {
   // 600 baud, 10 bits a byte: the pace of DeliverPaced by default.
   static constexpr std::uint64_t kByteTimeUs = 16667;
 
-  explicit MemorySerialDriver(VirtualClock& clock) : clock(clock) {}
+  explicit MemorySerialDriver(VirtualClock& givenClock) : clock(givenClock) {}
 
   std::uint8_t DriverOpen(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize,
                           std::uint8_t irq, std::uint16_t ioAddress,

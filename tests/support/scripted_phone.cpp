@@ -29,8 +29,8 @@ std::vector<std::uint8_t> ScriptedPhone::WrittenBlock::Data(bool nibble) const {
   return data;
 }
 
-ScriptedPhone::ScriptedPhone(VirtualClock& clock, MemorySerialDriver& driver)
-    : clock(clock), driver(driver) {
+ScriptedPhone::ScriptedPhone(VirtualClock& givenClock, MemorySerialDriver& givenDriver)
+    : clock(givenClock), driver(givenDriver) {
   driver.onSend = [this](std::uint8_t byte) { OnByte(byte); };
 }
 

@@ -25,20 +25,20 @@ struct ClassDefinition {
 
 const std::vector<ClassDefinition>& Definitions() {
   static const std::vector<ClassDefinition> definitions = {
-      {"ClassDecimal", &ClassDecimal, kDigits},
-      {"ClassHex", &ClassHex, kHexDigits},
-      {"ClassDecimalA", &ClassDecimalA, kDigits + "A"},
-      {"ClassYesNo", &ClassYesNo, "NY"},
-      {"ClassAB", &ClassAB, "AB"},
-      {"ClassRange1", &ClassRange1, "01"},
-      {"ClassRange2", &ClassRange2, "012"},
-      {"ClassRange3", &ClassRange3, "0123"},
-      {"ClassHexMarked", &ClassHexMarked, "\x01" + kHexDigits},
-      {"ClassHexByte", &ClassHexByte, "\x02" + kHexDigits},
-      {"ClassNoYes", &ClassNoYes, "\x03NY"},
-      {"ClassHexWord", &ClassHexWord, "\x04" + kHexDigits},
-      {"ClassYesNoBit", &ClassYesNoBit, "\x05NY"},
-      {"ClassText", &ClassText, " #*-0123456789?ABCDEFGHIJKLMNOPQRSTUVWXYZ\x8E\x8F\x99"},
+      {"ClassDecimal", &kClassDecimal, kDigits},
+      {"ClassHex", &kClassHex, kHexDigits},
+      {"ClassDecimalA", &kClassDecimalA, kDigits + "A"},
+      {"ClassYesNo", &kClassYesNo, "NY"},
+      {"ClassAB", &kClassAB, "AB"},
+      {"ClassRange1", &kClassRange1, "01"},
+      {"ClassRange2", &kClassRange2, "012"},
+      {"ClassRange3", &kClassRange3, "0123"},
+      {"ClassHexMarked", &kClassHexMarked, "\x01" + kHexDigits},
+      {"ClassHexByte", &kClassHexByte, "\x02" + kHexDigits},
+      {"ClassNoYes", &kClassNoYes, "\x03NY"},
+      {"ClassHexWord", &kClassHexWord, "\x04" + kHexDigits},
+      {"ClassYesNoBit", &kClassYesNoBit, "\x05NY"},
+      {"ClassText", &kClassText, " #*-0123456789?ABCDEFGHIJKLMNOPQRSTUVWXYZ\x8E\x8F\x99"},
   };
   return definitions;
 }
@@ -71,7 +71,7 @@ TEST(CharClassTest, FourteenClassesAreDistinctAndNothingElseIsKnown) {
     }
     EXPECT_NE(CodingOf(*definitions[i].charClass), ClassCoding::kUnknown) << definitions[i].name;
   }
-  CharClass nearlyHex = ClassHex;
+  CharClass nearlyHex = kClassHex;
   nearlyHex.bits[31] = 0x80;
   EXPECT_EQ(CodingOf(nearlyHex), ClassCoding::kUnknown);
   EXPECT_EQ(CodingOf(CharClass{}), ClassCoding::kUnknown);
@@ -85,34 +85,34 @@ TEST(CharClassTest, ScreenToPhone) {
     std::uint8_t stored;
   };
   const Case cases[] = {
-      {"yes", &ClassYesNo, 'Y', 12},
-      {"no", &ClassYesNo, 'N', 0},
-      {"yes/no other", &ClassYesNo, 'X', 0},
-      {"no/yes N", &ClassNoYes, 'N', 12},
-      {"no/yes Y", &ClassNoYes, 'Y', 0},
-      {"bit Y", &ClassYesNoBit, 'Y', 1},
-      {"bit N", &ClassYesNoBit, 'N', 0},
-      {"A", &ClassAB, 'A', 12},
-      {"B", &ClassAB, 'B', 0},
-      {"A/B other", &ClassAB, 'Q', 12},
-      {"text A", &ClassText, 'A', 0x11},
-      {"text U", &ClassText, 'U', 0x25},
-      {"text U umlaut", &ClassText, 154, 0x26},
-      {"text V", &ClassText, 'V', 0x27},
-      {"text Z", &ClassText, 'Z', 0x2B},
-      {"text A ring", &ClassText, 143, 0x2C},
-      {"text A umlaut", &ClassText, 142, 0x2D},
-      {"text O umlaut", &ClassText, 153, 0x2E},
-      {"text ?", &ClassText, '?', 0x2F},
-      {"text 1", &ClassText, '1', 0x51},
-      {"text 9", &ClassText, '9', 0x59},
-      {"text 0", &ClassText, '0', 0x5A},
-      {"text *", &ClassText, '*', 0x5B},
-      {"text #", &ClassText, '#', 0x5C},
-      {"text -", &ClassText, '-', 0x5D},
-      {"text space", &ClassText, ' ', 0x10},
-      {"text other", &ClassText, '!', 0x10},
-      {"text o umlaut", &ClassText, 148, 0x10},
+      {"yes", &kClassYesNo, 'Y', 12},
+      {"no", &kClassYesNo, 'N', 0},
+      {"yes/no other", &kClassYesNo, 'X', 0},
+      {"no/yes N", &kClassNoYes, 'N', 12},
+      {"no/yes Y", &kClassNoYes, 'Y', 0},
+      {"bit Y", &kClassYesNoBit, 'Y', 1},
+      {"bit N", &kClassYesNoBit, 'N', 0},
+      {"A", &kClassAB, 'A', 12},
+      {"B", &kClassAB, 'B', 0},
+      {"A/B other", &kClassAB, 'Q', 12},
+      {"text A", &kClassText, 'A', 0x11},
+      {"text U", &kClassText, 'U', 0x25},
+      {"text U umlaut", &kClassText, 154, 0x26},
+      {"text V", &kClassText, 'V', 0x27},
+      {"text Z", &kClassText, 'Z', 0x2B},
+      {"text A ring", &kClassText, 143, 0x2C},
+      {"text A umlaut", &kClassText, 142, 0x2D},
+      {"text O umlaut", &kClassText, 153, 0x2E},
+      {"text ?", &kClassText, '?', 0x2F},
+      {"text 1", &kClassText, '1', 0x51},
+      {"text 9", &kClassText, '9', 0x59},
+      {"text 0", &kClassText, '0', 0x5A},
+      {"text *", &kClassText, '*', 0x5B},
+      {"text #", &kClassText, '#', 0x5C},
+      {"text -", &kClassText, '-', 0x5D},
+      {"text space", &kClassText, ' ', 0x10},
+      {"text other", &kClassText, '!', 0x10},
+      {"text o umlaut", &kClassText, 148, 0x10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,41 +129,41 @@ TEST(CharClassTest, PhoneToScreen) {
     std::uint8_t screen;
   };
   const Case cases[] = {
-      {"yes", &ClassYesNo, 12, 'Y'},
-      {"no", &ClassYesNo, 0, 'N'},
-      {"yes/no other", &ClassYesNo, 1, 'N'},
-      {"no/yes 12", &ClassNoYes, 12, 'N'},
-      {"no/yes other", &ClassNoYes, 3, 'Y'},
-      {"bit 1", &ClassYesNoBit, 1, 'Y'},
-      {"bit 12", &ClassYesNoBit, 12, 'N'},
-      {"B", &ClassAB, 0, 'B'},
-      {"A", &ClassAB, 12, 'A'},
-      {"A other", &ClassAB, 200, 'A'},
-      {"text 16", &ClassText, 0x10, ' '},
-      {"text 80", &ClassText, 0x50, ' '},
-      {"text 94", &ClassText, 0x5E, ' '},
-      {"text 17", &ClassText, 0x11, 'A'},
-      {"text 37", &ClassText, 0x25, 'U'},
-      {"text 38", &ClassText, 0x26, 154},
-      {"text 39", &ClassText, 0x27, 'V'},
-      {"text 43", &ClassText, 0x2B, 'Z'},
-      {"text 44", &ClassText, 0x2C, 143},
-      {"text 45", &ClassText, 0x2D, 142},
-      {"text 46", &ClassText, 0x2E, 153},
-      {"text 47", &ClassText, 0x2F, '?'},
-      {"text 81", &ClassText, 0x51, '1'},
-      {"text 89", &ClassText, 0x59, '9'},
-      {"text 90", &ClassText, 0x5A, '0'},
-      {"text 91", &ClassText, 0x5B, '*'},
-      {"text 92", &ClassText, 0x5C, '#'},
-      {"text 93", &ClassText, 0x5D, '-'},
-      {"text 95", &ClassText, 0x5F, 177},
-      {"text 0", &ClassText, 0, 168},
-      {"text 15", &ClassText, 15, 168},
-      {"text 48", &ClassText, 48, 168},
-      {"text 79", &ClassText, 79, 168},
-      {"text 96", &ClassText, 96, 168},
-      {"text 255", &ClassText, 255, 168},
+      {"yes", &kClassYesNo, 12, 'Y'},
+      {"no", &kClassYesNo, 0, 'N'},
+      {"yes/no other", &kClassYesNo, 1, 'N'},
+      {"no/yes 12", &kClassNoYes, 12, 'N'},
+      {"no/yes other", &kClassNoYes, 3, 'Y'},
+      {"bit 1", &kClassYesNoBit, 1, 'Y'},
+      {"bit 12", &kClassYesNoBit, 12, 'N'},
+      {"B", &kClassAB, 0, 'B'},
+      {"A", &kClassAB, 12, 'A'},
+      {"A other", &kClassAB, 200, 'A'},
+      {"text 16", &kClassText, 0x10, ' '},
+      {"text 80", &kClassText, 0x50, ' '},
+      {"text 94", &kClassText, 0x5E, ' '},
+      {"text 17", &kClassText, 0x11, 'A'},
+      {"text 37", &kClassText, 0x25, 'U'},
+      {"text 38", &kClassText, 0x26, 154},
+      {"text 39", &kClassText, 0x27, 'V'},
+      {"text 43", &kClassText, 0x2B, 'Z'},
+      {"text 44", &kClassText, 0x2C, 143},
+      {"text 45", &kClassText, 0x2D, 142},
+      {"text 46", &kClassText, 0x2E, 153},
+      {"text 47", &kClassText, 0x2F, '?'},
+      {"text 81", &kClassText, 0x51, '1'},
+      {"text 89", &kClassText, 0x59, '9'},
+      {"text 90", &kClassText, 0x5A, '0'},
+      {"text 91", &kClassText, 0x5B, '*'},
+      {"text 92", &kClassText, 0x5C, '#'},
+      {"text 93", &kClassText, 0x5D, '-'},
+      {"text 95", &kClassText, 0x5F, 177},
+      {"text 0", &kClassText, 0, 168},
+      {"text 15", &kClassText, 15, 168},
+      {"text 48", &kClassText, 48, 168},
+      {"text 79", &kClassText, 79, 168},
+      {"text 96", &kClassText, 96, 168},
+      {"text 255", &kClassText, 255, 168},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,9 +175,9 @@ TEST(CharClassTest, PhoneToScreen) {
 // The nine digit classes code alike in both directions: "0".."F" are 0..15,
 // other characters store 0, values above 15 show "¿".
 TEST(CharClassTest, DigitClassesCodeEveryValue) {
-  const CharClass* digitClasses[] = {&ClassDecimal,   &ClassHex,     &ClassDecimalA,
-                                     &ClassRange1,    &ClassRange2,  &ClassRange3,
-                                     &ClassHexMarked, &ClassHexByte, &ClassHexWord};
+  const CharClass* digitClasses[] = {&kClassDecimal,   &kClassHex,     &kClassDecimalA,
+                                     &kClassRange1,    &kClassRange2,  &kClassRange3,
+                                     &kClassHexMarked, &kClassHexByte, &kClassHexWord};
   for (const CharClass* charClass : digitClasses) {
     for (int value = 0; value < 256; ++value) {
       const std::uint8_t shown = value < 16 ? static_cast<std::uint8_t>(kHexDigits[value]) : 168;
@@ -198,14 +198,14 @@ TEST(CharClassTest, DigitClassesCodeEveryValue) {
 TEST(CharClassTest, TypedTextCharactersRoundTrip) {
   for (int code = 32; code < 256; ++code) {
     const auto screen = static_cast<std::uint8_t>(code);
-    if (!ClassText.Contains(screen)) continue;
-    const std::optional<std::uint8_t> stored = ScreenToPhone(screen, ClassText);
+    if (!kClassText.Contains(screen)) continue;
+    const std::optional<std::uint8_t> stored = ScreenToPhone(screen, kClassText);
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(PhoneToScreen(*stored, ClassText), screen) << "code " << code;
+    EXPECT_EQ(PhoneToScreen(*stored, kClassText), screen) << "code " << code;
   }
   // "Ü" has a code and is shown, but cannot be typed.
-  EXPECT_FALSE(ClassText.Contains(154));
-  EXPECT_EQ(PhoneToScreen(0x26, ClassText), 154);
+  EXPECT_FALSE(kClassText.Contains(154));
+  EXPECT_EQ(PhoneToScreen(0x26, kClassText), 154);
 }
 
 TEST(StoreCharTest, StoresByClass) {
@@ -219,18 +219,18 @@ TEST(StoreCharTest, StoresByClass) {
     std::vector<std::uint8_t> after;
   };
   const std::vector<Case> cases = {
-      {"hex byte low nibble", &ClassHexByte, 2, {0x3C}, 1, 'A', {0x3A}},
-      {"hex byte high nibble", &ClassHexByte, 2, {0x3C}, 0, 'A', {0xAC}},
-      {"hex byte position 2", &ClassHexByte, 2, {0x3C}, 2, 'A', {0x3C}},
-      {"hex word p0", &ClassHexWord, 4, {0x12, 0x34}, 0, '9', {0x92, 0x34}},
-      {"hex word p1", &ClassHexWord, 4, {0x12, 0x34}, 1, '9', {0x19, 0x34}},
-      {"hex word p2", &ClassHexWord, 4, {0x12, 0x34}, 2, '9', {0x12, 0x94}},
-      {"hex word p3", &ClassHexWord, 4, {0x12, 0x34}, 3, '9', {0x12, 0x39}},
-      {"hex word p4", &ClassHexWord, 4, {0x12, 0x34}, 4, '9', {0x12, 0x34}},
-      {"yes/no", &ClassYesNo, 1, {0}, 0, 'Y', {12}},
-      {"text byte 2", &ClassText, 3, {16, 16, 16}, 2, 153, {16, 16, 46}},
-      {"text past the end", &ClassText, 3, {16, 16, 16}, 3, 'A', {16, 16, 16}},
-      {"decimal", &ClassDecimal, 2, {7, 7}, 1, '4', {7, 4}},
+      {"hex byte low nibble", &kClassHexByte, 2, {0x3C}, 1, 'A', {0x3A}},
+      {"hex byte high nibble", &kClassHexByte, 2, {0x3C}, 0, 'A', {0xAC}},
+      {"hex byte position 2", &kClassHexByte, 2, {0x3C}, 2, 'A', {0x3C}},
+      {"hex word p0", &kClassHexWord, 4, {0x12, 0x34}, 0, '9', {0x92, 0x34}},
+      {"hex word p1", &kClassHexWord, 4, {0x12, 0x34}, 1, '9', {0x19, 0x34}},
+      {"hex word p2", &kClassHexWord, 4, {0x12, 0x34}, 2, '9', {0x12, 0x94}},
+      {"hex word p3", &kClassHexWord, 4, {0x12, 0x34}, 3, '9', {0x12, 0x39}},
+      {"hex word p4", &kClassHexWord, 4, {0x12, 0x34}, 4, '9', {0x12, 0x34}},
+      {"yes/no", &kClassYesNo, 1, {0}, 0, 'Y', {12}},
+      {"text byte 2", &kClassText, 3, {16, 16, 16}, 2, 153, {16, 16, 46}},
+      {"text past the end", &kClassText, 3, {16, 16, 16}, 3, 'A', {16, 16, 16}},
+      {"decimal", &kClassDecimal, 2, {7, 7}, 1, '4', {7, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -252,7 +252,7 @@ TEST(StoreCharTest, UnboundFieldOrUnknownClassStoresNothing) {
   std::array<std::uint8_t, 2> memory{5, 5};
   FieldDef unknown;
   unknown.length = 2;
-  unknown.charClass = ClassDecimal;
+  unknown.charClass = kClassDecimal;
   unknown.charClass.bits[0] = 0x40;
   unknown.data = memory;
   StoreChar(0, '1', unknown);
@@ -260,7 +260,7 @@ TEST(StoreCharTest, UnboundFieldOrUnknownClassStoresNothing) {
 
   FieldDef unbound;
   unbound.length = 2;
-  unbound.charClass = ClassDecimal;
+  unbound.charClass = kClassDecimal;
   StoreChar(0, '1', unbound);  // must not crash; there is nowhere to store
   EXPECT_TRUE(unbound.data.empty());
 }

@@ -7,6 +7,7 @@
 #include "screen_fixture.h"
 #include "support/screen_text.h"
 #include "ui/dialog_set.h"
+#include "ui/input_device.h"
 
 namespace type7402 {
 namespace {
@@ -14,14 +15,15 @@ namespace {
 class DialogBoxesTest : public ScreenTest {
  protected:
   DialogBoxesTest() {
-    instantWindows = true;
+    screen.instantWindows = true;
     for (int i = 0; i < kVideoCells; ++i) video.At(i) = Cell{'.', 0x17};
   }
 
   // The box as drawn, from its frame corners.
   std::string Drawn(int x1, int y1, int x2, int y2) const { return BoxText(video, x1, y1, x2, y2); }
 
-  DialogSet dialogs;
+  InputModule inputModule;
+  DialogSet dialogs{screen, inputModule.device};
 };
 
 struct BoxCase {
@@ -140,9 +142,9 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
     EXPECT_EQ(video.WindowX1(), c.x1 + 1);
     EXPECT_EQ(video.WindowY2(), c.y2 - 1);
     WindowSpec any;
-    ASSERT_TRUE(CloseWindow(any));
+    ASSERT_TRUE(CloseWindow(screen, any));
     EXPECT_TRUE(AllAttributes(video, 1, 1, 80, 25, 0x17));
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(screen), 0u);
   }
 }
 
@@ -205,12 +207,12 @@ TEST_F(DialogBoxesTest, ErrorBoxShowsTheLinesOfItsCode) {
       }
     }
     dialogs.CloseErrorBox();
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(screen), 0u);
   }
 }
 
 TEST_F(DialogBoxesTest, MonochromeErrorTextIsLightGreyAndBlinks) {
-  monoMode = true;
+  screen.monoMode = true;
   dialogs.OpenErrorBox(MessageCode::kPortOpenFailed);
   EXPECT_TRUE(AllAttributes(video, 2, 19, 2, 24, 0x07)) << "frame light grey on black";
   EXPECT_TRUE(AllAttributes(video, 3, 19, 9, 19, 0x0F)) << "title white";

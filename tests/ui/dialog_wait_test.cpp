@@ -26,7 +26,7 @@ class DialogWaitTest : public ScreenTest {
  protected:
   DialogWaitTest() {
     Platform().serial = &driver;
-    instantWindows = true;
+    screen.instantWindows = true;
     // Titles 1 and 2; item 7 of title 2 answers to Alt-X.
     auto title1 = std::make_unique<MenuItem>();
     title1->ident = 1;
@@ -55,8 +55,9 @@ class DialogWaitTest : public ScreenTest {
 
   MemorySerialDriver driver{clock};
   InputModule inputModule;
-  TelephoneLineIdle line{clock, driver};
-  MenuController app;
+  TelephoneLineIdle line{clock, driver, inputModule.device};
+  MenuController app{screen, inputModule.device};
+  DialogSet dialogs{screen, inputModule.device};
 };
 
 TEST_F(DialogWaitTest, AskChoiceAnswers) {
@@ -88,7 +89,7 @@ TEST_F(DialogWaitTest, AskChoiceAnswers) {
     for (const KeyCode key : c.typedAhead) keyboard.Push(key);
     PushLater(c.typed);
     ZoneList zones;
-    Dialogs().AddYesNoZones(zones, true);
+    dialogs.AddYesNoZones(zones, true);
 
     EXPECT_EQ(AskChoice(app, kYesNoEsc, zones), c.answer);
     EXPECT_EQ(app.currentMenu, c.menu);
@@ -100,7 +101,6 @@ TEST_F(DialogWaitTest, AskChoiceAnswers) {
 }
 
 TEST_F(DialogWaitTest, AskChoiceTakesAClickOnAButton) {
-  DialogSet dialogs;
   ZoneList zones;
   dialogs.AddYesNoZones(zones, true);
   clock.ScheduleIn(kLaterUs, [this] {
@@ -137,7 +137,7 @@ TEST_F(DialogWaitTest, WaitsIdleThroughTheApplicationsHook) {
          ZoneList none;
          EXPECT_EQ(AskChoice(app, kYesNoEsc, none), 'Y');
        }},
-      {"WaitAnyKey", [] { WaitAnyKey(); }},
+      {"WaitAnyKey", [this] { WaitAnyKey(inputModule.device); }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,16 +155,16 @@ TEST_F(DialogWaitTest, WaitsIdleThroughTheApplicationsHook) {
 TEST_F(DialogWaitTest, WaitAnyKeyEndsOnAKeyOrAtOnceOnAButton) {
   keyboard.Push({{'a', 0}, {'b', 0}});  // waiting before: they do not end the wait
   PushLater({{'c', 0}, FunctionKey(1)});
-  WaitAnyKey();
+  WaitAnyKey(inputModule.device);
   EXPECT_GE(clock.NowUs(), kLaterUs);
   EXPECT_EQ(keyboard.Pending(), 0u) << "the key that ended the wait is consumed";
 
   const std::uint64_t start = clock.NowUs();
   clock.ScheduleIn(kLaterUs,
                    [this] { mouse.Script(FakeMouse::AtCell(40, 12, FakeMouse::kRightButton)); });
-  WaitAnyKey();
+  WaitAnyKey(inputModule.device);
   EXPECT_GE(clock.NowUs(), start + kLaterUs);
-  EXPECT_TRUE(Input().rightDown) << "ended while the button is still held";
+  EXPECT_TRUE(inputModule.device.rightDown) << "ended while the button is still held";
 
   // That button, still held as the next wait begins, does not end it.
   const std::uint64_t second = clock.NowUs();
@@ -172,7 +172,7 @@ TEST_F(DialogWaitTest, WaitAnyKeyEndsOnAKeyOrAtOnceOnAButton) {
     mouse.Script(FakeMouse::AtCell(40, 12));  // released
     mouse.Click(40, 12);
   });
-  WaitAnyKey();
+  WaitAnyKey(inputModule.device);
   EXPECT_GE(clock.NowUs(), second + kLaterUs) << "ends only with the press after the release";
 }
 
@@ -185,23 +185,23 @@ TEST_F(DialogWaitTest, ShowErrorBracketsTheBoxAndRingsOnce) {
   clock.ScheduleIn(kLaterUs, [&] {
     EXPECT_EQ(RowText(video, 20, 2, 31), Cp437("║Unable to open Comport.     ║"));
     EXPECT_FALSE(video.CursorVisible());
-    EXPECT_TRUE(Input().visible);
+    EXPECT_TRUE(inputModule.device.visible);
     EXPECT_EQ(video.BellCount(), bells + 1);
-    EXPECT_EQ(SavedAreaCount(), 1u);
+    EXPECT_EQ(SavedAreaCount(screen), 1u);
     keyboard.Push(kKeyEnter);
     checked = true;
   });
 
-  Dialogs().ShowError(MessageCode::kPortOpenFailed);
+  dialogs.ShowError(MessageCode::kPortOpenFailed);
 
   EXPECT_TRUE(checked);
   for (int i = 0; i < kVideoCells; ++i) {
     ASSERT_EQ(video.At(i), before[static_cast<std::size_t>(i)]) << "cell " << i;
   }
   EXPECT_TRUE(video.CursorVisible());
-  EXPECT_FALSE(Input().visible);
+  EXPECT_FALSE(inputModule.device.visible);
   EXPECT_EQ(mouse.showCount, mouse.hideCount);
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(screen), 0u);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr std::array<std::uint8_t, 76> kYearRecord = {
     0x01,                                                        // Customer Data
     0x39, 0x00,                                                  // offset 57
     0x02,                                                        // length
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x03,              // ClassDecimal
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x03,              // kClassDecimal
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,              //
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,              //
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,              //
@@ -49,7 +49,7 @@ constexpr std::array<std::uint8_t, 76> kDamagedRecord = {
     0x0A,                                                      // Alternative Texts
     0xCF, 0x1C,                                                // offset 7375
     0xFF,                                                      // length 255
-    0x00, 0x00, 0x00, 0x00, 0x09, 0x24, 0xFF, 0x83,            // ClassText
+    0x00, 0x00, 0x00, 0x00, 0x09, 0x24, 0xFF, 0x83,            // kClassText
     0xFE, 0xFF, 0xFF, 0x07, 0x00, 0x00, 0x00, 0x00,            //
     0x00, 0xC0, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00,            //
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,            //
@@ -94,7 +94,7 @@ TEST_F(FieldFileTest, ReadsEveryFieldOfARecord) {
   EXPECT_EQ(field.areaKind, 1);
   EXPECT_EQ(field.areaOffset, 57);
   EXPECT_EQ(field.length, 2);
-  EXPECT_EQ(field.charClass, ClassDecimal);
+  EXPECT_EQ(field.charClass, kClassDecimal);
   EXPECT_EQ(field.noZone, 0);
   EXPECT_EQ(field.fieldNo, 1);
   EXPECT_EQ(field.formNo, 1);
@@ -109,7 +109,7 @@ TEST_F(FieldFileTest, DamagedRecordIsReadWithinItsBytes) {
   EXPECT_EQ(field.areaKind, 10);
   EXPECT_EQ(field.areaOffset, 7375);
   EXPECT_EQ(field.length, 255);
-  EXPECT_EQ(field.charClass, ClassText);
+  EXPECT_EQ(field.charClass, kClassText);
   EXPECT_EQ(field.noZone, 1);
   EXPECT_EQ(field.fieldNo, 7);
   EXPECT_EQ(field.formNo, 12);
@@ -208,28 +208,28 @@ TEST(BindFieldsTest, RefersInsideTheAreaOrNowhere) {
     std::size_t bytes;
   };
   const Case cases[] = {
-      {"customer first", 1, 0, 1, &ClassDecimal, &areas.customerData[0], 1},
-      {"customer last", 1, 76, 1, &ClassDecimal, &areas.customerData[76], 1},
-      {"customer run past end", 1, 76, 2, &ClassDecimal, nullptr, 0},
-      {"customer offset 77", 1, 77, 1, &ClassDecimal, nullptr, 0},
-      {"customer huge offset", 1, 0xFFFF, 1, &ClassDecimal, nullptr, 0},
-      {"hex byte at last byte", 1, 76, 2, &ClassHexByte, &areas.customerData[76], 1},
-      {"hex word at last byte", 1, 76, 4, &ClassHexWord, nullptr, 0},
-      {"hex word before last", 1, 75, 4, &ClassHexWord, &areas.customerData[75], 2},
-      {"text whole area", 1, 0, 77, &ClassText, &areas.customerData[0], 77},
-      {"kind 5 offset 0 skips slot byte", 5, 0, 1, &ClassDecimal, &areas.countryData[3][1], 1},
-      {"kind 2 offset 136", 2, 136, 1, &ClassDecimal, &areas.countryData[0][137], 1},
-      {"kind 2 offset 137", 2, 137, 1, &ClassDecimal, nullptr, 0},
-      {"kind 2 run past record", 2, 130, 8, &ClassText, nullptr, 0},
-      {"kind 9 last record", 9, 0, 137, &ClassText, &areas.countryData[7][1], 137},
-      {"texts first", 10, 6656, 1, &ClassText, &areas.alternativeTexts[0], 1},
-      {"texts last", 10, 7375, 1, &ClassText, &areas.alternativeTexts[719], 1},
-      {"texts below base", 10, 6655, 1, &ClassText, nullptr, 0},
-      {"texts past end", 10, 7376, 1, &ClassText, nullptr, 0},
-      {"texts run past end", 10, 7375, 2, &ClassText, nullptr, 0},
-      {"kind 0", 0, 0, 1, &ClassDecimal, nullptr, 0},
-      {"kind 11", 11, 0, 1, &ClassDecimal, nullptr, 0},
-      {"kind 255", 255, 0, 1, &ClassDecimal, nullptr, 0},
+      {"customer first", 1, 0, 1, &kClassDecimal, &areas.customerData[0], 1},
+      {"customer last", 1, 76, 1, &kClassDecimal, &areas.customerData[76], 1},
+      {"customer run past end", 1, 76, 2, &kClassDecimal, nullptr, 0},
+      {"customer offset 77", 1, 77, 1, &kClassDecimal, nullptr, 0},
+      {"customer huge offset", 1, 0xFFFF, 1, &kClassDecimal, nullptr, 0},
+      {"hex byte at last byte", 1, 76, 2, &kClassHexByte, &areas.customerData[76], 1},
+      {"hex word at last byte", 1, 76, 4, &kClassHexWord, nullptr, 0},
+      {"hex word before last", 1, 75, 4, &kClassHexWord, &areas.customerData[75], 2},
+      {"text whole area", 1, 0, 77, &kClassText, &areas.customerData[0], 77},
+      {"kind 5 offset 0 skips slot byte", 5, 0, 1, &kClassDecimal, &areas.countryData[3][1], 1},
+      {"kind 2 offset 136", 2, 136, 1, &kClassDecimal, &areas.countryData[0][137], 1},
+      {"kind 2 offset 137", 2, 137, 1, &kClassDecimal, nullptr, 0},
+      {"kind 2 run past record", 2, 130, 8, &kClassText, nullptr, 0},
+      {"kind 9 last record", 9, 0, 137, &kClassText, &areas.countryData[7][1], 137},
+      {"texts first", 10, 6656, 1, &kClassText, &areas.alternativeTexts[0], 1},
+      {"texts last", 10, 7375, 1, &kClassText, &areas.alternativeTexts[719], 1},
+      {"texts below base", 10, 6655, 1, &kClassText, nullptr, 0},
+      {"texts past end", 10, 7376, 1, &kClassText, nullptr, 0},
+      {"texts run past end", 10, 7375, 2, &kClassText, nullptr, 0},
+      {"kind 0", 0, 0, 1, &kClassDecimal, nullptr, 0},
+      {"kind 11", 11, 0, 1, &kClassDecimal, nullptr, 0},
+      {"kind 255", 255, 0, 1, &kClassDecimal, nullptr, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

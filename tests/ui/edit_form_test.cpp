@@ -60,16 +60,16 @@ TEST_F(ScreenTest, FieldsDrawTheirLabelAndValue) {
     std::vector<std::uint8_t> bytes;  // empty: unbound
     std::string shown;                // from the value column on
   };
-  CharClass unknown = ClassHex;
+  CharClass unknown = kClassHex;
   unknown.bits[0] = 0x01;
   const std::vector<Case> cases = {
-      {"hex byte, whatever the length", &ClassHexByte, 9, {0x3C}, "3C...."},
-      {"hex word, first byte first", &ClassHexWord, 4, {0x12, 0xAB}, "12AB.."},
-      {"text codes", &ClassText, 4, {0x11, 0x10, 0x26, 0x00}, "A \x9A\xA8.."},
-      {"yes/no", &ClassYesNo, 2, {12, 0}, "YN...."},
-      {"digits above 15", &ClassDecimal, 2, {9, 16}, "9\xA8...."},
+      {"hex byte, whatever the length", &kClassHexByte, 9, {0x3C}, "3C...."},
+      {"hex word, first byte first", &kClassHexWord, 4, {0x12, 0xAB}, "12AB.."},
+      {"text codes", &kClassText, 4, {0x11, 0x10, 0x26, 0x00}, "A \x9A\xA8.."},
+      {"yes/no", &kClassYesNo, 2, {12, 0}, "YN...."},
+      {"digits above 15", &kClassDecimal, 2, {9, 16}, "9\xA8...."},
       {"a class none of the fourteen", &unknown, 2, {1, 2}, "\xA8\xA8...."},
-      {"unbound", &ClassText, 3, {}, "......"},
+      {"unbound", &kClassText, 3, {}, "......"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,15 +97,15 @@ TEST_F(ScreenTest, FieldsDrawTheirLabelAndValue) {
 
 // Form 1 of a small menu, 40 columns wide (the wide field: 17 + 10 + 13) and
 // 10 rows high, so its frame spans columns 18..62 and rows 7..18:
-//   field 1 "Use"        row 1  col 2   ClassYesNo, 1     Customer Data 0    value at (25, 8)
-//   field 2 "Name"       row 3  col 2   ClassText, 8      Customer Data 20   value at (26..33, 10),
-//   Alt-N field 3 "Wide field" row 5  col 17  ClassText, 13     Customer Data 40   value at
-//   (47..59, 12), no zone field 4 "Hex"        row 10 col 20  ClassHexByte, 2   Customer Data 30
+//   field 1 "Use"        row 1  col 2   kClassYesNo, 1     Customer Data 0    value at (25, 8)
+//   field 2 "Name"       row 3  col 2   kClassText, 8      Customer Data 20   value at (26..33,
+//   10), Alt-N field 3 "Wide field" row 5  col 17  kClassText, 13     Customer Data 40   value at
+//   (47..59, 12), no zone field 4 "Hex"        row 10 col 20  kClassHexByte, 2   Customer Data 30
 //   value at (43..44, 17)
 class EditFormTest : public ScreenTest {
  protected:
   EditFormTest() {
-    instantWindows = true;
+    screen.instantWindows = true;
     clock.limitUs = 60ull * 1000000ull;  // a form that never ends fails quickly
 
     auto title1 = Entry(kMenuTitle, 1, "About", 2, AltLetterKey('A'));
@@ -132,10 +132,10 @@ class EditFormTest : public ScreenTest {
     customer[30] = 0x3C;
     for (int i = 40; i < 53; ++i) customer[i] = 16;
 
-    AddField(1, 1, 2, "Use", ClassYesNo, 1, 0, {255, 1});
-    AddField(2, 3, 2, "Name", ClassText, 8, 20, kAltN);
-    AddField(3, 5, 17, "Wide field", ClassText, 13, 40, kAltW, 1);
-    AddField(4, 10, 20, "Hex", ClassHexByte, 2, 30, {255, 4});
+    AddField(1, 1, 2, "Use", kClassYesNo, 1, 0, {255, 1});
+    AddField(2, 3, 2, "Name", kClassText, 8, 20, kAltN);
+    AddField(3, 5, 17, "Wide field", kClassText, 13, 40, kAltW, 1);
+    AddField(4, 10, 20, "Hex", kClassHexByte, 2, 30, {255, 4});
   }
 
   // Fields are given in file order; the list holds them last first.
@@ -204,7 +204,7 @@ class EditFormTest : public ScreenTest {
   }
 
   InputModule inputModule;
-  MenuController menu;
+  MenuController menu{screen, inputModule.device};
   EditorController app{menu};
   std::array<std::uint8_t, 77> customer{};
   std::array<FieldCountryRecord, 8> country{};
@@ -226,7 +226,7 @@ TEST_F(EditFormTest, OpensCentredAndDrawsItsFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    monoMode = c.mono;
+    screen.monoMode = c.mono;
     FillPattern();
     const VideoMemory before = video;
     const std::vector<Pause> pauses = RunForm({[] {}, Keys({kKeyEsc})});
@@ -256,7 +256,7 @@ TEST_F(EditFormTest, OpensCentredAndDrawsItsFields) {
               (ScreenPosition{25, 8}));
     // Esc closes the form and gives back the screen.
     EXPECT_EQ(app.currentField, 0);
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(screen), 0u);
     for (int i = 0; i < kScreenColumns * kScreenRows; ++i) {
       ASSERT_EQ(video.At(i), before.At(i)) << "cell " << i;
     }
@@ -441,7 +441,7 @@ TEST_F(EditFormTest, MenuShortcutsEndTheForm) {
     EXPECT_EQ(pauses.size(), 0u);  // it never waited
     EXPECT_EQ(menu.currentMenu, c.menu);
     EXPECT_EQ(menu.currentItem, c.item);
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(screen), 0u);
     EXPECT_EQ(ScreenText(video), ScreenText(before));
   }
 }
@@ -467,9 +467,9 @@ TEST_F(EditFormTest, FormWithoutAFieldToEditEndsWithoutWaiting) {
   };
   // Form 2 holds only a field that is not shown; form 3 numbers its fields
   // 1 and 3, so stepping on from field 1 finds nothing.
-  AddField(1, 0, 2, "Hidden", ClassHexByte, 2, 5, {255, 1}, 0, 2);
-  AddField(1, 1, 2, "One", ClassHexByte, 2, 5, {255, 1}, 0, 3);
-  AddField(3, 2, 2, "Three", ClassHexByte, 2, 6, {255, 3}, 0, 3);
+  AddField(1, 0, 2, "Hidden", kClassHexByte, 2, 5, {255, 1}, 0, 2);
+  AddField(1, 1, 2, "One", kClassHexByte, 2, 5, {255, 1}, 0, 3);
+  AddField(3, 2, 2, "Three", kClassHexByte, 2, 6, {255, 3}, 0, 3);
   const Case cases[] = {
       {"only hidden fields", 2, {}, false},
       {"no field at all", 7, {}, false},
@@ -486,7 +486,7 @@ TEST_F(EditFormTest, FormWithoutAFieldToEditEndsWithoutWaiting) {
     EXPECT_EQ(clock.IdleWaitCount(), waits);
     EXPECT_EQ(app.currentField, 0);
     EXPECT_EQ(menu.currentItem, c.item);
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(screen), 0u);
     EXPECT_EQ(ScreenText(video), ScreenText(before));
   }
 }
@@ -496,9 +496,9 @@ TEST_F(EditFormTest, FormWithoutAFieldToEditEndsWithoutWaiting) {
 // and nothing is stored outside the areas.
 TEST_F(EditFormTest, DamagedFieldsStayInsideTheWindow) {
   app.fieldHead.clear();
-  AddField(1, 1, 2, "Ok", ClassHexByte, 2, 0, {255, 1});
-  AddField(2, 30, 60, "Past the edge", ClassText, 200, 0, {255, 2}, 0, 1, kFieldAreaCustomerData);
-  AddField(3, 2, 2, "Nowhere", ClassText, 5, 0, {255, 3}, 0, 1, 0);
+  AddField(1, 1, 2, "Ok", kClassHexByte, 2, 0, {255, 1});
+  AddField(2, 30, 60, "Past the edge", kClassText, 200, 0, {255, 2}, 0, 1, kFieldAreaCustomerData);
+  AddField(3, 2, 2, "Nowhere", kClassText, 5, 0, {255, 3}, 0, 1, 0);
   FillPattern();
   const VideoMemory before = video;
   const auto customerBefore = customer;
@@ -519,7 +519,7 @@ TEST_F(EditFormTest, DamagedFieldsStayInsideTheWindow) {
   EXPECT_EQ(pauses[3].currentField, 1);  // five characters filled it, on to field 1
   EXPECT_EQ(RowText(pauses[3].screen, 3, 12, 16), "ABCDE");
   EXPECT_EQ(customer, customerBefore);
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(screen), 0u);
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST_F(InputDeviceTest, NoMouseDisablesAnInstalledMouse) {
   for (const bool noMouse : {false, true}) {
     SCOPED_TRACE(noMouse);
     InputModule module(noMouse);
-    EXPECT_EQ(Input().present, !noMouse);
+    EXPECT_EQ(module.device.present, !noMouse);
     EXPECT_TRUE(video.CursorVisible());
   }
 }

@@ -119,8 +119,8 @@ class MenuTest : public ScreenTest {
   // Alt-Z hides items.
   std::unique_ptr<MenuController> StartMenu(bool hiding = false,
                                             const std::vector<MenuRecord>& menu = TestMenu()) {
-    InitMenuColors();
-    auto app = std::make_unique<MenuController>(hiding);
+    InitMenuColors(screen);
+    auto app = std::make_unique<MenuController>(screen, inputModule.device, hiding);
     EXPECT_EQ(app->LoadMenu(WriteMenu(menu)), kMenuLoaded);
     return app;
   }

@@ -41,14 +41,14 @@ class MenuLoopTest : public MenuTest {
   // What every return from the menu loop leaves: no box, no highlight on the
   // bar, pointer hidden, text cursor on, all typed keys used.
   void ExpectLeftCleanly(const MenuController& app) {
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(screen), 0u);
     EXPECT_FALSE(app.dropOpen);
     EXPECT_EQ(app.dropPos, 0);
     EXPECT_EQ(app.barPos, app.currentMenu);
     for (const std::uint8_t attribute : RowAttributes(video, 1)) {
       EXPECT_TRUE(attribute == 0x70 || attribute == 0x74) << "a title is still highlighted";
     }
-    EXPECT_FALSE(Input().visible);
+    EXPECT_FALSE(inputModule.device.visible);
     EXPECT_TRUE(video.CursorVisible());
     EXPECT_EQ(keyboard.Pending(), 0u);
   }
@@ -180,7 +180,7 @@ TEST_F(MenuLoopTest, PassiveKeysAreShortcutsOnly) {
     EXPECT_EQ(key, c.keyAfter);
   }
 
-  MenuController empty;
+  MenuController empty{screen, inputModule.device};
   KeyCode key = kAltE;
   EXPECT_FALSE(empty.MenuKey(key.character, key.scan, false));
 }
@@ -366,7 +366,7 @@ TEST_F(MenuLoopTest, HeldButtonShowsTheHighlightAndEnterWaitsForItsRelease) {
   KeyAt(150, kKeyEnter);  // typed while the button is down: does not choose
   At(250, [&] {
     row4 = RowAttributes(video, 4, 4, 22);
-    openWhileHeld = SavedAreaCount() == 1;
+    openWhileHeld = SavedAreaCount(screen) == 1;
   });
   ReleaseAt(300);
   KeyAt(400, kKeyEnter);
@@ -395,7 +395,7 @@ TEST_F(MenuLoopTest, WaitingIdlesThroughTheApplicationsHook) {
   MemorySerialDriver driver(clock);
   ScopedPlatform serial{Services{&driver, nullptr, nullptr, nullptr, nullptr, nullptr}};
   auto app = StartMenu();
-  TelephoneLineIdle line(clock, driver);
+  TelephoneLineIdle line(clock, driver, inputModule.device);
   driver.DeliverAt(100 * kMs, {'H', 'E', 'L', 'L', 'O'});
   std::size_t waitingAt150 = 99;
   At(150, [&] { waitingAt150 = driver.Waiting(1); });

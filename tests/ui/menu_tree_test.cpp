@@ -45,7 +45,7 @@ TEST_F(MenuTreeTest, RecordFieldsAtTheirOffsets) {
                         'l',  'e',  ' ',  'X',  'X',  'X',  'X',  0,    0,    0,    0,    0,   0,
                         0,    0,    0,    0,    'F',  0x01, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
   ASSERT_EQ(record.size(), kMenuRecordSize);
-  MenuController app;
+  MenuController app{screen, inputModule.device};
   ASSERT_EQ(app.LoadMenu(WriteFile({record})), kMenuLoaded);
   const MenuItem& title = *app.menuHead;
   EXPECT_EQ(title.keyChar, 0);
@@ -64,7 +64,7 @@ TEST_F(MenuTreeTest, RecordFieldsAtTheirOffsets) {
 }
 
 TEST_F(MenuTreeTest, ListHoldsTheFileInReverseSoTitlesCountFromTheFront) {
-  MenuController app;
+  MenuController app{screen, inputModule.device};
   ASSERT_EQ(app.LoadMenu(WriteMenu(TestMenu())), kMenuLoaded);
   const std::vector<Summary> expected = {
       {kMenuTitle, 1, " File "},  {kMenuItem, 1, "Open"},    {kMenuItem, 2, "Save"},
@@ -113,14 +113,14 @@ TEST_F(MenuTreeTest, LoadResults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MenuController app;
+    MenuController app{screen, inputModule.device};
     std::string reason;
     EXPECT_EQ(app.LoadMenu(WriteFile(c.records), &reason), c.code);
     EXPECT_EQ(ListOf(app).size(), c.kept);
     EXPECT_EQ(reason, c.reason);
   }
 
-  MenuController app;
+  MenuController app{screen, inputModule.device};
   std::string reason;
   EXPECT_EQ(app.LoadMenu(MenuPath() + ".missing", &reason), kMenuFileNotFound);
   EXPECT_EQ(reason, "No such file or directory");
@@ -135,13 +135,13 @@ TEST_F(MenuTreeTest, LoadResults) {
 TEST_F(MenuTreeTest, LongTextIsCutToTwentyCharacters) {
   Bytes title = Record({kAltF, 3, kMenuTitle, 1, "ABCDEFGHIJKLMNOPQRST", 'A'});
   title[kMenuTextAt] = 25;  // the five characters beyond 20 would be the hot letter and more
-  MenuController app;
+  MenuController app{screen, inputModule.device};
   ASSERT_EQ(app.LoadMenu(WriteFile({title})), kMenuLoaded);
   EXPECT_EQ(app.menuHead->text, "ABCDEFGHIJKLMNOPQRST");
 }
 
 TEST_F(MenuTreeTest, FreeingAVeryLongListDoesNotRecurse) {
-  auto app = std::make_unique<MenuController>();
+  auto app = std::make_unique<MenuController>(screen, inputModule.device);
   for (int i = 0; i < 1'000'000; ++i) {
     auto entry = std::make_unique<MenuItem>();
     entry->next = std::move(app->menuHead);
@@ -161,7 +161,7 @@ TEST_F(MenuTreeTest, BarInColourAndMonochrome) {
   // black; in monochrome light grey on black, white, black on light grey.
   for (const Case& c : {Case{false, 0x70, 0x74, 0x07}, Case{true, 0x07, 0x0F, 0x70}}) {
     SCOPED_TRACE(c.mono ? "monochrome" : "colour");
-    monoMode = c.mono;
+    screen.monoMode = c.mono;
     auto app = StartMenu();
     app->barPos = 2;
     app->DrawBar();
@@ -221,7 +221,7 @@ TEST_F(MenuTreeTest, PullDownGeometryAndColours) {
     EXPECT_EQ(video.CellAt(c.x2, markRow).attribute, 0x3F);
     app->CloseDrop();
     EXPECT_FALSE(app->dropOpen);
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(screen), 0u);
   }
 
   // Items black on cyan with red hot letters, the frame white, the
@@ -234,7 +234,7 @@ TEST_F(MenuTreeTest, PullDownGeometryAndColours) {
   for (const Colours& c :
        {Colours{false, 0x3F, 0x30, 0x34, 0x07}, Colours{true, 0x07, 0x07, 0x0F, 0x70}}) {
     SCOPED_TRACE(c.mono ? "monochrome" : "colour");
-    monoMode = c.mono;
+    screen.monoMode = c.mono;
     auto app = StartMenu();
     app->barPos = 1;
     app->dropPos = 1;
@@ -277,7 +277,7 @@ TEST_F(MenuTreeTest, TitleWithoutItemsOpensNoBox) {
   app->OpenDrop();
   EXPECT_FALSE(app->dropOpen);
   EXPECT_EQ(app->dropCount, 0);
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(screen), 0u);
   EXPECT_EQ(ScreenText(video), before);
 }
 

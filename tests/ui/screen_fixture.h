@@ -49,13 +49,10 @@ inline std::string Cp437(std::string_view utf8) {
 }
 
 // A captured screen, keyboard, mouse and virtual clock installed as the
-// platform, with the screen globals, the saved areas and the command line
-// as a fresh start has them; all of it put back afterwards.
+// platform, and a fresh text screen (colours, windows that grow, no saved
+// areas) to draw on.
 class ScreenTest : public ::testing::Test {
  protected:
-  ScreenTest() { Reset(); }
-  ~ScreenTest() override { Reset(); }
-
   // Every cell a different character and attribute, so that a restore that
   // is off by one cell shows.
   void FillPattern() {
@@ -70,14 +67,7 @@ class ScreenTest : public ::testing::Test {
   FakeMouse mouse;
   VirtualClock clock;
   ScopedPlatform platform{Services{nullptr, &clock, &keyboard, &mouse, &video, nullptr}};
-
- private:
-  static void Reset() {
-    monoMode = false;
-    instantWindows = false;
-    backdropAttr = kColorBackdropAttr;
-    ClearSavedAreas();
-  }
+  Screen screen;
 };
 
 }  // namespace type7402

@@ -26,14 +26,14 @@ TEST_F(ScreenSetupTest, ColoursWindowsAndBackdrop) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < kVideoCells; ++i) video.At(i) = Cell{'x', 0x42};
     WindowSpec leftOpen{10, 10, 20, 12, "", 15, 14, 15, 1};
-    OpenPullDown(leftOpen);
+    OpenPullDown(screen, leftOpen);
 
-    ScreenInit(c.monochrome, c.instant);
+    ScreenInit(screen, c.monochrome, c.instant);
 
-    EXPECT_EQ(monoMode, c.monochrome);
-    EXPECT_EQ(instantWindows, c.instant);
-    EXPECT_EQ(backdropAttr, c.backdrop);
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(screen.monoMode, c.monochrome);
+    EXPECT_EQ(screen.instantWindows, c.instant);
+    EXPECT_EQ(screen.backdropAttr, c.backdrop);
+    EXPECT_EQ(SavedAreaCount(screen), 0u);
     for (int row = 1; row <= kScreenRows; ++row) {
       ASSERT_EQ(RowText(video, row), std::string(80, '\xB2')) << "row " << row;
     }
@@ -49,7 +49,7 @@ TEST_F(ScreenSetupTest, ExitClearsTheWholeScreenWhateverWindowIsCurrent) {
   video.Window(10, 10, 20, 12);
   video.SetTextAttr(0x4E);
   {
-    ScreenModule module(false, false);
+    const ScreenModule module(false, false);
     EXPECT_EQ(video.CellAt(1, 1), (Cell{178, 0x17}));
     video.Window(10, 10, 20, 12);
   }

@@ -16,9 +16,10 @@ namespace type7402 {
 // or waits in the clock's idle wait when nothing came.
 class TelephoneLineIdle {
  public:
-  TelephoneLineIdle(VirtualClock& clock, MemorySerialDriver& driver) : driver(driver) {
+  TelephoneLineIdle(VirtualClock& clock, MemorySerialDriver& givenDriver, InputDevice& idleOf)
+      : driver(givenDriver), input(idleOf) {
     driver.DriverOpen(1, 4000, 2000, 0, 0, buffers);
-    Input().SetIdleHook([this, &clock] {
+    input.SetIdleHook([this, &clock] {
       bool any = false;
       std::uint8_t byte = 0;
       while (this->driver.DriverReceive(1, byte) == kDriverDone) {
@@ -30,7 +31,7 @@ class TelephoneLineIdle {
     });
   }
   ~TelephoneLineIdle() {
-    Input().SetIdleHook(nullptr);
+    input.SetIdleHook(nullptr);
     driver.DriverClose(1);
   }
   TelephoneLineIdle(const TelephoneLineIdle&) = delete;
@@ -41,6 +42,7 @@ class TelephoneLineIdle {
 
  private:
   MemorySerialDriver& driver;
+  InputDevice& input;
   std::array<std::uint8_t, 6004> buffers{};
 };
 

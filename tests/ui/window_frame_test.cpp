@@ -37,25 +37,27 @@ class WindowFrameTest : public ScreenTest {
     return frame;
   }
 
-  // The frame drawn cell for cell as it must look: edges, blank inside, and
-  // the backdrop everywhere else.
+  // What cell (column, row) of a screen showing only frame `f` holds: its
+  // edges and corners, blank inside, and the backdrop everywhere else.
+  static char FrameCell(const Frame& f, int column, int row) {
+    const bool inFrame = column >= f.x1 && column <= f.x2 && row >= f.y1 && row <= f.y2;
+    if (!inFrame) return '.';
+    const bool vertical = column == f.x1 || column == f.x2;
+    const bool horizontal = row == f.y1 || row == f.y2;
+    if (horizontal && vertical) {
+      const bool top = row == f.y1;
+      const bool left = column == f.x1;
+      return top ? (left ? '\xC9' : '\xBB') : (left ? '\xC8' : '\xBC');
+    }
+    if (vertical) return '\xBA';
+    return horizontal ? '\xCD' : ' ';
+  }
+
+  // The frame drawn cell for cell as it must look.
   void ExpectOnlyFrame(const Frame& f) const {
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
-        const bool inFrame = column >= f.x1 && column <= f.x2 && row >= f.y1 && row <= f.y2;
-        const bool vertical = column == f.x1 || column == f.x2;
-        const bool horizontal = row == f.y1 || row == f.y2;
-        char expected = '.';
-        if (inFrame) {
-          expected = ' ';
-          if (horizontal) expected = '\xCD';
-          if (vertical) expected = '\xBA';
-          if (horizontal && vertical) {
-            const bool top = row == f.y1;
-            const bool left = column == f.x1;
-            expected = top ? (left ? '\xC9' : '\xBB') : (left ? '\xC8' : '\xBC');
-          }
-        }
+        const char expected = FrameCell(f, column, row);
         const char actual = static_cast<char>(video.CellAt(column, row).character);
         if (actual != expected) {
           ADD_FAILURE() << "cell (" << column << ", " << row << ") is " << int(actual & 0xFF)
@@ -78,39 +80,39 @@ TEST_F(WindowFrameTest, GrowingFrameMakesNoPauseAndEndsAsTheInstantOne) {
     SCOPED_TRACE(original.x1);
     std::array<std::array<Cell, kScreenColumns * kScreenRows>, 2> screens{};
     for (const bool instant : {false, true}) {
-      instantWindows = instant;
+      screen.instantWindows = instant;
       FillDots();
       int waits = 0;
       clock.SetBeforeWait([&] { ++waits; });
       WindowSpec spec = original;
-      OpenWindow(spec);
+      OpenWindow(screen, spec);
       clock.SetBeforeWait(nullptr);
       EXPECT_EQ(waits, 0) << "opening a window neither pauses nor renders";
       EXPECT_EQ(clock.DelayCount(), 0u);
       ExpectOnlyFrame(Frame{original.x1, original.y1, original.x2, original.y2});
       for (int i = 0; i < kScreenColumns * kScreenRows; ++i) screens[instant][i] = video.At(i);
       WindowSpec closing;
-      ASSERT_TRUE(CloseWindow(closing));
+      ASSERT_TRUE(CloseWindow(screen, closing));
     }
     EXPECT_EQ(screens[0], screens[1]);
   }
-  instantWindows = false;
+  screen.instantWindows = false;
 }
 
 TEST_F(WindowFrameTest, InstantWindowIsDrawnOnceAtFullSize) {
-  instantWindows = true;
+  screen.instantWindows = true;
   FillDots();
   WindowSpec spec{10, 5, 39, 10, "", 15, 14, 15, 7};
-  OpenWindow(spec);
+  OpenWindow(screen, spec);
   EXPECT_EQ(clock.DelayCount(), 0u);
   ExpectOnlyFrame(Frame{10, 5, 39, 10});
 }
 
 TEST_F(WindowFrameTest, OpenDrawsTitleAndLeavesTheInsideAsTextWindow) {
-  instantWindows = true;
+  screen.instantWindows = true;
   FillDots();
   WindowSpec spec{2, 19, 12, 22, " ERROR ", 15, 14, 143, 4};
-  OpenWindow(spec);
+  OpenWindow(screen, spec);
   EXPECT_EQ(BoxText(video, 1, 18, 13, 23), Cp437(".............\n"
                                                  ".╔ ERROR ══╗.\n"
                                                  ".║         ║.\n"
@@ -130,8 +132,8 @@ TEST_F(WindowFrameTest, OpenDrawsTitleAndLeavesTheInsideAsTextWindow) {
 }
 
 TEST_F(WindowFrameTest, MonochromeColoursReplaceTheSpecsForGood) {
-  monoMode = true;
-  instantWindows = true;
+  screen.monoMode = true;
+  screen.instantWindows = true;
   struct Case {
     std::uint8_t textColor;
     std::uint8_t monoTextColor;
@@ -140,7 +142,7 @@ TEST_F(WindowFrameTest, MonochromeColoursReplaceTheSpecsForGood) {
   for (const Case c : {Case{143, 135, 0x87}, Case{15, 7, 0x07}}) {
     SCOPED_TRACE(int(c.textColor));
     WindowSpec spec{20, 8, 60, 20, " SELECT COM PORT ", 15, 14, c.textColor, 2};
-    OpenWindow(spec);
+    OpenWindow(screen, spec);
     EXPECT_EQ(spec.frameColor, 7);
     EXPECT_EQ(spec.titleColor, 15);
     EXPECT_EQ(spec.textColor, c.monoTextColor);
@@ -148,34 +150,34 @@ TEST_F(WindowFrameTest, MonochromeColoursReplaceTheSpecsForGood) {
     EXPECT_TRUE(AllAttributes(video, 20, 8, 20, 20, 0x07)) << "frame light grey on black";
     EXPECT_TRUE(AllAttributes(video, 21, 8, 37, 8, 0x0F)) << "title white";
     EXPECT_EQ(video.TextAttr(), c.textAttr);
-    ASSERT_TRUE(CloseWindow(spec));
+    ASSERT_TRUE(CloseWindow(screen, spec));
   }
 }
 
 TEST_F(WindowFrameTest, FramesAtTheScreenEdgesNeverScroll) {
   for (const bool instant : {true, false}) {
     SCOPED_TRACE(instant ? "instant" : "growing");
-    instantWindows = instant;
+    screen.instantWindows = instant;
     FillPattern();
     const std::string before = BoxText(video, 1, 1, 80, 19);
     WindowSpec spec{51, 20, 80, 25, " X ", 15, 14, 15, 1};
-    OpenWindow(spec);
+    OpenWindow(screen, spec);
     EXPECT_EQ(BoxText(video, 1, 1, 80, 19), before);
     EXPECT_EQ(video.CellAt(51, 20).character, 201);
     EXPECT_EQ(video.CellAt(80, 20).character, 187);
     EXPECT_EQ(video.CellAt(51, 25).character, 200);
     EXPECT_EQ(video.CellAt(80, 25).character, 188);
     EXPECT_EQ(RowText(video, 22, 51, 80), Cp437("║                            ║"));
-    ASSERT_TRUE(CloseWindow(spec));
+    ASSERT_TRUE(CloseWindow(screen, spec));
   }
 }
 
 TEST_F(WindowFrameTest, PullDownPastColumnSixtyIsClippedAtTheEdge) {
-  monoMode = true;  // pull-downs keep their colours even so
+  screen.monoMode = true;  // pull-downs keep their colours even so
   FillDots();
   // Title at column 65: frame from 64 to 80 instead of 64 + 21, three items.
   const WindowSpec spec{64, 2, 80, 6, "ignored", 0, 0, 14, 1};
-  OpenPullDown(spec);
+  OpenPullDown(screen, spec);
   EXPECT_EQ(BoxText(video, 63, 1, 80, 7), Cp437("..................\n"
                                                 ".┌───────────────┐\n"
                                                 ".│               │\n"

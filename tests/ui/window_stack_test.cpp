@@ -48,54 +48,54 @@ class WindowStackTest : public ScreenTest {
 TEST_F(WindowStackTest, NestedWindowsGiveBackTheExactScreen) {
   for (const bool instant : {false, true}) {
     SCOPED_TRACE(instant ? "instant" : "growing");
-    instantWindows = instant;
+    screen.instantWindows = instant;
     SetUpScreen();
     const Snapshot original = Take();
 
     WindowSpec outer{2, 14, 40, 24, " About ", 15, 14, 15, 1};
-    OpenWindow(outer);
+    OpenWindow(screen, outer);
     video.Write("inside the outer window");
     const Snapshot withOuter = Take();
 
     WindowSpec inner{20, 8, 60, 20, " SELECT COM PORT ", 15, 14, 15, 2};
-    OpenWindow(inner);
+    OpenWindow(screen, inner);
     video.Write("inner");
-    EXPECT_EQ(SavedAreaCount(), 2u);
+    EXPECT_EQ(SavedAreaCount(screen), 2u);
 
-    ASSERT_TRUE(CloseWindow(inner));
+    ASSERT_TRUE(CloseWindow(screen, inner));
     EXPECT_EQ(Take(), withOuter);
-    ASSERT_TRUE(CloseWindow(outer));
+    ASSERT_TRUE(CloseWindow(screen, outer));
     EXPECT_EQ(Take(), original);
-    EXPECT_EQ(SavedAreaCount(), 0u);
+    EXPECT_EQ(SavedAreaCount(screen), 0u);
   }
 }
 
 TEST_F(WindowStackTest, ClosingThroughTheOuterSpecStillRestoresTheNewestArea) {
-  instantWindows = true;
+  screen.instantWindows = true;
   SetUpScreen();
   WindowSpec outer{2, 14, 40, 24, "", 15, 14, 15, 1};
-  OpenWindow(outer);
+  OpenWindow(screen, outer);
   const Snapshot withOuter = Take();
   const WindowSpec pullDown{30, 2, 51, 6, "", 0, 0, 14, 1};
-  OpenPullDown(pullDown);
+  OpenPullDown(screen, pullDown);
 
-  ASSERT_TRUE(CloseWindow(outer));
+  ASSERT_TRUE(CloseWindow(screen, outer));
   EXPECT_EQ(Take(), withOuter);
   EXPECT_EQ(outer.x1, 30) << "the restored rectangle is stored into the WindowSpec given";
   EXPECT_EQ(outer.y1, 2);
   EXPECT_EQ(outer.x2, 51);
   EXPECT_EQ(outer.y2, 6);
-  EXPECT_EQ(SavedAreaCount(), 1u);
+  EXPECT_EQ(SavedAreaCount(screen), 1u);
 }
 
 TEST_F(WindowStackTest, RestoresTheSavedAreaEvenWhenTheCallerMovedTheTextWindow) {
-  instantWindows = true;
+  screen.instantWindows = true;
   SetUpScreen();
   const Snapshot original = Take();
   WindowSpec spec{10, 10, 30, 15, "", 15, 14, 15, 4};
-  OpenWindow(spec);
+  OpenWindow(screen, spec);
   video.Window(1, 1, 80, 25);  // a smaller or larger rectangle would not fit the saved cells
-  ASSERT_TRUE(CloseWindow(spec));
+  ASSERT_TRUE(CloseWindow(screen, spec));
   EXPECT_EQ(Take(), original);
 }
 
@@ -103,13 +103,13 @@ TEST_F(WindowStackTest, CloseWithNothingSavedChangesNothing) {
   SetUpScreen();
   const Snapshot original = Take();
   WindowSpec spec{10, 10, 30, 15, "", 15, 14, 15, 4};
-  EXPECT_FALSE(CloseWindow(spec));
+  EXPECT_FALSE(CloseWindow(screen, spec));
   EXPECT_EQ(Take(), original);
   EXPECT_EQ(spec.x1, 10);
 }
 
 TEST_F(WindowStackTest, AreaBeyondTheSavingBudgetFallsBackToTheBackdrop) {
-  instantWindows = true;
+  screen.instantWindows = true;
   SetUpScreen();
   const Snapshot original = Take();
   // Sixteen whole screens are kept; nothing more can be.
@@ -117,15 +117,15 @@ TEST_F(WindowStackTest, AreaBeyondTheSavingBudgetFallsBackToTheBackdrop) {
   std::array<WindowSpec, kKept> specs;
   for (WindowSpec& spec : specs) {
     spec = WindowSpec{1, 1, 80, 25, "", 15, 14, 15, 1};
-    OpenWindow(spec);
+    OpenWindow(screen, spec);
   }
   video.Write("last kept");
   const Snapshot beforeUnkept = Take();
   WindowSpec unkept{10, 5, 60, 20, " X ", 15, 14, 15, 4};
-  OpenWindow(unkept);
-  EXPECT_EQ(SavedAreaCount(), kKept + 1u);
+  OpenWindow(screen, unkept);
+  EXPECT_EQ(SavedAreaCount(screen), kKept + 1u);
 
-  ASSERT_TRUE(CloseWindow(unkept));
+  ASSERT_TRUE(CloseWindow(screen, unkept));
   Snapshot expected = beforeUnkept;
   for (int row = 5; row <= 20; ++row) {
     for (int column = 10; column <= 60; ++column) {
@@ -136,10 +136,10 @@ TEST_F(WindowStackTest, AreaBeyondTheSavingBudgetFallsBackToTheBackdrop) {
   EXPECT_EQ(Take(), expected) << "the area shows the backdrop; window, cursor and colour are back";
 
   for (int i = kKept - 1; i >= 0; --i) {
-    ASSERT_TRUE(CloseWindow(specs[static_cast<std::size_t>(i)]));
+    ASSERT_TRUE(CloseWindow(screen, specs[static_cast<std::size_t>(i)]));
   }
   EXPECT_EQ(Take(), original);
-  EXPECT_EQ(SavedAreaCount(), 0u);
+  EXPECT_EQ(SavedAreaCount(screen), 0u);
 }
 
 }  // namespace

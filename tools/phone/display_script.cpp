@@ -20,7 +20,8 @@ constexpr int kScrollMs = 120;
 
 class ScriptBuilder {
  public:
-  explicit ScriptBuilder(std::vector<std::pair<std::uint8_t, int>>& steps) : steps(steps) {}
+  explicit ScriptBuilder(std::vector<std::pair<std::uint8_t, int>>& givenSteps)
+      : steps(givenSteps) {}
 
   void Byte(std::uint8_t byte, int pauseMs = 0) { steps.emplace_back(byte, pauseMs); }
   void Escape(std::uint8_t escape, std::uint8_t operand, int pauseMs = 0) {

@@ -54,7 +54,8 @@ std::vector<std::vector<std::uint8_t>> SplitIntoFrames(std::span<const std::uint
   std::vector<std::vector<std::uint8_t>> frames;
   for (std::size_t start = 0; start < expanded.size(); start += maxFrameLength) {
     const std::size_t length = std::min(maxFrameLength, expanded.size() - start);
-    frames.emplace_back(expanded.begin() + start, expanded.begin() + start + length);
+    const auto first = expanded.begin() + static_cast<std::ptrdiff_t>(start);
+    frames.emplace_back(first, first + static_cast<std::ptrdiff_t>(length));
   }
   return frames;
 }

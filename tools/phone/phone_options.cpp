@@ -1,6 +1,8 @@
 #include "phone_options.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -65,60 +67,81 @@ const char* const kPhoneUsage =
     "Exit status: 0 ended by a signal, a hang-up or --help/--version; 1 the line or\n"
     "the state file could not be had; 2 a refused command line.\n";
 
+namespace {
+
+struct FlagOption {
+  std::string_view name;
+  bool PhoneOptions::*flag;
+};
+constexpr FlagOption kFlags[] = {
+    {"--help", &PhoneOptions::help},
+    {"-h", &PhoneOptions::help},
+    {"--version", &PhoneOptions::version},
+    {"--pace", &PhoneOptions::pace},
+    {"--exit-on-hangup", &PhoneOptions::exitOnHangup},
+    {"--quiet-display", &PhoneOptions::quietDisplay},
+};
+
+struct PathOption {
+  std::string_view name;
+  std::string PhoneOptions::*path;
+};
+constexpr PathOption kPaths[] = {
+    {"--link", &PhoneOptions::linkPath},
+    {"--device", &PhoneOptions::devicePath},
+    {"--state", &PhoneOptions::statePath},
+    {"--write-config", &PhoneOptions::configPath},
+};
+
+// The value of --type or --fault; false, with `error` set, when it is none
+// of theirs.
+bool ApplyValue(std::string_view option, const std::string& text, PhoneOptions& options,
+                std::string& error) {
+  if (option == "--type") {
+    if (text != "5" && text != "6") {
+      error = "--type is 5 or 6";
+      return false;
+    }
+    options.phoneType = text[0] - '0';
+    return true;
+  }
+  bool known = false;
+  for (const auto& [name, fault] : kFaultNames) {
+    if (name == text) {
+      options.faults.insert(fault);
+      known = true;
+    }
+  }
+  if (!known) error = "unknown fault " + text;
+  return known;
+}
+
+}  // namespace
+
 std::optional<PhoneOptions> ParsePhoneOptions(const std::vector<std::string>& arguments,
                                               std::string& error) {
   PhoneOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
-    auto value = [&](std::string& target) {
-      if (i + 1 >= arguments.size()) {
-        error = option + " needs a value";
-        return false;
-      }
-      target = arguments[++i];
-      return true;
-    };
-    std::string text;
-    if (option == "--help" || option == "-h") {
-      options.help = true;
-    } else if (option == "--version") {
-      options.version = true;
-    } else if (option == "--link") {
-      if (!value(options.linkPath)) return std::nullopt;
-    } else if (option == "--device") {
-      if (!value(options.devicePath)) return std::nullopt;
-    } else if (option == "--state") {
-      if (!value(options.statePath)) return std::nullopt;
-    } else if (option == "--write-config") {
-      if (!value(options.configPath)) return std::nullopt;
-    } else if (option == "--type") {
-      if (!value(text)) return std::nullopt;
-      if (text != "5" && text != "6") {
-        error = "--type is 5 or 6";
-        return std::nullopt;
-      }
-      options.phoneType = text[0] - '0';
-    } else if (option == "--fault") {
-      if (!value(text)) return std::nullopt;
-      bool known = false;
-      for (const auto& [name, fault] : kFaultNames) {
-        if (name == text) {
-          options.faults.insert(fault);
-          known = true;
-        }
-      }
-      if (!known) {
-        error = "unknown fault " + text;
-        return std::nullopt;
-      }
-    } else if (option == "--pace") {
-      options.pace = true;
-    } else if (option == "--exit-on-hangup") {
-      options.exitOnHangup = true;
-    } else if (option == "--quiet-display") {
-      options.quietDisplay = true;
-    } else {
+    const auto flag = std::ranges::find(kFlags, option, &FlagOption::name);
+    if (flag != std::end(kFlags)) {
+      options.*(flag->flag) = true;
+      continue;
+    }
+    const auto path = std::ranges::find(kPaths, option, &PathOption::name);
+    const bool takesValue = path != std::end(kPaths) || option == "--type" || option == "--fault";
+    if (!takesValue) {
       error = "unknown option " + option;
+      return std::nullopt;
+    }
+    if (i + 1 >= arguments.size()) {
+      error = option + " needs a value";
+      return std::nullopt;
+    }
+    const std::string& text = arguments[++i];
+    if (path != std::end(kPaths)) {
+      options.*(path->path) = text;
+    } else if (!ApplyValue(option, text, options, error)) {
       return std::nullopt;
     }
   }

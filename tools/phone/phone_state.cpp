@@ -201,19 +201,125 @@ std::string FormatPhoneState(const PhoneState& state) {
   return out;
 }
 
-bool ParsePhoneState(std::string_view text, PhoneState& state, std::string& error) {
+namespace {
+
+// The state file, one line of words at a time: a keyword line, or the
+// hexadecimal bytes of the section opened last.
+class StateParser {
+ public:
+  // Nothing, or what is wrong with the line.
+  std::optional<std::string> Line(const std::vector<std::string>& words, int lineNumber) {
+    const std::string& keyword = words[0];
+    if (keyword == "esn") return Esn(words);
+    if (keyword == "customer" || keyword == "texts") return ByteSection(words, lineNumber);
+    if (keyword == "country") return Country(words, lineNumber);
+    if (keyword == "short") return Short(words);
+    if (section.bytes == nullptr) return "unknown keyword " + keyword;
+    for (const std::string& word : words) {
+      const auto byte = ParseHexByte(word);
+      if (!byte) return "not a hexadecimal byte: " + word;
+      section.bytes->push_back(*byte);
+    }
+    return std::nullopt;
+  }
+
+  // Every section complete and the required ones there: the state.
+  bool Finish(PhoneState& state, std::string& error) {
+    for (const Section& s : sections) {
+      if (s.bytes->size() != s.size) {
+        error = "line " + std::to_string(s.line) + ": " + s.name + " holds " +
+                std::to_string(s.bytes->size()) + " bytes, not " + std::to_string(s.size);
+        return false;
+      }
+    }
+    if (!seenEsn || customer.empty() || texts.empty()) {
+      error = "the esn, customer and texts sections are required";
+      return false;
+    }
+    std::copy(customer.begin(), customer.end(), parsed.customerData.begin());
+    std::copy(texts.begin(), texts.end(), parsed.alternativeTexts.begin());
+    for (std::size_t slot = 0; slot < kCountrySlots; ++slot) {
+      if (!parsed.countryRecords[slot]) continue;
+      (*parsed.countryRecords[slot])[0] = static_cast<std::uint8_t>(slot);
+      std::copy(countries[slot].begin(), countries[slot].end(),
+                parsed.countryRecords[slot]->begin() + 1);
+    }
+    state = parsed;
+    return true;
+  }
+
+ private:
+  std::optional<std::string> Esn(const std::vector<std::string>& words) {
+    if (words.size() != 2 || words[1].size() != kEsnDigits) return "esn needs 11 digits";
+    for (std::size_t i = 0; i < kEsnDigits; ++i) {
+      const char c = words[1][i];
+      if (c < '0' || c > '9') return "esn needs 11 digits";
+      parsed.esn[i] = static_cast<std::uint8_t>(c - '0');
+    }
+    seenEsn = true;
+    return std::nullopt;
+  }
+
+  std::optional<std::string> ByteSection(const std::vector<std::string>& words, int lineNumber) {
+    const std::string& keyword = words[0];
+    if (words.size() != 1) return keyword + " stands alone on its line";
+    const bool isCustomer = keyword == "customer";
+    std::vector<std::uint8_t>& bytes = isCustomer ? customer : texts;
+    if (!bytes.empty()) return keyword + " given twice";
+    section = {keyword, &bytes, isCustomer ? kCustomerDataSize : kAlternativeTextsSize, lineNumber};
+    sections.push_back(section);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Country(const std::vector<std::string>& words, int lineNumber) {
+    const auto slot =
+        words.size() == 2 ? ParseNumber(words[1], 0, kCountrySlots - 1) : std::nullopt;
+    if (!slot) return "country needs a slot 0..7";
+    if (parsed.countryRecords[*slot]) return "country slot given twice";
+    parsed.countryRecords[*slot] = CountryRecord{};
+    section = {"country " + words[1], &countries[*slot], kCountryRecordSize - 1, lineNumber};
+    sections.push_back(section);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Short(const std::vector<std::string>& words) {
+    if (words.size() != 4) return "short needs entry, name and digits";
+    const auto entry = ParseNumber(words[1], 1, kMaxShortEntry);
+    const auto name = Unquote(words[2]);
+    const auto digits = Unquote(words[3]);
+    if (!entry) return "short number entry outside 1..99";
+    if (!name || !digits) return "short number name and digits are quoted";
+    const auto nameCodes = GlyphsToText(*name);
+    if (!nameCodes || nameCodes->size() != kShortNameLength) {
+      return "short number name is not 8 telephone characters";
+    }
+    ShortNumber number;
+    number.entry = *entry;
+    std::copy(nameCodes->begin(), nameCodes->end(), number.name.begin());
+    if (digits->size() > kMaxShortDigits) return "more than 32 digits";
+    for (const char c : *digits) {
+      const auto code = DigitCode(c);
+      if (!code) return std::string("not a digit: ") + c;
+      number.digits.push_back(*code);
+    }
+    if (parsed.shortNumbers.contains(*entry)) return "short entry given twice";
+    parsed.shortNumbers[*entry] = number;
+    return std::nullopt;
+  }
+
   PhoneState parsed;
-  std::vector<std::uint8_t> customer, texts;
+  std::vector<std::uint8_t> customer;
+  std::vector<std::uint8_t> texts;
   std::array<std::vector<std::uint8_t>, kCountrySlots> countries;
   bool seenEsn = false;
   Section section;
   std::vector<Section> sections;
+};
 
-  auto fail = [&error](int line, const std::string& what) {
-    error = "line " + std::to_string(line) + ": " + what;
-    return false;
-  };
+}  // namespace
 
+bool ParsePhoneState(std::string_view text, PhoneState& state, std::string& error) {
+  StateParser parser;
   std::vector<std::string> words;
   int lineNumber = 0;
   std::size_t position = 0;
@@ -223,83 +329,18 @@ bool ParsePhoneState(std::string_view text, PhoneState& state, std::string& erro
     const std::string_view line = text.substr(position, end - position);
     position = end + 1;
     ++lineNumber;
-    if (!SplitWords(line, words)) return fail(lineNumber, "unterminated quote");
-    if (words.empty()) continue;
-    const std::string& keyword = words[0];
-    if (keyword == "esn") {
-      if (words.size() != 2 || words[1].size() != kEsnDigits)
-        return fail(lineNumber, "esn needs 11 digits");
-      for (std::size_t i = 0; i < kEsnDigits; ++i) {
-        const char c = words[1][i];
-        if (c < '0' || c > '9') return fail(lineNumber, "esn needs 11 digits");
-        parsed.esn[i] = static_cast<std::uint8_t>(c - '0');
-      }
-      seenEsn = true;
-    } else if (keyword == "customer" || keyword == "texts") {
-      if (words.size() != 1) return fail(lineNumber, keyword + " stands alone on its line");
-      const bool isCustomer = keyword == "customer";
-      std::vector<std::uint8_t>& bytes = isCustomer ? customer : texts;
-      if (!bytes.empty()) return fail(lineNumber, keyword + " given twice");
-      section = {keyword, &bytes, isCustomer ? kCustomerDataSize : kAlternativeTextsSize,
-                 lineNumber};
-      sections.push_back(section);
-    } else if (keyword == "country") {
-      const auto slot =
-          words.size() == 2 ? ParseNumber(words[1], 0, kCountrySlots - 1) : std::nullopt;
-      if (!slot) return fail(lineNumber, "country needs a slot 0..7");
-      if (parsed.countryRecords[*slot]) return fail(lineNumber, "country slot given twice");
-      parsed.countryRecords[*slot] = CountryRecord{};
-      section = {"country " + words[1], &countries[*slot], kCountryRecordSize - 1, lineNumber};
-      sections.push_back(section);
-    } else if (keyword == "short") {
-      if (words.size() != 4) return fail(lineNumber, "short needs entry, name and digits");
-      const auto entry = ParseNumber(words[1], 1, kMaxShortEntry);
-      const auto name = Unquote(words[2]);
-      const auto digits = Unquote(words[3]);
-      if (!entry) return fail(lineNumber, "short number entry outside 1..99");
-      if (!name || !digits) return fail(lineNumber, "short number name and digits are quoted");
-      const auto nameCodes = GlyphsToText(*name);
-      if (!nameCodes || nameCodes->size() != kShortNameLength)
-        return fail(lineNumber, "short number name is not 8 telephone characters");
-      ShortNumber number;
-      number.entry = *entry;
-      std::copy(nameCodes->begin(), nameCodes->end(), number.name.begin());
-      if (digits->size() > kMaxShortDigits) return fail(lineNumber, "more than 32 digits");
-      for (const char c : *digits) {
-        const auto code = DigitCode(c);
-        if (!code) return fail(lineNumber, std::string("not a digit: ") + c);
-        number.digits.push_back(*code);
-      }
-      if (parsed.shortNumbers.contains(*entry)) return fail(lineNumber, "short entry given twice");
-      parsed.shortNumbers[*entry] = number;
-    } else {
-      if (section.bytes == nullptr) return fail(lineNumber, "unknown keyword " + keyword);
-      for (const std::string& word : words) {
-        const auto byte = ParseHexByte(word);
-        if (!byte) return fail(lineNumber, "not a hexadecimal byte: " + word);
-        section.bytes->push_back(*byte);
-      }
+    std::optional<std::string> wrong;
+    if (!SplitWords(line, words)) {
+      wrong = "unterminated quote";
+    } else if (!words.empty()) {
+      wrong = parser.Line(words, lineNumber);
+    }
+    if (wrong) {
+      error = "line " + std::to_string(lineNumber) + ": " + *wrong;
+      return false;
     }
   }
-  for (const Section& s : sections) {
-    if (s.bytes->size() != s.size)
-      return fail(s.line, s.name + " holds " + std::to_string(s.bytes->size()) + " bytes, not " +
-                              std::to_string(s.size));
-  }
-  if (!seenEsn || customer.empty() || texts.empty()) {
-    error = "the esn, customer and texts sections are required";
-    return false;
-  }
-  std::copy(customer.begin(), customer.end(), parsed.customerData.begin());
-  std::copy(texts.begin(), texts.end(), parsed.alternativeTexts.begin());
-  for (std::size_t slot = 0; slot < kCountrySlots; ++slot) {
-    if (!parsed.countryRecords[slot]) continue;
-    (*parsed.countryRecords[slot])[0] = static_cast<std::uint8_t>(slot);
-    std::copy(countries[slot].begin(), countries[slot].end(),
-              parsed.countryRecords[slot]->begin() + 1);
-  }
-  state = parsed;
-  return true;
+  return parser.Finish(state, error);
 }
 
 bool LoadOrCreateState(const std::string& path, PhoneState& state, std::string& error) {

@@ -179,19 +179,19 @@ bool SerialLine::ReadAvailable() {
   return true;
 }
 
+Received SerialLine::TakePending(SteadyClock::time_point deadline, std::uint8_t& byte) {
+  const auto arrival = pending.front().second;
+  if (arrival > deadline) return SleepUntil(deadline) ? Received::kTimeout : Received::kClosed;
+  if (!SleepUntil(arrival)) return Received::kClosed;
+  byte = pending.front().first;
+  pending.pop_front();
+  return Received::kByte;
+}
+
 Received SerialLine::Receive(int timeoutMs, std::uint8_t& byte) {
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
   while (!StopRequested()) {
-    if (!pending.empty()) {
-      const auto arrival = pending.front().second;
-      if (arrival > deadline) {
-        return SleepUntil(deadline) ? Received::kTimeout : Received::kClosed;
-      }
-      if (!SleepUntil(arrival)) return Received::kClosed;
-      byte = pending.front().first;
-      pending.pop_front();
-      return Received::kByte;
-    }
+    if (!pending.empty()) return TakePending(deadline, byte);
     const short events = WaitFor(fd, POLLIN, deadline);
     if (events & POLLIN) {
       if (!ReadAvailable()) return Received::kClosed;

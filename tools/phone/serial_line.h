@@ -53,6 +53,9 @@ class SerialLine {
  private:
   SerialLine() = default;
   bool ReadAvailable();
+  // The oldest byte read, once its time on the line has come, or the
+  // time-out at `deadline`.
+  Received TakePending(SteadyClock::time_point deadline, std::uint8_t& byte);
 
   int fd = -1;
   bool isPseudoTerminal = false;

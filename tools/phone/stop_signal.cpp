@@ -6,8 +6,11 @@ namespace type7402::vphone {
 
 namespace {
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal
+// handler can reach only static storage.
 volatile std::sig_atomic_t stopRequested = 0;
 sigset_t waitMask;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void OnStopSignal(int) { stopRequested = 1; }
 

@@ -75,8 +75,9 @@ ShortNumber FaultyNumber(int entry, std::string_view digits, std::string_view na
 
 }  // namespace
 
-Telephone::Telephone(SerialLine& line, PhoneState& state, const PhoneOptions& options)
-    : line(line), state(state), options(options) {}
+Telephone::Telephone(SerialLine& givenLine, PhoneState& givenState,
+                     const PhoneOptions& givenOptions)
+    : line(givenLine), state(givenState), options(givenOptions) {}
 
 std::optional<Telephone::BlockRules> Telephone::RulesOf(std::uint8_t blockId) {
   switch (blockId) {
@@ -93,18 +94,36 @@ std::optional<Telephone::BlockRules> Telephone::RulesOf(std::uint8_t blockId) {
   }
 }
 
+bool Telephone::PeerGone() {
+  if (!peerPresent) return false;
+  peerPresent = false;
+  if (inTestMode) ReportViolation("the program closed the line in the middle of an exchange");
+  ResetExchange();
+  line.Discard();
+  ReportNote("the program closed the line");
+  return options.exitOnHangup;
+}
+
+void Telephone::ServeDisplay() {
+  int waitMs = kIdleWaitMs;
+  if (!options.quietDisplay) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(nextDisplayAt - SteadyClock::now());
+    waitMs = static_cast<int>(std::clamp<long long>(left.count(), 0, kIdleWaitMs));
+  }
+  if (const auto byte = Next(waitMs)) {
+    HandleIdleByte(*byte);
+  } else if (!lineClosed && !options.quietDisplay && SteadyClock::now() >= nextDisplayAt) {
+    line.Send(display.TakeNext());
+    nextDisplayAt = SteadyClock::now() + std::chrono::milliseconds(display.PauseBeforeNextMs());
+  }
+}
+
 void Telephone::Run() {
   while (!StopRequested()) {
     lineClosed = false;
     if (!line.PeerPresent()) {
-      if (peerPresent) {
-        peerPresent = false;
-        if (inTestMode) ReportViolation("the program closed the line in the middle of an exchange");
-        ResetExchange();
-        line.Discard();
-        ReportNote("the program closed the line");
-        if (options.exitOnHangup) return;
-      }
+      if (PeerGone()) return;
       line.WaitForPeer(kIdleWaitMs);
       continue;
     }
@@ -117,18 +136,7 @@ void Telephone::Run() {
       if (const auto byte = Next(kIdleWaitMs)) HandleCommand(*byte);
       continue;
     }
-    int waitMs = kIdleWaitMs;
-    if (!options.quietDisplay) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(nextDisplayAt - SteadyClock::now());
-      waitMs = static_cast<int>(std::clamp<long long>(left.count(), 0, kIdleWaitMs));
-    }
-    if (const auto byte = Next(waitMs)) {
-      HandleIdleByte(*byte);
-    } else if (!lineClosed && !options.quietDisplay && SteadyClock::now() >= nextDisplayAt) {
-      line.Send(display.TakeNext());
-      nextDisplayAt = SteadyClock::now() + std::chrono::milliseconds(display.PauseBeforeNextMs());
-    }
+    ServeDisplay();
   }
 }
 
@@ -408,6 +416,19 @@ std::vector<std::vector<std::uint8_t>> Telephone::FramesOf(std::uint8_t blockId)
   }
 }
 
+void Telephone::NotAcknowledged(const std::string& frameName,
+                                const std::optional<std::uint8_t>& answer, bool spoiled) {
+  if (answer && *answer == kEndOfBlock) endBytePending = true;
+  if (lineClosed) return;
+  if (spoiled) {
+    ReportNote(frameName + " not acknowledged, as the injected fault intends");
+  } else if (!answer) {
+    ReportViolation(frameName + " not acknowledged");
+  } else {
+    ReportViolation(frameName + " answered with " + HexByte(*answer) + " instead of 0xBB");
+  }
+}
+
 void Telephone::SendBlock(std::uint8_t blockId) {
   if (!RulesOf(blockId)) ReportViolation("read of unknown " + BlockName(blockId));
   const auto frames = FramesOf(blockId);
@@ -427,15 +448,7 @@ void Telephone::SendBlock(std::uint8_t blockId) {
     const std::string frameName = "frame " + std::to_string(i + 1) + " of " + BlockName(blockId);
     const auto answer = Next(kAcknowledgeMs);
     if (!answer || *answer != kAcknowledge) {
-      if (answer && *answer == kEndOfBlock) endBytePending = true;
-      if (lineClosed) return;
-      if (spoiled) {
-        ReportNote(frameName + " not acknowledged, as the injected fault intends");
-      } else if (!answer) {
-        ReportViolation(frameName + " not acknowledged");
-      } else {
-        ReportViolation(frameName + " answered with " + HexByte(*answer) + " instead of 0xBB");
-      }
+      NotAcknowledged(frameName, answer, spoiled);
       return;
     }
     if (spoiled) ReportViolation(frameName + " acknowledged although the injected fault spoilt it");

@@ -50,6 +50,15 @@ class Telephone {
   std::vector<std::vector<std::uint8_t>> FramesOf(std::uint8_t blockId) const;
   std::vector<std::vector<std::uint8_t>> ShortNumberFrames() const;
   void SendBlock(std::uint8_t blockId);
+  // A frame sent and not acknowledged: a note when a fault meant it, else
+  // the violation.
+  void NotAcknowledged(const std::string& frameName, const std::optional<std::uint8_t>& answer,
+                       bool spoiled);
+  // The program closed the line: the exchange is over. True when the
+  // telephone then ends.
+  bool PeerGone();
+  // Outside test mode: the next byte from the program, or the display's.
+  void ServeDisplay();
   void ReceiveBlock(std::uint8_t blockId);
   // One frame into data (unpacked in nibble mode); false ends the block.
   bool ReceiveFrame(std::uint8_t blockId, const BlockRules& rules, int frame,
