@@ -61,11 +61,48 @@ chtype LineCharacter(LineGlyph glyph, char ascii) {
 }
 
 // Where vid_puts sends the panel's attribute changes.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): vid_puts
+// hands its output to a plain function with no context argument.
 std::string* panelBytes = nullptr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 int AppendByte(int c) {
   panelBytes->push_back(static_cast<char>(c));
   return c;
+}
+
+// The cells from `fromColumn` up to `toColumn` of `row` as curses last drew
+// them, when all are in the given attributes and come to fewer than `limit`
+// bytes; nothing otherwise.
+std::optional<std::string> CellsAgain(int row, int fromColumn, int toColumn, attr_t inAttributes,
+                                      short inPair, std::size_t limit) {
+  std::string again;
+  for (int column = fromColumn; column < toColumn; ++column) {
+    if (again.size() >= limit) return std::nullopt;
+    cchar_t shown{};
+    wchar_t text[CCHARW_MAX + 1] = {};
+    attr_t attributes = A_NORMAL;
+    short pair = 0;
+    mvwin_wch(stdscr, row - 1, column - 1, &shown);
+    getcchar(&shown, text, &attributes, &pair, nullptr);
+    if ((attributes & A_ATTRIBUTES & ~A_COLOR) != inAttributes || pair != inPair) {
+      return std::nullopt;
+    }
+    AppendUtf8(again, static_cast<char32_t>(text[0] == L'\0' ? L' ' : text[0]));
+  }
+  if (again.size() >= limit) return std::nullopt;
+  return again;
+}
+
+// One write of the whole update, so it reaches the terminal in one piece.
+void WriteToTerminal(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    done += static_cast<std::size_t>(written);
+  }
 }
 
 int DropByte(int c) { return c; }
@@ -295,20 +332,9 @@ void CursesCanvas::WritePanel() {
         if (!right.empty() && right.size() < move.size()) move = right;
         // A few unchanged cells in the attributes just used, written again,
         // may be shorter than a move.
-        std::string again;
-        bool same = true;
-        for (int column = atColumn; same && column < write.column && again.size() < move.size();
-             ++column) {
-          cchar_t shown{};
-          wchar_t text[CCHARW_MAX + 1] = {};
-          attr_t attributes = A_NORMAL;
-          short pair = 0;
-          mvwin_wch(stdscr, write.row - 1, column - 1, &shown);
-          getcchar(&shown, text, &attributes, &pair, nullptr);
-          same = (attributes & A_ATTRIBUTES & ~A_COLOR) == lastAttributes && pair == lastPair;
-          AppendUtf8(again, static_cast<char32_t>(text[0] == L'\0' ? L' ' : text[0]));
-        }
-        if (same && again.size() < move.size()) move = again;
+        const std::optional<std::string> again =
+            CellsAgain(write.row, atColumn, write.column, lastAttributes, lastPair, move.size());
+        if (again) move = *again;
       }
       bytes += move;
       emit(write.cell);
@@ -320,13 +346,7 @@ void CursesCanvas::WritePanel() {
   vid_puts(A_NORMAL, 0, nullptr, DropByte);
   bytes += restoreCursor;
   panelBytes = nullptr;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    done += static_cast<std::size_t>(written);
-  }
+  WriteToTerminal(bytes);
   // Curses' picture of the terminal gets the same cells, so its next
   // update finds them already shown.
   int cursorY = 0;
