@@ -13,9 +13,11 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <utility>
 
 #include "platform/monotonic_clock.h"
+#include "platform/services.h"
 #include "platform/wait_source.h"
 
 namespace type7402 {
@@ -23,6 +25,10 @@ namespace {
 
 constexpr std::uint64_t kCloseDrainNs = 1'000'000'000;
 constexpr long kOutputPollNs = 10'000'000;
+// How long bytes are left to gather in the device at rest (see Gathering).
+constexpr std::uint64_t kGatherNs = 50'000'000;
+constexpr std::uint64_t kNsPerMs = 1'000'000;
+constexpr int kCloseFetchesToGather = 2;
 // Unix98 pseudo-terminal slaves; their modem-line ioctls fail with ENOTTY.
 constexpr unsigned kPtySlaveMajorFirst = 136;
 constexpr unsigned kPtySlaveMajorLast = 143;
@@ -166,13 +172,22 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   void Close();
 
   int WaitFd() const override { return lost ? -1 : device.Get(); }
-  bool WantsRead() const override { return !received.Full(); }
+  bool WantsRead() const override { return !received.Full() && !Gathering(); }
   bool WantsWrite() const override { return !queued.Empty(); }
   void OnReady(bool readable, bool writable) override {
-    if (readable) drained = false;
-    if (readable && Pull() == 0) CheckHangUp();
+    if (readable) {
+      drained = false;
+      if (Fetch() == 0) CheckHangUp();
+    }
     if (writable) Flush();
     UpdateStatus();
+  }
+  std::optional<std::uint32_t> NextDeadlineMs() const override {
+    if (!Gathering()) return std::nullopt;
+    const std::uint64_t now = MonotonicClock::NowNs();
+    const std::uint64_t left = gatherEndNs > now ? gatherEndNs - now : 0;
+    // Rounded up: a wait that ended before the gathering would only wait again.
+    return static_cast<std::uint32_t>((left + kNsPerMs - 1) / kNsPerMs);
   }
 
   std::uint8_t Send(std::uint8_t byte);
@@ -183,6 +198,16 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
  private:
   // Moves what the device has into the receive queue; the count moved.
   std::size_t Pull();
+  // Pull, and at rest the start of a gathering when it found bytes.
+  std::size_t Fetch();
+  // At rest, while nothing counts ticks, no one waits on the telephone's
+  // bytes as they come: only the display model takes them, and the panel
+  // shows it at most every 50 ms. So after a read that found bytes the
+  // device is left unwatched for kGatherNs and read once when that ends: a
+  // display streaming at the line's 60 bytes a second costs a wake-up every
+  // 50 ms instead of one per byte. A wait that counts ticks (every exchange
+  // with the telephone) sees each byte at once again.
+  bool Gathering() const;
   void Flush();
   void CheckHangUp();
   void MarkLost();
@@ -196,6 +221,12 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   // The last read found the device empty and no wait has reported it
   // readable since: an empty queue then has nothing to fetch.
   bool drained = false;
+  // When the current gathering ends (monotonic ns); 0 while there is none.
+  std::uint64_t gatherEndNs = 0;
+  // When the last fetch found bytes, and how many fetches in a row found
+  // them less than kGatherNs after the one before.
+  std::uint64_t lastFetchNs = 0;
+  int closeFetches = 0;
   std::uint16_t statusWord = 0;
   SignalSlot* signalSlot = nullptr;
   std::unique_ptr<WaitRegistration> registration;
@@ -309,6 +340,30 @@ std::size_t TermiosSerialDriver::PortDevice::Pull() {
   return moved;
 }
 
+std::size_t TermiosSerialDriver::PortDevice::Fetch() {
+  const std::size_t moved = Pull();
+  gatherEndNs = 0;
+  if (moved == 0) return 0;
+  const std::uint64_t now = MonotonicClock::NowNs();
+  // Bytes further apart than kGatherNs (a slow scroll, a lone escape pair)
+  // are each taken at once: gathering them would only add a wake-up that
+  // finds nothing. A fetch is close when it found several bytes or came
+  // soon after the last; gathering starts at the third close one in a row.
+  const bool close = moved > 1 || now - lastFetchNs < kGatherNs;
+  closeFetches = close ? closeFetches + 1 : 0;
+  lastFetchNs = now;
+  const Clock* clock = Platform().clock;
+  const bool atRest = clock != nullptr && !clock->CountingTicks();
+  if (atRest && closeFetches >= kCloseFetchesToGather) gatherEndNs = now + kGatherNs;
+  return moved;
+}
+
+bool TermiosSerialDriver::PortDevice::Gathering() const {
+  if (gatherEndNs == 0) return false;
+  const Clock* clock = Platform().clock;
+  return clock != nullptr && !clock->CountingTicks() && MonotonicClock::NowNs() < gatherEndNs;
+}
+
 // Poll reported the device but it had nothing to read: a hung-up terminal
 // reads as empty for ever, so ask whether that is what happened.
 void TermiosSerialDriver::PortDevice::CheckHangUp() {
@@ -363,8 +418,14 @@ std::uint8_t TermiosSerialDriver::PortDevice::Receive(std::uint8_t& byte) {
   // Bytes already queued are taken without asking the device; an empty
   // queue is filled only when the device may hold more than at the last
   // look (the idle wait reports it readable, and waits wherever a fetch
-  // found nothing), so draining the queue costs no read per byte.
-  if (received.Empty() && !drained) Pull();
+  // found nothing), so draining the queue costs no read per byte. A
+  // gathering that has ended, or that a wait counting ticks cut short, may
+  // have left bytes in the device.
+  if (gatherEndNs != 0 && !Gathering()) {
+    gatherEndNs = 0;
+    drained = false;
+  }
+  if (received.Empty() && !drained) Fetch();
   std::uint8_t status = kDriverNoByte;
   if (!received.Empty()) {
     byte = received.Pop();

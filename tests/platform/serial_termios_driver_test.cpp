@@ -19,6 +19,7 @@
 #include "platform/monotonic_clock.h"
 #include "platform/termios_serial_driver.h"
 #include "support/read_calls.h"
+#include "support/scoped_platform.h"
 
 namespace type7402 {
 namespace {
@@ -397,6 +398,97 @@ TEST_F(TermiosSerialDriverTest, AClosedMasterGivesNoByteAndTheWaitStaysIdle) {
   const auto closeStart = std::chrono::steady_clock::now();
   EXPECT_EQ(driver.DriverClose(1), kDriverDone);
   EXPECT_LT(std::chrono::steady_clock::now() - closeStart, std::chrono::milliseconds(100));
+}
+
+// The driver as the program has it: the platform's clock installed, and no
+// wait counting ticks unless a case starts one.
+class SerialAtRestTest : public ::testing::Test {
+ protected:
+  struct Arrival {
+    std::vector<std::uint8_t> bytes;
+    int wakes = 0;       // idle waits that returned
+    int emptyWakes = 0;  // of them, those after which no byte had come
+    std::chrono::milliseconds longestLag{0};
+  };
+
+  void SetUp() override {
+    driver.SetDevicePath(1, pty.path);
+    ASSERT_EQ(driver.DriverOpen(1, kRxSize, kTxSize, 0, 0, buffers), kDriverDone);
+  }
+  // The telephone sends `count` bytes `spacing` apart while the test takes
+  // them as the display emulator does: everything queued, then an idle wait.
+  Arrival Stream(std::size_t count, std::chrono::milliseconds spacing) {
+    using Steady = std::chrono::steady_clock;
+    std::vector<Steady::time_point> sent(count);
+    std::thread phone([&] {
+      auto next = Steady::now();
+      for (std::size_t i = 0; i < count; ++i) {
+        std::this_thread::sleep_until(next);
+        const auto byte = static_cast<std::uint8_t>(i);
+        sent[i] = Steady::now();
+        EXPECT_EQ(write(pty.master, &byte, 1), 1);
+        next += spacing;
+      }
+    });
+    Arrival arrival;
+    const auto end = Steady::now() + spacing * count + std::chrono::seconds(2);
+    bool afterWake = false;
+    while (arrival.bytes.size() < count && Steady::now() < end) {
+      std::uint8_t byte = 0;
+      bool any = false;
+      while (driver.DriverReceive(1, byte) == kDriverDone) {
+        any = true;
+        // The feeder stamps a byte just before writing it.
+        const auto lag = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Steady::now() - sent[arrival.bytes.size()]);
+        arrival.longestLag = std::max(arrival.longestLag, lag);
+        arrival.bytes.push_back(byte);
+      }
+      if (afterWake && !any) ++arrival.emptyWakes;
+      if (arrival.bytes.size() == count) break;
+      clock.IdleWait();
+      ++arrival.wakes;
+      afterWake = true;
+    }
+    phone.join();
+    return arrival;
+  }
+  static std::vector<std::uint8_t> Counting(std::size_t count) {
+    std::vector<std::uint8_t> bytes(count);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    return bytes;
+  }
+
+  PtyPair pty;
+  MonotonicClock clock;
+  ScopedPlatform platform{Services{.clock = &clock}};
+  std::array<std::uint8_t, 6004> buffers{};
+  TermiosSerialDriver driver;
+};
+
+TEST_F(SerialAtRestTest, AStreamAtRestIsGatheredIntoFewWakeUps) {
+  // 40 bytes over 200 ms: about one wake-up per 50 ms, each byte at most
+  // that late (and some slack for a loaded machine).
+  const Arrival arrival = Stream(40, std::chrono::milliseconds(5));
+  EXPECT_EQ(arrival.bytes, Counting(40));
+  EXPECT_LE(arrival.wakes, 12);
+  EXPECT_LT(arrival.longestLag, std::chrono::milliseconds(150));
+}
+
+TEST_F(SerialAtRestTest, AWaitCountingTicksSeesEveryByteAtOnce) {
+  const Clock::TickWait counting(clock);
+  const Arrival arrival = Stream(40, std::chrono::milliseconds(5));
+  EXPECT_EQ(arrival.bytes, Counting(40));
+  EXPECT_GE(arrival.wakes, 20);
+}
+
+TEST_F(SerialAtRestTest, LoneBytesAreTakenAsTheyComeWithoutAnEmptyWakeUp) {
+  // Bytes further apart than the gathering's span: waiting to gather more
+  // would only cost a wake-up that finds nothing.
+  const Arrival arrival = Stream(4, std::chrono::milliseconds(100));
+  EXPECT_EQ(arrival.bytes, Counting(4));
+  EXPECT_LE(arrival.emptyWakes, 1);
+  EXPECT_LT(arrival.longestLag, std::chrono::milliseconds(50));
 }
 
 }  // namespace
