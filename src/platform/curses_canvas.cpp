@@ -71,29 +71,6 @@ int AppendByte(int c) {
   return c;
 }
 
-// The cells from `fromColumn` up to `toColumn` of `row` as curses last drew
-// them, when all are in the given attributes and come to fewer than `limit`
-// bytes; nothing otherwise.
-std::optional<std::string> CellsAgain(int row, int fromColumn, int toColumn, attr_t inAttributes,
-                                      short inPair, std::size_t limit) {
-  std::string again;
-  for (int column = fromColumn; column < toColumn; ++column) {
-    if (again.size() >= limit) return std::nullopt;
-    cchar_t shown{};
-    wchar_t text[CCHARW_MAX + 1] = {};
-    attr_t attributes = A_NORMAL;
-    short pair = 0;
-    mvwin_wch(stdscr, row - 1, column - 1, &shown);
-    getcchar(&shown, text, &attributes, &pair, nullptr);
-    if ((attributes & A_ATTRIBUTES & ~A_COLOR) != inAttributes || pair != inPair) {
-      return std::nullopt;
-    }
-    AppendUtf8(again, static_cast<char32_t>(text[0] == L'\0' ? L' ' : text[0]));
-  }
-  if (again.size() >= limit) return std::nullopt;
-  return again;
-}
-
 // One write of the whole update, so it reaches the terminal in one piece.
 void WriteToTerminal(const std::string& bytes) {
   std::size_t done = 0;
@@ -106,6 +83,9 @@ void WriteToTerminal(const std::string& bytes) {
 }
 
 int DropByte(int c) { return c; }
+
+// Grey on black: the terminal's own colours, as curses leaves them.
+constexpr std::uint8_t kPlainAttribute = 0x07;
 
 std::string Capability(const char* name) {
   const char* value = tigetstr(name);
@@ -163,6 +143,7 @@ void CursesCanvas::Clear() {
   attrset(A_NORMAL);
   erase();
   screenChanged = true;
+  panelShown.fill(PanelRow{});
 }
 
 void CursesCanvas::Put(int column, int row, Cell cell) {
@@ -203,15 +184,11 @@ static std::pair<attr_t, std::int16_t> PanelStyle(std::uint8_t attribute, Colour
 
 void CursesCanvas::PutGlyph(int column, int row, PanelCell cell) {
   if (utf8) {
-    const auto [attributes, pair] = PanelStyle(cell.attribute, colours);
-    const wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), L'\0'};
-    cchar_t wide{};
-    setcchar(&wide, text, attributes, pair, nullptr);
-    mvadd_wch(row - 1, column - 1, &wide);
     panelWrites.push_back(PanelWrite{column, row, cell});
     return;
   }
-  // Without UTF-8: the code page 437 glyph's look-alike, "." for the rest.
+  // Without UTF-8 curses draws the panel: the code page 437 glyph's
+  // look-alike, "." for the rest.
   const std::optional<std::uint8_t> byte = UnicodeToCp437(cell.glyph);
   if (byte) {
     Put(column, row, Cell{*byte, cell.attribute});
@@ -287,18 +264,66 @@ void CursesCanvas::Bell() {
 void CursesCanvas::Flush() {
   // While the terminal is the shell's the frame is kept; the resume redraws.
   if (!TerminalSession::GivenBack()) {
-    // A frame of panel cells alone (the telephone's display moving under an
-    // unchanged screen) goes out without curses: curses would move the
-    // cursor back to its place with a full position, where restoring the
-    // saved cursor takes two bytes.
-    if (!screenChanged && !panelWrites.empty() && !saveCursor.empty() && !restoreCursor.empty()) {
-      WritePanel();
-    } else {
+    if (screenChanged || panelWrites.empty()) {
       refresh();
+      cursesStyled = true;
     }
+    if (!panelWrites.empty()) WritePanel();
   }
   screenChanged = false;
   panelWrites.clear();
+}
+
+PanelCell& CursesCanvas::Shown(int column, int row) {
+  return panelShown[static_cast<std::size_t>(row - kPanelFirstRow)]
+                   [static_cast<std::size_t>(column - 1)];
+}
+
+const std::string& CursesCanvas::MoveTo(int column, int row) {
+  std::string& move =
+      moves[static_cast<std::size_t>((row - kPanelFirstRow) * kScreenColumns + column - 1)];
+  if (move.empty()) move = Parameterised(cursorAddress, row - 1, column - 1);
+  return move;
+}
+
+const std::string& CursesCanvas::MoveRight(int count) {
+  std::string& move = rightMoves[static_cast<std::size_t>(count)];
+  if (move.empty()) move = Parameterised(cursorRight, count);
+  return move;
+}
+
+const std::string& CursesCanvas::ChangeStyle(std::uint8_t from, std::uint8_t to) {
+  const auto fromTo = static_cast<std::uint16_t>(from << 8 | to);
+  for (const StyleChange& change : styleChanges) {
+    if (change.fromTo == fromTo) return change.bytes;
+  }
+  // Curses works out the change from its record of the terminal, which is
+  // set to `from` without output and made plain again after.
+  std::string bytes;
+  panelBytes = &bytes;
+  const auto [fromAttributes, fromPair] = PanelStyle(from, colours);
+  vid_puts(fromAttributes, fromPair, nullptr, DropByte);
+  const auto [toAttributes, toPair] = PanelStyle(to, colours);
+  vid_puts(toAttributes, toPair, nullptr, AppendByte);
+  vid_puts(A_NORMAL, 0, nullptr, DropByte);
+  panelBytes = nullptr;
+  styleChanges.push_back(StyleChange{fromTo, std::move(bytes)});
+  return styleChanges.back().bytes;
+}
+
+std::optional<std::string> CursesCanvas::CellsAgain(int row, int fromColumn, int toColumn,
+                                                    std::uint8_t attribute,
+                                                    std::size_t limit) const {
+  const PanelRow& shownRow = panelShown[static_cast<std::size_t>(row - kPanelFirstRow)];
+  const auto style = PanelStyle(attribute, colours);
+  std::string again;
+  for (int column = fromColumn; column < toColumn; ++column) {
+    const PanelCell& cell = shownRow[static_cast<std::size_t>(column - 1)];
+    if (again.size() >= limit || PanelStyle(cell.attribute, colours) != style) return std::nullopt;
+    AppendUtf8(again, cell.glyph);
+  }
+  if (again.size() >= limit) return std::nullopt;
+  return again;
 }
 
 void CursesCanvas::WritePanel() {
@@ -306,58 +331,51 @@ void CursesCanvas::WritePanel() {
     return a.row != b.row ? a.row < b.row : a.column < b.column;
   });
   std::string bytes;
-  panelBytes = &bytes;
-  attr_t lastAttributes = A_NORMAL;
-  short lastPair = 0;
-  const auto emit = [&](PanelCell cell) {
-    const auto [attributes, pair] = PanelStyle(cell.attribute, colours);
-    vid_puts(attributes, pair, nullptr, AppendByte);
-    lastAttributes = attributes;
-    lastPair = pair;
-    AppendUtf8(bytes, cell.glyph);
-  };
   // Curses' record of the terminal's attributes is made plain before the
   // save, so that the restore leaves the terminal as that record says.
-  vid_puts(A_NORMAL, 0, nullptr, AppendByte);
-  bytes += saveCursor;
+  if (cursesStyled) {
+    panelBytes = &bytes;
+    vid_puts(A_NORMAL, 0, nullptr, AppendByte);
+    panelBytes = nullptr;
+    cursesStyled = false;
+  }
+  const bool restores = !saveCursor.empty() && !restoreCursor.empty();
+  if (restores) bytes += saveCursor;
+  std::uint8_t style = kPlainAttribute;
   int atRow = 0;
   int atColumn = 0;
   for (const PanelWrite& write : panelWrites) {
-    if (write.row == atRow && write.column == atColumn) {
-      emit(write.cell);
-    } else {
-      std::string move = Parameterised(cursorAddress, write.row - 1, write.column - 1);
+    if (write.row != atRow || write.column != atColumn) {
+      std::string move = MoveTo(write.column, write.row);
       if (write.row == atRow && write.column > atColumn) {
-        const std::string right = Parameterised(cursorRight, write.column - atColumn);
+        const std::string& right = MoveRight(write.column - atColumn);
         if (!right.empty() && right.size() < move.size()) move = right;
         // A few unchanged cells in the attributes just used, written again,
         // may be shorter than a move.
         const std::optional<std::string> again =
-            CellsAgain(write.row, atColumn, write.column, lastAttributes, lastPair, move.size());
+            CellsAgain(write.row, atColumn, write.column, style, move.size());
         if (again) move = *again;
       }
       bytes += move;
-      emit(write.cell);
     }
+    bytes += ChangeStyle(style, write.cell.attribute);
+    style = write.cell.attribute;
+    AppendUtf8(bytes, write.cell.glyph);
+    Shown(write.column, write.row) = write.cell;
     atRow = write.row;
     atColumn = write.column + 1;
   }
-  // The restore makes the terminal's attributes plain again.
-  vid_puts(A_NORMAL, 0, nullptr, DropByte);
-  bytes += restoreCursor;
-  panelBytes = nullptr;
-  WriteToTerminal(bytes);
-  // Curses' picture of the terminal gets the same cells, so its next
-  // update finds them already shown.
-  int cursorY = 0;
-  int cursorX = 0;
-  getyx(curscr, cursorY, cursorX);
-  for (const PanelWrite& write : panelWrites) {
-    cchar_t cell{};
-    mvwin_wch(stdscr, write.row - 1, write.column - 1, &cell);
-    mvwadd_wch(curscr, write.row - 1, write.column - 1, &cell);
+  if (restores) {
+    // The restore makes the terminal's attributes plain again.
+    bytes += restoreCursor;
+  } else {
+    bytes += ChangeStyle(style, kPlainAttribute);
+    int cursorY = 0;
+    int cursorX = 0;
+    getyx(curscr, cursorY, cursorX);
+    bytes += Parameterised(cursorAddress, cursorY, cursorX);
   }
-  wmove(curscr, cursorY, cursorX);
+  WriteToTerminal(bytes);
 }
 
 }  // namespace type7402

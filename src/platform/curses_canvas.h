@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,11 +44,27 @@ class CursesCanvas final : public TerminalCanvas {
     int row;
     PanelCell cell;
   };
+  // The bytes that take the terminal from one panel attribute to another.
+  struct StyleChange {
+    std::uint16_t fromTo;  // from << 8 | to
+    std::string bytes;
+  };
 
   // The panel's cells of this frame written straight to the terminal, the
-  // cursor saved before and restored after; curses' record of the terminal
-  // is brought up to date without output.
+  // cursor put back after. The panel rows are not curses': curses keeps them
+  // blank on both sides, so its updates never touch them, and a clear wipes
+  // them for the renderer to draw again. Every sequence comes from terminfo
+  // through curses once and is kept, so an update calls no curses function.
   void WritePanel();
+  // The sequences, made on first use.
+  const std::string& MoveTo(int column, int row);
+  const std::string& MoveRight(int count);
+  const std::string& ChangeStyle(std::uint8_t from, std::uint8_t to);
+  // The cells from `fromColumn` up to `toColumn` of `row` as last written,
+  // when all are in `attribute` and come to fewer than `limit` bytes.
+  std::optional<std::string> CellsAgain(int row, int fromColumn, int toColumn,
+                                        std::uint8_t attribute, std::size_t limit) const;
+  PanelCell& Shown(int column, int row);
 
   ColourMode colours = ColourMode::kMonochrome;
   bool utf8 = false;
@@ -58,9 +77,17 @@ class CursesCanvas final : public TerminalCanvas {
   std::string cursorRight;
   // Whether this frame has anything for curses to send besides panel cells.
   bool screenChanged = true;
+  // Curses has sent a frame since the last panel update, and may have left
+  // the terminal in attributes other than plain ones.
+  bool cursesStyled = true;
   int cursorColumn = 0;
   int cursorRow = 0;
   std::vector<PanelWrite> panelWrites;
+  // What the terminal shows in the panel rows, as this canvas wrote it.
+  std::array<PanelRow, kPanelRows> panelShown{};
+  std::array<std::string, kPanelRows * kScreenColumns> moves;
+  std::array<std::string, kScreenColumns + 1> rightMoves;
+  std::vector<StyleChange> styleChanges;
 };
 
 }  // namespace type7402
