@@ -134,11 +134,14 @@ std::uint64_t TelephonePanel::StatusGeneration() const {
 }
 
 std::uint64_t TelephonePanel::Generation() {
-  return Fold(StatusGeneration(), app.link.displayGeneration);
+  statusGeneration = StatusGeneration();
+  return Fold(statusGeneration, app.link.displayGeneration);
 }
 
 void TelephonePanel::Compose(PanelPicture& picture, int rows) {
-  const std::uint64_t generation = StatusGeneration();
+  // The renderer asks for the generation just before; the status line's part
+  // of it is not worked out again.
+  const std::uint64_t generation = statusGeneration;
   if (statusComposed != generation) {
     std::string menuKey;
     const MenuController& menu = app.menu;

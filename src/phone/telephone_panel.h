@@ -37,6 +37,7 @@ class TelephonePanel final : public PanelSource {
   std::uint64_t StatusGeneration() const;
 
   ServiceApp& app;
+  std::uint64_t statusGeneration = 0;  // as Generation last found it
   std::optional<std::uint64_t> statusComposed;
   PanelPicture status;  // its first row and its title
 };

@@ -33,10 +33,11 @@ struct PanelPicture {
 };
 
 // What fills the panel. The renderer asks for its generation before every
-// frame (so that must be quick) and for the picture only when the
-// generation, or the number of panel rows the terminal has, has moved since
-// the last one. Compose is given the picture it composed last; it must fill
-// the title and the first `rows` rows, and may leave the others as they are.
+// frame (so that must be quick) and, right after, for the picture, only when
+// the generation, or the number of panel rows the terminal has, has moved
+// since the last one; so Compose may rely on what Generation just found.
+// Compose is given the picture it composed last; it must fill the title and
+// the first `rows` rows, and may leave the others as they are.
 class PanelSource {
  public:
   virtual std::uint64_t Generation() = 0;

@@ -181,17 +181,25 @@ bool TerminalRenderer::RenderPanel(std::uint64_t now) {
     return false;
   }
   const bool whole = panelRowsShown != wanted;
-  if (!whole && std::equal(next.rows.begin(), next.rows.begin() + wanted, panelShown.begin())) {
-    return false;
+  // Rows are compared whole first: a display byte changes one or two.
+  std::array<bool, kPanelRows> differs{};
+  bool any = whole;
+  for (int r = 0; r < wanted; ++r) {
+    const auto index = static_cast<std::size_t>(r);
+    differs[index] = whole || next.rows[index] != panelShown[index];
+    any = any || differs[index];
   }
+  if (!any) return false;
   if (!whole && nowMs && now - panelAtMs < kPanelIntervalMs) {
     panelDueMs = panelAtMs + kPanelIntervalMs;
     return false;
   }
   bool written = false;
   for (int r = 0; r < wanted; ++r) {
-    const PanelRow& row = next.rows[static_cast<std::size_t>(r)];
-    PanelRow& shownRow = panelShown[static_cast<std::size_t>(r)];
+    const auto index = static_cast<std::size_t>(r);
+    if (!differs[index]) continue;
+    const PanelRow& row = next.rows[index];
+    PanelRow& shownRow = panelShown[index];
     for (int c = 0; c < kScreenColumns; ++c) {
       const PanelCell cell = row[static_cast<std::size_t>(c)];
       PanelCell& last = shownRow[static_cast<std::size_t>(c)];
