@@ -28,6 +28,7 @@ constexpr long kOutputPollNs = 10'000'000;
 // How long bytes are left to gather in the device at rest (see Gathering).
 constexpr std::uint64_t kGatherNs = 50'000'000;
 constexpr std::uint64_t kNsPerMs = 1'000'000;
+// Close fetches in a row (see Fetch) after which a gathering starts.
 constexpr int kCloseFetchesToGather = 2;
 // Unix98 pseudo-terminal slaves; their modem-line ioctls fail with ENOTTY.
 constexpr unsigned kPtySlaveMajorFirst = 136;
@@ -202,7 +203,7 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   std::size_t Fetch();
   // At rest, while nothing counts ticks, no one waits on the telephone's
   // bytes as they come: only the display model takes them, and the panel
-  // shows it at most every 50 ms. So after a read that found bytes the
+  // shows it at most every 50 ms. So once bytes come close together the
   // device is left unwatched for kGatherNs and read once when that ends: a
   // display streaming at the line's 60 bytes a second costs a wake-up every
   // 50 ms instead of one per byte. A wait that counts ticks (every exchange
@@ -348,7 +349,8 @@ std::size_t TermiosSerialDriver::PortDevice::Fetch() {
   // Bytes further apart than kGatherNs (a slow scroll, a lone escape pair)
   // are each taken at once: gathering them would only add a wake-up that
   // finds nothing. A fetch is close when it found several bytes or came
-  // soon after the last; gathering starts at the third close one in a row.
+  // less than kGatherNs after the last; gathering starts with the
+  // kCloseFetchesToGather-th close one in a row.
   const bool close = moved > 1 || now - lastFetchNs < kGatherNs;
   closeFetches = close ? closeFetches + 1 : 0;
   lastFetchNs = now;
