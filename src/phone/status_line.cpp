@@ -40,20 +40,9 @@ std::string_view StateWord(PortState state) {
 
 std::string PortName(std::uint16_t port) { return "COM" + std::to_string(port); }
 
+// As the verdict lines spell the areas: the captions, with the texts short.
 std::string_view AreaName(OperationArea area) {
-  switch (area) {
-    case OperationArea::kCustomerData:
-      return "Customer Data";
-    case OperationArea::kCountryData:
-      return "Country Data";
-    case OperationArea::kAlternativeTexts:
-      return "Alter. Texts";
-    case OperationArea::kShortNumbers:
-      return "Short Numbers";
-    case OperationArea::kSerialNumber:
-      break;
-  }
-  return "Electrical Snr.";
+  return area == OperationArea::kAlternativeTexts ? "Alter. Texts" : AreaCaption(area);
 }
 
 std::string Hex(std::uint8_t byte) {
