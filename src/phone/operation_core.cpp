@@ -245,6 +245,25 @@ MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive) {
   return MessageCode::kNone;
 }
 
+namespace {
+
+// The Customer Data block into `customer`; `bytes`, how many came.
+MessageCode ReadCustomerArea(PhoneLink& link, OperationObserver& observer, CustomerData& customer,
+                             std::size_t& bytes) {
+  AreaProgress progress(observer, OperationArea::kCustomerData, kCustomerLimit);
+  const TransferResult read = ReadArea(link, customer, true, kAreaCustomerData, progress);
+  bytes = read.bytes;
+  return TransferMessage(read.code);
+}
+
+MessageCode ReadCountryArea(PhoneLink& link, OperationObserver& observer, CountryScratch& country,
+                            std::size_t& records) {
+  AreaProgress progress(observer, OperationArea::kCountryData, kCountryLimit);
+  return ReadCountryData(link, country, records, progress);
+}
+
+}  // namespace
+
 OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet areas,
                               OperationObserver& observer) {
   OperationResult result;
@@ -257,17 +276,13 @@ OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet area
   std::size_t records = 0;
   MessageCode& code = result.code;
   if (areas.Contains(kAreaCustomerData)) {
-    AreaProgress progress(observer, OperationArea::kCustomerData, kCustomerLimit);
-    const TransferResult read = ReadArea(link, customer, true, kAreaCustomerData, progress);
-    code = TransferMessage(read.code);
+    std::size_t bytes = 0;
+    code = ReadCustomerArea(link, observer, customer, bytes);
     // A short block would leave zeros in place of the telephone's data.
-    if (code == MessageCode::kNone && read.bytes < kCustomerDataSize) {
-      code = MessageCode::kReceiveError;
-    }
+    if (code == MessageCode::kNone && bytes < kCustomerDataSize) code = MessageCode::kReceiveError;
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
-    AreaProgress progress(observer, OperationArea::kCountryData, kCountryLimit);
-    code = ReadCountryData(link, country, records, progress);
+    code = ReadCountryArea(link, observer, country, records);
   }
   link.EndExchange();
   if (code != MessageCode::kNone) return result;
@@ -340,14 +355,10 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
   std::size_t textBytes = 0;
   MessageCode& code = result.code;
   if (areas.Contains(kAreaCustomerData)) {
-    AreaProgress progress(observer, OperationArea::kCustomerData, kCustomerLimit);
-    const TransferResult read = ReadArea(link, customer, true, kAreaCustomerData, progress);
-    code = TransferMessage(read.code);
-    customerBytes = read.bytes;
+    code = ReadCustomerArea(link, observer, customer, customerBytes);
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
-    AreaProgress progress(observer, OperationArea::kCountryData, kCountryLimit);
-    code = ReadCountryData(link, country, records, progress);
+    code = ReadCountryArea(link, observer, country, records);
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
     AreaProgress progress(observer, OperationArea::kAlternativeTexts, kTextsLimit);
