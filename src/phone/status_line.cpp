@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/error_text.h"
+#include "platform/outside_text.h"
 
 namespace type7402 {
 namespace {
@@ -120,6 +121,8 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey,
   } else {
     activity = lastOutcome;
   }
+  // Outcomes carry file names and devices; the line stays one line of text.
+  activity = Escaped(activity);
   const std::size_t tail = modified ? kGap.size() + kModified.size() : 0;
   // The device gives way first when the rest would not fit.
   std::string line = PortField(port, kPortWidth);
@@ -145,7 +148,7 @@ std::string PortField(const PortStatus& port, std::size_t width) {
   if (port.device.empty()) return name + " " + std::string(state);
   const std::size_t fixed = name.size() + 2 + state.size();
   const std::size_t room = width > fixed ? width - fixed : 1;
-  return name + " " + CutLeft(port.device, room) + " " + std::string(state);
+  return name + " " + CutLeft(Escaped(port.device), room) + " " + std::string(state);
 }
 
 std::string ProgressField(const OperationProgress& progress) {

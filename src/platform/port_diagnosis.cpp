@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/error_text.h"
+#include "platform/outside_text.h"
 
 namespace type7402 {
 namespace {
@@ -201,7 +202,7 @@ PortDiagnosis DiagnosePortFailure(const std::string& device, int error, std::str
 
 std::string FormatHints(const PortDiagnosis& diagnosis) {
   std::string out;
-  for (const std::string& hint : diagnosis.hints) out += "type7402: hint: " + hint + "\n";
+  for (const std::string& hint : diagnosis.hints) out += "type7402: hint: " + Escaped(hint) + "\n";
   return out;
 }
 
@@ -209,7 +210,7 @@ std::string FormatPortFailure(std::string_view label, std::string_view device,
                               const PortDiagnosis& diagnosis) {
   std::string out = "type7402: ";
   if (!label.empty()) out += std::string(label) + " ";
-  out += std::string(device) + ": " + diagnosis.reason + "\n";
+  out += Escaped(device) + ": " + diagnosis.reason + "\n";
   return out + FormatHints(diagnosis);
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "link/block_protocol.h"
+#include "platform/outside_text.h"
 
 namespace type7402 {
 namespace {
@@ -49,16 +50,9 @@ VerbShape ShapeOf(BatchVerb verb) {
   return {0, 0, false};
 }
 
-// A refusal stays one line whatever the parameters hold.
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = '?';
-  }
-  return text;
-}
-
 BatchCommand Refused(BatchCommand command, std::string message) {
-  command.refusal = OneLine("type7402: " + std::move(message) + " (try --help)");
+  // A refusal stays one line whatever the parameters hold.
+  command.refusal = Escaped("type7402: " + std::move(message) + " (try --help)");
   return command;
 }
 

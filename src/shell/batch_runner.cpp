@@ -14,6 +14,7 @@
 #include "platform/error_stream.h"
 #include "platform/error_text.h"
 #include "platform/local_calendar.h"
+#include "platform/outside_text.h"
 #include "platform/services.h"
 #include "platform/stop_signals.h"
 #include "platform/termios_serial_driver.h"
@@ -46,8 +47,10 @@ class ChannelOutput final : public BatchPortOutput {
   void Progress(const ProgressReport& report) override {
     Send(kProgressLine, EncodeProgress(report));
   }
-  void Out(const std::string& line) override { Send(kOutLine, line); }
-  void Error(const std::string& line) override { Send(kErrorLine, line); }
+  // A line holds outside text (device and file names) escaped, so it stays
+  // one line on the channel and on the terminal.
+  void Out(const std::string& line) override { Send(kOutLine, Escaped(line)); }
+  void Error(const std::string& line) override { Send(kErrorLine, Escaped(line)); }
   // The channel carries lines: the trace line goes without its line end.
   void Trace(std::string_view lines) override {
     for (std::size_t start = 0; start < lines.size();) {
@@ -148,7 +151,7 @@ class BatchDisplay {
 
   void Error(const std::string& line) {
     Erase();
-    WriteErrorStream(line + "\n");
+    WriteErrorStream(Escaped(line) + "\n");
     Draw();
   }
 
@@ -157,7 +160,7 @@ class BatchDisplay {
     const std::size_t width = static_cast<std::size_t>(std::max(ErrorStreamColumns() - 1, 1));
     std::string block = std::string(kEraseBlock);
     for (const PortState& port : ports) {
-      std::string line = port.device + ": " + Status(port);
+      std::string line = Escaped(port.device) + ": " + Status(port);
       if (line.size() > width) line.resize(width);
       block += line + "\n";
     }
@@ -176,7 +179,8 @@ class BatchDisplay {
   void FlushOut() {
     for (; flushed < ports.size() && ports[flushed].ended; ++flushed) {
       for (const std::string& line : ports[flushed].out) {
-        std::cout << (prefix ? ports[flushed].device + ": " : std::string()) << line << "\n";
+        std::cout << (prefix ? Escaped(ports[flushed].device) + ": " : std::string())
+                  << Escaped(line) << "\n";
       }
     }
     std::cout.flush();
@@ -265,7 +269,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   std::function<std::uint64_t()> traceClock;
   const std::string refusal = PrepareRun(command, *memory, *records, trace, traceClock);
   if (!refusal.empty()) {
-    std::cerr << refusal << "\n";
+    std::cerr << Escaped(refusal) << "\n";
     return kBatchRefused;
   }
 
@@ -324,7 +328,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   display.FlushOut();
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
-    if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
+    if (!traceFailure.empty()) std::cerr << Escaped(traceFailure) << "\n";
   }
   if (StopSignals::First() != 0) return kSignalStatusBase + StopSignals::First();
   int status = kBatchDone;

@@ -12,6 +12,7 @@
 #include "platform/executable_path.h"
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
+#include "platform/outside_text.h"
 #include "platform/serial_port_list.h"
 #include "platform/services.h"
 #include "platform/terminal_input.h"
@@ -153,7 +154,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     std::string traceError;
     trace = ProtocolTrace::Open(settings.traceFile, traceError);
     if (trace == nullptr) {
-      std::cerr << traceError << "\n";
+      std::cerr << Escaped(traceError) << "\n";
       return kExitRefused;
     }
   }
@@ -164,7 +165,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   if (settings.demo) {
     demo = StartDemo(executable);
     if (!demo->Started()) {
-      std::cerr << "type7402: " << demo->Error() << "\n";
+      std::cerr << "type7402: " << Escaped(demo->Error()) << "\n";
       return kExitStartFailed;
     }
     // The demo's telephone is behind COM1, opened at start without asking.
@@ -179,7 +180,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   std::string error;
   std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!settings.noMouse, error);
   if (terminal == nullptr) {
-    std::cerr << "type7402: " << error << "\n";
+    std::cerr << "type7402: " << Escaped(error) << "\n";
     return kExitStartFailed;
   }
   const std::string failure = RunInteractive(settings, *terminal, serial, trace.get());
@@ -188,10 +189,10 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   std::cerr << PortFailureReport(serial, SystemRoots{}, CurrentUserGroups);
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
-    if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
+    if (!traceFailure.empty()) std::cerr << Escaped(traceFailure) << "\n";
   }
   if (!failure.empty()) {
-    std::cerr << "type7402: " << failure << "\n";
+    std::cerr << "type7402: " << Escaped(failure) << "\n";
     return kExitStartFailed;
   }
   return 0;
