@@ -70,6 +70,20 @@ std::optional<BatchVerb> BatchVerbNamed(std::string_view word) {
   return std::nullopt;
 }
 
+std::string UnknownCommandLine(std::string_view firstParameter) {
+  const bool word = firstParameter.size() >= 2 && std::ranges::all_of(firstParameter, [](char c) {
+                      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                    });
+  if (!word || BatchVerbNamed(firstParameter)) return {};
+  std::string line =
+      "type7402: unknown command \"" + std::string(firstParameter) + "\" (commands: ";
+  for (const VerbEntry& entry : kVerbs) {
+    if (&entry != kVerbs.data()) line += ", ";
+    line += entry.name;
+  }
+  return line + ")";
+}
+
 std::string_view BatchVerbName(BatchVerb verb) {
   for (const VerbEntry& entry : kVerbs) {
     if (entry.verb == verb) return entry.name;

@@ -121,6 +121,10 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
       return RunBatchCommand(*verb, std::span(parameters).subspan(1));
     }
+    if (const std::string unknown = UnknownCommandLine(parameters.front()); !unknown.empty()) {
+      std::cerr << unknown << "\n";
+      return kExitRefused;
+    }
   }
   ProgramOptions options = ParseOptions(parameters);
   switch (options.action) {

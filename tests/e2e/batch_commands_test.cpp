@@ -297,6 +297,9 @@ TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
       {{"import", port, "empty.txt"}, "type7402: empty.txt: No shortnumbers found in the file."},
       {{"import", port, "missing.txt"}, "type7402: missing.txt: Unable to open LOAD file."},
       {{"esn", port, "--trace=" + dir + "/none/t.log"}, "type7402: --trace: "},
+      {{"reed", port, "x.sav"},
+       "type7402: unknown command \"reed\" (commands: read, program, compare, esn, export, "
+       "import, clear)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
