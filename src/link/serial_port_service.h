@@ -49,8 +49,10 @@ class SerialPortService {
   bool PortOpen() const { return portOpen; }
   // The driver's status word of the open port; null while none is open.
   const std::uint16_t* StatusWord() const { return portOpen ? statusWord : nullptr; }
-  // Null removes the listener.
-  void SetListener(LinkListener* newListener) { listener = newListener; }
+  // Each listener added is told everything; there is room for two: the
+  // protocol trace, and what explains a failure.
+  void AddListener(LinkListener* added);
+  void RemoveListener(LinkListener* removed);
   // The table the ports opened and closed here are recorded in; null: none.
   void SetPortTable(PortTable* table) { portTable = table; }
   // A byte the driver refuses is lost.
@@ -63,13 +65,15 @@ class SerialPortService {
 
  protected:
   void Report(const LinkEvent& event) const {
-    if (listener != nullptr) listener->Event(event);
+    for (LinkListener* listener : listeners) {
+      if (listener != nullptr) listener->Event(event);
+    }
   }
 
  private:
   bool portOpen = false;
   PortOpenFailure openFailure;
-  LinkListener* listener = nullptr;
+  std::array<LinkListener*, 2> listeners{};
   PortTable* portTable = nullptr;
   const std::uint16_t* statusWord = nullptr;
 };

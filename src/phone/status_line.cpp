@@ -163,8 +163,10 @@ std::string TimedOutcome(std::string_view what, int hour, int minute) {
   return std::string(what) + " " + time.data();
 }
 
-std::string FailedOutcome(std::string_view operation, MessageCode code) {
-  return std::string(operation) + " failed: " + BoxText(code);
+std::string FailedOutcome(std::string_view operation, MessageCode code, std::string_view reason) {
+  std::string text = std::string(operation) + " failed: " + BoxText(code);
+  if (!reason.empty()) text += " (" + std::string(reason) + ")";
+  return text;
 }
 
 std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure) {

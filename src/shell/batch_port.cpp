@@ -146,9 +146,19 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
   if (result.code != MessageCode::kNone) {
     // A transfer cut short by a signal fails as a bad frame would; saying
     // so would mislead.
-    output.Error("type7402: " + job.device + ": " +
-                 (stopped && result.started ? std::string("Stopped; the exchange was ended.")
-                                            : MessageText(result.code)));
+    std::string line = "type7402: " + job.device + ": ";
+    if (stopped && result.started) {
+      line += "Stopped; the exchange was ended.";
+    } else {
+      line += MessageText(result.code);
+      if (!result.reason.empty() && !result.noByteBack) line += " (" + result.reason + ")";
+    }
+    output.Error(line);
+    if (result.noByteBack) {
+      output.Error("type7402: hint: no byte came back from " + job.device +
+                   ": check that the telephone is switched on and its cable plugged in; "
+                   "--trace=FILE records the line");
+    }
     return BatchStatus(result.code);
   }
   if (stopped) return kBatchDone;
@@ -189,7 +199,7 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
   std::optional<TraceWriter> trace;
   if (job.traceClock) {
     trace.emplace(traceLines, job.traceClock, job.traceDevice);
-    link.SetListener(&*trace);
+    link.AddListener(&*trace);
   }
   if (!link.OpenPort(kBatchPortNumber)) {
     const PortOpenFailure& failure = link.OpenFailure();
@@ -203,8 +213,10 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
   }
   const int status = RunBatchExchange(job, link, memory, output);
   link.ClosePort();
-  link.SetListener(nullptr);
-  if (trace) trace->Finish();
+  if (trace) {
+    link.RemoveListener(&*trace);
+    trace->Finish();
+  }
   return status;
 }
 
