@@ -182,17 +182,17 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
 
 int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {
   PortServices services(job.device);
-  PhoneLink link;
-  link.SetDelayFactor(job.delayFactor);
-  link.SetStopFlag(job.stop);
+  PhoneLink link{Platform()};
+  link.Protocol().SetDelayFactor(job.delayFactor);
+  link.Protocol().SetStopFlag(job.stop);
   TraceToOutput traceLines(output);
   std::optional<TraceWriter> trace;
   if (job.traceClock) {
     trace.emplace(traceLines, job.traceClock, job.traceDevice);
-    link.SetListener(&*trace);
+    link.Port().SetListener(&*trace);
   }
-  if (!link.OpenPort(kBatchPortNumber)) {
-    const PortOpenFailure& failure = link.OpenFailure();
+  if (!link.Port().OpenPort(kBatchPortNumber)) {
+    const PortOpenFailure& failure = link.Port().OpenFailure();
     const PortDiagnosis diagnosis = DiagnosePortFailure(job.device, failure.error, "--port",
                                                         SystemRoots{}, CurrentUserGroups());
     std::string line = "type7402: " + job.device + ": " + MessageText(MessageCode::kPortOpenFailed);
@@ -202,8 +202,8 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
     return kBatchPortFailed;
   }
   const int status = RunBatchExchange(job, link, memory, output);
-  link.ClosePort();
-  link.SetListener(nullptr);
+  link.Port().ClosePort();
+  link.Port().SetListener(nullptr);
   if (trace) trace->Finish();
   return status;
 }

@@ -101,9 +101,9 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   SerialEmergencyStep serialOnSignal;
 
   ProgramModules modules(settings, !terminal.HasColours(), serial);
-  ServiceApp app(settings, modules.TheScreen(), modules.Input());
-  app.link.SetPortTable(&modules.Ports());
-  const TraceAttachment tracing(trace, app.link);
+  ServiceApp app(settings, Platform(), modules.TheScreen(), modules.Input());
+  app.link.Port().SetPortTable(&modules.Ports());
+  const TraceAttachment tracing(trace, app.link.Port());
   return RunMainLoop(app) ? std::string() : app.startFailure;
 }
 

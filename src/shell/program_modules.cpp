@@ -18,7 +18,8 @@ ProgramModules::ProgramModules(const Settings& settings, bool monochromeAdapter,
                                SerialDriver& driver)
     : input(settings.noMouse),
       screen(monochromeAdapter || settings.monochrome, settings.instantWindows),
-      serialDriver(driver) {
+      serialDriver(driver),
+      portTable(driver) {
   InitMenuColors(screen.screen);
 }
 

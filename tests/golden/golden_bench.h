@@ -107,7 +107,7 @@ struct GoldenBench {
   GoldenBench() {
     textScreen.instantWindows = true;
     clock.limitUs = 30ull * 60ull * 1000000ull;  // a missing key ends the run, not the suite
-    opened = app->link.OpenPort(1);
+    opened = app->link.Port().OpenPort(1);
   }
 
   BenchDirectory dir;
@@ -122,7 +122,7 @@ struct GoldenBench {
   Screen textScreen;
   ScriptedPhone phone{clock, driver};
   std::unique_ptr<ServiceApp> app =
-      std::make_unique<ServiceApp>(Settings{}, textScreen, inputModule.device);
+      std::make_unique<ServiceApp>(Settings{}, Platform(), textScreen, inputModule.device);
   bool opened = false;
 };
 

@@ -63,7 +63,7 @@ class OperationCoreTest : public ::testing::Test {
     memory.customerData.fill(0xEE);
     memory.alternativeTexts.fill(0x30);
   }
-  void SetUp() override { ASSERT_TRUE(link.OpenPort(1)); }
+  void SetUp() override { ASSERT_TRUE(link.Port().OpenPort(1)); }
 
   // Customer Data bytes 2r holding 12 mark Country record r as used.
   void UseRecords(std::initializer_list<std::size_t> records) {
@@ -74,7 +74,7 @@ class OperationCoreTest : public ::testing::Test {
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
   ScriptedPhone phone{clock, driver};
-  PhoneLink link;
+  PhoneLink link{Platform()};
   MemoryImage memory;
   RecordingObserver observer{phone};
 };
@@ -325,7 +325,7 @@ TEST_F(OperationCoreTest, EveryOperationReportsWhereTheExchangeFailed) {
   for (const Operation& op : operations) {
     for (const Failure& failure : failures) {
       SCOPED_TRACE(std::string(op.name) + ", " + failure.name);
-      link.ResetDisplay();  // no "TEST INPUT" left from the case before
+      link.Display().ResetDisplay();  // no "TEST INPUT" left from the case before
       ScriptedPhone fresh(clock, driver);
       failure.script(fresh);
       RecordingObserver seen(fresh);

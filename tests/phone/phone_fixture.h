@@ -80,10 +80,10 @@ class PhoneTest : public ::testing::Test {
  protected:
   PhoneTest() {
     textScreen.instantWindows = true;
-    app->link.SetPortTable(&ports);
+    app->link.Port().SetPortTable(&ports);
     clock.limitUs = 30ull * 60ull * 1000000ull;  // a lost key ends the test, not the run
   }
-  void SetUp() override { ASSERT_TRUE(app->link.OpenPort(1)); }
+  void SetUp() override { ASSERT_TRUE(app->link.Port().OpenPort(1)); }
 
   // The screen when the n-th key was pressed (from 0), or "" when there
   // were not that many keys.
@@ -143,7 +143,7 @@ class PhoneTest : public ::testing::Test {
   PortTable ports;
   ScriptedPhone phone{clock, driver};
   std::unique_ptr<ServiceApp> app =
-      std::make_unique<ServiceApp>(Settings{}, textScreen, inputModule.device);
+      std::make_unique<ServiceApp>(Settings{}, Platform(), textScreen, inputModule.device);
 };
 
 }  // namespace type7402
