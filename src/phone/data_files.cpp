@@ -6,7 +6,6 @@
 #include "phone/service_app.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
-#include "platform/services.h"
 
 namespace type7402 {
 
@@ -19,7 +18,7 @@ FileResult Failure(MessageCode code, const File& file) {
 
 }  // namespace
 
-FileResult LoadDataFile(MemoryImage& image, std::string_view fileName) {
+FileResult LoadDataFile(MemoryImage& image, std::string_view fileName, Calendar& calendar) {
   if (fileName.empty()) return FileResult{MessageCode::kEmptyFileName, {}, 0};
   DosInputFile file;
   if (!file.Open(fileName)) return Failure(MessageCode::kLoadOpenFailed, file);
@@ -28,7 +27,7 @@ FileResult LoadDataFile(MemoryImage& image, std::string_view fileName) {
   const std::ptrdiff_t size = file.Read(content);
   if (size < 0) return Failure(MessageCode::kLoadReadFailed, file);
   const MessageCode code = DecodeDataFile(std::span(content).first(static_cast<std::size_t>(size)),
-                                          image, Platform().calendar->Today());
+                                          image, calendar.Today());
   if (!file.Close() && code == MessageCode::kNone) {
     return Failure(MessageCode::kLoadCloseFailed, file);
   }
@@ -63,7 +62,7 @@ namespace type7402 {
 void ServiceApp::LoadCommand() {
   const FileNameAnswer answer = AskFileName(false, FileNameKind::kConfigurationLoad);
   if (!answer.accepted) return;
-  const FileResult result = LoadDataFile(memory, answer.name);
+  const FileResult result = LoadDataFile(memory, answer.name, *services.calendar);
   if (result.code == MessageCode::kNone) {
     MarkUnmodified(kProgramAreas);
     status.SetOutcome("Loaded " + Cp437ToUtf8(answer.name));

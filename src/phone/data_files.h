@@ -5,6 +5,7 @@
 
 #include "phone/data_file_format.h"
 #include "phone/memory_image.h"
+#include "platform/calendar.h"
 #include "ui/message_table.h"
 
 namespace type7402 {
@@ -21,8 +22,8 @@ struct FileResult {
 // Loads a data file into `image`: 0, or the code of what failed (99 empty
 // name, 18 open, 19 read or early end, 14 signature, 20 close). Nothing of
 // the image changes unless the file's areas were read completely; a
-// configuration file also stamps today's date (Platform().calendar).
-FileResult LoadDataFile(MemoryImage& image, std::string_view fileName);
+// configuration file also stamps today's date from `calendar`.
+FileResult LoadDataFile(MemoryImage& image, std::string_view fileName, Calendar& calendar);
 
 // Saves the areas that `areas` and the name select (see EncodeDataFile),
 // replacing an earlier file only once the new one is complete: 0, or 99

@@ -14,7 +14,6 @@
 #include "phone/short_number_file.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
-#include "platform/services.h"
 #include "ui/input_device.h"
 
 namespace type7402 {
@@ -32,13 +31,12 @@ void ShowAndWait(InputDevice& input) {
 
 void ProgressBox::AreaStarted(OperationArea area, std::uint16_t framesExpected,
                               std::uint32_t lineBytes) {
-  if (captions) WriteCaption(AreaCaption(area));
+  if (captions) WriteCaption(video, AreaCaption(area));
   status.AreaStarted(std::string(verb) + " " + std::string(AreaCaption(area)), framesExpected,
                      lineBytes);
 }
 
 void ProgressBox::Compared(const CompareVerdicts& verdicts) {
-  VideoMemory& video = *Platform().video;
   for (int i = 0; i < 5; ++i) video.Write(kLineEnd);
   video.GotoXY(1, 1);
   for (const std::string_view line : VerdictLines(verdicts)) {
@@ -49,8 +47,7 @@ void ProgressBox::Compared(const CompareVerdicts& verdicts) {
   video.Write("Press Any Key ... ");
 }
 
-void WriteCaption(std::string_view caption) {
-  VideoMemory& video = *Platform().video;
+void WriteCaption(VideoMemory& video, std::string_view caption) {
   video.GotoXY(9, 1);
   video.Write(caption);
   video.ClrEol();
@@ -59,7 +56,7 @@ void WriteCaption(std::string_view caption) {
 
 void ServiceApp::ReadPhone(AreaSet areas) {
   dialogs.OpenReadingBox();
-  ProgressBox box(status, "Reading");
+  ProgressBox box(*screen.video, status, "Reading");
   const OperationResult result = ReadOperation(link, memory, areas, box);
   if (result.code == MessageCode::kNone) {
     MarkUnmodified(areas);
@@ -75,7 +72,7 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
   if (!Confirm("Program mobile telephone!")) return;
 
   dialogs.OpenWritingBox();
-  ProgressBox box(status, "Writing");
+  ProgressBox box(*screen.video, status, "Writing");
   const OperationResult result = ProgramOperation(link, memory, areas, box);
   if (result.code == MessageCode::kNone) {
     MarkUnmodified(areas);
@@ -90,7 +87,7 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
 void ServiceApp::ComparePhone(AreaSet areas) {
   dialogs.OpenComparingBox();
   // The verdicts go into the box before the exchange ends.
-  ProgressBox box(status, "Comparing");
+  ProgressBox box(*screen.video, status, "Comparing");
   box.captions = false;
   const CompareResult result = CompareOperation(link, memory, areas, box);
   if (result.code == MessageCode::kNone) {
@@ -114,13 +111,13 @@ void ServiceApp::ComparePhone(AreaSet areas) {
 
 void ServiceApp::ShowEsn() {
   dialogs.OpenReadingBox();
-  ProgressBox box(status, "Reading");
+  ProgressBox box(*screen.video, status, "Reading");
   const EsnResult result = EsnOperation(link, box);
   status.Finish(result.code == MessageCode::kNone ? "ESN " + result.esn
                                                   : FailedOutcome("ESN", result.code));
   if (result.code == MessageCode::kNone) {
     const std::string& esn = result.esn;
-    VideoMemory& video = *Platform().video;
+    VideoMemory& video = *screen.video;
     video.Write(kLineEnd);
     video.Write("The ESN in the telephone is");
     video.Write(kLineEnd);
@@ -145,7 +142,7 @@ void ServiceApp::ShowAbout() {
       "          Press Any Key ... ",
   };
   dialogs.OpenAboutBox(" ABOUT ");
-  VideoMemory& video = *Platform().video;
+  VideoMemory& video = *screen.video;
   for (std::size_t i = 0; i < kLines.size(); ++i) {
     video.Write(kLines[i]);
     if (i + 1 < kLines.size()) video.Write(kLineEnd);
@@ -161,7 +158,7 @@ void ServiceApp::ExportShortNumbers() {
   if (FileExists(answer.name) && !ConfirmOverwrite()) return;
 
   dialogs.OpenReadingBox();
-  ProgressBox box(status, "Reading");
+  ProgressBox box(*screen.video, status, "Reading");
   const ShortNumberReceipt receipt = ExportOperation(link, box);
   MessageCode code = receipt.code;
   if (code == MessageCode::kNone) {
@@ -204,7 +201,7 @@ void ServiceApp::SendShortNumbers(
     const std::function<OperationResult(OperationObserver&)>& operation, std::string_view name,
     std::string done) {
   dialogs.OpenWritingBox();
-  ProgressBox box(status, "Writing");
+  ProgressBox box(*screen.video, status, "Writing");
   const OperationResult result = operation(box);
   status.Finish(result.code == MessageCode::kNone ? std::move(done)
                                                   : FailedOutcome(name, result.code));

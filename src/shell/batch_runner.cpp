@@ -14,7 +14,6 @@
 #include "platform/error_stream.h"
 #include "platform/error_text.h"
 #include "platform/local_calendar.h"
-#include "platform/services.h"
 #include "platform/stop_signals.h"
 #include "platform/termios_serial_driver.h"
 #include "platform/worker_processes.h"
@@ -77,27 +76,16 @@ std::string FileRefusal(std::string_view file, const FileResult& result) {
   return line;
 }
 
-// The calendar loading a configuration file stamps its date from.
-class CalendarService {
- public:
-  CalendarService() { Platform().calendar = &calendar; }
-  ~CalendarService() { Platform().calendar = nullptr; }
-  CalendarService(const CalendarService&) = delete;
-  CalendarService& operator=(const CalendarService&) = delete;
-
- private:
-  LocalCalendar calendar;
-};
-
 // Memory and records as the command starts: TYPE7402.CNF when it is here,
 // then each FILE in order. The refusal line, or empty.
 std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
                           ShortNumberBuffer& records) {
   const BatchVerb verb = command.verb;
-  CalendarService calendar;
+  // Loading a configuration file stamps its date from the calendar.
+  LocalCalendar calendar;
   const bool configured = FileExists(kConfigurationName);
   if (configured) {
-    const FileResult loaded = LoadDataFile(memory, kConfigurationName);
+    const FileResult loaded = LoadDataFile(memory, kConfigurationName, calendar);
     if (loaded.code != MessageCode::kNone) return FileRefusal(kConfigurationName, loaded);
   }
   if (verb == BatchVerb::kImport) {
@@ -108,7 +96,7 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
   }
   if (verb != BatchVerb::kProgram && verb != BatchVerb::kCompare) return {};
   for (const std::string& file : command.files) {
-    const FileResult loaded = LoadDataFile(memory, file);
+    const FileResult loaded = LoadDataFile(memory, file, calendar);
     if (loaded.code != MessageCode::kNone) return FileRefusal(file, loaded);
   }
   // Said only when the command goes on; a refusal stays its one line.

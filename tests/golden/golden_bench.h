@@ -118,8 +118,8 @@ struct GoldenBench {
   MemorySerialDriver driver{clock};
   FixedCalendar calendar{Date{2010, 1, 20}};
   ScopedPlatform platform{Services{&driver, &clock, &keyboard, &mouse, &video, &calendar}};
-  InputModule inputModule;
-  Screen textScreen;
+  InputModule inputModule{Platform()};
+  Screen textScreen{.video = &video};
   ScriptedPhone phone{clock, driver};
   std::unique_ptr<ServiceApp> app =
       std::make_unique<ServiceApp>(Settings{}, Platform(), textScreen, inputModule.device);

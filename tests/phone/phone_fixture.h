@@ -138,8 +138,8 @@ class PhoneTest : public ::testing::Test {
   MemorySerialDriver driver{clock};
   FixedCalendar calendar{Date{2010, 1, 20}};
   ScopedPlatform platform{Services{&driver, &clock, &keyboard, &mouse, &video, &calendar}};
-  InputModule inputModule;
-  Screen textScreen;
+  InputModule inputModule{Platform()};
+  Screen textScreen{.video = &video};
   PortTable ports;
   ScriptedPhone phone{clock, driver};
   std::unique_ptr<ServiceApp> app =

@@ -67,8 +67,8 @@ TEST(ServiceAppSettings, EachLayerTakesItsPart) {
     Settings settings;
     settings.hideEnabled = hiding;
     settings.delayFactor = hiding ? 7 : 0;
-    Screen screen;
-    InputDevice input;
+    Screen screen{.video = Platform().video};
+    InputDevice input{Platform()};
     const ServiceApp app(settings, Platform(), screen, input);
     EXPECT_EQ(app.menu.hideEnabled, hiding);
     EXPECT_EQ(app.link.Protocol().DelayFactor(), settings.delayFactor);
