@@ -45,7 +45,7 @@ void Measure(const char* what, const std::function<void()>& wait) {
 int main() {
   using namespace type7402;
   MonotonicClock clock;
-  TermiosSerialDriver serial;
+  TermiosSerialDriver serial(&clock);
   Platform().clock = &clock;
   Platform().serial = &serial;
 

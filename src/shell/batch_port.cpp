@@ -85,7 +85,7 @@ class PortServices {
  private:
   MonotonicClock clock;
   LocalCalendar calendar;
-  TermiosSerialDriver driver;
+  TermiosSerialDriver driver{&clock};
 };
 
 }  // namespace

@@ -177,9 +177,9 @@ TEST(SerialPortServiceOnADevice, OpenSetsTheLineTalksAndCloseGivesTheSettingsBac
   ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
   ASSERT_EQ(tcgetattr(slave, &before), 0);
 
-  TermiosSerialDriver serial;
-  serial.SetDevicePath(1, name.data());
   MonotonicClock clock;
+  TermiosSerialDriver serial(&clock);
+  serial.SetDevicePath(1, name.data());
   ScopedPlatform platform(Services{.serial = &serial, .clock = &clock});
   {
     PhoneLink link{Platform()};
