@@ -57,6 +57,11 @@ struct CompareVerdicts {
   std::optional<bool> alternativeTexts;
   // Set when a verdict failed on bytes that differ.
   std::optional<CompareDifference> difference;
+
+  // Every area compared matched.
+  bool AllMatch() const {
+    return customerData != false && countryData != false && alternativeTexts != false;
+  }
 };
 
 // The Comparing box's lines, one per compared area in the box's order:
@@ -113,8 +118,9 @@ struct ShortNumberReceipt : OperationResult {
 // mode: nothing more was sent) or 2 (wrong type: the exchange is ended).
 MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive);
 
-// Customer Data and Country Data of `areas` into memory; nothing of memory
-// changes unless every read succeeded.
+// Customer Data, Country Data and Alternative Texts of `areas` into memory
+// (the texts as Compare reads them, all 720 bytes or a receive error);
+// nothing of memory changes unless every read succeeded.
 OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet areas,
                               OperationObserver& observer);
 // Customer Data, the used Country records and Alternative Texts of `areas`

@@ -95,9 +95,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
   const CompareResult result = CompareOperation(link, memory, areas, box);
   if (result.code == MessageCode::kNone) {
     const CompareVerdicts& v = result.verdicts;
-    const bool match =
-        v.customerData != false && v.countryData != false && v.alternativeTexts != false;
-    if (match) {
+    if (v.AllMatch()) {
       FinishTimed("Compared: match");
     } else if (v.difference) {
       status.Finish(DifferenceOutcome(*v.difference));

@@ -107,6 +107,27 @@ int BatchStatus(MessageCode code) {
   }
 }
 
+AreaSet BatchAreas(const BatchCommand& command) {
+  switch (command.verb) {
+    case BatchVerb::kRead:
+      if (command.files.empty() ||
+          UpperCased(command.files.front()).find(".CNF") == std::string::npos) {
+        return kReadAreas;
+      }
+      return {kAreaCustomerData, kAreaCountryData, kAreaAlternativeTexts};
+    case BatchVerb::kProgram:
+      return command.noTexts ? AreaSet{kAreaCustomerData, kAreaCountryData} : kProgramAreas;
+    case BatchVerb::kCompare:
+      return kCompareAreas;
+    case BatchVerb::kEsn:
+    case BatchVerb::kExport:
+    case BatchVerb::kImport:
+    case BatchVerb::kClear:
+      break;
+  }
+  return {};
+}
+
 int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
                      BatchPortOutput& output) {
   BatchProgress progress(ActionOf(job.verb), Writes(job.verb), job.delayFactor,
@@ -117,13 +138,13 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
   ShortNumberReceipt receipt;
   switch (job.verb) {
     case BatchVerb::kRead:
-      result = ReadOperation(link, memory, kReadAreas, progress);
+      result = ReadOperation(link, memory, job.areas, progress);
       break;
     case BatchVerb::kProgram:
-      result = ProgramOperation(link, memory, kProgramAreas, progress);
+      result = ProgramOperation(link, memory, job.areas, progress);
       break;
     case BatchVerb::kCompare:
-      compared = CompareOperation(link, memory, kCompareAreas, progress);
+      compared = CompareOperation(link, memory, job.areas, progress);
       result = compared;
       break;
     case BatchVerb::kEsn:
@@ -161,14 +182,11 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
     case BatchVerb::kExport:
       saved = SaveShortNumberFile(job.file, receipt.lines);
       break;
-    case BatchVerb::kCompare: {
-      bool differs = false;
+    case BatchVerb::kCompare:
       for (const std::string_view line : VerdictLines(compared.verdicts)) {
         output.Out(std::string(line));
-        differs = differs || line.ends_with("failed");
       }
-      return differs ? kBatchDiffers : kBatchDone;
-    }
+      return compared.verdicts.AllMatch() ? kBatchDone : kBatchDiffers;
     case BatchVerb::kEsn:
       output.Out(EsnDecimal(esn.esn));
       return kBatchDone;
