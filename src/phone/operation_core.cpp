@@ -433,7 +433,8 @@ ShortNumberReceipt ExportOperation(PhoneLink& link, OperationObserver& observer)
   }
   link.EndExchange();
   if (result.code == MessageCode::kNone) {
-    result.code = DecodeShortNumbers(records.Used(), records.records, result.lines);
+    result.code =
+        DecodeShortNumbers(records.Used(), records.records, result.lines, &result.changes.skipped);
   }
   return result;
 }

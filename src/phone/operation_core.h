@@ -111,6 +111,7 @@ std::string EsnDecimal(const std::string& esn);
 struct ShortNumberReceipt : OperationResult {
   ShortNumberBuffer records;  // as received
   ShortNumberTable lines;     // the 99 lines of the file, when the code is 0
+  ShortNumberChanges changes;  // the records the lines leave out
 };
 
 // The start of every exchange: test mode, then the telephone's type, which

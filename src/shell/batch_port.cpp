@@ -88,6 +88,14 @@ class PortServices {
   TermiosSerialDriver driver;
 };
 
+// The records an export or import skipped or shortened, counted on the
+// device's lines; the status stays as it is.
+void Notes(const BatchJob& job, const ShortNumberChanges& changes, BatchPortOutput& output) {
+  for (const std::string& note : ChangeNotes(changes)) {
+    output.Error("type7402: " + job.device + ": " + note);
+  }
+}
+
 }  // namespace
 
 int BatchStatus(MessageCode code) {
@@ -190,12 +198,19 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
     case BatchVerb::kEsn:
       output.Out(EsnDecimal(esn.esn));
       return kBatchDone;
-    default:
+    case BatchVerb::kImport:
+      Notes(job, job.importChanges, output);
+      return kBatchDone;
+    case BatchVerb::kProgram:
+    case BatchVerb::kClear:
       return kBatchDone;
   }
-  if (saved.code == MessageCode::kNone) return kBatchDone;
-  output.Error(FileFailureLine(job.file, saved));
-  return BatchStatus(saved.code);
+  if (saved.code != MessageCode::kNone) {
+    output.Error(FileFailureLine(job.file, saved));
+    return BatchStatus(saved.code);
+  }
+  Notes(job, receipt.changes, output);
+  return kBatchDone;
 }
 
 int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {

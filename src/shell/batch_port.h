@@ -36,6 +36,7 @@ struct BatchJob {
   std::string file;                            // read and export: the FILE to write
   AreaSet areas;                               // read, program, compare: the areas
   const ShortNumberBuffer* records = nullptr;  // import
+  ShortNumberChanges importChanges;            // import: what the file's lines lost
   std::uint8_t delayFactor = 18;
   const std::atomic<bool>* stop = nullptr;
   // Set for a protocol trace: the milliseconds since it began; its lines go

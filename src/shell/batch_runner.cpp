@@ -112,7 +112,7 @@ std::string LoadTexts(const std::string& file, MemoryImage& memory) {
 // then each FILE in order, then the texts of --texts. A program that would
 // send texts no file held is refused. The refusal line, or empty.
 std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
-                          ShortNumberBuffer& records) {
+                          ShortNumberBuffer& records, ShortNumberChanges& changes) {
   const BatchVerb verb = command.verb;
   CalendarService calendar;
   // The stamp marks a programming: a comparison takes the files as stored.
@@ -127,6 +127,7 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
     const ShortNumberFileLoad load = LoadShortNumberFile(command.files.front());
     if (!load.failures.empty()) return FileRefusal(command.files.front(), load.failures.front());
     records = load.records;
+    changes = load.changes;
     return {};
   }
   if (verb != BatchVerb::kProgram && verb != BatchVerb::kCompare) return {};
@@ -264,11 +265,11 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
 // files read and its trace open (the trace's clock is every port's). The
 // refusal, or empty.
 std::string PrepareRun(const BatchCommand& command, MemoryImage& memory, ShortNumberBuffer& records,
-                       std::unique_ptr<ProtocolTrace>& trace,
+                       ShortNumberChanges& changes, std::unique_ptr<ProtocolTrace>& trace,
                        std::function<std::uint64_t()>& traceClock) {
   std::string refusal = command.refusal;
   if (refusal.empty()) refusal = SameDeviceRefusal(command.ports, IdentifyDevice);
-  if (refusal.empty()) refusal = PrepareInputs(command, memory, records);
+  if (refusal.empty()) refusal = PrepareInputs(command, memory, records, changes);
   if (refusal.empty() && !command.traceFile.empty()) {
     traceClock = MsSince(SteadyClock::now());
     trace = ProtocolTrace::Open(command.traceFile, refusal, traceClock);
@@ -295,7 +296,8 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   auto records = std::make_unique<ShortNumberBuffer>();
   std::unique_ptr<ProtocolTrace> trace;
   std::function<std::uint64_t()> traceClock;
-  const std::string refusal = PrepareRun(command, *memory, *records, trace, traceClock);
+  ShortNumberChanges changes;
+  const std::string refusal = PrepareRun(command, *memory, *records, changes, trace, traceClock);
   if (!refusal.empty()) {
     std::cerr << refusal << "\n";
     return kBatchRefused;
@@ -319,6 +321,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     job.file = file;
     job.areas = BatchAreas(command);
     job.records = records.get();
+    job.importChanges = changes;
     job.delayFactor = command.delayFactor;
     job.stop = &StopSignals::Flag();
     job.traceClock = traceClock;
