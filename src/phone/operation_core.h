@@ -109,8 +109,8 @@ struct EsnResult : OperationResult {
 std::string EsnDecimal(const std::string& esn);
 
 struct ShortNumberReceipt : OperationResult {
-  ShortNumberBuffer records;  // as received
-  ShortNumberTable lines;     // the 99 lines of the file, when the code is 0
+  ShortNumberBuffer records;   // as received
+  ShortNumberTable lines;      // the 99 lines of the file, when the code is 0
   ShortNumberChanges changes;  // the records the lines leave out
 };
 

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "phone/service_app.h"
+#include "platform/error_text.h"
 #include "platform/executable_path.h"
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
-#include "platform/error_text.h"
 #include "platform/serial_port_list.h"
-#include "platform/standard_output.h"
 #include "platform/services.h"
+#include "platform/standard_output.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_renderer.h"
 #include "platform/terminal_session.h"

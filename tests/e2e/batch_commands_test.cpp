@@ -247,10 +247,9 @@ TEST(BatchCommands, ASnapshotMatchesItsTelephoneAndProgramsBackUnchanged) {
   const int month = today.tm_mon + 1;
   const std::vector<std::uint8_t> customer = StateSection(phone->State(), "customer");
   EXPECT_EQ(std::vector<std::uint8_t>(customer.begin() + 57, customer.begin() + 61),
-            (std::vector<std::uint8_t>{static_cast<std::uint8_t>(year / 10),
-                                       static_cast<std::uint8_t>(year % 10),
-                                       static_cast<std::uint8_t>(month / 10),
-                                       static_cast<std::uint8_t>(month % 10)}));
+            (std::vector<std::uint8_t>{
+                static_cast<std::uint8_t>(year / 10), static_cast<std::uint8_t>(year % 10),
+                static_cast<std::uint8_t>(month / 10), static_cast<std::uint8_t>(month % 10)}));
   EXPECT_EQ(phone->Log().find("violation"), std::string::npos) << phone->Log();
 }
 
@@ -322,8 +321,8 @@ TEST(BatchCommands, AFileThatCannotBeWrittenIsStatusSevenBeforeTheLine) {
   std::filesystem::create_directory(dir + "/adir");
   ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
   std::filesystem::create_directory(dir + "/closed");
-  std::filesystem::permissions(dir + "/closed", std::filesystem::perms::owner_read |
-                                                    std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      dir + "/closed", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   struct Case {
     const char* verb;
     std::string file;
@@ -389,9 +388,9 @@ TEST(BatchCommands, LostStandardOutputIsStatusSeven) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 7);
-    EXPECT_EQ(ReadFile(errPath), std::string("type7402: standard output: ") +
-                                     (c.closed ? "Bad file descriptor" : "No space left on device") +
-                                     "\n");
+    EXPECT_EQ(ReadFile(errPath),
+              std::string("type7402: standard output: ") +
+                  (c.closed ? "Bad file descriptor" : "No space left on device") + "\n");
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -123,8 +124,7 @@ TEST_F(OperationCoreTest, ReadWithTheTextsTakesTheWholeTelephone) {
     ScriptedPhone fresh(clock, driver);
     RecordingObserver seen(fresh);
     fresh.readFrames[1] = ScriptedPhone::Frames(customer, 77, true);
-    fresh.readFrames[5] =
-        ScriptedPhone::Frames(Bytes(texts.begin(), texts.begin() + c.textBytes), 196, false);
+    fresh.readFrames[5] = ScriptedPhone::Frames(std::span(texts).first(c.textBytes), 196, false);
 
     const OperationResult result = ReadOperation(link, memory, whole, seen);
 

@@ -199,8 +199,7 @@ TEST(ShortNumberFormatTest, ChangeNotesCountInTheirOwnWords) {
       {{{{0, 4}}, 0, 0}, {"1 record skipped (entry 0)"}},
       {{{{0, 4}, {7, 33}}, 1, 0},
        {"2 records skipped (entry 0, 33 digits)", "1 name shortened to 8 characters"}},
-      {{six, 0, 0},
-       {"6 records skipped (entry 120, entry 120, entry 120, entry 120, ...)"}},
+      {{six, 0, 0}, {"6 records skipped (entry 120, entry 120, entry 120, entry 120, ...)"}},
       {{{}, 2, 3}, {"2 names shortened to 8 characters", "3 numbers shortened to 32 digits"}},
   };
   for (const Case& c : cases) {

@@ -36,8 +36,9 @@ TEST(BatchCommand, TakesPortsFilesAndOptionsAsGiven) {
   EXPECT_EQ(command.delayFactor, 5);
   EXPECT_EQ(command.traceFile, "t.log");
   EXPECT_FALSE(command.noTexts);
-  EXPECT_EQ(ParseBatchCommand(BatchVerb::kProgram, Words{"--port=a", "--texts=T.SAV", "A"}).textsFile,
-            "T.SAV");
+  EXPECT_EQ(
+      ParseBatchCommand(BatchVerb::kProgram, Words{"--port=a", "--texts=T.SAV", "A"}).textsFile,
+      "T.SAV");
   EXPECT_TRUE(ParseBatchCommand(BatchVerb::kProgram, Words{"--port=a", "--no-texts", "A"}).noTexts);
 
   EXPECT_EQ(ParseBatchCommand(BatchVerb::kEsn, Words{"--port=a"}).delayFactor, 18);
