@@ -31,6 +31,8 @@ struct BatchCommand {
   // them, or that they are left out.
   std::string textsFile;
   bool noTexts = false;
+  // compare --list: every differing byte after the verdicts.
+  bool listDifferences = false;
   std::vector<std::string> files;  // in the order given
   // When refused: the one line for stderr, "type7402: ..."; empty otherwise.
   std::string refusal;

@@ -38,6 +38,7 @@ struct BatchJob {
   const ShortNumberBuffer* records = nullptr;  // import
   ShortNumberChanges importChanges;            // import: what the file's lines lost
   std::uint8_t delayFactor = 18;
+  bool listDifferences = false;  // compare: every differing byte
   const std::atomic<bool>* stop = nullptr;
   // Set for a protocol trace: the milliseconds since it began; its lines go
   // to BatchPortOutput::Trace, carrying `traceDevice` when not empty.
