@@ -5,6 +5,7 @@
 #include <span>
 
 #include "link/phone_link.h"
+#include "phone/difference_list.h"
 
 namespace type7402 {
 namespace {
@@ -135,50 +136,26 @@ bool CountryDataMatches(const MemoryImage& memory, const CountryScratch& country
   return match;
 }
 
-// Counts the bytes of `memory` that `received` (its first `receivedSize`
-// bytes, the rest missing) does not hold, from `from` on; the first one goes
-// into `difference` unless it already has a place.
-void CountDifferences(std::span<const std::uint8_t> memory, std::span<const std::uint8_t> received,
-                      std::size_t receivedSize, std::size_t from, OperationArea area,
-                      std::optional<std::uint8_t> slot,
-                      std::optional<CompareDifference>& difference) {
-  for (std::size_t i = from; i < memory.size(); ++i) {
-    const bool present = i < receivedSize;
-    if (present && received[i] == memory[i]) continue;
-    if (!difference) {
-      difference = CompareDifference{};
-      difference->area = area;
-      difference->slot = slot;
-      difference->offset = static_cast<std::uint16_t>(i);
-      difference->memory = memory[i];
-      if (present) difference->telephone = received[i];
-      difference->count = 0;
-    }
-    ++difference->count;
-  }
-}
-
 void FindDifference(const MemoryImage& memory, const CustomerData& customer,
                     std::size_t customerBytes, const CountryScratch& country, std::size_t records,
                     const AlternativeTexts& texts, std::size_t textBytes,
                     CompareVerdicts& verdicts) {
-  std::optional<CompareDifference>& difference = verdicts.difference;
   if (verdicts.customerData == false) {
-    CountDifferences(memory.customerData, customer, customerBytes, 0, OperationArea::kCustomerData,
-                     std::nullopt, difference);
+    AddDifferences(memory.customerData, customer, customerBytes, 0, OperationArea::kCustomerData,
+                   std::nullopt, verdicts);
   }
   if (verdicts.countryData == false) {
     for (std::size_t r = 0; r < kCountryRecordCount; ++r) {
       if (!memory.CountryRecordUsed(r)) continue;
       const std::uint8_t* received = ReceivedRecord(country, records, r);
       const std::size_t size = received != nullptr ? kCountryRecordSize : 0;
-      CountDifferences(memory.countryData[r], std::span(received, size), size, 1,
-                       OperationArea::kCountryData, static_cast<std::uint8_t>(r), difference);
+      AddDifferences(memory.countryData[r], std::span(received, size), size, 1,
+                     OperationArea::kCountryData, static_cast<std::uint8_t>(r), verdicts);
     }
   }
   if (verdicts.alternativeTexts == false) {
-    CountDifferences(memory.alternativeTexts, texts, textBytes, 0, OperationArea::kAlternativeTexts,
-                     std::nullopt, difference);
+    AddDifferences(memory.alternativeTexts, texts, textBytes, 0, OperationArea::kAlternativeTexts,
+                   std::nullopt, verdicts);
   }
 }
 
@@ -262,6 +239,16 @@ MessageCode ReadCountryArea(PhoneLink& link, OperationObserver& observer, Countr
   return ReadCountryData(link, country, records, progress);
 }
 
+// The Alternative Texts block (block 5, a byte per character) into `texts`;
+// `bytes`, how many came.
+MessageCode ReadTextsArea(PhoneLink& link, OperationObserver& observer, AlternativeTexts& texts,
+                          std::size_t& bytes) {
+  AreaProgress progress(observer, OperationArea::kAlternativeTexts, kTextsLimit);
+  const TransferResult read = ReadArea(link, texts, false, kAreaAlternativeTexts, progress);
+  bytes = read.bytes;
+  return TransferMessage(read.code);
+}
+
 }  // namespace
 
 OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet areas,
@@ -284,10 +271,20 @@ OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet area
   if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
     code = ReadCountryArea(link, observer, country, records);
   }
+  AlternativeTexts texts{};
+  if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
+    std::size_t bytes = 0;
+    code = ReadTextsArea(link, observer, texts, bytes);
+    // Part of the texts would leave the rest blank in a whole snapshot.
+    if (code == MessageCode::kNone && bytes < kAlternativeTextsSize) {
+      code = MessageCode::kReceiveError;
+    }
+  }
   link.Protocol().EndExchange();
   if (code != MessageCode::kNone) return result;
 
   if (areas.Contains(kAreaCustomerData)) memory.customerData = customer;
+  if (areas.Contains(kAreaAlternativeTexts)) memory.alternativeTexts = texts;
   if (areas.Contains(kAreaCountryData) && records > 0) {
     memory.ResetCountryData();
     for (std::size_t i = 0; i < records; ++i) {
@@ -361,10 +358,7 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
     code = ReadCountryArea(link, observer, country, records);
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
-    AreaProgress progress(observer, OperationArea::kAlternativeTexts, kTextsLimit);
-    const TransferResult read = ReadArea(link, texts, false, kAreaAlternativeTexts, progress);
-    code = TransferMessage(read.code);
-    textBytes = read.bytes;
+    code = ReadTextsArea(link, observer, texts, textBytes);
   }
 
   if (code == MessageCode::kNone) {
@@ -416,7 +410,8 @@ ShortNumberReceipt ExportOperation(PhoneLink& link, OperationObserver& observer)
   }
   link.Protocol().EndExchange();
   if (result.code == MessageCode::kNone) {
-    result.code = DecodeShortNumbers(records.Used(), records.records, result.lines);
+    result.code =
+        DecodeShortNumbers(records.Used(), records.records, result.lines, &result.changes.skipped);
   }
   return result;
 }
