@@ -109,6 +109,9 @@ class ServiceApp {
     CountryData countryData{};
     AlternativeTexts alternativeTexts{};
   } unmodified;
+  // The Alternative Texts in memory came from a file at least once; until
+  // then they are blank and Program would blank the telephone's.
+  bool textsLoaded = false;
   std::uint16_t chosenPort = 0;
   // The status line has told that the port's device went away.
   bool lossShown = false;
