@@ -213,13 +213,21 @@ MessageCode TransferMessage(TransferCode code) {
 }
 
 MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive) {
-  if (!link.Protocol().EnterTestMode()) return MessageCode::kNoResponse;
+  // A device that went away answers nothing: the telephone is not to blame,
+  // so neither "no response" nor "wrong telephone" is said of it.
+  if (!link.Protocol().EnterTestMode()) {
+    return link.Port().DeviceLost() ? MessageCode::kReceiveError : MessageCode::kNoResponse;
+  }
   const std::uint8_t type = link.Protocol().GetPhoneType();
   if (type != kServicePhoneType && !(acceptTypeFive && type == kEarlierPhoneType)) {
     link.Protocol().EndExchange();
-    return MessageCode::kWrongTelephone;
+    return link.Port().DeviceLost() ? MessageCode::kReceiveError : MessageCode::kWrongTelephone;
   }
   return MessageCode::kNone;
+}
+
+std::string LostDeviceReason(std::string_view device) {
+  return std::string(device) + " went away (unplugged?)";
 }
 
 namespace {

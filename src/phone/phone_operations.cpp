@@ -69,7 +69,7 @@ void ServiceApp::ReadPhone(AreaSet areas) {
     MarkUnmodified(areas);
     FinishTimed("Read");
   } else {
-    status.Finish(FailedOutcome("Read", result.code));
+    status.Finish(FailureOutcome("Read", result.code));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseReadingBox();
@@ -85,7 +85,7 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
     MarkUnmodified(areas);
     FinishTimed("Programmed");
   } else {
-    status.Finish(FailedOutcome("Program", result.code));
+    status.Finish(FailureOutcome("Program", result.code));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseWritingBox();
@@ -108,7 +108,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
     }
     ShowAndWait(input);
   } else {
-    status.Finish(FailedOutcome("Compare", result.code));
+    status.Finish(FailureOutcome("Compare", result.code));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseComparingBox();
@@ -119,7 +119,7 @@ void ServiceApp::ShowEsn() {
   ProgressBox box(*screen.video, status, "Reading");
   const EsnResult result = EsnOperation(link, box);
   status.Finish(result.code == MessageCode::kNone ? "ESN " + result.esn
-                                                  : FailedOutcome("ESN", result.code));
+                                                  : FailureOutcome("ESN", result.code));
   if (result.code == MessageCode::kNone) {
     const std::string& esn = result.esn;
     VideoMemory& video = *screen.video;
@@ -173,7 +173,7 @@ void ServiceApp::ExportShortNumbers() {
                       ? WithNotes("Exported " + Cp437ToUtf8(answer.name), receipt.changes)
                       : FileFailureOutcome("SAVE", saved.path, saved.error, code));
   } else {
-    status.Finish(FailedOutcome("Export", code));
+    status.Finish(FailureOutcome("Export", code));
   }
   if (code != MessageCode::kNone) dialogs.ShowError(code);
   dialogs.CloseReadingBox();
@@ -209,7 +209,7 @@ void ServiceApp::SendShortNumbers(
   ProgressBox box(*screen.video, status, "Writing");
   const OperationResult result = operation(box);
   status.Finish(result.code == MessageCode::kNone ? std::move(done)
-                                                  : FailedOutcome(name, result.code));
+                                                  : FailureOutcome(name, result.code));
   // A telephone that never took part is reported in the box, a failed
   // transfer after it has closed.
   if (!result.started) {

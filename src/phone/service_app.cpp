@@ -8,7 +8,14 @@ ServiceApp::ServiceApp(const Settings& runSettings, const Services& platform, Sc
                        InputDevice& readFrom)
     : settings(runSettings), services(platform), screen(drawOn), input(readFrom) {
   link.Protocol().SetDelayFactor(settings.delayFactor);
-  input.SetIdleHook([this] { link.Display().ServiceDisplay(); });
+  input.SetIdleHook([this] {
+    link.Display().ServiceDisplay();
+    // A device that goes away while nothing runs is told at once.
+    if (!lossShown && CurrentPortState() == PortState::kLost) {
+      lossShown = true;
+      status.SetOutcome(LostReason());
+    }
+  });
   MarkUnmodified(kProgramAreas);
   SetPanelSource(&panel);
 }
@@ -21,6 +28,7 @@ ServiceApp::~ServiceApp() {
 
 bool ServiceApp::OpenChosenPort(std::uint8_t port) {
   chosenPort = port;
+  lossShown = false;
   if (link.Port().OpenPort(port)) return true;
   status.SetOutcome(PortFailureOutcome(port, link.Port().OpenFailure()));
   return false;
@@ -29,9 +37,7 @@ bool ServiceApp::OpenChosenPort(std::uint8_t port) {
 PortState ServiceApp::CurrentPortState() const {
   if (chosenPort == 0) return PortState::kNone;
   if (!link.Port().PortOpen() || link.Port().PortNumber() != chosenPort) return PortState::kClosed;
-  const std::uint16_t* statusWord = link.Port().StatusWord();
-  const bool lost = statusWord != nullptr && (*statusWord & kDriverStatusDeviceLost) != 0;
-  return lost ? PortState::kLost : PortState::kOpen;
+  return link.Port().DeviceLost() ? PortState::kLost : PortState::kOpen;
 }
 
 PortStatus ServiceApp::Port() const {
@@ -43,6 +49,17 @@ PortStatus ServiceApp::Port() const {
   if (driver != nullptr) port.device = driver->DevicePath(static_cast<std::uint8_t>(chosenPort));
   if (port.device.empty()) port.device = link.Port().OpenFailure().device;
   return port;
+}
+
+std::string ServiceApp::LostReason() const {
+  return CurrentPortState() == PortState::kLost ? LostDeviceReason(Port().device) : std::string();
+}
+
+std::string ServiceApp::FailureOutcome(std::string_view operation, MessageCode code) {
+  const std::string lost = LostReason();
+  if (lost.empty()) return FailedOutcome(operation, code);
+  lossShown = true;
+  return std::string(operation) + " failed: " + lost;
 }
 
 bool ServiceApp::Modified() const {
