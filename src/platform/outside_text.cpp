@@ -114,4 +114,16 @@ std::string Escaped(std::string_view outside) {
   return out;
 }
 
+std::string EscapedLines(std::string_view lines) {
+  std::string out;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    out += Escaped(lines.substr(0, end));
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    lines.remove_prefix(end + 1);
+  }
+  return out;
+}
+
 }  // namespace type7402

@@ -13,5 +13,8 @@ namespace type7402 {
 // window or split a line. Printable text, UTF-8 included, stays as it is,
 // and so does a backslash, so escaping escaped text changes nothing.
 std::string Escaped(std::string_view outside);
+// Text of whole lines, each ending in '\n', with every line escaped and
+// its line end kept.
+std::string EscapedLines(std::string_view lines);
 
 }  // namespace type7402

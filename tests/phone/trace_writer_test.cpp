@@ -75,10 +75,10 @@ std::vector<TraceLine> ParseTrace(const std::string& text, bool withDevice) {
 class TraceWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(link.OpenPort(1));
-    link.AddListener(&writer);
+    ASSERT_TRUE(link.Port().OpenPort(1));
+    link.Port().AddListener(&writer);
   }
-  void TearDown() override { link.RemoveListener(&writer); }
+  void TearDown() override { link.Port().RemoveListener(&writer); }
 
   // The lines, after checking that they carry every byte once and in order
   // and that time never runs back.
@@ -119,7 +119,7 @@ class TraceWriterTest : public ::testing::Test {
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
   ScriptedPhone phone{clock, driver};
-  PhoneLink link;
+  PhoneLink link{Platform()};
   MemoryImage memory;
   OperationObserver quiet;
   StringSink sink;
@@ -263,7 +263,7 @@ TEST_F(TraceWriterTest, FailedFramesAndTimeouts) {
       }
     }
     clock.AdvanceUs(10'000'000);
-    while (link.PollDisplay()) {
+    while (link.Display().PollDisplay()) {
     }
   }
   // A written frame the telephone leaves unacknowledged.
@@ -285,8 +285,8 @@ TEST_F(TraceWriterTest, TestModeAndTypeTimeoutsAndTheDeviceName) {
   StringSink named;
   TraceWriter com1(
       named, [this] { return clock.NowUs() / 1000; }, "/dev/ttyUSB0");
-  link.RemoveListener(&writer);
-  link.AddListener(&com1);
+  link.Port().RemoveListener(&writer);
+  link.Port().AddListener(&com1);
   phone.answersTestMode = false;
   ReadOperation(link, memory, kReadAreas, quiet);
   com1.Finish();
@@ -307,7 +307,7 @@ TEST_F(TraceWriterTest, TestModeAndTypeTimeoutsAndTheDeviceName) {
   com1.Finish();
   const std::vector<std::string> second = Protocol(ParseTrace(named.text, true));
   EXPECT_NE(std::find(second.begin(), second.end(), "< timeout type"), second.end());
-  link.RemoveListener(&com1);
+  link.Port().RemoveListener(&com1);
 }
 
 }  // namespace

@@ -47,5 +47,11 @@ TEST(OutsideText, ControlsAndBrokenUtf8AreShownEscaped) {
   }
 }
 
+TEST(OutsideText, LinesAreEscapedOneByOne) {
+  EXPECT_EQ(EscapedLines("a\x1b[2J\nb\rc\n"), "a\\e[2J\nb\\rc\n");
+  EXPECT_EQ(EscapedLines("no end\x07"), "no end\\a");
+  EXPECT_EQ(EscapedLines(""), "");
+}
+
 }  // namespace
 }  // namespace type7402
