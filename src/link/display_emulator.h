@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "link/serial_port_service.h"
@@ -18,10 +19,16 @@ inline constexpr std::size_t kLine2Length = 32;
 class DisplayEmulator : public SerialPortService {
  public:
   // Interprets one received byte and returns true; false at once when none
-  // is waiting. Control codes ":" and ";" hold the program for 1 s and 2.5 s.
+  // is waiting. Control codes ":" and ";" hold the program for 1 s and 2.5 s;
+  // a pause begun at rest that is still running is waited out first, as it
+  // would have held the whole program.
   bool PollDisplay();
-  // Hands every received byte to PollDisplay; when none was waiting, blocks
-  // in the idle wait, so a loop that polls input around it never spins.
+  // The display at rest, for the loops that wait for the technician: hands
+  // every received byte to PollDisplay; when none was taken, blocks in the
+  // idle wait, so a loop that polls input around it never spins. Here a
+  // pause holds only the display: the bytes after it wait in the receive
+  // queue, and the idle wait ends at the pause's end at the latest, so keys,
+  // the mouse and signals are served meanwhile.
   void ServiceDisplay();
   void ResetDisplay();
 
@@ -49,9 +56,15 @@ class DisplayEmulator : public SerialPortService {
     return blanks;
   }
 
+  // A display pause of `pauseMs`: held at rest, slept inside an exchange.
+  void Pause(std::uint32_t pauseMs);
   void InterpretByte(std::uint8_t byte);
   void ApplyEscape(std::uint8_t escape, std::uint8_t operand);
   void ApplyControl(std::uint8_t control);
+
+  bool atRest = false;  // within ServiceDisplay
+  // Where a pause begun at rest ends, on the clock's NowUs time line.
+  std::optional<std::uint64_t> heldUntilUs;
 };
 
 }  // namespace type7402

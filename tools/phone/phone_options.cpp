@@ -30,7 +30,7 @@ constexpr std::array<std::pair<std::string_view, Fault>, 12> kFaultNames = {{
 const char* const kPhoneUsage =
     "usage: type7402-phone [--link PATH | --device PATH] [--state FILE] [--type 5|6]\n"
     "                      [--fault NAME]... [--pace] [--write-config FILE]\n"
-    "                      [--exit-on-hangup] [--quiet-display]\n"
+    "                      [--exit-on-hangup] [--quiet-display] [--pause-stream]\n"
     "       type7402-phone --help | --version\n"
     "\n"
     "Plays the ETACS Pocket Type 7402 telephone on a new pseudo-terminal (its path is\n"
@@ -47,6 +47,8 @@ const char* const kPhoneUsage =
     "  --write-config FILE  write the service program's TYPE7402.CNF from the state\n"
     "  --exit-on-hangup     end when the program closes the line\n"
     "  --quiet-display      send no display stream while idle\n"
+    "  --pause-stream       while idle, send the display pause \";\" (2.5 s) 50 times\n"
+    "                       a second instead of the display texts\n"
     "  --help, -h           show this text\n"
     "  --version            show the version\n"
     "\n"
@@ -80,6 +82,7 @@ constexpr FlagOption kFlags[] = {
     {"--pace", &PhoneOptions::pace},
     {"--exit-on-hangup", &PhoneOptions::exitOnHangup},
     {"--quiet-display", &PhoneOptions::quietDisplay},
+    {"--pause-stream", &PhoneOptions::pauseStream},
 };
 
 struct PathOption {
