@@ -239,6 +239,16 @@ MessageCode ReadCountryArea(PhoneLink& link, OperationObserver& observer, Countr
   return ReadCountryData(link, country, records, progress);
 }
 
+// The Alternative Texts block (block 5, a byte per character) into `texts`;
+// `bytes`, how many came.
+MessageCode ReadTextsArea(PhoneLink& link, OperationObserver& observer, AlternativeTexts& texts,
+                          std::size_t& bytes) {
+  AreaProgress progress(observer, OperationArea::kAlternativeTexts, kTextsLimit);
+  const TransferResult read = ReadArea(link, texts, false, kAreaAlternativeTexts, progress);
+  bytes = read.bytes;
+  return TransferMessage(read.code);
+}
+
 }  // namespace
 
 OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet areas,
@@ -261,10 +271,20 @@ OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet area
   if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
     code = ReadCountryArea(link, observer, country, records);
   }
+  AlternativeTexts texts{};
+  if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
+    std::size_t bytes = 0;
+    code = ReadTextsArea(link, observer, texts, bytes);
+    // Part of the texts would leave the rest blank in a whole snapshot.
+    if (code == MessageCode::kNone && bytes < kAlternativeTextsSize) {
+      code = MessageCode::kReceiveError;
+    }
+  }
   link.EndExchange();
   if (code != MessageCode::kNone) return result;
 
   if (areas.Contains(kAreaCustomerData)) memory.customerData = customer;
+  if (areas.Contains(kAreaAlternativeTexts)) memory.alternativeTexts = texts;
   if (areas.Contains(kAreaCountryData) && records > 0) {
     memory.ResetCountryData();
     for (std::size_t i = 0; i < records; ++i) {
@@ -338,10 +358,7 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
     code = ReadCountryArea(link, observer, country, records);
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
-    AreaProgress progress(observer, OperationArea::kAlternativeTexts, kTextsLimit);
-    const TransferResult read = ReadArea(link, texts, false, kAreaAlternativeTexts, progress);
-    code = TransferMessage(read.code);
-    textBytes = read.bytes;
+    code = ReadTextsArea(link, observer, texts, textBytes);
   }
 
   if (code == MessageCode::kNone) {
@@ -393,7 +410,8 @@ ShortNumberReceipt ExportOperation(PhoneLink& link, OperationObserver& observer)
   }
   link.EndExchange();
   if (result.code == MessageCode::kNone) {
-    result.code = DecodeShortNumbers(records.Used(), records.records, result.lines);
+    result.code =
+        DecodeShortNumbers(records.Used(), records.records, result.lines, &result.changes.skipped);
   }
   return result;
 }

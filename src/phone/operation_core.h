@@ -59,6 +59,11 @@ struct CompareVerdicts {
   std::optional<CompareDifference> difference;
   // Every byte that differs, in the order of the areas, each with count 1.
   std::vector<CompareDifference> differences;
+
+  // Every area compared matched.
+  bool AllMatch() const {
+    return customerData != false && countryData != false && alternativeTexts != false;
+  }
 };
 
 // The Comparing box's lines, one per compared area in the box's order:
@@ -106,8 +111,9 @@ struct EsnResult : OperationResult {
 std::string EsnDecimal(const std::string& esn);
 
 struct ShortNumberReceipt : OperationResult {
-  ShortNumberBuffer records;  // as received
-  ShortNumberTable lines;     // the 99 lines of the file, when the code is 0
+  ShortNumberBuffer records;   // as received
+  ShortNumberTable lines;      // the 99 lines of the file, when the code is 0
+  ShortNumberChanges changes;  // the records the lines leave out
 };
 
 // The start of every exchange: test mode, then the telephone's type, which
@@ -115,8 +121,9 @@ struct ShortNumberReceipt : OperationResult {
 // mode: nothing more was sent) or 2 (wrong type: the exchange is ended).
 MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive);
 
-// Customer Data and Country Data of `areas` into memory; nothing of memory
-// changes unless every read succeeded.
+// Customer Data, Country Data and Alternative Texts of `areas` into memory
+// (the texts as Compare reads them, all 720 bytes or a receive error);
+// nothing of memory changes unless every read succeeded.
 OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet areas,
                               OperationObserver& observer);
 // Customer Data, the used Country records and Alternative Texts of `areas`

@@ -22,6 +22,13 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// An outcome with what the records lost on the way: "Exported X.TXT; 2
+// records skipped (entry 0, 33 digits)".
+std::string WithNotes(std::string outcome, const ShortNumberChanges& changes) {
+  for (const std::string& note : ChangeNotes(changes)) outcome += "; " + note;
+  return outcome;
+}
+
 void ShowAndWait(InputDevice& input) {
   input.ShowPointer();
   WaitAnyKey(input);
@@ -95,9 +102,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
   const CompareResult result = CompareOperation(link, memory, areas, box);
   if (result.code == MessageCode::kNone) {
     const CompareVerdicts& v = result.verdicts;
-    const bool match =
-        v.customerData != false && v.countryData != false && v.alternativeTexts != false;
-    if (match) {
+    if (v.AllMatch()) {
       FinishTimed("Compared: match");
     } else if (v.difference) {
       status.Finish(DifferenceOutcome(*v.difference));
@@ -168,7 +173,7 @@ void ServiceApp::ExportShortNumbers() {
     const FileResult saved = SaveShortNumberFile(answer.name, receipt.lines);
     code = saved.code;
     status.Finish(code == MessageCode::kNone
-                      ? "Exported " + Cp437ToUtf8(answer.name)
+                      ? WithNotes("Exported " + Cp437ToUtf8(answer.name), receipt.changes)
                       : FileFailureOutcome("SAVE", saved.path, saved.error, code));
   } else {
     status.Finish(FailedOutcome("Export", code));
@@ -190,7 +195,7 @@ void ServiceApp::ImportShortNumbers() {
   const ShortNumberBuffer& buffer = load.records;
   SendShortNumbers(
       [this, &buffer](OperationObserver& box) { return ImportOperation(link, buffer, box); },
-      "Import", "Imported " + std::to_string(buffer.records) + " numbers");
+      "Import", WithNotes("Imported " + std::to_string(buffer.records) + " numbers", load.changes));
 }
 
 void ServiceApp::ClearShortNumbers() {

@@ -103,6 +103,9 @@ class ServiceApp {
     CountryData countryData{};
     AlternativeTexts alternativeTexts{};
   } unmodified;
+  // The Alternative Texts in memory came from a file at least once; until
+  // then they are blank and Program would blank the telephone's.
+  bool textsLoaded = false;
   std::uint16_t chosenPort = 0;
   TelephonePanel panel{*this};
 };

@@ -129,7 +129,7 @@ std::uint64_t TelephonePanel::StatusGeneration() const {
   folded = Fold(folded, app.status.Generation());
   folded = Fold(folded, app.chosenPort);
   folded = Fold(folded, static_cast<std::uint64_t>(app.CurrentPortState()));
-  folded = Fold(folded, app.Modified() ? 1 : 0);
+  folded = Fold(folded, (app.Modified() ? 1 : 0) | (app.textsLoaded ? 0 : 2));
   return Fold(folded, menu.dropOpen ? reinterpret_cast<std::uintptr_t>(menu.dropMark) : 0);
 }
 
@@ -149,7 +149,7 @@ void TelephonePanel::Compose(PanelPicture& picture, int rows) {
       menuKey = KeyName(KeyCode{menu.dropMark->keyChar, menu.dropMark->keyScan});
     }
     const PortStatus port = app.Port();
-    DrawStatus(app.status.Text(port, menuKey, app.Modified()), status);
+    DrawStatus(app.status.Text(port, menuKey, app.Modified(), !app.textsLoaded), status);
     status.title = PanelTitle(port, app.status.Progress());
     statusComposed = generation;
   }

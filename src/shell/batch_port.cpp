@@ -89,6 +89,14 @@ class PortServices {
   TermiosSerialDriver driver;
 };
 
+// The records an export or import skipped or shortened, counted on the
+// device's lines; the status stays as it is.
+void Notes(const BatchJob& job, const ShortNumberChanges& changes, BatchPortOutput& output) {
+  for (const std::string& note : ChangeNotes(changes)) {
+    output.Error("type7402: " + job.device + ": " + note);
+  }
+}
+
 }  // namespace
 
 int BatchStatus(MessageCode code) {
@@ -108,6 +116,27 @@ int BatchStatus(MessageCode code) {
   }
 }
 
+AreaSet BatchAreas(const BatchCommand& command) {
+  switch (command.verb) {
+    case BatchVerb::kRead:
+      if (command.files.empty() ||
+          UpperCased(command.files.front()).find(".CNF") == std::string::npos) {
+        return kReadAreas;
+      }
+      return {kAreaCustomerData, kAreaCountryData, kAreaAlternativeTexts};
+    case BatchVerb::kProgram:
+      return command.noTexts ? AreaSet{kAreaCustomerData, kAreaCountryData} : kProgramAreas;
+    case BatchVerb::kCompare:
+      return kCompareAreas;
+    case BatchVerb::kEsn:
+    case BatchVerb::kExport:
+    case BatchVerb::kImport:
+    case BatchVerb::kClear:
+      break;
+  }
+  return {};
+}
+
 int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
                      BatchPortOutput& output) {
   BatchProgress progress(ActionOf(job.verb), Writes(job.verb), job.delayFactor,
@@ -118,13 +147,13 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
   ShortNumberReceipt receipt;
   switch (job.verb) {
     case BatchVerb::kRead:
-      result = ReadOperation(link, memory, kReadAreas, progress);
+      result = ReadOperation(link, memory, job.areas, progress);
       break;
     case BatchVerb::kProgram:
-      result = ProgramOperation(link, memory, kProgramAreas, progress);
+      result = ProgramOperation(link, memory, job.areas, progress);
       break;
     case BatchVerb::kCompare:
-      compared = CompareOperation(link, memory, kCompareAreas, progress);
+      compared = CompareOperation(link, memory, job.areas, progress);
       result = compared;
       break;
     case BatchVerb::kEsn:
@@ -162,28 +191,32 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
     case BatchVerb::kExport:
       saved = SaveShortNumberFile(job.file, receipt.lines);
       break;
-    case BatchVerb::kCompare: {
-      bool differs = false;
+    case BatchVerb::kCompare:
       for (const std::string_view line : VerdictLines(compared.verdicts)) {
         output.Out(std::string(line));
-        differs = differs || line.ends_with("failed");
       }
       if (job.listDifferences) {
         for (const CompareDifference& byte : compared.verdicts.differences) {
           output.Out(DifferenceLine(byte));
         }
       }
-      return differs ? kBatchDiffers : kBatchDone;
-    }
+      return compared.verdicts.AllMatch() ? kBatchDone : kBatchDiffers;
     case BatchVerb::kEsn:
       output.Out(EsnDecimal(esn.esn));
       return kBatchDone;
-    default:
+    case BatchVerb::kImport:
+      Notes(job, job.importChanges, output);
+      return kBatchDone;
+    case BatchVerb::kProgram:
+    case BatchVerb::kClear:
       return kBatchDone;
   }
-  if (saved.code == MessageCode::kNone) return kBatchDone;
-  output.Error(FileFailureLine(job.file, saved));
-  return BatchStatus(saved.code);
+  if (saved.code != MessageCode::kNone) {
+    output.Error(FileFailureLine(job.file, saved));
+    return BatchStatus(saved.code);
+  }
+  Notes(job, receipt.changes, output);
+  return kBatchDone;
 }
 
 int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {

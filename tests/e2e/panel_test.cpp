@@ -180,9 +180,11 @@ TEST(Panel, ReasonsForAMissingPortAndAnUnreadableFile) {
   ProgramRun run(setup);
   TerminalDriver& terminal = run.Terminal();
   ASSERT_TRUE(terminal.WaitForText("Unable to open Comport.", 10000)) << terminal.Screen();
+  // The start-up load comes after the port, so "texts blank" is shown too
+  // and the port field may give way to it.
   ASSERT_TRUE(WaitForRow(terminal, kStatusRow,
-                         "^COM1 /nonexistent/ttyX closed  COM1 /nonexistent/ttyX: No such file or "
-                         "directory",
+                         "^COM1 (/nonexistent/ttyX )?closed  COM1 /nonexistent/ttyX: No such file "
+                         "or directory",
                          5000))
       << terminal.Row(kStatusRow);
   ASSERT_TRUE(run.Dismiss("Unable to open Comport."));

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,43 @@ TEST_F(OperationCoreTest, ReadFillsMemoryAndCountsTheFramesAgainstTheAreasMost) 
   EXPECT_EQ(observer.calls, (Calls{"start customer 1 158", "frame 1 0", "start country 16 2272",
                                    "frame 1 2130", "frame 2 1988"}));
   EXPECT_EQ(phone.endedExchanges, 1u);
+}
+
+// A read that takes the texts too reads block 5 as Compare does; texts cut
+// short would leave blanks in a whole snapshot, so they fail the read and
+// memory keeps everything.
+TEST_F(OperationCoreTest, ReadWithTheTextsTakesTheWholeTelephone) {
+  const AreaSet whole{kAreaCustomerData, kAreaCountryData, kAreaAlternativeTexts};
+  const Bytes customer = Pattern(77, 3);
+  const Bytes texts = Pattern(720, 5);
+  struct Case {
+    const char* name;
+    std::size_t textBytes;
+    MessageCode code;
+  };
+  const Case cases[] = {
+      {"all 720 bytes", 720, MessageCode::kNone},
+      {"texts cut short", 719, MessageCode::kReceiveError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory.customerData.fill(0xEE);
+    memory.alternativeTexts.fill(0x30);
+    ScriptedPhone fresh(clock, driver);
+    RecordingObserver seen(fresh);
+    fresh.readFrames[1] = ScriptedPhone::Frames(customer, 77, true);
+    fresh.readFrames[5] = ScriptedPhone::Frames(std::span(texts).first(c.textBytes), 196, false);
+
+    const OperationResult result = ReadOperation(link, memory, whole, seen);
+
+    EXPECT_EQ(result.code, c.code);
+    const bool taken = c.code == MessageCode::kNone;
+    EXPECT_EQ(std::equal(texts.begin(), texts.end(), memory.alternativeTexts.begin()), taken);
+    EXPECT_EQ(memory.customerData[0], taken ? customer[0] : 0xEE);
+    EXPECT_NE(std::ranges::find(seen.calls, "start texts 4 736"), seen.calls.end());
+    EXPECT_EQ(fresh.endedExchanges, 1u);
+    clock.AdvanceUs(10'000'000);
+  }
 }
 
 TEST_F(OperationCoreTest, ProgramCountsTheExactFramesOfEveryArea) {
