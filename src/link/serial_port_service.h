@@ -49,6 +49,10 @@ class SerialPortService {
   bool PortOpen() const { return portOpen; }
   // The driver's status word of the open port; null while none is open.
   const std::uint16_t* StatusWord() const { return portOpen ? statusWord : nullptr; }
+  // True once the open port's device has gone away (an unplugged adapter).
+  bool DeviceLost() const {
+    return portOpen && statusWord != nullptr && (*statusWord & kDriverStatusDeviceLost) != 0;
+  }
   // Null removes the listener.
   void SetListener(LinkListener* newListener) { listener = newListener; }
   // The table the ports opened and closed here are recorded in; null: none.

@@ -213,13 +213,21 @@ MessageCode TransferMessage(TransferCode code) {
 }
 
 MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive) {
-  if (!link.EnterTestMode()) return MessageCode::kNoResponse;
+  // A device that went away answers nothing: the telephone is not to blame,
+  // so neither "no response" nor "wrong telephone" is said of it.
+  if (!link.EnterTestMode()) {
+    return link.DeviceLost() ? MessageCode::kReceiveError : MessageCode::kNoResponse;
+  }
   const std::uint8_t type = link.GetPhoneType();
   if (type != kServicePhoneType && !(acceptTypeFive && type == kEarlierPhoneType)) {
     link.EndExchange();
-    return MessageCode::kWrongTelephone;
+    return link.DeviceLost() ? MessageCode::kReceiveError : MessageCode::kWrongTelephone;
   }
   return MessageCode::kNone;
+}
+
+std::string LostDeviceReason(std::string_view device) {
+  return std::string(device) + " went away (unplugged?)";
 }
 
 namespace {

@@ -72,7 +72,7 @@ void ServiceApp::ReadPhone(AreaSet areas) {
     MarkUnmodified(areas);
     FinishTimed("Read");
   } else {
-    status.Finish(FailedOutcome("Read", result.code));
+    status.Finish(FailureOutcome("Read", result.code));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseReadingBox();
@@ -88,7 +88,7 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
     MarkUnmodified(areas);
     FinishTimed("Programmed");
   } else {
-    status.Finish(FailedOutcome("Program", result.code));
+    status.Finish(FailureOutcome("Program", result.code));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseWritingBox();
@@ -111,7 +111,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
     }
     ShowAndWait(input);
   } else {
-    status.Finish(FailedOutcome("Compare", result.code));
+    status.Finish(FailureOutcome("Compare", result.code));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseComparingBox();
@@ -122,7 +122,7 @@ void ServiceApp::ShowEsn() {
   ProgressBox box(status, "Reading");
   const EsnResult result = EsnOperation(link, box);
   status.Finish(result.code == MessageCode::kNone ? "ESN " + result.esn
-                                                  : FailedOutcome("ESN", result.code));
+                                                  : FailureOutcome("ESN", result.code));
   if (result.code == MessageCode::kNone) {
     const std::string& esn = result.esn;
     VideoMemory& video = *Platform().video;
@@ -176,7 +176,7 @@ void ServiceApp::ExportShortNumbers() {
                       ? WithNotes("Exported " + Cp437ToUtf8(answer.name), receipt.changes)
                       : FileFailureOutcome("SAVE", saved.path, saved.error, code));
   } else {
-    status.Finish(FailedOutcome("Export", code));
+    status.Finish(FailureOutcome("Export", code));
   }
   if (code != MessageCode::kNone) dialogs.ShowError(code);
   dialogs.CloseReadingBox();
@@ -212,7 +212,7 @@ void ServiceApp::SendShortNumbers(
   ProgressBox box(status, "Writing");
   const OperationResult result = operation(box);
   status.Finish(result.code == MessageCode::kNone ? std::move(done)
-                                                  : FailedOutcome(name, result.code));
+                                                  : FailureOutcome(name, result.code));
   // A telephone that never took part is reported in the box, a failed
   // transfer after it has closed.
   if (!result.started) {

@@ -8,7 +8,14 @@ namespace type7402 {
 ServiceApp::ServiceApp(const Settings& runSettings, Screen& drawOn, InputDevice& readFrom)
     : settings(runSettings), screen(drawOn), input(readFrom) {
   link.SetDelayFactor(settings.delayFactor);
-  input.SetIdleHook([this] { link.ServiceDisplay(); });
+  input.SetIdleHook([this] {
+    link.ServiceDisplay();
+    // A device that goes away while nothing runs is told at once.
+    if (!lossShown && CurrentPortState() == PortState::kLost) {
+      lossShown = true;
+      status.SetOutcome(LostReason());
+    }
+  });
   MarkUnmodified(kProgramAreas);
   SetPanelSource(&panel);
 }
@@ -21,6 +28,7 @@ ServiceApp::~ServiceApp() {
 
 bool ServiceApp::OpenChosenPort(std::uint8_t port) {
   chosenPort = port;
+  lossShown = false;
   if (link.OpenPort(port)) return true;
   status.SetOutcome(PortFailureOutcome(port, link.OpenFailure()));
   return false;
@@ -29,9 +37,7 @@ bool ServiceApp::OpenChosenPort(std::uint8_t port) {
 PortState ServiceApp::CurrentPortState() const {
   if (chosenPort == 0) return PortState::kNone;
   if (!link.PortOpen() || link.port != chosenPort) return PortState::kClosed;
-  const std::uint16_t* statusWord = link.StatusWord();
-  const bool lost = statusWord != nullptr && (*statusWord & kDriverStatusDeviceLost) != 0;
-  return lost ? PortState::kLost : PortState::kOpen;
+  return link.DeviceLost() ? PortState::kLost : PortState::kOpen;
 }
 
 PortStatus ServiceApp::Port() const {
@@ -43,6 +49,17 @@ PortStatus ServiceApp::Port() const {
   if (driver != nullptr) port.device = driver->DevicePath(static_cast<std::uint8_t>(chosenPort));
   if (port.device.empty()) port.device = link.OpenFailure().device;
   return port;
+}
+
+std::string ServiceApp::LostReason() const {
+  return CurrentPortState() == PortState::kLost ? LostDeviceReason(Port().device) : std::string();
+}
+
+std::string ServiceApp::FailureOutcome(std::string_view operation, MessageCode code) {
+  const std::string lost = LostReason();
+  if (lost.empty()) return FailedOutcome(operation, code);
+  lossShown = true;
+  return std::string(operation) + " failed: " + lost;
 }
 
 bool ServiceApp::Modified() const {

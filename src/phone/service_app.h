@@ -74,6 +74,12 @@ class ServiceApp {
   void MarkUnmodified(AreaSet areas);
   // The operation is over: "what HH:MM" on the status line.
   void FinishTimed(std::string_view what);
+  // What the status line says of a failed operation: the box's text, or why
+  // the port's device is gone when it went away ("Read failed: /dev/ttyUSB0
+  // went away (unplugged?)").
+  std::string FailureOutcome(std::string_view operation, MessageCode code);
+  // The reason the port's device is gone; empty while it is not.
+  std::string LostReason() const;
 
   FileNameAnswer AskFileName(bool save, FileNameKind kind) {
     return type7402::AskFileName(dialogs, fileNames, save, kind);
@@ -107,6 +113,8 @@ class ServiceApp {
   // then they are blank and Program would blank the telephone's.
   bool textsLoaded = false;
   std::uint16_t chosenPort = 0;
+  // The status line has told that the port's device went away.
+  bool lossShown = false;
   TelephonePanel panel{*this};
 };
 

@@ -174,6 +174,11 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
 
   const bool stopped = job.stop != nullptr && job.stop->load();
   if (result.code != MessageCode::kNone) {
+    if (link.DeviceLost()) {
+      output.Error("type7402: " + job.device + ": " + MessageText(result.code) + " (" +
+                   LostDeviceReason(job.device) + ")");
+      return kBatchTransferFailed;
+    }
     // A transfer cut short by a signal fails as a bad frame would; saying
     // so would mislead.
     output.Error("type7402: " + job.device + ": " +

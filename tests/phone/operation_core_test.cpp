@@ -316,6 +316,37 @@ TEST_F(OperationCoreTest, ImportAndClearSendOneFramePerRecord) {
 
 // Every operation against a telephone that fails at each step: the code,
 // whether the exchange began, and that nothing was announced before it did.
+// A device that goes away before test mode or before the type's answer
+// blames neither the telephone's silence nor its type.
+TEST_F(OperationCoreTest, AnExchangeWhoseDeviceWentAwayIsAReceiveError) {
+  struct Case {
+    const char* name;
+    std::uint8_t unplugOn;  // the byte whose sending pulls the adapter
+    MessageCode designed;   // what the same silence gives on a present device
+  };
+  const Case cases[] = {
+      {"before test mode", kTestModeCommand, MessageCode::kNoResponse},
+      {"before the type's answer", kTypeQueryCommand, MessageCode::kWrongTelephone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.ClosePort();
+    ASSERT_TRUE(link.OpenPort(1));
+    link.ResetDisplay();
+    ScriptedPhone fresh(clock, driver);
+    const auto answer = driver.onSend;
+    driver.onSend = [&, answer](std::uint8_t byte) {
+      if (byte == c.unplugOn) driver.Unplug(1);
+      answer(byte);
+    };
+    const OperationResult result = ReadOperation(link, memory, kReadAreas, observer);
+    EXPECT_TRUE(link.DeviceLost());
+    EXPECT_EQ(result.code, MessageCode::kReceiveError) << "not " << static_cast<int>(c.designed);
+    EXPECT_FALSE(result.started);
+  }
+  EXPECT_EQ(LostDeviceReason("/dev/ttyUSB0"), "/dev/ttyUSB0 went away (unplugged?)");
+}
+
 TEST_F(OperationCoreTest, EveryOperationReportsWhereTheExchangeFailed) {
   ShortNumberBuffer one;
   ASSERT_TRUE(AppendShortNumberRecord(one, ShortNumberLine{"1", "1", "A"}));

@@ -111,6 +111,7 @@ void MemorySerialDriver::DeliverPaced(std::vector<std::uint8_t> bytes, std::uint
 void MemorySerialDriver::Unplug(std::uint8_t port) {
   if (!InRange(port)) return;
   ports[port - 1].unplugged = true;
+  ports[port - 1].statusWord |= kDriverStatusDeviceLost;
   ports[port - 1].rxQueue.clear();
 }
 

@@ -35,6 +35,9 @@ struct PhoneOptions {
   bool exitOnHangup = false;  // end when the program closes the line
   bool quietDisplay = false;  // no display stream while idle
   bool pauseStream = false;   // display pauses ";" instead of the display script
+  // Milliseconds after the program first opens the line at which the
+  // telephone goes away as an unplugged adapter does; negative: never.
+  int hangUpAfterMs = -1;
   bool help = false;
   bool version = false;
 

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "frame_codec.h"
+#include "hang_up.h"
 #include "phone_text.h"
 #include "report.h"
 #include "stop_signal.h"
@@ -134,6 +135,7 @@ void Telephone::Run() {
       peerPresent = true;
       display.Restart();
       nextDisplayAt = SteadyClock::now();
+      if (options.hangUpAfterMs >= 0) StartHangUpTimer(options.hangUpAfterMs, options.linkPath);
     }
     if (inTestMode) {
       if (const auto byte = Next(kIdleWaitMs)) HandleCommand(*byte);
