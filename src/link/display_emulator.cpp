@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "link/phone_char_table.h"
-#include "platform/services.h"
 
 namespace type7402 {
 
@@ -32,9 +31,17 @@ void ScrollIn(std::array<std::uint8_t, N>& line, std::uint8_t code) {
 
 }  // namespace
 
+DisplayEmulator::DisplayEmulator(SerialPortService& givenPort, const Services& givenServices)
+    : port(givenPort), services(givenServices) {}
+
+DisplayState DisplayEmulator::State() const {
+  return DisplayState{line1,         line2,         line1Attr, line2Attr,
+                      pendingEscape, indicatorAttr, extraAttr, indicatorJustSet};
+}
+
 bool DisplayEmulator::PollDisplay() {
   if (heldUntilUs) {
-    Clock& clock = *Platform().clock;
+    Clock& clock = *services.clock;
     const std::uint64_t now = clock.NowUs();
     if (now < *heldUntilUs) {
       if (atRest) return false;
@@ -43,8 +50,8 @@ bool DisplayEmulator::PollDisplay() {
     heldUntilUs.reset();
   }
   std::uint8_t byte = 0;
-  if (!ReceiveByte(byte)) return false;
-  Report(LinkEvent{
+  if (!port.ReceiveByte(byte)) return false;
+  port.Report(LinkEvent{
       .kind = LinkEventKind::kDisplayByte, .direction = LinkDirection::kFromPhone, .value = byte});
   InterpretByte(byte);
   ++displayGeneration;
@@ -56,7 +63,7 @@ void DisplayEmulator::ServiceDisplay() {
   bool any = false;
   while (PollDisplay()) any = true;
   atRest = false;
-  Clock* clock = Platform().clock;
+  Clock* clock = services.clock;
   if (any || clock == nullptr) return;
   if (heldUntilUs) {
     clock->IdleWaitUntilUs(*heldUntilUs);
@@ -66,7 +73,7 @@ void DisplayEmulator::ServiceDisplay() {
 }
 
 void DisplayEmulator::Pause(std::uint32_t pauseMs) {
-  Clock& clock = *Platform().clock;
+  Clock& clock = *services.clock;
   if (atRest) {
     heldUntilUs = clock.NowUs() + std::uint64_t{pauseMs} * kUsPerMs;
   } else {
