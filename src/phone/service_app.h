@@ -28,10 +28,11 @@ namespace type7402 {
 // image.
 class ServiceApp {
  public:
-  // Takes the run's settings, the screen to draw on and the input to read,
-  // and installs the input object's idle hook: every wait for a key
-  // services the telephone's display.
-  ServiceApp(const Settings& runSettings, Screen& drawOn, InputDevice& readFrom);
+  // Takes the run's settings, the platform services, the screen to draw on
+  // and the input to read, and installs the input object's idle hook: every
+  // wait for a key services the telephone's display.
+  ServiceApp(const Settings& runSettings, const Services& platform, Screen& drawOn,
+             InputDevice& readFrom);
   // Closes the port first, then removes the hook, before the layers go.
   ~ServiceApp();
   ServiceApp(const ServiceApp&) = delete;
@@ -93,9 +94,10 @@ class ServiceApp {
   bool ConfirmQuit();
 
   const Settings settings;
+  const Services& services;
   Screen& screen;
   InputDevice& input;
-  PhoneLink link;
+  PhoneLink link{services};
   MemoryImage memory;
   MenuController menu{screen, input, settings.hideEnabled};
   EditorController editor{menu};

@@ -86,7 +86,7 @@ class PortServices {
  private:
   MonotonicClock clock;
   LocalCalendar calendar;
-  TermiosSerialDriver driver;
+  TermiosSerialDriver driver{&clock};
 };
 
 // The records an export or import skipped or shortened, counted on the
@@ -174,7 +174,7 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
 
   const bool stopped = job.stop != nullptr && job.stop->load();
   if (result.code != MessageCode::kNone) {
-    if (link.DeviceLost()) {
+    if (link.Port().DeviceLost()) {
       output.Error("type7402: " + job.device + ": " + MessageText(result.code) + " (" +
                    LostDeviceReason(job.device) + ")");
       return kBatchTransferFailed;
@@ -226,17 +226,17 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
 
 int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {
   PortServices services(job.device);
-  PhoneLink link;
-  link.SetDelayFactor(job.delayFactor);
-  link.SetStopFlag(job.stop);
+  PhoneLink link{Platform()};
+  link.Protocol().SetDelayFactor(job.delayFactor);
+  link.Protocol().SetStopFlag(job.stop);
   TraceToOutput traceLines(output);
   std::optional<TraceWriter> trace;
   if (job.traceClock) {
     trace.emplace(traceLines, job.traceClock, job.traceDevice);
-    link.SetListener(&*trace);
+    link.Port().SetListener(&*trace);
   }
-  if (!link.OpenPort(kBatchPortNumber)) {
-    const PortOpenFailure& failure = link.OpenFailure();
+  if (!link.Port().OpenPort(kBatchPortNumber)) {
+    const PortOpenFailure& failure = link.Port().OpenFailure();
     const PortDiagnosis diagnosis = DiagnosePortFailure(job.device, failure.error, "--port",
                                                         SystemRoots{}, CurrentUserGroups());
     std::string line = "type7402: " + job.device + ": " + MessageText(MessageCode::kPortOpenFailed);
@@ -246,8 +246,8 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
     return kBatchPortFailed;
   }
   const int status = RunBatchExchange(job, link, memory, output);
-  link.ClosePort();
-  link.SetListener(nullptr);
+  link.Port().ClosePort();
+  link.Port().SetListener(nullptr);
   if (trace) trace->Finish();
   return status;
 }

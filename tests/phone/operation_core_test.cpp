@@ -65,7 +65,7 @@ class OperationCoreTest : public ::testing::Test {
     memory.customerData.fill(0xEE);
     memory.alternativeTexts.fill(0x30);
   }
-  void SetUp() override { ASSERT_TRUE(link.OpenPort(1)); }
+  void SetUp() override { ASSERT_TRUE(link.Port().OpenPort(1)); }
 
   // Customer Data bytes 2r holding 12 mark Country record r as used.
   void UseRecords(std::initializer_list<std::size_t> records) {
@@ -76,7 +76,7 @@ class OperationCoreTest : public ::testing::Test {
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
   ScriptedPhone phone{clock, driver};
-  PhoneLink link;
+  PhoneLink link{Platform()};
   MemoryImage memory;
   RecordingObserver observer{phone};
 };
@@ -330,9 +330,9 @@ TEST_F(OperationCoreTest, AnExchangeWhoseDeviceWentAwayIsAReceiveError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    link.ClosePort();
-    ASSERT_TRUE(link.OpenPort(1));
-    link.ResetDisplay();
+    link.Port().ClosePort();
+    ASSERT_TRUE(link.Port().OpenPort(1));
+    link.Display().ResetDisplay();
     ScriptedPhone fresh(clock, driver);
     const auto answer = driver.onSend;
     driver.onSend = [&, answer](std::uint8_t byte) {
@@ -340,7 +340,7 @@ TEST_F(OperationCoreTest, AnExchangeWhoseDeviceWentAwayIsAReceiveError) {
       answer(byte);
     };
     const OperationResult result = ReadOperation(link, memory, kReadAreas, observer);
-    EXPECT_TRUE(link.DeviceLost());
+    EXPECT_TRUE(link.Port().DeviceLost());
     EXPECT_EQ(result.code, MessageCode::kReceiveError) << "not " << static_cast<int>(c.designed);
     EXPECT_FALSE(result.started);
   }
@@ -395,7 +395,7 @@ TEST_F(OperationCoreTest, EveryOperationReportsWhereTheExchangeFailed) {
   for (const Operation& op : operations) {
     for (const Failure& failure : failures) {
       SCOPED_TRACE(std::string(op.name) + ", " + failure.name);
-      link.ResetDisplay();  // no "TEST INPUT" left from the case before
+      link.Display().ResetDisplay();  // no "TEST INPUT" left from the case before
       ScriptedPhone fresh(clock, driver);
       failure.script(fresh);
       RecordingObserver seen(fresh);

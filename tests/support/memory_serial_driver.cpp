@@ -21,6 +21,7 @@ std::uint8_t MemorySerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rxS
   state = PortState{};
   state.open = true;
   state.rxSize = rxSize;
+  lentBuffers = buffers;
   return kDriverDone;
 }
 

@@ -82,6 +82,8 @@ class MemorySerialDriver : public SerialDriver {
   // When set, DriverSend refuses with kDriverTransmitFull and drops the byte.
   bool transmitFull = false;
   std::function<void(std::uint8_t)> onSend;
+  // The queue memory the last successful open was lent.
+  std::span<std::uint8_t> lentBuffers;
   std::vector<WireByte> wire;
   std::vector<std::string> calls;
 
