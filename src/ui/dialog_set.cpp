@@ -158,11 +158,11 @@ void DialogSet::CloseConfirmBox() { Close(DialogBox::kConfirm); }
 void DialogSet::OpenQuitBox() {
   static constexpr std::string_view kQuestion = "quit anyway (Y/N) ? ";
   Open(DialogBox::kQuit);
-  WriteAt(1, 1, "Memory is modified!");
-  WriteAt(1, 2, "Do you want to");
-  WriteAt(1, 3, kQuestion);
-  WriteButtons(4);
-  GotoAt(static_cast<int>(kQuestion.size()) + 1, 3);
+  WriteAt(screen.video, 1, 1, "Memory is modified!");
+  WriteAt(screen.video, 1, 2, "Do you want to");
+  WriteAt(screen.video, 1, 3, kQuestion);
+  WriteButtons(screen.video, 4);
+  GotoAt(screen.video, static_cast<int>(kQuestion.size()) + 1, 3);
 }
 
 void DialogSet::CloseQuitBox() { Close(DialogBox::kQuit); }
