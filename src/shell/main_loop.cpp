@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "messages/message_code.h"
 #include "phone/service_app.h"
 #include "platform/key_code.h"
 #include "shell/data_directory.h"
 #include "ui/hot_zone.h"
-#include "ui/message_table.h"
 
 namespace type7402 {
 namespace {

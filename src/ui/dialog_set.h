@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "messages/message_code.h"
 #include "ui/hot_zone.h"
-#include "ui/message_table.h"
 #include "ui/text_window.h"
 
 namespace type7402 {
