@@ -5,6 +5,7 @@
 #include <span>
 
 #include "link/phone_link.h"
+#include "phone/difference_list.h"
 
 namespace type7402 {
 namespace {
@@ -135,50 +136,26 @@ bool CountryDataMatches(const MemoryImage& memory, const CountryScratch& country
   return match;
 }
 
-// Counts the bytes of `memory` that `received` (its first `receivedSize`
-// bytes, the rest missing) does not hold, from `from` on; the first one goes
-// into `difference` unless it already has a place.
-void CountDifferences(std::span<const std::uint8_t> memory, std::span<const std::uint8_t> received,
-                      std::size_t receivedSize, std::size_t from, OperationArea area,
-                      std::optional<std::uint8_t> slot,
-                      std::optional<CompareDifference>& difference) {
-  for (std::size_t i = from; i < memory.size(); ++i) {
-    const bool present = i < receivedSize;
-    if (present && received[i] == memory[i]) continue;
-    if (!difference) {
-      difference = CompareDifference{};
-      difference->area = area;
-      difference->slot = slot;
-      difference->offset = static_cast<std::uint16_t>(i);
-      difference->memory = memory[i];
-      if (present) difference->telephone = received[i];
-      difference->count = 0;
-    }
-    ++difference->count;
-  }
-}
-
 void FindDifference(const MemoryImage& memory, const CustomerData& customer,
                     std::size_t customerBytes, const CountryScratch& country, std::size_t records,
                     const AlternativeTexts& texts, std::size_t textBytes,
                     CompareVerdicts& verdicts) {
-  std::optional<CompareDifference>& difference = verdicts.difference;
   if (verdicts.customerData == false) {
-    CountDifferences(memory.customerData, customer, customerBytes, 0, OperationArea::kCustomerData,
-                     std::nullopt, difference);
+    AddDifferences(memory.customerData, customer, customerBytes, 0, OperationArea::kCustomerData,
+                   std::nullopt, verdicts);
   }
   if (verdicts.countryData == false) {
     for (std::size_t r = 0; r < kCountryRecordCount; ++r) {
       if (!memory.CountryRecordUsed(r)) continue;
       const std::uint8_t* received = ReceivedRecord(country, records, r);
       const std::size_t size = received != nullptr ? kCountryRecordSize : 0;
-      CountDifferences(memory.countryData[r], std::span(received, size), size, 1,
-                       OperationArea::kCountryData, static_cast<std::uint8_t>(r), difference);
+      AddDifferences(memory.countryData[r], std::span(received, size), size, 1,
+                     OperationArea::kCountryData, static_cast<std::uint8_t>(r), verdicts);
     }
   }
   if (verdicts.alternativeTexts == false) {
-    CountDifferences(memory.alternativeTexts, texts, textBytes, 0, OperationArea::kAlternativeTexts,
-                     std::nullopt, difference);
+    AddDifferences(memory.alternativeTexts, texts, textBytes, 0, OperationArea::kAlternativeTexts,
+                   std::nullopt, verdicts);
   }
 }
 

@@ -57,6 +57,8 @@ struct CompareVerdicts {
   std::optional<bool> alternativeTexts;
   // Set when a verdict failed on bytes that differ.
   std::optional<CompareDifference> difference;
+  // Every byte that differs, in the order of the areas, each with count 1.
+  std::vector<CompareDifference> differences;
 };
 
 // The Comparing box's lines, one per compared area in the box's order:

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/monotonic_clock.h"
@@ -154,6 +156,31 @@ bool IsPseudoTerminal(int fd) {
   return deviceMajor >= kPtySlaveMajorFirst && deviceMajor <= kPtySlaveMajorLast;
 }
 
+// Whether the terminal device behind `fd` is open anywhere else: in another
+// process, or under another descriptor of this one.
+bool OpenElsewhere(int fd) {
+  namespace fs = std::filesystem;
+  struct stat own {};
+  if (fstat(fd, &own) != 0) return false;
+  const std::string self = std::to_string(getpid());
+  const std::string ownFd = std::to_string(fd);
+  std::error_code error;
+  for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+    const std::string pid = process.path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code fdError;
+    for (const fs::directory_entry& open : fs::directory_iterator(process.path() / "fd", fdError)) {
+      if (pid == self && open.path().filename() == ownFd) continue;
+      struct stat other {};
+      if (stat(open.path().c_str(), &other) == 0 && S_ISCHR(other.st_mode) &&
+          other.st_rdev == own.st_rdev) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // One open port: the device with its lock and saved settings, and the two
@@ -251,10 +278,13 @@ std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice
   UniqueFd guard(fd);
   termios saved{};
   if (!isatty(fd) || tcgetattr(fd, &saved) != 0) return failed();
-  // flock holds against root, TIOCEXCL keeps out programs that do not lock.
-  // The lock comes first: the exclusive flag belongs to the device, so only
-  // the holder of the lock may set or clear it. A device another program
-  // already holds exclusively (root gets past the flag) is refused too.
+  // Exclusivity is the flock: it holds against root and dies with its
+  // holder. TIOCEXCL, set once the lock is won, keeps out programs that do
+  // not lock; the flag outlives a holder killed outright (the device stays
+  // while anything else, a pseudo-terminal's master for one, keeps it), so
+  // a flag found on a device whose lock was free is the mark of a dead
+  // holder and is taken over. Only a program that still has the device
+  // open without locking it keeps it.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     status = kDriverAlreadyOpen;
     // Another program's lock reads "Device or resource busy", as the
@@ -263,7 +293,7 @@ std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice
     return nullptr;
   }
   int exclusive = 0;
-  if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+  if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0 && OpenElsewhere(fd)) {
     status = kDriverAlreadyOpen;
     error = EBUSY;
     return nullptr;

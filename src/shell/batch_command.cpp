@@ -100,6 +100,9 @@ std::optional<std::string> ApplyBatchOption(BatchCommand& command, const std::st
   } else if (option == "--trace") {
     if (value.empty()) return "--trace needs a file: --trace=FILE";
     command.traceFile = value;
+  } else if (option == "--list" && command.verb == BatchVerb::kCompare) {
+    if (hasValue) return "--list takes no value";
+    command.listDifferences = true;
   } else if (option == "--yes") {
     if (hasValue) return "--yes takes no value";
     command.yes = true;

@@ -27,6 +27,8 @@ struct BatchCommand {
   std::uint8_t delayFactor = 18;
   std::string traceFile;  // empty: no trace
   bool yes = false;
+  // compare --list: every differing byte after the verdicts.
+  bool listDifferences = false;
   std::vector<std::string> files;  // in the order given
   // When refused: the one line for stderr, "type7402: ..."; empty otherwise.
   std::string refusal;

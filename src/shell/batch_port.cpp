@@ -6,6 +6,7 @@
 #include "link/phone_link.h"
 #include "link/trace_writer.h"
 #include "phone/data_files.h"
+#include "phone/difference_list.h"
 #include "phone/operation_core.h"
 #include "phone/short_number_file.h"
 #include "platform/error_text.h"
@@ -166,6 +167,11 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
       for (const std::string_view line : VerdictLines(compared.verdicts)) {
         output.Out(std::string(line));
         differs = differs || line.ends_with("failed");
+      }
+      if (job.listDifferences) {
+        for (const CompareDifference& byte : compared.verdicts.differences) {
+          output.Out(DifferenceLine(byte));
+        }
       }
       return differs ? kBatchDiffers : kBatchDone;
     }

@@ -36,6 +36,7 @@ struct BatchJob {
   std::string file;                            // read and export: the FILE to write
   const ShortNumberBuffer* records = nullptr;  // import
   std::uint8_t delayFactor = 18;
+  bool listDifferences = false;  // compare: every differing byte
   const std::atomic<bool>* stop = nullptr;
   // Set for a protocol trace: the milliseconds since it began; its lines go
   // to BatchPortOutput::Trace, carrying `traceDevice` when not empty.

@@ -283,6 +283,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     job.file = file;
     job.records = records.get();
     job.delayFactor = command.delayFactor;
+    job.listDifferences = command.listDifferences;
     job.stop = &StopSignals::Flag();
     job.traceClock = traceClock;
     // With several ports each trace line names its device.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,9 +23,11 @@
 #include "platform/wait_source.h"
 #include "shell/batch_command.h"
 #include "shell/batch_runner.h"
+#include "shell/config_file.h"
 #include "shell/data_directory.h"
 #include "shell/demo.h"
 #include "shell/dos_switches.h"
+#include "shell/file_diff.h"
 #include "shell/file_dump.h"
 #include "shell/main_loop.h"
 #include "shell/options.h"
@@ -107,6 +110,42 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   return RunMainLoop(app) ? std::string() : app.startFailure;
 }
 
+// The configuration of the run: the file --config names, else the one in the
+// user's configuration directory when it is there.
+ConfigLoad LoadRunConfig(std::span<const std::string> parameters) {
+  const std::optional<std::string> named = ConfigOption(parameters);
+  if (named && named->empty()) {
+    return {{}, "type7402: --config needs a file: --config=FILE (try --help)"};
+  }
+  if (named) return LoadConfigFile(*named, true);
+  const std::string path = DefaultConfigPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (path.empty()) return {};
+  return LoadConfigFile(path, false);
+}
+
+// A command with the configuration's settings in front of its own.
+int RunConfiguredBatch(BatchVerb verb, std::span<const std::string> given) {
+  const ConfigLoad config = LoadRunConfig(given);
+  if (!config.error.empty()) {
+    std::cerr << config.error << "\n";
+    return kExitRefused;
+  }
+  return RunBatchCommand(verb, BatchParameters(given, config.config, CurrentLocalTime()));
+}
+
+// The full-screen run's options over the configuration's settings; a
+// refused configuration refuses the run as the command line would.
+ProgramOptions ParseConfiguredRun(std::span<const std::string> parameters) {
+  const ConfigLoad config = LoadRunConfig(parameters);
+  if (!config.error.empty()) {
+    ProgramOptions refused;
+    refused.action = ProgramOptions::Action::kRefuse;
+    refused.error = config.error;
+    return refused;
+  }
+  return ParseOptions(parameters, SettingsFrom(config.config));
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info) {
@@ -118,10 +157,13 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   // full-screen program's switches or files play a part in it.
   if (!parameters.empty()) {
     if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
-      return RunBatchCommand(*verb, std::span(parameters).subspan(1));
+      return RunConfiguredBatch(*verb, std::span(parameters).subspan(1));
     }
   }
   ProgramOptions options = ParseOptions(parameters);
+  // The configuration counts only for a run: --help and the like work
+  // whatever the file holds.
+  if (options.action == ProgramOptions::Action::kRun) options = ParseConfiguredRun(parameters);
   switch (options.action) {
     case ProgramOptions::Action::kHelp:
       std::cout << UsageText();
@@ -138,6 +180,15 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
       std::cerr << dump.err;
       return dump.status;
     }
+    case ProgramOptions::Action::kConfigExample:
+      std::cout << ConfigExampleText();
+      return 0;
+    case ProgramOptions::Action::kDiff: {
+      const FileDiff diff = DiffFiles(options.diffFiles[0], options.diffFiles[1]);
+      std::cout << diff.out;
+      std::cerr << diff.err;
+      return diff.status;
+    }
     case ProgramOptions::Action::kRefuse:
       std::cerr << options.error << "\n";
       return kExitRefused;
@@ -146,6 +197,13 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   }
 
   Settings& settings = options.settings;
+  if (settings.traceFile.empty() && !settings.traceDirectory.empty()) {
+    const std::string device =
+        settings.demo
+            ? std::string("demo")
+            : (settings.port == PortChoice::kCom2 ? settings.com2Device : settings.com1Device);
+    settings.traceFile = TraceFileIn(settings.traceDirectory, CurrentLocalTime(), {device});
+  }
   // Before the demo or the screen: a trace that cannot be had refuses the
   // start as the command line does.
   std::unique_ptr<ProtocolTrace> trace;

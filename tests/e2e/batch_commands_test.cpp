@@ -445,6 +445,53 @@ TEST(BatchCommands, InterruptedReadWritesNothingAndASecondSignalEndsAtOnce) {
   EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.cnf"));
 }
 
+// The first child process of `parent`, or -1 when it has none (yet).
+pid_t ChildOf(pid_t parent, int timeoutMs = 5000) {
+  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+  while (SteadyClock::now() < deadline) {
+    std::istringstream children(ReadFile("/proc/" + std::to_string(parent) + "/task/" +
+                                         std::to_string(parent) + "/children"));
+    pid_t child = -1;
+    if (children >> child) return child;
+    usleep(10000);
+  }
+  return -1;
+}
+
+// A holder killed outright cannot take its exclusive mark off the device;
+// the next command finds the mark without a lock and takes the device.
+TEST(BatchCommands, TheDeviceOfAKilledHolderServesTheNextCommand) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root opens a device that carries an exclusive mark";
+  {
+    SCOPED_TRACE("a batch worker killed mid-read");
+    auto phone = StartPhone({"--pace"});
+    const BatchRun killed =
+        RunBatch(phone->Directory(), {"read", Port(*phone), "x.sav"}, [&](pid_t pid) {
+          ASSERT_TRUE(LogShows(*phone, "test mode"));
+          usleep(500000);
+          const pid_t worker = ChildOf(pid);
+          ASSERT_GT(worker, 0);
+          kill(worker, SIGKILL);
+        });
+    EXPECT_NE(killed.status, 0);
+    const BatchRun esn = RunBatch(phone->Directory(), {"esn", Port(*phone)});
+    EXPECT_EQ(esn.status, 0) << esn.err;
+    EXPECT_EQ(esn.out, "82/61/03/45729\n");
+  }
+  {
+    SCOPED_TRACE("the full-screen program killed");
+    ProgramRun run({});
+    ASSERT_TRUE(run.WaitResting());
+    ASSERT_TRUE(run.HoldsLine());
+    kill(run.Terminal().Pid(), SIGKILL);
+    EXPECT_EQ(run.Terminal().WaitExit(5000), 128 + SIGKILL);
+    const BatchRun esn =
+        RunBatch(run.Phone().Directory(), {"esn", "--port=" + run.Phone().SlavePath()});
+    EXPECT_EQ(esn.status, 0) << esn.err;
+    EXPECT_EQ(esn.out, "82/61/03/45729\n");
+  }
+}
+
 // On a terminal the progress block shows each port's caption, frames and
 // seconds left, and is erased before the end.
 TEST(BatchCommands, ProgressOnATerminalOnly) {
