@@ -55,7 +55,8 @@ class PortFailure : public ::testing::Test {
       // Root opens what the mode forbids and takes what TIOCEXCL keeps: the
       // program runs as nobody instead. Nobody may not reach the build tree
       // (a clone in root's mode-700 home), so it runs an installed copy
-      // here: bin/type7402 and its data in share/type7402.
+      // here: bin/type7402 and its data in share/type7402; nor root's home,
+      // so it gets a home of its own.
       namespace fs = std::filesystem;
       const fs::path prefix = scratch.Path() + "/prefix";
       fs::create_directories(prefix / "bin");
@@ -71,9 +72,13 @@ class PortFailure : public ::testing::Test {
            {prefix, prefix / "bin", prefix / "share", prefix / "share" / "type7402"}) {
         ASSERT_EQ(chmod(dir.c_str(), 0755), 0) << dir;
       }
-      std::ofstream(Unprivileged()) << "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 "
-                                       "--clear-groups "
-                                    << (prefix / "bin" / "type7402").string() << " \"$@\"\n";
+      const fs::path home = scratch.Path() + "/home";
+      fs::create_directories(home);
+      ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+      std::ofstream(Unprivileged())
+          << "#!/bin/sh\nexec env -u XDG_CONFIG_HOME -u XDG_STATE_HOME HOME=" << home.string()
+          << " setpriv --reuid=65534 --regid=65534 --clear-groups "
+          << (prefix / "bin" / "type7402").string() << " \"$@\"\n";
       ASSERT_EQ(chmod(Unprivileged().c_str(), 0755), 0);
     }
   }
