@@ -39,7 +39,7 @@ void ProtocolTrace::Attach(SerialPortService& link, std::string device) {
   const std::size_t source = merge.AddSource();
   auto sink = std::make_unique<SourceSink>(*this, source);
   auto writer = std::make_unique<TraceWriter>(*sink, elapsedMs, std::move(device));
-  link.SetListener(writer.get());
+  link.AddListener(writer.get());
   attached.push_back(Attached{&link, source, std::move(sink), std::move(writer)});
 }
 
@@ -47,7 +47,7 @@ void ProtocolTrace::Detach(SerialPortService& link) {
   const auto found = std::find_if(attached.begin(), attached.end(),
                                   [&link](const Attached& a) { return a.link == &link; });
   if (found == attached.end()) return;
-  link.SetListener(nullptr);
+  link.RemoveListener(found->writer.get());
   found->writer->Finish();
   merge.End(found->source);
   attached.erase(found);
