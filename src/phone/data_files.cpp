@@ -8,7 +8,6 @@
 #include "phone/service_app.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
-#include "platform/services.h"
 
 namespace type7402 {
 
@@ -21,7 +20,8 @@ FileResult Failure(MessageCode code, const File& file) {
 
 }  // namespace
 
-DataFileLoad LoadDataFile(MemoryImage& image, std::string_view fileName, DateStamp stamp) {
+DataFileLoad LoadDataFile(MemoryImage& image, std::string_view fileName, Calendar& calendar,
+                          DateStamp stamp) {
   const auto failed = [](FileResult failure) { return DataFileLoad{std::move(failure), {}}; };
   if (fileName.empty()) return failed({MessageCode::kEmptyFileName, {}, 0});
   DosInputFile file;
@@ -32,7 +32,7 @@ DataFileLoad LoadDataFile(MemoryImage& image, std::string_view fileName, DateSta
   if (size < 0) return failed(Failure(MessageCode::kLoadReadFailed, file));
   const auto read = std::span(content).first(static_cast<std::size_t>(size));
   std::optional<Date> today;
-  if (stamp == DateStamp::kToday) today = Platform().calendar->Today();
+  if (stamp == DateStamp::kToday) today = calendar.Today();
   const MessageCode code = DecodeDataFile(read, image, today);
   if (!file.Close() && code == MessageCode::kNone) {
     return failed(Failure(MessageCode::kLoadCloseFailed, file));
@@ -76,7 +76,7 @@ namespace type7402 {
 void ServiceApp::LoadCommand() {
   const FileNameAnswer answer = AskFileName(false, FileNameKind::kConfigurationLoad);
   if (!answer.accepted) return;
-  const DataFileLoad result = LoadDataFile(memory, answer.name);
+  const DataFileLoad result = LoadDataFile(memory, answer.name, *services.calendar);
   if (result.code == MessageCode::kNone) {
     textsLoaded = textsLoaded || result.areas.Contains(kAreaAlternativeTexts);
     MarkUnmodified(kProgramAreas);

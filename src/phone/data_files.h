@@ -6,6 +6,7 @@
 
 #include "phone/data_file_format.h"
 #include "phone/memory_image.h"
+#include "platform/calendar.h"
 #include "ui/message_table.h"
 
 namespace type7402 {
@@ -31,9 +32,9 @@ struct DataFileLoad : FileResult {
 // Loads a data file into `image`: 0, or the code of what failed (99 empty
 // name, 18 open, 19 read or early end, 14 signature, 20 close). Nothing of
 // the image changes unless the file's areas were read completely; a
-// configuration file also stamps today's date (Platform().calendar) unless
+// configuration file also stamps today's date from `calendar` unless
 // `stamp` says to take it as stored.
-DataFileLoad LoadDataFile(MemoryImage& image, std::string_view fileName,
+DataFileLoad LoadDataFile(MemoryImage& image, std::string_view fileName, Calendar& calendar,
                           DateStamp stamp = DateStamp::kToday);
 
 // Whether `fileName` can be saved: everything a save does before its first

@@ -118,8 +118,13 @@ struct ShortNumberReceipt : OperationResult {
 
 // The start of every exchange: test mode, then the telephone's type, which
 // must be 6 (or 5 as well, for the short numbers). Returns 0, 1 (no test
-// mode: nothing more was sent) or 2 (wrong type: the exchange is ended).
+// mode: nothing more was sent) or 2 (wrong type: the exchange is ended); 4
+// instead of 1 or 2 when the port's device went away meanwhile.
 MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive);
+
+// Why an exchange failed once the port's device went away (the link's
+// DeviceLost): "/dev/ttyUSB0 went away (unplugged?)".
+std::string LostDeviceReason(std::string_view device);
 
 // Customer Data, Country Data and Alternative Texts of `areas` into memory
 // (the texts as Compare reads them, all 720 bytes or a receive error);

@@ -59,7 +59,7 @@ void DrawFrame(PanelPicture& picture) {
   }
 }
 
-void DrawIndicators(const DisplayEmulator& display, PanelPicture& picture) {
+void DrawIndicators(const DisplayState& display, PanelPicture& picture) {
   int column = kIndicatorColumn;
   int row = kPanelFirstRow + 2;
   for (std::size_t i = 0; i < kIndicatorNames.size(); ++i) {
@@ -82,7 +82,7 @@ void DrawIndicators(const DisplayEmulator& display, PanelPicture& picture) {
 
 }  // namespace
 
-void DrawDisplay(const DisplayEmulator& display, PanelPicture& picture) {
+void DrawDisplay(const DisplayState& display, PanelPicture& picture) {
   for (int row = kPanelFirstRow + 1; row < kPanelFirstRow + kPanelRows; ++row) {
     picture.rows[static_cast<std::size_t>(row - kPanelFirstRow)].fill(PanelCell{});
   }
@@ -135,7 +135,7 @@ std::uint64_t TelephonePanel::StatusGeneration() const {
 
 std::uint64_t TelephonePanel::Generation() {
   statusGeneration = StatusGeneration();
-  return Fold(statusGeneration, app.link.displayGeneration);
+  return Fold(statusGeneration, app.link.Display().Generation());
 }
 
 void TelephonePanel::Compose(PanelPicture& picture, int rows) {
@@ -156,7 +156,7 @@ void TelephonePanel::Compose(PanelPicture& picture, int rows) {
   if (picture.title != status.title) picture.title = status.title;
   if (rows >= kPanelStatusRows) picture.rows[0] = status.rows[0];
   // Without the rows for it the display is not drawn for each byte it gets.
-  if (rows >= kPanelRows) DrawDisplay(app.link, picture);
+  if (rows >= kPanelRows) DrawDisplay(app.link.Display().State(), picture);
 }
 
 }  // namespace type7402

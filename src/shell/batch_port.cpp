@@ -86,7 +86,7 @@ class PortServices {
  private:
   MonotonicClock clock;
   LocalCalendar calendar;
-  TermiosSerialDriver driver;
+  TermiosSerialDriver driver{&clock};
 };
 
 // What a stopped command leaves: a write cut short leaves the telephone
@@ -208,10 +208,10 @@ void EndCutExchange(PhoneLink& link) {
   Clock& clock = *Platform().clock;
   const std::uint16_t start = clock.Ticks();
   std::uint8_t byte = 0;
-  while (link.ReceiveWithTimeout(kQuietTicks, byte) &&
+  while (link.Protocol().ReceiveWithTimeout(kQuietTicks, byte) &&
          static_cast<std::uint16_t>(clock.Ticks() - start) < kMostQuietWaitTicks) {
   }
-  link.EndExchange();
+  link.Protocol().EndExchange();
 }
 
 bool StopAsked(const BatchJob& job) { return job.stop != nullptr && job.stop->load(); }
@@ -223,7 +223,8 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
   BatchProgress progress(ActionOf(job.verb), Writes(job.verb), job.delayFactor,
                          [&output](const ProgressReport& report) { output.Progress(report); });
   ExchangeOutcome outcome = RunOperation(job, link, memory, progress);
-  if (outcome.result.code == MessageCode::kNoResponse && !StopAsked(job)) {
+  if (outcome.result.code == MessageCode::kNoResponse && !StopAsked(job) &&
+      !link.Port().DeviceLost()) {
     EndCutExchange(link);
     outcome = RunOperation(job, link, memory, progress);
   }
@@ -232,6 +233,11 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
   const EsnResult& esn = outcome.esn;
   const ShortNumberReceipt& receipt = outcome.receipt;
 
+  if (result.code != MessageCode::kNone && link.Port().DeviceLost()) {
+    output.Error("type7402: " + job.device + ": " + MessageText(result.code) + " (" +
+                 LostDeviceReason(job.device) + ")");
+    return kBatchTransferFailed;
+  }
   // A transfer cut short by a signal fails as a bad frame would; saying so
   // would mislead, so a stop says what it leaves instead.
   if (StopAsked(job)) {
@@ -281,17 +287,17 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
 
 int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {
   PortServices services(job.device);
-  PhoneLink link;
-  link.SetDelayFactor(job.delayFactor);
-  link.SetStopFlag(job.stop);
+  PhoneLink link{Platform()};
+  link.Protocol().SetDelayFactor(job.delayFactor);
+  link.Protocol().SetStopFlag(job.stop);
   TraceToOutput traceLines(output);
   std::optional<TraceWriter> trace;
   if (job.traceClock) {
     trace.emplace(traceLines, job.traceClock, job.traceDevice);
-    link.SetListener(&*trace);
+    link.Port().SetListener(&*trace);
   }
-  if (!link.OpenPort(kBatchPortNumber)) {
-    const PortOpenFailure& failure = link.OpenFailure();
+  if (!link.Port().OpenPort(kBatchPortNumber)) {
+    const PortOpenFailure& failure = link.Port().OpenFailure();
     const PortDiagnosis diagnosis = DiagnosePortFailure(job.device, failure.error, "--port",
                                                         SystemRoots{}, CurrentUserGroups());
     std::string line = "type7402: " + job.device + ": " + MessageText(MessageCode::kPortOpenFailed);
@@ -301,8 +307,8 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
     return kBatchPortFailed;
   }
   const int status = RunBatchExchange(job, link, memory, output);
-  link.ClosePort();
-  link.SetListener(nullptr);
+  link.Port().ClosePort();
+  link.Port().SetListener(nullptr);
   if (trace) trace->Finish();
   return status;
 }

@@ -14,7 +14,6 @@
 #include "platform/error_stream.h"
 #include "platform/error_text.h"
 #include "platform/local_calendar.h"
-#include "platform/services.h"
 #include "platform/standard_output.h"
 #include "platform/stop_signals.h"
 #include "platform/termios_serial_driver.h"
@@ -80,27 +79,15 @@ std::string FileRefusal(std::string_view file, const FileResult& result) {
   return line;
 }
 
-// The calendar loading a configuration file stamps its date from.
-class CalendarService {
- public:
-  CalendarService() { Platform().calendar = &calendar; }
-  ~CalendarService() { Platform().calendar = nullptr; }
-  CalendarService(const CalendarService&) = delete;
-  CalendarService& operator=(const CalendarService&) = delete;
-
- private:
-  LocalCalendar calendar;
-};
-
 constexpr std::string_view kNoTextsRefusal =
     "type7402: program would send blank Alternative Texts: no FILE holds them and there is no "
     "TYPE7402.CNF here; give them with --texts=FILE, or leave them out with --no-texts";
 
 // The Alternative Texts of a texts or configuration file into memory; the
 // refusal line, or empty.
-std::string LoadTexts(const std::string& file, MemoryImage& memory) {
+std::string LoadTexts(const std::string& file, MemoryImage& memory, Calendar& calendar) {
   auto scratch = std::make_unique<MemoryImage>();
-  const DataFileLoad loaded = LoadDataFile(*scratch, file, DateStamp::kAsStored);
+  const DataFileLoad loaded = LoadDataFile(*scratch, file, calendar, DateStamp::kAsStored);
   if (loaded.code != MessageCode::kNone) return FileRefusal(file, loaded);
   if (!loaded.areas.Contains(kAreaAlternativeTexts)) {
     return "type7402: " + file + ": holds no Alternative Texts (--texts takes a texts or " +
@@ -116,12 +103,13 @@ std::string LoadTexts(const std::string& file, MemoryImage& memory) {
 std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
                           ShortNumberBuffer& records, ShortNumberChanges& changes) {
   const BatchVerb verb = command.verb;
-  CalendarService calendar;
+  // Loading a configuration file stamps its date from the calendar.
+  LocalCalendar calendar;
   // The stamp marks a programming: a comparison takes the files as stored.
   const DateStamp stamp = verb == BatchVerb::kCompare ? DateStamp::kAsStored : DateStamp::kToday;
   bool textsHeld = false;
   if (FileExists(kConfigurationName)) {
-    const DataFileLoad loaded = LoadDataFile(memory, kConfigurationName, stamp);
+    const DataFileLoad loaded = LoadDataFile(memory, kConfigurationName, calendar, stamp);
     if (loaded.code != MessageCode::kNone) return FileRefusal(kConfigurationName, loaded);
     textsHeld = loaded.areas.Contains(kAreaAlternativeTexts);
   }
@@ -134,12 +122,12 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
   }
   if (verb != BatchVerb::kProgram && verb != BatchVerb::kCompare) return {};
   for (const std::string& file : command.files) {
-    const DataFileLoad loaded = LoadDataFile(memory, file, stamp);
+    const DataFileLoad loaded = LoadDataFile(memory, file, calendar, stamp);
     if (loaded.code != MessageCode::kNone) return FileRefusal(file, loaded);
     textsHeld = textsHeld || loaded.areas.Contains(kAreaAlternativeTexts);
   }
   if (verb != BatchVerb::kProgram) return {};
-  if (!command.textsFile.empty()) return LoadTexts(command.textsFile, memory);
+  if (!command.textsFile.empty()) return LoadTexts(command.textsFile, memory, calendar);
   if (!textsHeld && !command.noTexts) return std::string(kNoTextsRefusal);
   return {};
 }

@@ -91,8 +91,8 @@ class RenderBeforeWait {
 // reverse as the objects here end. Returns why the start failed, or nothing
 // when the run ended through the menu.
 std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
-                           TermiosSerialDriver& serial, ProtocolTrace* trace) {
-  MonotonicClock clock;
+                           MonotonicClock& clock, TermiosSerialDriver& serial,
+                           ProtocolTrace* trace) {
   LocalCalendar calendar;
   VideoMemory video;
   TerminalInput input(terminal.InputFd(), terminal.MouseReporting(), terminal.Utf8(), SteadyMs);
@@ -107,9 +107,9 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   SerialEmergencyStep serialOnSignal;
 
   ProgramModules modules(settings, !terminal.HasColours(), serial);
-  ServiceApp app(settings, modules.TheScreen(), modules.Input());
-  app.link.SetPortTable(&modules.Ports());
-  const TraceAttachment tracing(trace, app.link);
+  ServiceApp app(settings, Platform(), modules.TheScreen(), modules.Input());
+  app.link.Port().SetPortTable(&modules.Ports());
+  const TraceAttachment tracing(trace, app.link.Port());
   return RunMainLoop(app) ? std::string() : app.startFailure;
 }
 
@@ -243,7 +243,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     settings.port = PortChoice::kCom1;
   }
 
-  TermiosSerialDriver serial;
+  MonotonicClock clock;
+  TermiosSerialDriver serial(&clock);
   serial.SetDevicePath(1, settings.com1Device);
   serial.SetDevicePath(2, settings.com2Device);
 
@@ -253,7 +254,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     std::cerr << "type7402: " << error << "\n";
     return kExitStartFailed;
   }
-  const std::string failure = RunInteractive(settings, *terminal, serial, trace.get());
+  const std::string failure = RunInteractive(settings, *terminal, clock, serial, trace.get());
   // The terminal is given back before anything is said on it.
   terminal.reset();
   std::cerr << PortFailureReport(serial, SystemRoots{}, CurrentUserGroups);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -694,6 +695,26 @@ TEST(BatchCommands, TheDeviceOfAKilledHolderServesTheNextCommand) {
         RunBatch(run.Phone().Directory(), {"esn", "--port=" + run.Phone().SlavePath()});
     EXPECT_EQ(esn.status, 0) << esn.err;
     EXPECT_EQ(esn.out, "82/61/03/45729\n");
+  }
+}
+
+// The adapter pulled half a second into a read (test mode, the type query)
+// and three seconds in (Customer Data under way): the device is named as
+// gone, never the telephone as the wrong one.
+TEST(BatchCommands, ADeviceThatGoesAwayIsNamed) {
+  for (const char* ms : {"500", "3000"}) {
+    SCOPED_TRACE(std::string("unplugged after ") + ms + " ms");
+    auto phone = StartPhone({"--pace", "--hang-up-after", ms});
+    const std::string device = phone->SlavePath();
+    const BatchRun run = RunBatch(phone->Directory(), {"read", Port(*phone), "x.sav"});
+    EXPECT_EQ(run.status, 6) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("type7402: " + device + ": ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with(" (" + device + " went away (unplugged?))\n")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.find("does not work"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.sav"));
+    EXPECT_NE(phone->Log().find("hung up"), std::string::npos);
   }
 }
 

@@ -204,6 +204,27 @@ TEST(Panel, ReasonsForAMissingPortAndAnUnreadableFile) {
   EXPECT_EQ(run.Quit(), 0);
 }
 
+// The adapter pulled during a Read: the port is lost, the status line says
+// why, and the box does not blame the telephone.
+TEST(Panel, ADeviceThatGoesAwayIsLostWithItsReason) {
+  ProgramRun::Setup setup = Tall();
+  setup.phoneOptions = {"--pace", "--hang-up-after", "2500"};
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.WaitResting());
+  TerminalDriver& terminal = run.Terminal();
+  const std::string device = run.Phone().SlavePath();
+  terminal.Type(keys::kF2);
+  ASSERT_TRUE(terminal.WaitForText(kErrorTitle, 30000)) << terminal.Screen();
+  EXPECT_EQ(terminal.Screen().find("does not work"), std::string::npos) << terminal.Screen();
+  ASSERT_TRUE(WaitForRow(
+      terminal, kStatusRow,
+      "^COM1 (" + device + " )?lost  Read failed: " + device + " went away \\(unplugged\\?\\)",
+      5000))
+      << terminal.Row(kStatusRow);
+  ASSERT_TRUE(run.Dismiss(kErrorTitle));
+  EXPECT_EQ(run.Quit(), 0);
+}
+
 TEST(Panel, KeysAndClicksWhereTheScreenIsNotAreDropped) {
   ProgramRun run(Tall());
   ASSERT_TRUE(run.WaitResting());

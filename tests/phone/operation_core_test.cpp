@@ -65,7 +65,7 @@ class OperationCoreTest : public ::testing::Test {
     memory.customerData.fill(0xEE);
     memory.alternativeTexts.fill(0x30);
   }
-  void SetUp() override { ASSERT_TRUE(link.OpenPort(1)); }
+  void SetUp() override { ASSERT_TRUE(link.Port().OpenPort(1)); }
 
   // Customer Data bytes 2r holding 12 mark Country record r as used.
   void UseRecords(std::initializer_list<std::size_t> records) {
@@ -76,7 +76,7 @@ class OperationCoreTest : public ::testing::Test {
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
   ScriptedPhone phone{clock, driver};
-  PhoneLink link;
+  PhoneLink link{Platform()};
   MemoryImage memory;
   RecordingObserver observer{phone};
 };
@@ -316,6 +316,37 @@ TEST_F(OperationCoreTest, ImportAndClearSendOneFramePerRecord) {
 
 // Every operation against a telephone that fails at each step: the code,
 // whether the exchange began, and that nothing was announced before it did.
+// A device that goes away before test mode or before the type's answer
+// blames neither the telephone's silence nor its type.
+TEST_F(OperationCoreTest, AnExchangeWhoseDeviceWentAwayIsAReceiveError) {
+  struct Case {
+    const char* name;
+    std::uint8_t unplugOn;  // the byte whose sending pulls the adapter
+    MessageCode designed;   // what the same silence gives on a present device
+  };
+  const Case cases[] = {
+      {"before test mode", kTestModeCommand, MessageCode::kNoResponse},
+      {"before the type's answer", kTypeQueryCommand, MessageCode::kWrongTelephone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.Port().ClosePort();
+    ASSERT_TRUE(link.Port().OpenPort(1));
+    link.Display().ResetDisplay();
+    ScriptedPhone fresh(clock, driver);
+    const auto answer = driver.onSend;
+    driver.onSend = [&, answer](std::uint8_t byte) {
+      if (byte == c.unplugOn) driver.Unplug(1);
+      answer(byte);
+    };
+    const OperationResult result = ReadOperation(link, memory, kReadAreas, observer);
+    EXPECT_TRUE(link.Port().DeviceLost());
+    EXPECT_EQ(result.code, MessageCode::kReceiveError) << "not " << static_cast<int>(c.designed);
+    EXPECT_FALSE(result.started);
+  }
+  EXPECT_EQ(LostDeviceReason("/dev/ttyUSB0"), "/dev/ttyUSB0 went away (unplugged?)");
+}
+
 TEST_F(OperationCoreTest, EveryOperationReportsWhereTheExchangeFailed) {
   ShortNumberBuffer one;
   ASSERT_TRUE(AppendShortNumberRecord(one, ShortNumberLine{"1", "1", "A"}));
@@ -364,7 +395,7 @@ TEST_F(OperationCoreTest, EveryOperationReportsWhereTheExchangeFailed) {
   for (const Operation& op : operations) {
     for (const Failure& failure : failures) {
       SCOPED_TRACE(std::string(op.name) + ", " + failure.name);
-      link.ResetDisplay();  // no "TEST INPUT" left from the case before
+      link.Display().ResetDisplay();  // no "TEST INPUT" left from the case before
       ScriptedPhone fresh(clock, driver);
       failure.script(fresh);
       RecordingObserver seen(fresh);
