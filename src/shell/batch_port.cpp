@@ -5,6 +5,7 @@
 
 #include "link/phone_link.h"
 #include "link/trace_writer.h"
+#include "messages/message_code.h"
 #include "phone/data_files.h"
 #include "phone/difference_list.h"
 #include "phone/operation_core.h"
@@ -22,15 +23,6 @@ namespace {
 constexpr std::uint8_t kBatchPortNumber = 1;
 
 // The error box's lines joined by one space.
-std::string MessageText(MessageCode code) {
-  std::string text;
-  for (const std::string_view line : MessageLines(code)) {
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
-
 std::string FileFailureLine(const std::string& file, const FileResult& result) {
   std::string line = "type7402: " + file + ": " + MessageText(result.code);
   if (result.error != 0) line += " (" + ErrorText(result.error) + ")";

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "messages/message_code.h"
 #include "phone/data_files.h"
 #include "phone/short_number_file.h"
 #include "platform/device_identity.h"
@@ -63,15 +64,6 @@ class ChannelOutput final : public BatchPortOutput {
   void Send(char kind, const std::string& text) { channel.Send(std::string{kind, '\t'} + text); }
   WorkerChannel& channel;
 };
-
-std::string MessageText(MessageCode code) {
-  std::string text;
-  for (const std::string_view line : MessageLines(code)) {
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
 
 std::string FileRefusal(std::string_view file, const FileResult& result) {
   std::string line = "type7402: " + std::string(file) + ": " + MessageText(result.code);
