@@ -226,6 +226,25 @@ void EndCutExchange(PhoneLink& link) {
 
 bool StopAsked(const BatchJob& job) { return job.stop != nullptr && job.stop->load(); }
 
+// The line (and hint) of an exchange that failed; the status it gives.
+int ReportFailure(const BatchJob& job, const PhoneLink& link, const OperationResult& result,
+                  BatchPortOutput& output) {
+  if (link.Port().DeviceLost()) {
+    output.Error("type7402: " + job.device + ": " + MessageText(result.code) + " (" +
+                 LostDeviceReason(job.device) + ")");
+    return kBatchTransferFailed;
+  }
+  std::string line = "type7402: " + job.device + ": " + MessageText(result.code);
+  if (!result.reason.empty() && !result.noByteBack) line += " (" + result.reason + ")";
+  output.Error(line);
+  if (result.noByteBack) {
+    output.Error("type7402: hint: no byte came back from " + job.device +
+                 ": check that the telephone is switched on and its cable plugged in; "
+                 "--trace=FILE records the line");
+  }
+  return BatchStatus(result.code);
+}
+
 }  // namespace
 
 int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
@@ -243,21 +262,14 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
   const EsnResult& esn = outcome.esn;
   const ShortNumberReceipt& receipt = outcome.receipt;
 
-  if (result.code != MessageCode::kNone && link.Port().DeviceLost()) {
-    output.Error("type7402: " + job.device + ": " + MessageText(result.code) + " (" +
-                 LostDeviceReason(job.device) + ")");
-    return kBatchTransferFailed;
-  }
+  const bool lost = result.code != MessageCode::kNone && link.Port().DeviceLost();
   // A transfer cut short by a signal fails as a bad frame would; saying so
   // would mislead, so a stop says what it leaves instead.
-  if (StopAsked(job)) {
+  if (StopAsked(job) && !lost) {
     output.Error("type7402: " + job.device + ": " + StopLine(job, result));
     return BatchStatus(result.code);
   }
-  if (result.code != MessageCode::kNone) {
-    output.Error("type7402: " + job.device + ": " + MessageText(result.code));
-    return BatchStatus(result.code);
-  }
+  if (result.code != MessageCode::kNone) return ReportFailure(job, link, result, output);
 
   FileResult saved;
   switch (job.verb) {
@@ -304,7 +316,7 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
   std::optional<TraceWriter> trace;
   if (job.traceClock) {
     trace.emplace(traceLines, job.traceClock, job.traceDevice);
-    link.Port().SetListener(&*trace);
+    link.Port().AddListener(&*trace);
   }
   if (!link.Port().OpenPort(kBatchPortNumber)) {
     const PortOpenFailure& failure = link.Port().OpenFailure();
@@ -318,8 +330,10 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
   }
   const int status = RunBatchExchange(job, link, memory, output);
   link.Port().ClosePort();
-  link.Port().SetListener(nullptr);
-  if (trace) trace->Finish();
+  if (trace) {
+    link.Port().RemoveListener(&*trace);
+    trace->Finish();
+  }
   return status;
 }
 
