@@ -34,6 +34,8 @@ constexpr int kSignalStatusBase = 128;
 // After a stop signal every port must have ended its exchange by then.
 constexpr std::chrono::milliseconds kStopGrace{9500};
 constexpr int kProgressTickMs = 1000;
+constexpr std::string_view kStoppingLine =
+    "type7402: stopping after the current frame (again to stop at once)";
 // Cursor to the block's first line, then everything below it cleared.
 constexpr std::string_view kEraseBlock = "\r\x1b[J";
 
@@ -42,6 +44,7 @@ constexpr char kProgressLine = 'P';
 constexpr char kOutLine = 'O';
 constexpr char kErrorLine = 'E';
 constexpr char kTraceLine = 'T';
+constexpr char kTraceTimeLine = 't';  // no trace line earlier than these ms will follow
 
 class ChannelOutput final : public BatchPortOutput {
  public:
@@ -57,14 +60,23 @@ class ChannelOutput final : public BatchPortOutput {
   void Trace(std::string_view lines) override {
     for (std::size_t start = 0; start < lines.size();) {
       const std::size_t end = std::min(lines.find('\n', start), lines.size());
-      Send(kTraceLine, std::string(lines.substr(start, end - start)));
+      const std::string_view line = lines.substr(start, end - start);
+      traceSentMs = std::max(traceSentMs, TraceMerge::LineMs(line));
+      Send(kTraceLine, std::string(line));
       start = end + 1;
     }
+  }
+  // A line's own time says as much: only a later time is worth a line.
+  void TraceNothingBefore(std::uint64_t ms) override {
+    if (ms <= traceSentMs) return;
+    traceSentMs = ms;
+    Send(kTraceTimeLine, std::to_string(ms));
   }
 
  private:
   void Send(char kind, const std::string& text) { channel.Send(std::string{kind, '\t'} + text); }
   WorkerChannel& channel;
+  std::uint64_t traceSentMs = 0;
 };
 
 std::string FileRefusal(std::string_view file, const FileResult& result) {
@@ -146,6 +158,7 @@ struct PortState {
   std::vector<std::string> out;
   bool ended = false;
   int status = 0;
+  std::size_t traceSource = 0;  // its lines' source in the trace's merge
 };
 
 // The ports' output: stderr lines as they come, above the progress block
@@ -222,6 +235,7 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
   if (event.ended) {
     port.ended = true;
     port.status = event.status;
+    if (trace != nullptr) trace->EndSource(port.traceSource);
     return;
   }
   const std::string_view line = event.line;
@@ -241,10 +255,21 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
       display.Error(text);
       break;
     case kTraceLine:
-      if (trace != nullptr) trace->AppendLines(text + "\n");
+      if (trace != nullptr) trace->AppendLines(port.traceSource, text + "\n");
+      break;
+    case kTraceTimeLine:
+      if (trace != nullptr) trace->SourceAt(port.traceSource, TraceMerge::LineMs(text));
       break;
     default:
       break;
+  }
+}
+
+// A source of the trace's merge for each port whose process started.
+void AddTraceSources(std::vector<PortState>& ports, ProtocolTrace* trace) {
+  if (trace == nullptr) return;
+  for (PortState& port : ports) {
+    if (!port.ended) port.traceSource = trace->AddSource();
   }
 }
 
@@ -332,11 +357,15 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     }
   }
 
+  AddTraceSources(ports, trace.get());
   display.Draw();
   bool forwarded = false;
   SteadyClock::time_point stopDeadline;
   while (!workers.AllEnded()) {
     if (StopSignals::First() != 0 && !forwarded) {
+      // Said at once: the frame under way and the end of the exchange take
+      // seconds.
+      display.Error(std::string(kStoppingLine));
       workers.Signal(StopSignals::First());
       forwarded = true;
       stopDeadline = SteadyClock::now() + kStopGrace;
