@@ -42,6 +42,7 @@ constexpr char kProgressLine = 'P';
 constexpr char kOutLine = 'O';
 constexpr char kErrorLine = 'E';
 constexpr char kTraceLine = 'T';
+constexpr char kTraceTimeLine = 't';  // no trace line earlier than these ms will follow
 
 class ChannelOutput final : public BatchPortOutput {
  public:
@@ -57,14 +58,23 @@ class ChannelOutput final : public BatchPortOutput {
   void Trace(std::string_view lines) override {
     for (std::size_t start = 0; start < lines.size();) {
       const std::size_t end = std::min(lines.find('\n', start), lines.size());
-      Send(kTraceLine, std::string(lines.substr(start, end - start)));
+      const std::string_view line = lines.substr(start, end - start);
+      traceSentMs = std::max(traceSentMs, TraceMerge::LineMs(line));
+      Send(kTraceLine, std::string(line));
       start = end + 1;
     }
+  }
+  // A line's own time says as much: only a later time is worth a line.
+  void TraceNothingBefore(std::uint64_t ms) override {
+    if (ms <= traceSentMs) return;
+    traceSentMs = ms;
+    Send(kTraceTimeLine, std::to_string(ms));
   }
 
  private:
   void Send(char kind, const std::string& text) { channel.Send(std::string{kind, '\t'} + text); }
   WorkerChannel& channel;
+  std::uint64_t traceSentMs = 0;
 };
 
 std::string FileRefusal(std::string_view file, const FileResult& result) {
@@ -146,6 +156,7 @@ struct PortState {
   std::vector<std::string> out;
   bool ended = false;
   int status = 0;
+  std::size_t traceSource = 0;  // its lines' source in the trace's merge
 };
 
 // The ports' output: stderr lines as they come, above the progress block
@@ -222,6 +233,7 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
   if (event.ended) {
     port.ended = true;
     port.status = event.status;
+    if (trace != nullptr) trace->EndSource(port.traceSource);
     return;
   }
   const std::string_view line = event.line;
@@ -241,10 +253,21 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
       display.Error(text);
       break;
     case kTraceLine:
-      if (trace != nullptr) trace->AppendLines(text + "\n");
+      if (trace != nullptr) trace->AppendLines(port.traceSource, text + "\n");
+      break;
+    case kTraceTimeLine:
+      if (trace != nullptr) trace->SourceAt(port.traceSource, TraceMerge::LineMs(text));
       break;
     default:
       break;
+  }
+}
+
+// A source of the trace's merge for each port whose process started.
+void AddTraceSources(std::vector<PortState>& ports, ProtocolTrace* trace) {
+  if (trace == nullptr) return;
+  for (PortState& port : ports) {
+    if (!port.ended) port.traceSource = trace->AddSource();
   }
 }
 
@@ -332,6 +355,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     }
   }
 
+  AddTraceSources(ports, trace.get());
   display.Draw();
   bool forwarded = false;
   SteadyClock::time_point stopDeadline;
