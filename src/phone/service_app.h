@@ -78,7 +78,8 @@ class ServiceApp {
   // What the status line says of a failed operation: the box's text, or why
   // the port's device is gone when it went away ("Read failed: /dev/ttyUSB0
   // went away (unplugged?)").
-  std::string FailureOutcome(std::string_view operation, MessageCode code);
+  std::string FailureOutcome(std::string_view operation, MessageCode code,
+                             std::string_view reason = {});
   // The reason the port's device is gone; empty while it is not.
   std::string LostReason() const;
 
@@ -119,6 +120,8 @@ class ServiceApp {
   std::uint16_t chosenPort = 0;
   // The status line has told that the port's device went away.
   bool lossShown = false;
+  // The chosen port's last open failed; cleared when it opens.
+  bool openFailed = false;
   TelephonePanel panel{*this};
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/error_text.h"
+#include "platform/outside_text.h"
 
 namespace type7402 {
 namespace {
@@ -108,14 +109,18 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, b
   } else {
     activity = lastOutcome;
   }
+  // Outcomes carry file names and devices; the line stays one line of text.
+  activity = Escaped(activity);
   std::string flags;
   if (textsBlank) flags = kTextsBlank;
   if (modified) flags += (flags.empty() ? "" : std::string(kGap)) + std::string(kModified);
   const std::size_t tail = flags.empty() ? 0 : kGap.size() + flags.size();
-  // The device gives way first when the rest would not fit.
-  std::string line = PortField(port, kPortWidth);
-  if (Utf8Length(line) + kGap.size() + Utf8Length(activity) + tail > kWidth) {
-    line = PortField(PortStatus{port.number, {}, port.state}, kPortWidth);
+  // The device gives way first when the rest would not fit; after a failed
+  // open the field keeps the device and why, and what follows gives way.
+  std::string line = PortField(port, port.failure.empty() ? kPortWidth : kFailedPortWidth);
+  if (port.failure.empty() &&
+      Utf8Length(line) + kGap.size() + Utf8Length(activity) + tail > kWidth) {
+    line = PortField(PortStatus{port.number, {}, port.state, {}}, kPortWidth);
   }
   const std::size_t room = kWidth - Utf8Length(line) - kGap.size() - tail;
   if (!activity.empty()) {
@@ -132,11 +137,18 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, b
 std::string PortField(const PortStatus& port, std::size_t width) {
   if (port.number == 0) return "no port";
   const std::string name = PortName(port.number);
+  if (!port.failure.empty()) {
+    const std::string failure = ": " + port.failure;
+    if (port.device.empty()) return name + failure;
+    const std::size_t fixed = name.size() + 1 + Utf8Length(failure);
+    const std::size_t room = width > fixed ? width - fixed : 1;
+    return name + " " + CutLeft(Escaped(port.device), room) + failure;
+  }
   const std::string_view state = StateWord(port.state);
   if (port.device.empty()) return name + " " + std::string(state);
   const std::size_t fixed = name.size() + 2 + state.size();
   const std::size_t room = width > fixed ? width - fixed : 1;
-  return name + " " + CutLeft(port.device, room) + " " + std::string(state);
+  return name + " " + CutLeft(Escaped(port.device), room) + " " + std::string(state);
 }
 
 std::string ProgressField(const OperationProgress& progress) {
@@ -151,16 +163,20 @@ std::string TimedOutcome(std::string_view what, int hour, int minute) {
   return std::string(what) + " " + time.data();
 }
 
-std::string FailedOutcome(std::string_view operation, MessageCode code) {
-  return std::string(operation) + " failed: " + MessageText(code);
+std::string FailedOutcome(std::string_view operation, MessageCode code, std::string_view reason) {
+  std::string text = std::string(operation) + " failed: " + MessageText(code);
+  if (!reason.empty()) text += " (" + std::string(reason) + ")";
+  return text;
+}
+
+std::string PortFailureReason(const PortOpenFailure& failure) {
+  return failure.error != 0 ? ErrorText(failure.error) : MessageText(MessageCode::kPortOpenFailed);
 }
 
 std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure) {
   std::string text = PortName(port);
   if (!failure.device.empty()) text += " " + failure.device;
-  return text + ": " +
-         (failure.error != 0 ? ErrorText(failure.error)
-                             : MessageText(MessageCode::kPortOpenFailed));
+  return text + ": " + PortFailureReason(failure);
 }
 
 std::string FileFailureOutcome(std::string_view use, std::string_view path, int error,

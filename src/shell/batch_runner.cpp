@@ -16,6 +16,7 @@
 #include "platform/error_stream.h"
 #include "platform/error_text.h"
 #include "platform/local_calendar.h"
+#include "platform/outside_text.h"
 #include "platform/standard_output.h"
 #include "platform/stop_signals.h"
 #include "platform/termios_serial_driver.h"
@@ -33,6 +34,8 @@ constexpr int kSignalStatusBase = 128;
 // After a stop signal every port must have ended its exchange by then.
 constexpr std::chrono::milliseconds kStopGrace{9500};
 constexpr int kProgressTickMs = 1000;
+constexpr std::string_view kStoppingLine =
+    "type7402: stopping after the current frame (again to stop at once)";
 // Cursor to the block's first line, then everything below it cleared.
 constexpr std::string_view kEraseBlock = "\r\x1b[J";
 
@@ -41,6 +44,7 @@ constexpr char kProgressLine = 'P';
 constexpr char kOutLine = 'O';
 constexpr char kErrorLine = 'E';
 constexpr char kTraceLine = 'T';
+constexpr char kTraceTimeLine = 't';  // no trace line earlier than these ms will follow
 
 class ChannelOutput final : public BatchPortOutput {
  public:
@@ -48,20 +52,31 @@ class ChannelOutput final : public BatchPortOutput {
   void Progress(const ProgressReport& report) override {
     Send(kProgressLine, EncodeProgress(report));
   }
-  void Out(const std::string& line) override { Send(kOutLine, line); }
-  void Error(const std::string& line) override { Send(kErrorLine, line); }
+  // A line holds outside text (device and file names) escaped, so it stays
+  // one line on the channel and on the terminal.
+  void Out(const std::string& line) override { Send(kOutLine, Escaped(line)); }
+  void Error(const std::string& line) override { Send(kErrorLine, Escaped(line)); }
   // The channel carries lines: the trace line goes without its line end.
   void Trace(std::string_view lines) override {
     for (std::size_t start = 0; start < lines.size();) {
       const std::size_t end = std::min(lines.find('\n', start), lines.size());
-      Send(kTraceLine, std::string(lines.substr(start, end - start)));
+      const std::string_view line = lines.substr(start, end - start);
+      traceSentMs = std::max(traceSentMs, TraceMerge::LineMs(line));
+      Send(kTraceLine, std::string(line));
       start = end + 1;
     }
+  }
+  // A line's own time says as much: only a later time is worth a line.
+  void TraceNothingBefore(std::uint64_t ms) override {
+    if (ms <= traceSentMs) return;
+    traceSentMs = ms;
+    Send(kTraceTimeLine, std::to_string(ms));
   }
 
  private:
   void Send(char kind, const std::string& text) { channel.Send(std::string{kind, '\t'} + text); }
   WorkerChannel& channel;
+  std::uint64_t traceSentMs = 0;
 };
 
 std::string FileRefusal(std::string_view file, const FileResult& result) {
@@ -143,6 +158,7 @@ struct PortState {
   std::vector<std::string> out;
   bool ended = false;
   int status = 0;
+  std::size_t traceSource = 0;  // its lines' source in the trace's merge
 };
 
 // The ports' output: stderr lines as they come, above the progress block
@@ -155,7 +171,7 @@ class BatchDisplay {
 
   void Error(const std::string& line) {
     Erase();
-    WriteErrorStream(line + "\n");
+    WriteErrorStream(Escaped(line) + "\n");
     Draw();
   }
 
@@ -164,7 +180,7 @@ class BatchDisplay {
     const std::size_t width = static_cast<std::size_t>(std::max(ErrorStreamColumns() - 1, 1));
     std::string block = std::string(kEraseBlock);
     for (const PortState& port : ports) {
-      std::string line = port.device + ": " + Status(port);
+      std::string line = Escaped(port.device) + ": " + Status(port);
       if (line.size() > width) line.resize(width);
       block += line + "\n";
     }
@@ -183,7 +199,8 @@ class BatchDisplay {
   void FlushOut() {
     for (; flushed < ports.size() && ports[flushed].ended; ++flushed) {
       for (const std::string& line : ports[flushed].out) {
-        WriteStandardOutput((prefix ? ports[flushed].device + ": " : std::string()) + line + "\n");
+        WriteStandardOutput((prefix ? Escaped(ports[flushed].device) + ": " : std::string()) +
+                            Escaped(line) + "\n");
       }
     }
   }
@@ -216,8 +233,10 @@ std::function<std::uint64_t()> MsSince(SteadyClock::time_point start) {
 void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
           const WorkerProcesses::Event& event) {
   if (event.ended) {
+    if (port.progress) display.Draw();  // its last report, before the outcome replaces it
     port.ended = true;
     port.status = event.status;
+    if (trace != nullptr) trace->EndSource(port.traceSource);
     return;
   }
   const std::string_view line = event.line;
@@ -226,8 +245,14 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
   switch (line[0]) {
     case kProgressLine:
       if (const auto report = DecodeProgress(text)) {
+        // Reports that come together are drawn once, as the latest; but each
+        // area a port goes through shows its first report and its last,
+        // however fast they follow each other.
+        const bool newArea = !port.progress || port.progress->caption != report->caption;
+        if (newArea) display.Draw();
         port.progress = report;
         port.reportedAt = SteadyClock::now();
+        if (newArea) display.Draw();
       }
       break;
     case kOutLine:
@@ -237,10 +262,21 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
       display.Error(text);
       break;
     case kTraceLine:
-      if (trace != nullptr) trace->AppendLines(text + "\n");
+      if (trace != nullptr) trace->AppendLines(port.traceSource, text + "\n");
+      break;
+    case kTraceTimeLine:
+      if (trace != nullptr) trace->SourceAt(port.traceSource, TraceMerge::LineMs(text));
       break;
     default:
       break;
+  }
+}
+
+// A source of the trace's merge for each port whose process started.
+void AddTraceSources(std::vector<PortState>& ports, ProtocolTrace* trace) {
+  if (trace == nullptr) return;
+  for (PortState& port : ports) {
+    if (!port.ended) port.traceSource = trace->AddSource();
   }
 }
 
@@ -282,11 +318,11 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   ShortNumberChanges changes;
   const std::string refusal = PrepareRun(command, *memory, *records, changes, trace, traceClock);
   if (!refusal.empty()) {
-    std::cerr << refusal << "\n";
+    std::cerr << Escaped(refusal) << "\n";
     return kBatchRefused;
   }
   if (const std::string unwritable = OutputRefusal(command); !unwritable.empty()) {
-    std::cerr << unwritable << "\n";
+    std::cerr << Escaped(unwritable) << "\n";
     return kBatchFileFailed;
   }
 
@@ -328,11 +364,15 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     }
   }
 
+  AddTraceSources(ports, trace.get());
   display.Draw();
   bool forwarded = false;
   SteadyClock::time_point stopDeadline;
   while (!workers.AllEnded()) {
     if (StopSignals::First() != 0 && !forwarded) {
+      // Said at once: the frame under way and the end of the exchange take
+      // seconds.
+      display.Error(std::string(kStoppingLine));
       workers.Signal(StopSignals::First());
       forwarded = true;
       stopDeadline = SteadyClock::now() + kStopGrace;
@@ -348,7 +388,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   display.FlushOut();
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
-    if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
+    if (!traceFailure.empty()) std::cerr << Escaped(traceFailure) << "\n";
   }
   if (StopSignals::First() != 0) return kSignalStatusBase + StopSignals::First();
   int status = kBatchDone;

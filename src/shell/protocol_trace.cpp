@@ -19,10 +19,10 @@ std::function<std::uint64_t()> MsSinceNow() {
 
 std::unique_ptr<ProtocolTrace> ProtocolTrace::Open(const std::string& path, std::string& error,
                                                    std::function<std::uint64_t()> elapsedMs) {
-  std::string reason;
-  std::unique_ptr<TraceFile> file = TraceFile::Create(path, reason);
+  CallResult failure;
+  std::unique_ptr<TraceFile> file = TraceFile::Create(path, failure);
   if (file == nullptr) {
-    error = "type7402: --trace: " + reason;
+    error = "type7402: --trace: " + failure.Text();
     return nullptr;
   }
   if (!elapsedMs) elapsedMs = MsSinceNow();
@@ -36,31 +36,42 @@ ProtocolTrace::ProtocolTrace(std::unique_ptr<TraceFile> givenFile,
 void ProtocolTrace::Attach(SerialPortService& link, std::string device) {
   Detach(link);
   if (file == nullptr) return;
-  auto writer =
-      std::make_unique<TraceWriter>(static_cast<TraceSink&>(*this), elapsedMs, std::move(device));
-  link.SetListener(writer.get());
-  attached.push_back(Attached{&link, std::move(writer)});
+  const std::size_t source = merge.AddSource();
+  auto sink = std::make_unique<SourceSink>(*this, source);
+  auto writer = std::make_unique<TraceWriter>(*sink, elapsedMs, std::move(device));
+  link.AddListener(writer.get());
+  attached.push_back(Attached{&link, source, std::move(sink), std::move(writer)});
 }
 
 void ProtocolTrace::Detach(SerialPortService& link) {
   const auto found = std::find_if(attached.begin(), attached.end(),
                                   [&link](const Attached& a) { return a.link == &link; });
   if (found == attached.end()) return;
-  link.SetListener(nullptr);
+  link.RemoveListener(found->writer.get());
   found->writer->Finish();
+  merge.End(found->source);
   attached.erase(found);
 }
 
 std::string ProtocolTrace::Close() {
   while (!attached.empty()) Detach(*attached.back().link);
+  merge.Flush();
   if (file != nullptr) {
     file->Flush();
-    if (!file->Failure().empty()) {
-      closedFailure = "type7402: --trace: " + file->Failure() + "; the trace stopped there";
+    if (!file->Failure().Ok()) {
+      closedFailure = "type7402: --trace: " + file->Failure().Text() + "; the trace stopped there";
     }
     file.reset();
   }
   return closedFailure;
+}
+
+void ProtocolTrace::AppendLines(std::size_t source, std::string_view lines) {
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', start), lines.size() - 1);
+    merge.Add(source, lines.substr(start, end + 1 - start));
+    start = end + 1;
+  }
 }
 
 void ProtocolTrace::WriteLine(std::string_view line) {

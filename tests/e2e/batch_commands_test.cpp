@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -275,40 +276,102 @@ TEST(BatchCommands, SkippedAndShortenedRecordsAreCounted) {
   EXPECT_EQ(run.err, "type7402: " + device + ": 1 name shortened to 8 characters\n");
 }
 
-TEST(BatchCommands, EachFailureClassHasItsStatusAndLine) {
+TEST(BatchCommands, EachFailureHasItsStatusAndItsReason) {
   struct Case {
-    const char* fault;
+    Words faults;   // the telephone's options
     Words command;  // after the command word and --port
     int status;
-    const char* text;
+    const char* text;  // after "type7402: DEVICE: "
   };
+  const std::string silence = "no byte came back from ";
   const Case cases[] = {
-      {"silent", {"esn"}, 4, "No response from mobile telephone."},
-      {"wrong-type",
+      {{"--fault", "silent"},
+       {"esn"},
+       4,
+       "No response from mobile telephone. (the display never showed TEST INPUT)"},
+      {{"--fault", "silent", "--quiet-display"}, {"esn"}, 4, "No response from mobile telephone."},
+      {{"--fault", "wrong-type"},
        {"read", "x.sav"},
        5,
-       "This program does not work with the connected mobile telephone."},
-      {"no-handshake-ack",
+       "This program does not work with the connected mobile telephone. (the telephone "
+       "answered type 4; this needs type 6)"},
+      {{"--fault", "wrong-type"},
+       {"export", "x.txt"},
+       5,
+       "This program does not work with the connected mobile telephone. (the telephone "
+       "answered type 4; this needs type 5 or 6)"},
+      {{"--fault", "no-handshake-ack"},
        {"export", "x.txt"},
        6,
-       "The mobile telephone did not respond as expected."},
-      {"bad-checksum", {"read", "x.sav"}, 6, "Receive error."},
-      {"no-frame-ack", {"clear", "--yes"}, 6, "Transmit error."},
+       "The mobile telephone did not respond as expected. (no answer to the read handshake for "
+       "Short Numbers)"},
+      {{"--fault", "no-handshake-ack"},
+       {"clear", "--yes"},
+       6,
+       "The mobile telephone did not respond as expected. (no answer to the write handshake for "
+       "Short Numbers)"},
+      {{"--fault", "bad-checksum"},
+       {"read", "x.sav"},
+       6,
+       "Receive error. (bad checksum in frame 1 of Customer Data)"},
+      {{"--fault", "cut-frame"},
+       {"read", "x.sav"},
+       6,
+       "Receive error. (frame 1 of Customer Data ended after 79 of 158 bytes)"},
+      {{"--fault", "garbage"},
+       {"read", "x.sav"},
+       6,
+       "Receive error. (unexpected byte 0x55 in Customer Data)"},
+      {{"--fault", "oversize"},
+       {"read", "x.sav"},
+       6,
+       "Receive error. (Customer Data longer than its 77 bytes)"},
+      {{"--fault", "oversize"},
+       {"export", "x.txt"},
+       6,
+       "Receive error. (Short Numbers longer than its 4356 bytes)"},
+      {{"--fault", "bad-slot"},
+       {"read", "x.sav"},
+       6,
+       "Receive error. (Country record names slot 8)"},
+      {{"--fault", "no-frame-ack"},
+       {"clear", "--yes"},
+       6,
+       "Transmit error. (no acknowledge for frame 1 of Short Numbers)"},
+      {{"--fault", "no-esn-answer"}, {"esn"}, 6, "Receive error. (no ESN answer)"},
   };
+  // Every case waits out a time-out of the protocol: they run side by side.
+  std::vector<std::unique_ptr<PhoneProcess>> phones;
+  std::vector<std::future<BatchRun>> runs;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault);
-    auto phone = StartPhone({"--fault", c.fault});
-    Words arguments = {c.command.front(), Port(*phone)};
+    phones.push_back(StartPhone(c.faults));
+    const PhoneProcess& phone = *phones.back();
+    Words arguments = {c.command.front(), Port(phone)};
     arguments.insert(arguments.end(), c.command.begin() + 1, c.command.end());
-    const BatchRun run = RunBatch(phone->Directory(), arguments);
+    runs.push_back(std::async(std::launch::async, [&phone, arguments] {
+      return RunBatch(phone.Directory(), arguments);
+    }));
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const PhoneProcess& phone = *phones[i];
+    SCOPED_TRACE(c.faults[1] + " " + c.command.front());
+    const BatchRun run = runs[i].get();
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "type7402: " + phone->SlavePath() + ": " + c.text + "\n");
+    std::string expected = "type7402: " + phone.SlavePath() + ": " + c.text + "\n";
+    // Only a line that stayed quiet gets the hint to look at the telephone and its cable.
+    if (c.faults.size() == 3) {
+      expected += "type7402: hint: " + silence + phone.SlavePath() +
+                  ": check that the telephone is switched on and its cable plugged in; "
+                  "--trace=FILE records the line\n";
+    }
+    EXPECT_EQ(run.err, expected);
     // A failed read or export writes nothing.
-    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.sav"));
-    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.txt"));
-    if (std::string(c.fault) != "silent") {
-      EXPECT_TRUE(ExchangeEnded(phone->Log())) << phone->Log();
+    EXPECT_FALSE(std::filesystem::exists(phone.Directory() + "/x.sav"));
+    EXPECT_FALSE(std::filesystem::exists(phone.Directory() + "/x.txt"));
+    if (c.faults[1] != "silent") {
+      EXPECT_TRUE(ExchangeEnded(phone.Log())) << phone.Log();
     }
   }
 }
@@ -456,6 +519,9 @@ TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
       {{"import", port, "empty.txt"}, "type7402: empty.txt: No shortnumbers found in the file."},
       {{"import", port, "missing.txt"}, "type7402: missing.txt: Unable to open LOAD file."},
       {{"esn", port, "--trace=" + dir + "/none/t.log"}, "type7402: --trace: "},
+      {{"reed", port, "x.sav"},
+       "type7402: unknown command \"reed\" (commands: read, program, compare, esn, export, "
+       "import, clear)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -504,7 +570,8 @@ TEST(BatchCommands, FourTelephonesProgrammedAtOnceOneFaulty) {
   const BatchRun run = RunBatch(work.Path(), arguments);
   EXPECT_EQ(run.status, 6);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "type7402: " + phones[2]->SlavePath() + ": Transmit error.\n");
+  EXPECT_EQ(run.err, "type7402: " + phones[2]->SlavePath() +
+                         ": Transmit error. (no acknowledge for frame 1 of Customer Data)\n");
   for (std::size_t i = 0; i < phones.size(); ++i) {
     SCOPED_TRACE(i);
     const std::string state = phones[i]->State();
@@ -526,10 +593,13 @@ TEST(BatchCommands, SeveralPortsPrintTheirLinesInTheOrderGiven) {
   EXPECT_EQ(run.status, 4);
   EXPECT_EQ(run.out,
             third->SlavePath() + ": 82/61/03/45729\n" + first->SlavePath() + ": 82/61/03/45729\n");
-  EXPECT_EQ(run.err, "type7402: " + second->SlavePath() + ": No response from mobile telephone.\n");
+  EXPECT_EQ(run.err, "type7402: " + second->SlavePath() +
+                         ": No response from mobile telephone. (the display never showed TEST "
+                         "INPUT)\n");
 }
 
-// With several ports every trace line names its device after the time.
+// With several ports every trace line names its device after the time, and
+// the lines of all ports are in time order.
 TEST(BatchCommands, TraceOfSeveralPorts) {
   auto first = StartPhone();
   auto second = StartPhone();
@@ -540,7 +610,11 @@ TEST(BatchCommands, TraceOfSeveralPorts) {
   const std::string trace = ReadFile(work.Path() + "/trace.log");
   std::size_t lines[2] = {0, 0};
   std::istringstream in(trace);
+  std::uint64_t lastMs = 0;
   for (std::string line; std::getline(in, line);) {
+    const std::uint64_t ms = std::stoull(line.substr(0, line.find(' ')));
+    EXPECT_GE(ms, lastMs) << line;
+    lastMs = ms;
     const std::string device =
         line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
     ASSERT_TRUE(device == first->SlavePath() || device == second->SlavePath()) << line;
@@ -556,28 +630,59 @@ TEST(BatchCommands, TraceOfSeveralPorts) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-// SIGINT while Country Data goes out: the frame under way finishes, the
-// exchange is ended, and the status tells the signal.
-TEST(BatchCommands, InterruptedProgramEndsTheExchange) {
-  auto phone = StartPhone({"--pace", "--write-config", "TYPE7402.CNF"});
-  double signalledAt = 0;
-  const auto start = SteadyClock::now();
-  const BatchRun run =
-      RunBatch(phone->Directory(), {"program", Port(*phone), "TYPE7402.CNF"}, [&](pid_t pid) {
-        ASSERT_TRUE(LogShows(*phone, "stored block 1"));
-        kill(pid, SIGINT);
-        signalledAt = std::chrono::duration<double>(SteadyClock::now() - start).count();
-      });
-  EXPECT_EQ(run.status, 128 + SIGINT);
-  EXPECT_LT(run.seconds - signalledAt, 10.0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "type7402: " + phone->SlavePath() + ": Stopped; the exchange was ended.\n");
-  const std::string log = phone->Log();
-  EXPECT_TRUE(ExchangeEnded(log)) << log;
-  EXPECT_EQ(log.find("stored block 5"), std::string::npos) << log;
+constexpr const char* kStoppingLine =
+    "type7402: stopping after the current frame (again to stop at once)\n";
+
+// A stop says at once that it is coming; the frame under way finishes, the
+// exchange is ended, the status tells the signal, and the device's line
+// says what the stop left.
+TEST(BatchCommands, AStopSaysWhatItLeaves) {
+  struct Case {
+    Words command;       // after the command word and --port
+    const char* during;  // the telephone's log line the signal waits for
+    int afterMs;         // and then how long
+    std::string left;    // the device's line after "Stopped; the exchange was ended"
+  };
+  const Case cases[] = {
+      {{"program", "TYPE7402.CNF"},
+       "stored block 1",
+       0,
+       "; the telephone may hold part of the new data."},
+      {{"clear", "--yes"}, "test mode", 2000, "; the telephone may hold part of the new data."},
+      {{"export", "numbers.txt"}, "test mode", 2000, "; numbers.txt not written."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command.front());
+    auto phone = StartPhone({"--pace", "--write-config", "TYPE7402.CNF"});
+    const std::string dir = phone->Directory();
+    Words arguments = {c.command.front(), Port(*phone)};
+    arguments.insert(arguments.end(), c.command.begin() + 1, c.command.end());
+    double signalledAt = 0;
+    std::string errAtOnce;
+    const auto start = SteadyClock::now();
+    const BatchRun run = RunBatch(dir, arguments, [&](pid_t pid) {
+      ASSERT_TRUE(LogShows(*phone, c.during));
+      usleep(c.afterMs * 1000);
+      kill(pid, SIGINT);
+      signalledAt = std::chrono::duration<double>(SteadyClock::now() - start).count();
+      usleep(300000);
+      errAtOnce = ReadFile(dir + "/.batch.err");
+    });
+    EXPECT_EQ(errAtOnce, kStoppingLine);
+    EXPECT_EQ(run.status, 128 + SIGINT);
+    EXPECT_LT(run.seconds - signalledAt, 10.0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, kStoppingLine + ("type7402: " + phone->SlavePath() +
+                                        ": Stopped; the exchange was ended" + c.left + "\n"));
+    const std::string log = phone->Log();
+    EXPECT_TRUE(ExchangeEnded(log)) << log;
+    EXPECT_EQ(log.find("stored block 5"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/numbers.txt"));
+  }
 }
 
-// SIGTERM during a read leaves no FILE; a second signal ends at once.
+// SIGTERM during a read leaves no FILE; a second signal ends at once, and
+// the next command on that telephone works at its first try.
 TEST(BatchCommands, InterruptedReadWritesNothingAndASecondSignalEndsAtOnce) {
   auto phone = StartPhone({"--pace"});
   BatchRun run = RunBatch(phone->Directory(), {"read", Port(*phone), "x.cnf"}, [&](pid_t pid) {
@@ -589,19 +694,35 @@ TEST(BatchCommands, InterruptedReadWritesNothingAndASecondSignalEndsAtOnce) {
   EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.cnf"));
   EXPECT_TRUE(LogShows(*phone, "exchange ended", 2000)) << phone->Log();
 
-  double secondAt = 0;
-  const auto start = SteadyClock::now();
-  run = RunBatch(phone->Directory(), {"read", Port(*phone), "x.cnf"}, [&](pid_t pid) {
-    ASSERT_TRUE(LogShows(*phone, "test mode\n", 5000));
-    usleep(1500000);
-    kill(pid, SIGHUP);
-    usleep(100000);
-    kill(pid, SIGINT);
-    secondAt = std::chrono::duration<double>(SteadyClock::now() - start).count();
-  });
-  EXPECT_EQ(run.status, 128 + SIGHUP);
-  EXPECT_LT(run.seconds - secondAt, 1.0);
-  EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.cnf"));
+  struct Case {
+    const char* name;
+    Words command;
+  };
+  const Case cases[] = {
+      {"read", {"read", Port(*phone), "x.cnf"}},
+      {"program", {"program", Port(*phone), "--no-texts", "x.sav"}},
+  };
+  std::ofstream(phone->Directory() + "/x.sav", std::ios::binary)
+      << "7402DAATAP1AU*U*" + std::string(77 + 1104, '\0');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double secondAt = 0;
+    const auto start = SteadyClock::now();
+    run = RunBatch(phone->Directory(), c.command, [&](pid_t pid) {
+      ASSERT_TRUE(LogShows(*phone, "test mode\n", 5000));
+      usleep(1500000);
+      kill(pid, SIGHUP);
+      usleep(100000);
+      kill(pid, SIGINT);
+      secondAt = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    });
+    EXPECT_EQ(run.status, 128 + SIGHUP);
+    EXPECT_LT(run.seconds - secondAt, 1.0);
+    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.cnf"));
+    const BatchRun esn = RunBatch(phone->Directory(), {"esn", Port(*phone)});
+    EXPECT_EQ(esn.status, 0) << esn.err;
+    EXPECT_EQ(esn.out, "82/61/03/45729\n");
+  }
 }
 
 // The first child process of `parent`, or -1 when it has none (yet).
@@ -655,19 +776,31 @@ TEST(BatchCommands, TheDeviceOfAKilledHolderServesTheNextCommand) {
 // and three seconds in (Customer Data under way): the device is named as
 // gone, never the telephone as the wrong one.
 TEST(BatchCommands, ADeviceThatGoesAwayIsNamed) {
-  for (const char* ms : {"500", "3000"}) {
-    SCOPED_TRACE(std::string("unplugged after ") + ms + " ms");
-    auto phone = StartPhone({"--pace", "--hang-up-after", ms});
-    const std::string device = phone->SlavePath();
-    const BatchRun run = RunBatch(phone->Directory(), {"read", Port(*phone), "x.sav"});
+  const std::vector<std::string> moments = {"500", "3000"};
+  std::vector<std::unique_ptr<PhoneProcess>> phones;
+  for (const std::string& ms : moments)
+    phones.push_back(StartPhone({"--pace", "--hang-up-after", ms}));
+  // Side by side: each waits out the time-outs of the exchange it lost.
+  std::vector<BatchRun> runs(moments.size());
+  std::vector<std::thread> reads;
+  for (std::size_t i = 0; i < moments.size(); ++i) {
+    reads.emplace_back([&, i] {
+      runs[i] = RunBatch(phones[i]->Directory(), {"read", Port(*phones[i]), "x.sav"});
+    });
+  }
+  for (std::thread& read : reads) read.join();
+  for (std::size_t i = 0; i < moments.size(); ++i) {
+    SCOPED_TRACE("unplugged after " + moments[i] + " ms");
+    const BatchRun& run = runs[i];
+    const std::string device = phones[i]->SlavePath();
     EXPECT_EQ(run.status, 6) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("type7402: " + device + ": ")) << run.err;
     EXPECT_TRUE(run.err.ends_with(" (" + device + " went away (unplugged?))\n")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.err.find("does not work"), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.sav"));
-    EXPECT_NE(phone->Log().find("hung up"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(phones[i]->Directory() + "/x.sav"));
+    EXPECT_NE(phones[i]->Log().find("hung up"), std::string::npos);
   }
 }
 
@@ -688,18 +821,31 @@ TEST(BatchCommands, ProgressOnATerminalOnly) {
           static_cast<char*>(nullptr));
     _exit(127);
   }
+  const std::string device = phone->SlavePath();
   std::string screen;
   char buffer[4096];
-  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) screen.append(buffer, n);
+  bool held = false;
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
+    screen.append(buffer, n);
+    if (!held && screen.find(device + ": starting") != std::string::npos) {
+      // The command held up, as on a loaded machine, while the port's
+      // process goes on: its reports then come in together.
+      held = true;
+      kill(pid, SIGSTOP);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      kill(pid, SIGCONT);
+    }
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   close(master);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string device = phone->SlavePath();
+  // Each area shows its first report and its last, however they came.
   for (const std::string& shown :
        {device + ": starting", device + ": Writing Customer Data 0/1, ",
-        device + ": Writing Country Data 1/4, ", device + ": Writing Alternative Texts 4/4, ",
-        std::string(" s left")}) {
+        device + ": Writing Customer Data 1/1, ", device + ": Writing Country Data 0/4, ",
+        device + ": Writing Country Data 4/4, ", device + ": Writing Alternative Texts 0/4, ",
+        device + ": Writing Alternative Texts 4/4, ", std::string(" s left")}) {
     EXPECT_NE(screen.find(shown), std::string::npos) << shown << "\n" << screen;
   }
   EXPECT_TRUE(screen.ends_with("\r\x1b[J")) << screen.substr(screen.size() - 40);

@@ -131,7 +131,7 @@ TEST_F(PortFailure, ARegularFileIsNotASerialDevice) {
                                 "type7402: hint: " + device + " is not a serial device"}));
 }
 
-TEST_F(PortFailure, ADeviceOfMode000NamesItsGroup) {
+TEST_F(PortFailure, ADeviceOfMode000IsRootsOnly) {
   Pty pty;
   ASSERT_FALSE(pty.path.empty());
   ASSERT_EQ(chmod(pty.path.c_str(), 0), 0);
@@ -140,11 +140,12 @@ TEST_F(PortFailure, ADeviceOfMode000NamesItsGroup) {
   const std::vector<std::string> lines = RunOn(pty.path, Unprivileged());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "type7402: COM1 " + pty.path + ": Permission denied");
-  // Its group is tty (or whatever group the system gives pseudo-terminals),
-  // one the test's user cannot be in as nobody.
-  EXPECT_EQ(lines[1].rfind("type7402: hint: " + pty.path + " belongs to group ", 0), 0u)
+  // Joining its group would not help: the mode gives the group nothing.
+  EXPECT_EQ(
+      lines[1].rfind("type7402: hint: " + pty.path + " can be opened by root only (c--------- ", 0),
+      0u)
       << lines[1];
-  EXPECT_NE(lines[1].find("sudo usermod -aG "), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].find("usermod"), std::string::npos) << lines[1];
 }
 
 TEST_F(PortFailure, ADeviceHeldByAnotherProcessNamesIt) {
@@ -158,6 +159,27 @@ TEST_F(PortFailure, ADeviceHeldByAnotherProcessNamesIt) {
             (std::vector<std::string>{"type7402: COM1 " + pty.path + ": Device or resource busy",
                                       "type7402: hint: " + pty.path + " is held by process " +
                                           std::to_string(getpid()) + " (" + command + ")"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A port that failed at start keeps its reason in the port field when the
+// configuration file loads after it, beside what the status line says next.
+TEST(PortFailureAtStart, TheReasonOutlastsTheConfigurationLoad) {
+  ProgramRun::Setup setup;
+  setup.rows = 30;
+  setup.programArguments = {"--com1=/nowhere/tty9"};
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.Terminal().WaitForText("Unable to open Comport.", 10000));
+  ASSERT_TRUE(run.Dismiss(kErrorTitle));
+  ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+  ASSERT_TRUE(run.Terminal().WaitForText("Loaded TYPE7402.CNF", 5000)) << run.Terminal().Screen();
+  EXPECT_TRUE(run.Terminal().Row(26).starts_with(
+      "COM1 /nowhere/tty9: No such file or directory  Loaded TYPE7402.CNF"))
+      << run.Terminal().Row(26);
+  EXPECT_EQ(run.Quit(), 0);
 }
 
 }  // namespace
