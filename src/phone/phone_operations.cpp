@@ -61,6 +61,7 @@ void ServiceApp::ReadPhone(AreaSet areas) {
   dialogs.OpenReadingBox();
   ProgressBox box(status, "Reading");
   const OperationResult result = ReadOperation(link, memory, areas, box);
+  RecordOperation(Operation("read", result.code));
   if (result.code == MessageCode::kNone) {
     MarkUnmodified(areas);
     FinishTimed("Read");
@@ -77,6 +78,7 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
   dialogs.OpenWritingBox();
   ProgressBox box(status, "Writing");
   const OperationResult result = ProgramOperation(link, memory, areas, box);
+  RecordOperation(Operation("program", result.code));
   if (result.code == MessageCode::kNone) {
     MarkUnmodified(areas);
     FinishTimed("Programmed");
@@ -93,6 +95,9 @@ void ServiceApp::ComparePhone(AreaSet areas) {
   ProgressBox box(status, "Comparing");
   box.captions = false;
   const CompareResult result = CompareOperation(link, memory, areas, box);
+  OperationRecord record = Operation("compare", result.code);
+  if (result.code == MessageCode::kNone) record.verdicts = result.verdicts;
+  RecordOperation(std::move(record));
   if (result.code == MessageCode::kNone) {
     const CompareVerdicts& v = result.verdicts;
     const bool match =
@@ -116,6 +121,9 @@ void ServiceApp::ShowEsn() {
   dialogs.OpenReadingBox();
   ProgressBox box(status, "Reading");
   const EsnResult result = EsnOperation(link, box);
+  OperationRecord record = Operation("esn", result.code);
+  if (result.code == MessageCode::kNone) record.esn = EsnDecimal(result.esn);
+  RecordOperation(std::move(record));
   status.Finish(result.code == MessageCode::kNone ? "ESN " + result.esn
                                                   : FailedOutcome("ESN", result.code));
   if (result.code == MessageCode::kNone) {
@@ -173,6 +181,7 @@ void ServiceApp::ExportShortNumbers() {
   } else {
     status.Finish(FailedOutcome("Export", code));
   }
+  RecordOperation(Operation("export", code, {Cp437ToUtf8(answer.name)}));
   if (code != MessageCode::kNone) dialogs.ShowError(code);
   dialogs.CloseReadingBox();
 }
@@ -190,22 +199,25 @@ void ServiceApp::ImportShortNumbers() {
   const ShortNumberBuffer& buffer = load.records;
   SendShortNumbers(
       [this, &buffer](OperationObserver& box) { return ImportOperation(link, buffer, box); },
-      "Import", "Imported " + std::to_string(buffer.records) + " numbers");
+      "Import", "Imported " + std::to_string(buffer.records) + " numbers",
+      Operation("import", MessageCode::kNone, {Cp437ToUtf8(answer.name)}));
 }
 
 void ServiceApp::ClearShortNumbers() {
   if (Confirm("Clear Short Numbers!")) {
     SendShortNumbers([this](OperationObserver& box) { return ClearOperation(link, box); }, "Clear",
-                     "Cleared");
+                     "Cleared", Operation("clear", MessageCode::kNone));
   }
 }
 
 void ServiceApp::SendShortNumbers(
     const std::function<OperationResult(OperationObserver&)>& operation, std::string_view name,
-    std::string done) {
+    std::string done, OperationRecord record) {
   dialogs.OpenWritingBox();
   ProgressBox box(status, "Writing");
   const OperationResult result = operation(box);
+  record.code = result.code;
+  RecordOperation(std::move(record));
   status.Finish(result.code == MessageCode::kNone ? std::move(done)
                                                   : FailedOutcome(name, result.code));
   // A telephone that never took part is reported in the box, a failed
@@ -217,6 +229,12 @@ void ServiceApp::SendShortNumbers(
   }
   dialogs.CloseWritingBox();
   if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
+}
+
+void ServiceApp::RecordOperation(OperationRecord record) {
+  if (recorder == nullptr) return;
+  record.device = Port().device;
+  recorder->Record(record);
 }
 
 }  // namespace type7402

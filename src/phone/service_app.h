@@ -8,6 +8,7 @@
 #include "phone/file_name_prompt.h"
 #include "phone/memory_image.h"
 #include "phone/operation_core.h"
+#include "phone/operation_record.h"
 #include "phone/settings.h"
 #include "phone/short_number_format.h"
 #include "phone/status_line.h"
@@ -58,9 +59,9 @@ class ServiceApp {
   void ImportShortNumbers();
   void ClearShortNumbers();
   // Runs a short-number write in the Writing box; the status line then
-  // says `done`, or that `name` failed.
+  // says `done`, or that `name` failed; `record` is recorded with its code.
   void SendShortNumbers(const std::function<OperationResult(OperationObserver&)>& operation,
-                        std::string_view name, std::string done);
+                        std::string_view name, std::string done, OperationRecord record);
 
   // Opens a port the technician chose (or the command line did), keeping
   // why it failed for the status line.
@@ -74,6 +75,8 @@ class ServiceApp {
   void MarkUnmodified(AreaSet areas);
   // The operation is over: "what HH:MM" on the status line.
   void FinishTimed(std::string_view what);
+  // Tells the recorder, when there is one, what came of an operation.
+  void RecordOperation(OperationRecord record);
 
   FileNameAnswer AskFileName(bool save, FileNameKind kind) {
     return type7402::AskFileName(dialogs, fileNames, save, kind);
@@ -104,6 +107,8 @@ class ServiceApp {
     AlternativeTexts alternativeTexts{};
   } unmodified;
   std::uint16_t chosenPort = 0;
+  // Told of every telephone operation; none: nothing is recorded.
+  OperationRecorder* recorder = nullptr;
   TelephonePanel panel{*this};
 };
 

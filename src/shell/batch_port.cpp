@@ -13,6 +13,7 @@
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
 #include "platform/port_diagnosis.h"
+#include "platform/serial_by_id.h"
 #include "platform/services.h"
 #include "platform/termios_serial_driver.h"
 
@@ -89,6 +90,19 @@ class PortServices {
   TermiosSerialDriver driver;
 };
 
+// The ESN read first for --esn: into the outcome, or the failure said.
+bool ReadEsnFirst(const BatchJob& job, PhoneLink& link, BatchPortOutput& output,
+                  PortOutcome& outcome, OperationObserver& progress) {
+  const EsnResult esn = EsnOperation(link, progress);
+  if (esn.code != MessageCode::kNone) {
+    outcome.message = MessageText(esn.code);
+    output.Error("type7402: " + job.device + ": " + outcome.message);
+    return false;
+  }
+  outcome.esn = EsnDecimal(esn.esn);
+  return true;
+}
+
 }  // namespace
 
 int BatchStatus(MessageCode code) {
@@ -109,13 +123,17 @@ int BatchStatus(MessageCode code) {
 }
 
 int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
-                     BatchPortOutput& output) {
+                     BatchPortOutput& output, PortOutcome& outcome) {
   BatchProgress progress(ActionOf(job.verb), Writes(job.verb), job.delayFactor,
                          [&output](const ProgressReport& report) { output.Progress(report); });
   OperationResult result;
   CompareResult compared;
   EsnResult esn;
   ShortNumberReceipt receipt;
+  if (job.readEsn && job.verb != BatchVerb::kEsn &&
+      !ReadEsnFirst(job, link, output, outcome, progress)) {
+    return kBatchTransferFailed;
+  }
   switch (job.verb) {
     case BatchVerb::kRead:
       result = ReadOperation(link, memory, kReadAreas, progress);
@@ -147,9 +165,9 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
   if (result.code != MessageCode::kNone) {
     // A transfer cut short by a signal fails as a bad frame would; saying
     // so would mislead.
-    output.Error("type7402: " + job.device + ": " +
-                 (stopped && result.started ? std::string("Stopped; the exchange was ended.")
-                                            : MessageText(result.code)));
+    outcome.message = stopped && result.started ? std::string("Stopped; the exchange was ended.")
+                                                : MessageText(result.code);
+    output.Error("type7402: " + job.device + ": " + outcome.message);
     return BatchStatus(result.code);
   }
   if (stopped) return kBatchDone;
@@ -163,6 +181,7 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
       saved = SaveShortNumberFile(job.file, receipt.lines);
       break;
     case BatchVerb::kCompare: {
+      outcome.verdicts = compared.verdicts;
       bool differs = false;
       for (const std::string_view line : VerdictLines(compared.verdicts)) {
         output.Out(std::string(line));
@@ -176,17 +195,24 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
       return differs ? kBatchDiffers : kBatchDone;
     }
     case BatchVerb::kEsn:
-      output.Out(EsnDecimal(esn.esn));
+      outcome.esn = EsnDecimal(esn.esn);
+      output.Out(outcome.esn);
       return kBatchDone;
     default:
       return kBatchDone;
   }
+  outcome.file = job.file;
   if (saved.code == MessageCode::kNone) return kBatchDone;
+  outcome.message = job.file + ": " + MessageText(saved.code);
+  if (saved.error != 0) outcome.reason = ErrorText(saved.error);
   output.Error(FileFailureLine(job.file, saved));
   return BatchStatus(saved.code);
 }
 
-int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {
+namespace {
+
+int RunPortExchange(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output,
+                    PortOutcome& outcome) {
   PortServices services(job.device);
   PhoneLink link;
   link.SetDelayFactor(job.delayFactor);
@@ -201,17 +227,34 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
     const PortOpenFailure& failure = link.OpenFailure();
     const PortDiagnosis diagnosis = DiagnosePortFailure(job.device, failure.error, "--port",
                                                         SystemRoots{}, CurrentUserGroups());
-    std::string line = "type7402: " + job.device + ": " + MessageText(MessageCode::kPortOpenFailed);
-    if (failure.error != 0) line += " (" + diagnosis.reason + ")";
+    outcome.message = MessageText(MessageCode::kPortOpenFailed);
+    std::string line = "type7402: " + job.device + ": " + outcome.message;
+    if (failure.error != 0) {
+      outcome.reason = diagnosis.reason;
+      line += " (" + diagnosis.reason + ")";
+    }
     output.Error(line);
     for (const std::string& hint : diagnosis.hints) output.Error("type7402: hint: " + hint);
     return kBatchPortFailed;
   }
-  const int status = RunBatchExchange(job, link, memory, output);
+  const int status = RunBatchExchange(job, link, memory, output, outcome);
   link.ClosePort();
   link.SetListener(nullptr);
   if (trace) trace->Finish();
   return status;
+}
+
+}  // namespace
+
+int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {
+  PortOutcome outcome;
+  outcome.device = job.device;
+  outcome.byId = ByIdLinkOf(SystemRoots{}, job.device);
+  outcome.command = std::string(BatchVerbName(job.verb));
+  outcome.files = job.files;
+  outcome.status = RunPortExchange(job, memory, output, outcome);
+  output.Outcome(outcome);
+  return outcome.status;
 }
 
 }  // namespace type7402

@@ -29,11 +29,13 @@
 #include "shell/dos_switches.h"
 #include "shell/file_diff.h"
 #include "shell/file_dump.h"
+#include "shell/log_command.h"
 #include "shell/main_loop.h"
 #include "shell/options.h"
 #include "shell/port_failure_report.h"
 #include "shell/program_modules.h"
 #include "shell/protocol_trace.h"
+#include "shell/service_log.h"
 
 namespace type7402 {
 namespace {
@@ -88,7 +90,8 @@ class RenderBeforeWait {
 // reverse as the objects here end. Returns why the start failed, or nothing
 // when the run ended through the menu.
 std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
-                           TermiosSerialDriver& serial, ProtocolTrace* trace) {
+                           TermiosSerialDriver& serial, ProtocolTrace* trace,
+                           OperationRecorder* recorder) {
   MonotonicClock clock;
   LocalCalendar calendar;
   VideoMemory video;
@@ -106,6 +109,7 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   ProgramModules modules(settings, !terminal.HasColours(), serial);
   ServiceApp app(settings, modules.TheScreen(), modules.Input());
   app.link.SetPortTable(&modules.Ports());
+  app.recorder = recorder;
   const TraceAttachment tracing(trace, app.link);
   return RunMainLoop(app) ? std::string() : app.startFailure;
 }
@@ -146,6 +150,17 @@ ProgramOptions ParseConfiguredRun(std::span<const std::string> parameters) {
   return ParseOptions(parameters, SettingsFrom(config.config));
 }
 
+// A command word first runs that command; nothing when there is none.
+std::optional<int> RunCommandWord(std::span<const std::string> parameters) {
+  if (parameters.empty()) return std::nullopt;
+  const std::span<const std::string> rest = parameters.subspan(1);
+  if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
+    return RunConfiguredBatch(*verb, rest);
+  }
+  if (parameters.front() == "log") return RunLogCommand(rest);
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info) {
@@ -155,11 +170,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   const std::vector<std::string> parameters = CommandLineParameters(argc, argv);
   // A command word first runs that command without the screen; none of the
   // full-screen program's switches or files play a part in it.
-  if (!parameters.empty()) {
-    if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
-      return RunConfiguredBatch(*verb, std::span(parameters).subspan(1));
-    }
-  }
+  if (const std::optional<int> status = RunCommandWord(parameters)) return *status;
   ProgramOptions options = ParseOptions(parameters);
   // The configuration counts only for a run: --help and the like work
   // whatever the file holds.
@@ -240,9 +251,15 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     std::cerr << "type7402: " << error << "\n";
     return kExitStartFailed;
   }
-  const std::string failure = RunInteractive(settings, *terminal, serial, trace.get());
+  std::optional<ServiceLogRecorder> serviceLog;
+  if (settings.serviceLog) {
+    serviceLog.emplace(ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+  }
+  const std::string failure =
+      RunInteractive(settings, *terminal, serial, trace.get(), serviceLog ? &*serviceLog : nullptr);
   // The terminal is given back before anything is said on it.
   terminal.reset();
+  if (serviceLog && !serviceLog->Failure().empty()) std::cerr << serviceLog->Failure() << "\n";
   std::cerr << PortFailureReport(serial, SystemRoots{}, CurrentUserGroups);
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
