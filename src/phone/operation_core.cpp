@@ -71,7 +71,7 @@ class AreaProgress {
 
 TransferResult ReadArea(PhoneLink& link, std::span<std::uint8_t> destination, bool nibbleMode,
                         std::uint8_t blockId, AreaProgress& progress) {
-  return link.ReadBlock(ReadRequest{blockId, nibbleMode, destination, progress.Hook()});
+  return link.Protocol().ReadBlock(ReadRequest{blockId, nibbleMode, destination, progress.Hook()});
 }
 
 WriteRequest AreaWrite(std::span<const std::uint8_t> source, bool nibbleMode,
@@ -81,13 +81,13 @@ WriteRequest AreaWrite(std::span<const std::uint8_t> source, bool nibbleMode,
 
 MessageCode Write(PhoneLink& link, WriteRequest request, AreaProgress& progress) {
   request.afterFrame = progress.Hook();
-  return TransferMessage(link.WriteBlock(request).code);
+  return TransferMessage(link.Protocol().WriteBlock(request).code);
 }
 
 // A single-block write with its area announced first.
 MessageCode WriteArea(PhoneLink& link, OperationObserver& observer, OperationArea area,
                       const WriteRequest& request) {
-  const WritePlan plan = PlanWrite(request, link.DelayFactor());
+  const WritePlan plan = PlanWrite(request, link.Protocol().DelayFactor());
   AreaProgress progress(observer, area, plan.frames, plan.lineBytes);
   observer.AreaPauses(plan.pauseMs);
   return Write(link, request, progress);
@@ -213,13 +213,21 @@ MessageCode TransferMessage(TransferCode code) {
 }
 
 MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive) {
-  if (!link.EnterTestMode()) return MessageCode::kNoResponse;
-  const std::uint8_t type = link.GetPhoneType();
+  // A device that went away answers nothing: the telephone is not to blame,
+  // so neither "no response" nor "wrong telephone" is said of it.
+  if (!link.Protocol().EnterTestMode()) {
+    return link.Port().DeviceLost() ? MessageCode::kReceiveError : MessageCode::kNoResponse;
+  }
+  const std::uint8_t type = link.Protocol().GetPhoneType();
   if (type != kServicePhoneType && !(acceptTypeFive && type == kEarlierPhoneType)) {
-    link.EndExchange();
-    return MessageCode::kWrongTelephone;
+    link.Protocol().EndExchange();
+    return link.Port().DeviceLost() ? MessageCode::kReceiveError : MessageCode::kWrongTelephone;
   }
   return MessageCode::kNone;
+}
+
+std::string LostDeviceReason(std::string_view device) {
+  return std::string(device) + " went away (unplugged?)";
 }
 
 namespace {
@@ -237,6 +245,16 @@ MessageCode ReadCountryArea(PhoneLink& link, OperationObserver& observer, Countr
                             std::size_t& records) {
   AreaProgress progress(observer, OperationArea::kCountryData, kCountryLimit);
   return ReadCountryData(link, country, records, progress);
+}
+
+// The Alternative Texts block (block 5, a byte per character) into `texts`;
+// `bytes`, how many came.
+MessageCode ReadTextsArea(PhoneLink& link, OperationObserver& observer, AlternativeTexts& texts,
+                          std::size_t& bytes) {
+  AreaProgress progress(observer, OperationArea::kAlternativeTexts, kTextsLimit);
+  const TransferResult read = ReadArea(link, texts, false, kAreaAlternativeTexts, progress);
+  bytes = read.bytes;
+  return TransferMessage(read.code);
 }
 
 }  // namespace
@@ -261,10 +279,20 @@ OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet area
   if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
     code = ReadCountryArea(link, observer, country, records);
   }
-  link.EndExchange();
+  AlternativeTexts texts{};
+  if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
+    std::size_t bytes = 0;
+    code = ReadTextsArea(link, observer, texts, bytes);
+    // Part of the texts would leave the rest blank in a whole snapshot.
+    if (code == MessageCode::kNone && bytes < kAlternativeTextsSize) {
+      code = MessageCode::kReceiveError;
+    }
+  }
+  link.Protocol().EndExchange();
   if (code != MessageCode::kNone) return result;
 
   if (areas.Contains(kAreaCustomerData)) memory.customerData = customer;
+  if (areas.Contains(kAreaAlternativeTexts)) memory.alternativeTexts = texts;
   if (areas.Contains(kAreaCountryData) && records > 0) {
     memory.ResetCountryData();
     for (std::size_t i = 0; i < records; ++i) {
@@ -295,7 +323,7 @@ OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, Are
     for (std::size_t r = 0; r < kCountryRecordCount; ++r) {
       if (!memory.CountryRecordUsed(r)) continue;
       blocks[used] = AreaWrite(memory.countryData[r], true, kCountryMaxFrame, kAreaCountryData);
-      const WritePlan plan = PlanWrite(blocks[used], link.DelayFactor());
+      const WritePlan plan = PlanWrite(blocks[used], link.Protocol().DelayFactor());
       whole.frames = static_cast<std::uint16_t>(whole.frames + plan.frames);
       whole.lineBytes += plan.lineBytes;
       whole.pauseMs += plan.pauseMs;
@@ -312,7 +340,7 @@ OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, Are
         WriteArea(link, observer, OperationArea::kAlternativeTexts,
                   AreaWrite(memory.alternativeTexts, false, kTextsMaxFrame, kAreaAlternativeTexts));
   }
-  link.EndExchange();
+  link.Protocol().EndExchange();
   return result;
 }
 
@@ -338,10 +366,7 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
     code = ReadCountryArea(link, observer, country, records);
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
-    AreaProgress progress(observer, OperationArea::kAlternativeTexts, kTextsLimit);
-    const TransferResult read = ReadArea(link, texts, false, kAreaAlternativeTexts, progress);
-    code = TransferMessage(read.code);
-    textBytes = read.bytes;
+    code = ReadTextsArea(link, observer, texts, textBytes);
   }
 
   if (code == MessageCode::kNone) {
@@ -360,7 +385,7 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
     FindDifference(memory, customer, customerBytes, country, records, texts, textBytes, verdicts);
     observer.Compared(verdicts);
   }
-  link.EndExchange();
+  link.Protocol().EndExchange();
   return result;
 }
 
@@ -371,8 +396,8 @@ EsnResult EsnOperation(PhoneLink& link, OperationObserver& observer) {
   result.started = true;
 
   observer.AreaStarted(OperationArea::kSerialNumber, 0, 0);
-  const bool answered = link.EsnDialogue(result.esn);
-  link.EndExchange();
+  const bool answered = link.Protocol().EsnDialogue(result.esn);
+  link.Protocol().EndExchange();
   if (!answered) result.code = MessageCode::kReceiveError;
   return result;
 }
@@ -391,9 +416,10 @@ ShortNumberReceipt ExportOperation(PhoneLink& link, OperationObserver& observer)
     records.size = read.bytes;
     records.records = read.frames;
   }
-  link.EndExchange();
+  link.Protocol().EndExchange();
   if (result.code == MessageCode::kNone) {
-    result.code = DecodeShortNumbers(records.Used(), records.records, result.lines);
+    result.code =
+        DecodeShortNumbers(records.Used(), records.records, result.lines, &result.changes.skipped);
   }
   return result;
 }
@@ -409,7 +435,7 @@ OperationResult ImportOperation(PhoneLink& link, const ShortNumberBuffer& record
   result.code =
       WriteArea(link, observer, OperationArea::kShortNumbers,
                 AreaWrite(records.Used(), false, kShortNumberMaxFrame, kShortNumbersBlock));
-  link.EndExchange();
+  link.Protocol().EndExchange();
   return result;
 }
 

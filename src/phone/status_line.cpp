@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // …
 constexpr std::uint32_t kLineBytesPerSecond = 60;       // 600 baud, 10 bits a byte
 constexpr std::string_view kModified = "modified";
+constexpr std::string_view kTextsBlank = "texts blank";
 constexpr std::string_view kGap = "  ";
 
 bool ContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -110,8 +111,8 @@ void StatusLine::Finish(std::string outcome) {
   ++generation;
 }
 
-std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey,
-                             bool modified) const {
+std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, bool modified,
+                             bool textsBlank) const {
   std::string activity;
   if (progress) {
     activity = ProgressField(*progress);
@@ -120,7 +121,10 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey,
   } else {
     activity = lastOutcome;
   }
-  const std::size_t tail = modified ? kGap.size() + kModified.size() : 0;
+  std::string flags;
+  if (textsBlank) flags = kTextsBlank;
+  if (modified) flags += (flags.empty() ? "" : std::string(kGap)) + std::string(kModified);
+  const std::size_t tail = flags.empty() ? 0 : kGap.size() + flags.size();
   // The device gives way first when the rest would not fit.
   std::string line = PortField(port, kPortWidth);
   if (Utf8Length(line) + kGap.size() + Utf8Length(activity) + tail > kWidth) {
@@ -131,9 +135,9 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey,
     line += kGap;
     line += CutRight(activity, room);
   }
-  if (modified) {
-    line.append(kWidth - kModified.size() - Utf8Length(line), ' ');
-    line += kModified;
+  if (!flags.empty()) {
+    line.append(kWidth - flags.size() - Utf8Length(line), ' ');
+    line += flags;
   }
   return line;
 }

@@ -37,8 +37,9 @@ struct OperationProgress {
 };
 
 // The one line of text below the screen: the port, then what the program is
-// doing or what came of the last thing it did, then "modified" while an
-// area of memory has edits nothing has saved or sent. Text is UTF-8.
+// doing or what came of the last thing it did, then "texts blank" while the
+// Alternative Texts in memory never came from a file, and "modified" while
+// an area of memory has edits nothing has saved or sent. Text is UTF-8.
 class StatusLine {
  public:
   static constexpr std::size_t kWidth = 80;
@@ -64,7 +65,8 @@ class StatusLine {
 
   // `menuKey`: the highlighted pull-down item's key while a pull-down is
   // open, shown in place of the outcome.
-  std::string Text(const PortStatus& port, std::string_view menuKey, bool modified) const;
+  std::string Text(const PortStatus& port, std::string_view menuKey, bool modified,
+                   bool textsBlank = false) const;
 
  private:
   std::optional<OperationProgress> progress;

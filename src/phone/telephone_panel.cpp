@@ -59,7 +59,7 @@ void DrawFrame(PanelPicture& picture) {
   }
 }
 
-void DrawIndicators(const DisplayEmulator& display, PanelPicture& picture) {
+void DrawIndicators(const DisplayState& display, PanelPicture& picture) {
   int column = kIndicatorColumn;
   int row = kPanelFirstRow + 2;
   for (std::size_t i = 0; i < kIndicatorNames.size(); ++i) {
@@ -82,7 +82,7 @@ void DrawIndicators(const DisplayEmulator& display, PanelPicture& picture) {
 
 }  // namespace
 
-void DrawDisplay(const DisplayEmulator& display, PanelPicture& picture) {
+void DrawDisplay(const DisplayState& display, PanelPicture& picture) {
   for (int row = kPanelFirstRow + 1; row < kPanelFirstRow + kPanelRows; ++row) {
     picture.rows[static_cast<std::size_t>(row - kPanelFirstRow)].fill(PanelCell{});
   }
@@ -129,13 +129,13 @@ std::uint64_t TelephonePanel::StatusGeneration() const {
   folded = Fold(folded, app.status.Generation());
   folded = Fold(folded, app.chosenPort);
   folded = Fold(folded, static_cast<std::uint64_t>(app.CurrentPortState()));
-  folded = Fold(folded, app.Modified() ? 1 : 0);
+  folded = Fold(folded, (app.Modified() ? 1 : 0) | (app.textsLoaded ? 0 : 2));
   return Fold(folded, menu.dropOpen ? reinterpret_cast<std::uintptr_t>(menu.dropMark) : 0);
 }
 
 std::uint64_t TelephonePanel::Generation() {
   statusGeneration = StatusGeneration();
-  return Fold(statusGeneration, app.link.displayGeneration);
+  return Fold(statusGeneration, app.link.Display().Generation());
 }
 
 void TelephonePanel::Compose(PanelPicture& picture, int rows) {
@@ -149,14 +149,14 @@ void TelephonePanel::Compose(PanelPicture& picture, int rows) {
       menuKey = KeyName(KeyCode{menu.dropMark->keyChar, menu.dropMark->keyScan});
     }
     const PortStatus port = app.Port();
-    DrawStatus(app.status.Text(port, menuKey, app.Modified()), status);
+    DrawStatus(app.status.Text(port, menuKey, app.Modified(), !app.textsLoaded), status);
     status.title = PanelTitle(port, app.status.Progress());
     statusComposed = generation;
   }
   if (picture.title != status.title) picture.title = status.title;
   if (rows >= kPanelStatusRows) picture.rows[0] = status.rows[0];
   // Without the rows for it the display is not drawn for each byte it gets.
-  if (rows >= kPanelRows) DrawDisplay(app.link, picture);
+  if (rows >= kPanelRows) DrawDisplay(app.link.Display().State(), picture);
 }
 
 }  // namespace type7402

@@ -17,7 +17,7 @@ class ServiceApp;
 // 2, in the model's attributes; the sixteen indicators from column 36 of
 // row 28 (I1..I12, R, Y1, G, Y2, one space apart, those that do not fit
 // going on in row 29), lit in their attribute, dark as "·".
-void DrawDisplay(const DisplayEmulator& display, PanelPicture& picture);
+void DrawDisplay(const DisplayState& display, PanelPicture& picture);
 // The status line on row 26.
 void DrawStatus(std::string_view utf8, PanelPicture& picture);
 // "type7402 COM1", and the running operation with its percentage.

@@ -19,7 +19,6 @@
 #include <utility>
 
 #include "platform/monotonic_clock.h"
-#include "platform/services.h"
 #include "platform/wait_source.h"
 
 namespace type7402 {
@@ -222,6 +221,7 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   std::uint8_t Receive(std::uint8_t& byte);
   std::uint8_t SetParam(std::uint8_t param, std::uint8_t value);
   const std::uint16_t* StatusWord() const { return &statusWord; }
+  void SetTickClock(const Clock* tickClock) { clock = tickClock; }
 
  private:
   // Moves what the device has into the receive queue; the count moved.
@@ -256,6 +256,7 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   std::uint64_t lastFetchNs = 0;
   int closeFetches = 0;
   std::uint16_t statusWord = 0;
+  const Clock* clock = nullptr;
   SignalSlot* signalSlot = nullptr;
   std::unique_ptr<WaitRegistration> registration;
 };
@@ -384,7 +385,6 @@ std::size_t TermiosSerialDriver::PortDevice::Fetch() {
   const bool close = moved > 1 || now - lastFetchNs < kGatherNs;
   closeFetches = close ? closeFetches + 1 : 0;
   lastFetchNs = now;
-  const Clock* clock = Platform().clock;
   const bool atRest = clock != nullptr && !clock->CountingTicks();
   if (atRest && closeFetches >= kCloseFetchesToGather) gatherEndNs = now + kGatherNs;
   return moved;
@@ -392,7 +392,6 @@ std::size_t TermiosSerialDriver::PortDevice::Fetch() {
 
 bool TermiosSerialDriver::PortDevice::Gathering() const {
   if (gatherEndNs == 0) return false;
-  const Clock* clock = Platform().clock;
   return clock != nullptr && !clock->CountingTicks() && MonotonicClock::NowNs() < gatherEndNs;
 }
 
@@ -526,7 +525,8 @@ void TermiosSerialDriver::RestoreDevicesAfterSignal() {
   }
 }
 
-TermiosSerialDriver::TermiosSerialDriver() : devicePaths{"/dev/ttyS0", "/dev/ttyS1", "", ""} {}
+TermiosSerialDriver::TermiosSerialDriver(const Clock* tickClock)
+    : devicePaths{"/dev/ttyS0", "/dev/ttyS1", "", ""}, clock(tickClock) {}
 
 TermiosSerialDriver::~TermiosSerialDriver() {
   for (std::uint8_t port = 1; port <= kPortCount; ++port) DriverClose(port);
@@ -559,7 +559,10 @@ std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rx
   ports[port - 1] = PortDevice::Open(devicePaths[port - 1], buffers.first(rxSize),
                                      buffers.subspan(rxSize, txSize), status, error);
   openFailures[port - 1].error = error;
-  if (status == kDriverDone) openFailures[port - 1] = PortOpenFailure{};
+  if (status == kDriverDone) {
+    openFailures[port - 1] = PortOpenFailure{};
+    ports[port - 1]->SetTickClock(clock);
+  }
   return status;
 }
 

@@ -87,7 +87,7 @@ class PortServices {
  private:
   MonotonicClock clock;
   LocalCalendar calendar;
-  TermiosSerialDriver driver;
+  TermiosSerialDriver driver{&clock};
 };
 
 // The ESN read first for --esn: into the outcome, or the failure said.
@@ -101,6 +101,14 @@ bool ReadEsnFirst(const BatchJob& job, PhoneLink& link, BatchPortOutput& output,
   }
   outcome.esn = EsnDecimal(esn.esn);
   return true;
+}
+
+// The records an export or import skipped or shortened, counted on the
+// device's lines; the status stays as it is.
+void Notes(const BatchJob& job, const ShortNumberChanges& changes, BatchPortOutput& output) {
+  for (const std::string& note : ChangeNotes(changes)) {
+    output.Error("type7402: " + job.device + ": " + note);
+  }
 }
 
 }  // namespace
@@ -122,6 +130,27 @@ int BatchStatus(MessageCode code) {
   }
 }
 
+AreaSet BatchAreas(const BatchCommand& command) {
+  switch (command.verb) {
+    case BatchVerb::kRead:
+      if (command.files.empty() ||
+          UpperCased(command.files.front()).find(".CNF") == std::string::npos) {
+        return kReadAreas;
+      }
+      return {kAreaCustomerData, kAreaCountryData, kAreaAlternativeTexts};
+    case BatchVerb::kProgram:
+      return command.noTexts ? AreaSet{kAreaCustomerData, kAreaCountryData} : kProgramAreas;
+    case BatchVerb::kCompare:
+      return kCompareAreas;
+    case BatchVerb::kEsn:
+    case BatchVerb::kExport:
+    case BatchVerb::kImport:
+    case BatchVerb::kClear:
+      break;
+  }
+  return {};
+}
+
 int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
                      BatchPortOutput& output, PortOutcome& outcome) {
   BatchProgress progress(ActionOf(job.verb), Writes(job.verb), job.delayFactor,
@@ -130,19 +159,15 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
   CompareResult compared;
   EsnResult esn;
   ShortNumberReceipt receipt;
-  if (job.readEsn && job.verb != BatchVerb::kEsn &&
-      !ReadEsnFirst(job, link, output, outcome, progress)) {
-    return kBatchTransferFailed;
-  }
   switch (job.verb) {
     case BatchVerb::kRead:
-      result = ReadOperation(link, memory, kReadAreas, progress);
+      result = ReadOperation(link, memory, job.areas, progress);
       break;
     case BatchVerb::kProgram:
-      result = ProgramOperation(link, memory, kProgramAreas, progress);
+      result = ProgramOperation(link, memory, job.areas, progress);
       break;
     case BatchVerb::kCompare:
-      compared = CompareOperation(link, memory, kCompareAreas, progress);
+      compared = CompareOperation(link, memory, job.areas, progress);
       result = compared;
       break;
     case BatchVerb::kEsn:
@@ -163,6 +188,13 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
 
   const bool stopped = job.stop != nullptr && job.stop->load();
   if (result.code != MessageCode::kNone) {
+    if (link.Port().DeviceLost()) {
+      outcome.message = MessageText(result.code);
+      outcome.reason = LostDeviceReason(job.device);
+      output.Error("type7402: " + job.device + ": " + outcome.message + " (" + outcome.reason +
+                   ")");
+      return kBatchTransferFailed;
+    }
     // A transfer cut short by a signal fails as a bad frame would; saying
     // so would mislead.
     outcome.message = stopped && result.started ? std::string("Stopped; the exchange was ended.")
@@ -180,33 +212,37 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
     case BatchVerb::kExport:
       saved = SaveShortNumberFile(job.file, receipt.lines);
       break;
-    case BatchVerb::kCompare: {
+    case BatchVerb::kCompare:
       outcome.verdicts = compared.verdicts;
-      bool differs = false;
       for (const std::string_view line : VerdictLines(compared.verdicts)) {
         output.Out(std::string(line));
-        differs = differs || line.ends_with("failed");
       }
       if (job.listDifferences) {
         for (const CompareDifference& byte : compared.verdicts.differences) {
           output.Out(DifferenceLine(byte));
         }
       }
-      return differs ? kBatchDiffers : kBatchDone;
-    }
+      return compared.verdicts.AllMatch() ? kBatchDone : kBatchDiffers;
     case BatchVerb::kEsn:
       outcome.esn = EsnDecimal(esn.esn);
       output.Out(outcome.esn);
       return kBatchDone;
-    default:
+    case BatchVerb::kImport:
+      Notes(job, job.importChanges, output);
+      return kBatchDone;
+    case BatchVerb::kProgram:
+    case BatchVerb::kClear:
       return kBatchDone;
   }
   outcome.file = job.file;
-  if (saved.code == MessageCode::kNone) return kBatchDone;
-  outcome.message = job.file + ": " + MessageText(saved.code);
-  if (saved.error != 0) outcome.reason = ErrorText(saved.error);
-  output.Error(FileFailureLine(job.file, saved));
-  return BatchStatus(saved.code);
+  if (saved.code != MessageCode::kNone) {
+    outcome.message = job.file + ": " + MessageText(saved.code);
+    if (saved.error != 0) outcome.reason = ErrorText(saved.error);
+    output.Error(FileFailureLine(job.file, saved));
+    return BatchStatus(saved.code);
+  }
+  Notes(job, receipt.changes, output);
+  return kBatchDone;
 }
 
 namespace {
@@ -214,17 +250,17 @@ namespace {
 int RunPortExchange(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output,
                     PortOutcome& outcome) {
   PortServices services(job.device);
-  PhoneLink link;
-  link.SetDelayFactor(job.delayFactor);
-  link.SetStopFlag(job.stop);
+  PhoneLink link{Platform()};
+  link.Protocol().SetDelayFactor(job.delayFactor);
+  link.Protocol().SetStopFlag(job.stop);
   TraceToOutput traceLines(output);
   std::optional<TraceWriter> trace;
   if (job.traceClock) {
     trace.emplace(traceLines, job.traceClock, job.traceDevice);
-    link.SetListener(&*trace);
+    link.Port().SetListener(&*trace);
   }
-  if (!link.OpenPort(kBatchPortNumber)) {
-    const PortOpenFailure& failure = link.OpenFailure();
+  if (!link.Port().OpenPort(kBatchPortNumber)) {
+    const PortOpenFailure& failure = link.Port().OpenFailure();
     const PortDiagnosis diagnosis = DiagnosePortFailure(job.device, failure.error, "--port",
                                                         SystemRoots{}, CurrentUserGroups());
     outcome.message = MessageText(MessageCode::kPortOpenFailed);
@@ -237,9 +273,14 @@ int RunPortExchange(const BatchJob& job, MemoryImage& memory, BatchPortOutput& o
     for (const std::string& hint : diagnosis.hints) output.Error("type7402: hint: " + hint);
     return kBatchPortFailed;
   }
-  const int status = RunBatchExchange(job, link, memory, output, outcome);
-  link.ClosePort();
-  link.SetListener(nullptr);
+  // The ESN first is an exchange of its own, with no progress of its own.
+  OperationObserver unobserved;
+  const bool esnFirst = job.readEsn && job.verb != BatchVerb::kEsn;
+  const int status = esnFirst && !ReadEsnFirst(job, link, output, outcome, unobserved)
+                         ? kBatchTransferFailed
+                         : RunBatchExchange(job, link, memory, output, outcome);
+  link.Port().ClosePort();
+  link.Port().SetListener(nullptr);
   if (trace) trace->Finish();
   return status;
 }

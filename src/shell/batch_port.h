@@ -35,7 +35,9 @@ struct BatchJob {
   BatchVerb verb = BatchVerb::kEsn;
   std::string device;
   std::string file;                            // read and export: the FILE to write
+  AreaSet areas;                               // read, program, compare: the areas
   const ShortNumberBuffer* records = nullptr;  // import
+  ShortNumberChanges importChanges;            // import: what the file's lines lost
   std::uint8_t delayFactor = 18;
   bool listDifferences = false;    // compare: every differing byte
   bool readEsn = false;            // --esn: the ESN read before the operation
@@ -46,6 +48,11 @@ struct BatchJob {
   std::function<std::uint64_t()> traceClock;
   std::string traceDevice;
 };
+
+// The areas a read, program or compare covers: a read into a configuration
+// file (its name holds ".CNF") takes the whole telephone, Alternative Texts
+// too; --no-texts leaves them out of a program.
+AreaSet BatchAreas(const BatchCommand& command);
 
 // Where a port's run says what it has to say.
 class BatchPortOutput {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/error_text.h"
+#include "platform/standard_output.h"
 #include "platform/wall_clock.h"
 #include "shell/json_value.h"
 #include "shell/service_log.h"
@@ -183,7 +184,7 @@ int RunLogCommand(std::span<const std::string> parameters) {
   }
   const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   const LogListing listing = ListServiceLog(content, query);
-  std::cout << listing.out;
+  WriteStandardOutput(listing.out);
   std::cerr << listing.err;
   return listing.status;
 }

@@ -7,7 +7,6 @@
 
 #include "phone/service_app.h"
 #include "platform/key_code.h"
-#include "platform/services.h"
 #include "shell/data_directory.h"
 #include "ui/hot_zone.h"
 #include "ui/message_table.h"
@@ -109,7 +108,7 @@ bool LoadDescriptionFiles(ServiceApp& app) {
 
 bool RunMainLoop(ServiceApp& app) {
   bool showMenu = false;
-  Platform().video->GotoXY(1, 1);
+  app.screen.video->GotoXY(1, 1);
   app.input.CursorOff();
   const bool loaded = LoadDescriptionFiles(app);
   app.input.CursorOn();

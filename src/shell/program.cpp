@@ -10,11 +10,13 @@
 #include <string>
 
 #include "phone/service_app.h"
+#include "platform/error_text.h"
 #include "platform/executable_path.h"
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
 #include "platform/serial_port_list.h"
 #include "platform/services.h"
+#include "platform/standard_output.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_renderer.h"
 #include "platform/terminal_session.h"
@@ -22,6 +24,7 @@
 #include "platform/video_memory.h"
 #include "platform/wait_source.h"
 #include "shell/batch_command.h"
+#include "shell/batch_port.h"
 #include "shell/batch_runner.h"
 #include "shell/config_file.h"
 #include "shell/data_directory.h"
@@ -90,9 +93,8 @@ class RenderBeforeWait {
 // reverse as the objects here end. Returns why the start failed, or nothing
 // when the run ended through the menu.
 std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
-                           TermiosSerialDriver& serial, ProtocolTrace* trace,
+                           MonotonicClock& clock, TermiosSerialDriver& serial, ProtocolTrace* trace,
                            OperationRecorder* recorder) {
-  MonotonicClock clock;
   LocalCalendar calendar;
   VideoMemory video;
   TerminalInput input(terminal.InputFd(), terminal.MouseReporting(), terminal.Utf8(), SteadyMs);
@@ -107,11 +109,20 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   SerialEmergencyStep serialOnSignal;
 
   ProgramModules modules(settings, !terminal.HasColours(), serial);
-  ServiceApp app(settings, modules.TheScreen(), modules.Input());
-  app.link.SetPortTable(&modules.Ports());
+  ServiceApp app(settings, Platform(), modules.TheScreen(), modules.Input());
+  app.link.Port().SetPortTable(&modules.Ports());
   app.recorder = recorder;
-  const TraceAttachment tracing(trace, app.link);
+  const TraceAttachment tracing(trace, app.link.Port());
   return RunMainLoop(app) ? std::string() : app.startFailure;
+}
+
+// A command whose output did not all reach stdout fails as a FILE that
+// cannot be written does, whatever it would have returned.
+int OutputChecked(int status) {
+  const int error = StandardOutputError();
+  if (error == 0) return status;
+  std::cerr << "type7402: standard output: " << ErrorText(error) << "\n";
+  return kBatchFileFailed;
 }
 
 // The configuration of the run: the file --config names, else the one in the
@@ -167,38 +178,39 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   // A file-size limit makes a write fail (the save then reports it and keeps
   // the earlier file) instead of ending the program with the edits unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
+  HoldClosedStandardStreams();
   const std::vector<std::string> parameters = CommandLineParameters(argc, argv);
   // A command word first runs that command without the screen; none of the
   // full-screen program's switches or files play a part in it.
-  if (const std::optional<int> status = RunCommandWord(parameters)) return *status;
+  if (const std::optional<int> status = RunCommandWord(parameters)) return OutputChecked(*status);
   ProgramOptions options = ParseOptions(parameters);
   // The configuration counts only for a run: --help and the like work
   // whatever the file holds.
   if (options.action == ProgramOptions::Action::kRun) options = ParseConfiguredRun(parameters);
   switch (options.action) {
     case ProgramOptions::Action::kHelp:
-      std::cout << UsageText();
-      return 0;
+      WriteStandardOutput(UsageText());
+      return OutputChecked(0);
     case ProgramOptions::Action::kVersion:
-      std::cout << "type7402 " << info.version << "\n";
-      return 0;
+      WriteStandardOutput("type7402 " + std::string(info.version) + "\n");
+      return OutputChecked(0);
     case ProgramOptions::Action::kListPorts:
-      std::cout << FormatSerialPortList(ListSerialPorts(SystemRoots{}));
-      return 0;
+      WriteStandardOutput(FormatSerialPortList(ListSerialPorts(SystemRoots{})));
+      return OutputChecked(0);
     case ProgramOptions::Action::kDump: {
       const FileDump dump = DumpFile(options.dumpFile);
-      std::cout << dump.out;
+      WriteStandardOutput(dump.out);
       std::cerr << dump.err;
-      return dump.status;
+      return OutputChecked(dump.status);
     }
     case ProgramOptions::Action::kConfigExample:
-      std::cout << ConfigExampleText();
-      return 0;
+      WriteStandardOutput(ConfigExampleText());
+      return OutputChecked(0);
     case ProgramOptions::Action::kDiff: {
       const FileDiff diff = DiffFiles(options.diffFiles[0], options.diffFiles[1]);
-      std::cout << diff.out;
+      WriteStandardOutput(diff.out);
       std::cerr << diff.err;
-      return diff.status;
+      return OutputChecked(diff.status);
     }
     case ProgramOptions::Action::kRefuse:
       std::cerr << options.error << "\n";
@@ -241,7 +253,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     settings.port = PortChoice::kCom1;
   }
 
-  TermiosSerialDriver serial;
+  MonotonicClock clock;
+  TermiosSerialDriver serial(&clock);
   serial.SetDevicePath(1, settings.com1Device);
   serial.SetDevicePath(2, settings.com2Device);
 
@@ -255,8 +268,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   if (settings.serviceLog) {
     serviceLog.emplace(ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
   }
-  const std::string failure =
-      RunInteractive(settings, *terminal, serial, trace.get(), serviceLog ? &*serviceLog : nullptr);
+  const std::string failure = RunInteractive(settings, *terminal, clock, serial, trace.get(),
+                                             serviceLog ? &*serviceLog : nullptr);
   // The terminal is given back before anything is said on it.
   terminal.reset();
   if (serviceLog && !serviceLog->Failure().empty()) std::cerr << serviceLog->Failure() << "\n";

@@ -21,7 +21,6 @@
 #include "platform/monotonic_clock.h"
 #include "platform/termios_serial_driver.h"
 #include "support/read_calls.h"
-#include "support/scoped_platform.h"
 
 namespace type7402 {
 namespace {
@@ -505,9 +504,8 @@ class SerialAtRestTest : public ::testing::Test {
 
   PtyPair pty;
   MonotonicClock clock;
-  ScopedPlatform platform{Services{.clock = &clock}};
   std::array<std::uint8_t, 6004> buffers{};
-  TermiosSerialDriver driver;
+  TermiosSerialDriver driver{&clock};
 };
 
 TEST_F(SerialAtRestTest, AStreamAtRestIsGatheredIntoFewWakeUps) {

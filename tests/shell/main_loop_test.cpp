@@ -94,7 +94,7 @@ class MainLoopTest : public ::testing::Test {
     Settings settings = ParseOptions(parameters).settings;
     settings.dataDirectory = dataDirectory;
     ProgramModules modules(settings, false, serial);
-    ServiceApp app(settings, modules.TheScreen(), modules.Input());
+    ServiceApp app(settings, Platform(), modules.TheScreen(), modules.Input());
     ranToQuit = RunMainLoop(app);
     startFailure = app.startFailure;
     return seen;
