@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "messages/message_code.h"
 #include "phone/memory_image.h"
 #include "platform/calendar.h"
-#include "ui/message_table.h"
 
 namespace type7402 {
 

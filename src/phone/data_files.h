@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "messages/message_code.h"
 #include "phone/data_file_format.h"
 #include "phone/memory_image.h"
 #include "platform/calendar.h"
-#include "ui/message_table.h"
 
 namespace type7402 {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "messages/message_code.h"
 #include "phone/memory_image.h"
 #include "phone/short_number_format.h"
-#include "ui/message_table.h"
 
 namespace type7402 {
 

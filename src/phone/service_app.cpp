@@ -112,6 +112,11 @@ bool ServiceApp::ConfirmOverwrite() {
       *this, [this] { dialogs.OpenOverwriteBox(); }, [this] { dialogs.CloseOverwriteBox(); });
 }
 
+bool ServiceApp::ConfirmQuit() {
+  return AskYesNo(
+      *this, [this] { dialogs.OpenQuitBox(); }, [this] { dialogs.CloseQuitBox(); });
+}
+
 bool ServiceApp::Confirm(std::string_view firstLine) {
   return AskYesNo(
       *this, [this, firstLine] { dialogs.OpenConfirmBox(firstLine); },

@@ -93,6 +93,8 @@ class ServiceApp {
   // The confirm box with `firstLine` above "Are you sure (Y/N) ?": true
   // only on "Y".
   bool Confirm(std::string_view firstLine);
+  // The question before quitting with edits in memory: true only on "Y".
+  bool ConfirmQuit();
 
   const Settings settings;
   const Services& services;

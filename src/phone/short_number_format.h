@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/message_table.h"
+#include "messages/message_code.h"
 
 namespace type7402 {
 

@@ -52,19 +52,6 @@ std::string Hex(std::uint8_t byte) {
   return text.data();
 }
 
-// The error box's lines as one, their padding gone.
-std::string BoxText(MessageCode code) {
-  std::string joined;
-  for (std::string_view line : MessageLines(code)) {
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    if (line.empty()) continue;
-    if (!joined.empty()) joined += ' ';
-    joined += line;
-  }
-  return joined;
-}
-
 }  // namespace
 
 std::uint32_t OperationProgress::SecondsLeft() const {
@@ -165,21 +152,22 @@ std::string TimedOutcome(std::string_view what, int hour, int minute) {
 }
 
 std::string FailedOutcome(std::string_view operation, MessageCode code) {
-  return std::string(operation) + " failed: " + BoxText(code);
+  return std::string(operation) + " failed: " + MessageText(code);
 }
 
 std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure) {
   std::string text = PortName(port);
   if (!failure.device.empty()) text += " " + failure.device;
   return text + ": " +
-         (failure.error != 0 ? ErrorText(failure.error) : BoxText(MessageCode::kPortOpenFailed));
+         (failure.error != 0 ? ErrorText(failure.error)
+                             : MessageText(MessageCode::kPortOpenFailed));
 }
 
 std::string FileFailureOutcome(std::string_view use, std::string_view path, int error,
                                MessageCode code) {
   std::string text = std::string(use) + " file";
   if (!path.empty()) text += " " + std::string(path);
-  return text + ": " + (error != 0 ? ErrorText(error) : BoxText(code));
+  return text + ": " + (error != 0 ? ErrorText(error) : MessageText(code));
 }
 
 std::string DifferenceOutcome(const CompareDifference& difference) {

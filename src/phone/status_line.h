@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "messages/message_code.h"
 #include "phone/operation_core.h"
 #include "platform/serial_driver.h"
-#include "ui/message_table.h"
 
 namespace type7402 {
 

@@ -15,12 +15,17 @@ class Clock {
   virtual std::uint16_t Ticks() = 0;
   // Really sleeps (after the screen has been rendered).
   virtual void DelayMs(std::uint32_t pauseMs) = 0;
+  // The clock's own time line, in microseconds from an arbitrary start.
+  virtual std::uint64_t NowUs() const = 0;
   // Blocks until a key or mouse event, a received serial byte, room for queued
   // serial bytes, a wait source's own deadline, or, while a TickWait is
   // running, the next tick boundary, whichever comes first. Callers use it
   // wherever a poll found nothing, so no loop spins; at rest, with nothing
   // counting ticks, the program sleeps until something arrives.
   virtual void IdleWait() = 0;
+  // As IdleWait, and returns at `deadlineUs` (on the NowUs time line) at the
+  // latest: the end of something that waits on time alone.
+  virtual void IdleWaitUntilUs(std::uint64_t deadlineUs) = 0;
 
   // Marks a wait that counts ticks for its lifetime: only then does IdleWait
   // wake at tick boundaries. Nests.

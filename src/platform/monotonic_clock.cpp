@@ -18,6 +18,7 @@ constexpr std::uint64_t kTimerInputHz = 1193182;
 constexpr std::uint64_t kTimerDivisor = 65536;
 constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
 constexpr std::uint64_t kNsPerMs = 1'000'000;
+constexpr std::uint64_t kNsPerUs = 1'000;
 
 // Monotonic nanoseconds times the timer rate overflow 64 bits after a few
 // days of uptime.
@@ -136,15 +137,23 @@ void MonotonicClock::DelayMs(std::uint32_t pauseMs) {
   }
 }
 
-void MonotonicClock::IdleWait() {
+std::uint64_t MonotonicClock::NowUs() const { return NowNs() / kNsPerUs; }
+
+void MonotonicClock::IdleWait() { WaitIdle(std::nullopt); }
+
+void MonotonicClock::IdleWaitUntilUs(std::uint64_t deadlineUs) { WaitIdle(deadlineUs * kNsPerUs); }
+
+void MonotonicClock::WaitIdle(std::optional<std::uint64_t> limitNs) {
   RunBeforeWait();
   const std::uint64_t now = NowNs();
-  std::optional<std::uint64_t> deadline;
-  if (CountingTicks()) deadline = TickStartNs(TicksAt(now) + 1);
+  std::optional<std::uint64_t> deadline = limitNs;
+  const auto keepEarliest = [&deadline](std::uint64_t due) {
+    deadline = deadline ? std::min(*deadline, due) : due;
+  };
+  if (CountingTicks()) keepEarliest(TickStartNs(TicksAt(now) + 1));
   for (WaitSource* source : WaitSources()) {
     if (const auto dueMs = source->NextDeadlineMs()) {
-      const std::uint64_t due = now + std::uint64_t{*dueMs} * kNsPerMs;
-      deadline = deadline ? std::min(*deadline, due) : due;
+      keepEarliest(now + std::uint64_t{*dueMs} * kNsPerMs);
     }
   }
   WaitSet set(true, *reusedSet, reusedBusy);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/clock.h"
 
@@ -22,7 +23,9 @@ class MonotonicClock final : public Clock {
 
   std::uint16_t Ticks() override;
   void DelayMs(std::uint32_t pauseMs) override;
+  std::uint64_t NowUs() const override;
   void IdleWait() override;
+  void IdleWaitUntilUs(std::uint64_t deadlineUs) override;
 
   // The tick count without the 16-bit truncation, for a given monotonic time.
   static std::uint64_t TicksAt(std::uint64_t monotonicNs);
@@ -31,6 +34,9 @@ class MonotonicClock final : public Clock {
   static std::uint64_t NowNs();
 
  private:
+  // The idle wait, ending by `limitNs` (monotonic) when there is one.
+  void WaitIdle(std::optional<std::uint64_t> limitNs);
+
   // The poll set every wait reuses, so that waiting allocates nothing; a
   // wait begun while it is in use gets its own.
   std::unique_ptr<PollSet> reusedSet;

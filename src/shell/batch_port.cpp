@@ -5,6 +5,7 @@
 
 #include "link/phone_link.h"
 #include "link/trace_writer.h"
+#include "messages/message_code.h"
 #include "phone/data_files.h"
 #include "phone/difference_list.h"
 #include "phone/operation_core.h"
@@ -23,15 +24,6 @@ namespace {
 constexpr std::uint8_t kBatchPortNumber = 1;
 
 // The error box's lines joined by one space.
-std::string MessageText(MessageCode code) {
-  std::string text;
-  for (const std::string_view line : MessageLines(code)) {
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
-
 std::string FileFailureLine(const std::string& file, const FileResult& result) {
   std::string line = "type7402: " + file + ": " + MessageText(result.code);
   if (result.error != 0) line += " (" + ErrorText(result.error) + ")";
@@ -125,9 +117,27 @@ int BatchStatus(MessageCode code) {
     case MessageCode::kSaveWriteFailed:
     case MessageCode::kSaveCloseFailed:
       return kBatchFileFailed;
-    default:
-      return kBatchTransferFailed;
+    case MessageCode::kUnexpectedResponse:
+    case MessageCode::kReceiveError:
+    case MessageCode::kTransmitError:
+    case MessageCode::kWriteDataError:
+    case MessageCode::kNoSerialNumber:
+    case MessageCode::kNoConfigFile:
+    case MessageCode::kConfigVersion:
+    case MessageCode::kLoadOpenFailed:
+    case MessageCode::kLoadReadFailed:
+    case MessageCode::kLoadCloseFailed:
+    case MessageCode::kLoadFileError:
+    case MessageCode::kNoShortNumbers:
+    case MessageCode::kNoTextsFile:
+    case MessageCode::kTextsVersion:
+    case MessageCode::kPortOpenFailed:
+    case MessageCode::kCountryDataErrors:
+    case MessageCode::kFileChecksum:
+    case MessageCode::kEmptyFileName:
+      break;
   }
+  return kBatchTransferFailed;
 }
 
 AreaSet BatchAreas(const BatchCommand& command) {

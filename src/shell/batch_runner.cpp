@@ -1,6 +1,7 @@
 #include "shell/batch_runner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "messages/message_code.h"
 #include "phone/data_files.h"
 #include "phone/short_number_file.h"
 #include "platform/device_identity.h"
@@ -72,15 +74,6 @@ class ChannelOutput final : public BatchPortOutput {
   WorkerChannel& channel;
 };
 
-std::string MessageText(MessageCode code) {
-  std::string text;
-  for (const std::string_view line : MessageLines(code)) {
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
-
 std::string FileRefusal(std::string_view file, const FileResult& result) {
   std::string line = "type7402: " + std::string(file) + ": " + MessageText(result.code);
   if (result.error != 0) line += " (" + ErrorText(result.error) + ")";
@@ -142,8 +135,10 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
 
 // A second signal ends everything at once.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal
-// handler can reach only static storage.
-bool progressShown = false;
+// handler can reach only static storage. Read there, so it is a lock-free
+// atomic.
+std::atomic<bool> progressShown{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 void EndAtOnce() {
   WorkerProcesses::EndAllAtOnce();

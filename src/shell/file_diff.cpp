@@ -7,21 +7,13 @@
 #include <memory>
 #include <span>
 
+#include "messages/message_code.h"
 #include "phone/data_file_format.h"
 #include "phone/difference_list.h"
 #include "platform/dos_files.h"
 
 namespace type7402 {
 namespace {
-
-std::string MessageText(MessageCode code) {
-  std::string text;
-  for (const std::string_view line : MessageLines(code)) {
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
 
 // A data file as memory would hold it, and the areas it carries.
 struct LoadedFile {

@@ -23,9 +23,9 @@ struct DialogLayout {
   std::uint8_t backColor;
 };
 
-// In DialogBox order. Progress boxes on light grey, the questions and the
-// error box on red (the error text blinks), About on blue, the port box on
-// green, the file-name window on cyan.
+// In DialogBox order. Progress boxes on light grey, the questions (the quit
+// question as the overwrite question) and the error box on red (the error text blinks), About on
+// blue, the port box on green, the file-name window on cyan.
 constexpr std::array<DialogLayout, kDialogBoxCount> kLayouts{{
     {4, 17, 33, 22, " WORKING ", 15, 14, 15, 7},
     {4, 17, 33, 22, " WORKING ", 15, 14, 15, 7},
@@ -36,6 +36,7 @@ constexpr std::array<DialogLayout, kDialogBoxCount> kLayouts{{
     {2, 19, 31, 24, " ERROR ", 15, 14, 143, 4},
     {20, 8, 60, 20, " SELECT COM PORT ", 15, 14, 15, 2},
     {4, 11, 47, 23, " ENTER FILE NAME ", 15, 14, 15, 3},
+    {2, 17, 31, 24, " WARNING ", 15, 14, 15, 4},
 }};
 
 constexpr std::uint8_t kEscKey = 27;
@@ -153,6 +154,18 @@ void DialogSet::OpenConfirmBox(std::string_view firstLine) {
 }
 
 void DialogSet::CloseConfirmBox() { Close(DialogBox::kConfirm); }
+
+void DialogSet::OpenQuitBox() {
+  static constexpr std::string_view kQuestion = "quit anyway (Y/N) ? ";
+  Open(DialogBox::kQuit);
+  WriteAt(screen.video, 1, 1, "Memory is modified!");
+  WriteAt(screen.video, 1, 2, "Do you want to");
+  WriteAt(screen.video, 1, 3, kQuestion);
+  WriteButtons(screen.video, 4);
+  GotoAt(screen.video, static_cast<int>(kQuestion.size()) + 1, 3);
+}
+
+void DialogSet::CloseQuitBox() { Close(DialogBox::kQuit); }
 
 void DialogSet::OpenAboutBox(std::string_view title) {
   Box(DialogBox::kAbout).title = std::string(title);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/clock.h"
 
@@ -14,7 +15,7 @@ namespace type7402 {
 //
 // DelayMs advances time by the pause. IdleWait jumps to the next scheduled
 // event, or to the next tick boundary if that comes first while a wait that
-// counts ticks is running. Either way, every event
+// counts ticks is running, or to the deadline of IdleWaitUntilUs. Either way, every event
 // that falls due is run in time order (with the clock set to its time), so a
 // scripted telephone's bytes arrive exactly when scheduled. The before-wait
 // hook runs first, as on the real clock.
@@ -29,8 +30,9 @@ class VirtualClock : public Clock {
   std::uint16_t Ticks() override;
   void DelayMs(std::uint32_t pauseMs) override;
   void IdleWait() override;
+  void IdleWaitUntilUs(std::uint64_t deadlineUs) override;
 
-  std::uint64_t NowUs() const { return nowUs; }
+  std::uint64_t NowUs() const override { return nowUs; }
   // Ticks since time zero, not truncated.
   std::uint64_t TickCount() const { return TicksAt(nowUs); }
   static std::uint64_t TicksAt(std::uint64_t timeUs) {
@@ -64,6 +66,7 @@ class VirtualClock : public Clock {
   std::uint64_t limitUs = 24ull * 3600ull * 1000000ull;
 
  private:
+  void WaitIdle(std::optional<std::uint64_t> untilUs);
   void AdvanceTo(std::uint64_t targetUs);
   void CheckLimit() const;
 
