@@ -15,15 +15,6 @@ JsonValue Verdict(const std::optional<bool>& match) {
   return match ? JsonValue(*match) : JsonValue();
 }
 
-std::string MessageText(MessageCode code) {
-  std::string text;
-  for (const std::string_view line : MessageLines(code)) {
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
-
 bool Differs(const CompareVerdicts& verdicts) {
   return verdicts.customerData == false || verdicts.countryData == false ||
          verdicts.alternativeTexts == false;
