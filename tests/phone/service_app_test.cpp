@@ -50,6 +50,21 @@ TEST_F(ServiceAppTest, EveryInputWaitServicesTheTelephoneDisplay) {
   }
 }
 
+// The adapter pulled at rest: the status line says so at the next input
+// wait, and a Read then fails on it without blaming the telephone.
+TEST_F(ServiceAppTest, ADeviceThatGoesAwayIsToldOnTheStatusLine) {
+  ASSERT_TRUE(app->OpenChosenPort(1));
+  driver.Unplug(1);
+  inputModule.device.Idle();
+  EXPECT_EQ(app->CurrentPortState(), PortState::kLost);
+  EXPECT_EQ(app->status.Outcome(), "COM1 went away (unplugged?)");
+
+  keyboard.Push({kKeyEnter});  // for the error box
+  app->ReadPhone(kReadAreas);
+  EXPECT_EQ(app->status.Outcome(), "Read failed: COM1 went away (unplugged?)");
+  EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
+}
+
 TEST_F(ServiceAppTest, EndingClosesThePortAndRemovesTheHook) {
   driver.calls.clear();
   app.reset();
