@@ -132,6 +132,9 @@ void TraceWriter::Event(const LinkEvent& event) {
     case LinkEventKind::kDisplayByte:
       Claim('<', 1, "display");
       break;
+    case LinkEventKind::kReceiveFault:
+      // The frame and timeout lines around it already show what came.
+      return;
   }
   WritePending();
 }

@@ -70,7 +70,7 @@ void ServiceApp::ReadPhone(AreaSet areas) {
     MarkUnmodified(areas);
     FinishTimed("Read");
   } else {
-    status.Finish(FailureOutcome("Read", result.code));
+    status.Finish(FailureOutcome("Read", result.code, result.reason));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseReadingBox();
@@ -87,7 +87,7 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
     MarkUnmodified(areas);
     FinishTimed("Programmed");
   } else {
-    status.Finish(FailureOutcome("Program", result.code));
+    status.Finish(FailureOutcome("Program", result.code, result.reason));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseWritingBox();
@@ -113,7 +113,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
     }
     ShowAndWait(input);
   } else {
-    status.Finish(FailureOutcome("Compare", result.code));
+    status.Finish(FailureOutcome("Compare", result.code, result.reason));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseComparingBox();
@@ -126,8 +126,9 @@ void ServiceApp::ShowEsn() {
   OperationRecord record = Operation("esn", result.code);
   if (result.code == MessageCode::kNone) record.esn = EsnDecimal(result.esn);
   RecordOperation(std::move(record));
-  status.Finish(result.code == MessageCode::kNone ? "ESN " + result.esn
-                                                  : FailureOutcome("ESN", result.code));
+  status.Finish(result.code == MessageCode::kNone
+                    ? "ESN " + result.esn
+                    : FailureOutcome("ESN", result.code, result.reason));
   if (result.code == MessageCode::kNone) {
     const std::string& esn = result.esn;
     VideoMemory& video = *screen.video;
@@ -181,7 +182,7 @@ void ServiceApp::ExportShortNumbers() {
                       ? WithNotes("Exported " + Cp437ToUtf8(answer.name), receipt.changes)
                       : FileFailureOutcome("SAVE", saved.path, saved.error, code));
   } else {
-    status.Finish(FailureOutcome("Export", code));
+    status.Finish(FailureOutcome("Export", code, receipt.reason));
   }
   RecordOperation(Operation("export", code, {Cp437ToUtf8(answer.name)}));
   if (code != MessageCode::kNone) dialogs.ShowError(code);
@@ -220,8 +221,9 @@ void ServiceApp::SendShortNumbers(
   const OperationResult result = operation(box);
   record.code = result.code;
   RecordOperation(std::move(record));
-  status.Finish(result.code == MessageCode::kNone ? std::move(done)
-                                                  : FailureOutcome(name, result.code));
+  status.Finish(result.code == MessageCode::kNone
+                    ? std::move(done)
+                    : FailureOutcome(name, result.code, result.reason));
   // A telephone that never took part is reported in the box, a failed
   // transfer after it has closed.
   if (!result.started) {

@@ -161,6 +161,39 @@ AreaSet BatchAreas(const BatchCommand& command) {
   return {};
 }
 
+namespace {
+
+// The line (and hint) of an exchange that failed; the status it gives.
+int ReportFailure(const BatchJob& job, const PhoneLink& link, const OperationResult& result,
+                  bool stopped, BatchPortOutput& output, PortOutcome& outcome) {
+  outcome.message = MessageText(result.code);
+  if (link.Port().DeviceLost()) {
+    outcome.reason = LostDeviceReason(job.device);
+    output.Error("type7402: " + job.device + ": " + outcome.message + " (" + outcome.reason + ")");
+    return kBatchTransferFailed;
+  }
+  // A transfer cut short by a signal fails as a bad frame would; saying
+  // so would mislead.
+  std::string line = "type7402: " + job.device + ": ";
+  if (stopped && result.started) {
+    outcome.message = "Stopped; the exchange was ended.";
+    line += outcome.message;
+  } else {
+    outcome.reason = result.reason;
+    line += outcome.message;
+    if (!result.reason.empty() && !result.noByteBack) line += " (" + result.reason + ")";
+  }
+  output.Error(line);
+  if (result.noByteBack) {
+    output.Error("type7402: hint: no byte came back from " + job.device +
+                 ": check that the telephone is switched on and its cable plugged in; "
+                 "--trace=FILE records the line");
+  }
+  return BatchStatus(result.code);
+}
+
+}  // namespace
+
 int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
                      BatchPortOutput& output, PortOutcome& outcome) {
   BatchProgress progress(ActionOf(job.verb), Writes(job.verb), job.delayFactor,
@@ -198,19 +231,7 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
 
   const bool stopped = job.stop != nullptr && job.stop->load();
   if (result.code != MessageCode::kNone) {
-    if (link.Port().DeviceLost()) {
-      outcome.message = MessageText(result.code);
-      outcome.reason = LostDeviceReason(job.device);
-      output.Error("type7402: " + job.device + ": " + outcome.message + " (" + outcome.reason +
-                   ")");
-      return kBatchTransferFailed;
-    }
-    // A transfer cut short by a signal fails as a bad frame would; saying
-    // so would mislead.
-    outcome.message = stopped && result.started ? std::string("Stopped; the exchange was ended.")
-                                                : MessageText(result.code);
-    output.Error("type7402: " + job.device + ": " + outcome.message);
-    return BatchStatus(result.code);
+    return ReportFailure(job, link, result, stopped, output, outcome);
   }
   if (stopped) return kBatchDone;
 
@@ -267,7 +288,7 @@ int RunPortExchange(const BatchJob& job, MemoryImage& memory, BatchPortOutput& o
   std::optional<TraceWriter> trace;
   if (job.traceClock) {
     trace.emplace(traceLines, job.traceClock, job.traceDevice);
-    link.Port().SetListener(&*trace);
+    link.Port().AddListener(&*trace);
   }
   if (!link.Port().OpenPort(kBatchPortNumber)) {
     const PortOpenFailure& failure = link.Port().OpenFailure();
@@ -290,8 +311,10 @@ int RunPortExchange(const BatchJob& job, MemoryImage& memory, BatchPortOutput& o
                          ? kBatchTransferFailed
                          : RunBatchExchange(job, link, memory, output, outcome);
   link.Port().ClosePort();
-  link.Port().SetListener(nullptr);
-  if (trace) trace->Finish();
+  if (trace) {
+    link.Port().RemoveListener(&*trace);
+    trace->Finish();
+  }
   return status;
 }
 

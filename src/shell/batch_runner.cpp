@@ -17,6 +17,7 @@
 #include "platform/error_stream.h"
 #include "platform/error_text.h"
 #include "platform/local_calendar.h"
+#include "platform/outside_text.h"
 #include "platform/standard_output.h"
 #include "platform/stop_signals.h"
 #include "platform/termios_serial_driver.h"
@@ -53,8 +54,10 @@ class ChannelOutput final : public BatchPortOutput {
   void Progress(const ProgressReport& report) override {
     Send(kProgressLine, EncodeProgress(report));
   }
-  void Out(const std::string& line) override { Send(kOutLine, line); }
-  void Error(const std::string& line) override { Send(kErrorLine, line); }
+  // A line holds outside text (device and file names) escaped, so it stays
+  // one line on the channel and on the terminal.
+  void Out(const std::string& line) override { Send(kOutLine, Escaped(line)); }
+  void Error(const std::string& line) override { Send(kErrorLine, Escaped(line)); }
   // The channel carries lines: the trace line goes without its line end.
   void Trace(std::string_view lines) override {
     for (std::size_t start = 0; start < lines.size();) {
@@ -183,7 +186,7 @@ class BatchDisplay {
 
   void Error(const std::string& line) {
     Erase();
-    WriteErrorStream(line + "\n");
+    WriteErrorStream(Escaped(line) + "\n");
     Draw();
   }
 
@@ -192,7 +195,7 @@ class BatchDisplay {
     const std::size_t width = static_cast<std::size_t>(std::max(ErrorStreamColumns() - 1, 1));
     std::string block = std::string(kEraseBlock);
     for (const PortState& port : ports) {
-      std::string line = port.device + ": " + Status(port);
+      std::string line = Escaped(port.device) + ": " + Status(port);
       if (line.size() > width) line.resize(width);
       block += line + "\n";
     }
@@ -216,7 +219,8 @@ class BatchDisplay {
         continue;
       }
       for (const std::string& line : ports[flushed].out) {
-        WriteStandardOutput((prefix ? ports[flushed].device + ": " : std::string()) + line + "\n");
+        WriteStandardOutput((prefix ? Escaped(ports[flushed].device) + ": " : std::string()) +
+                            Escaped(line) + "\n");
       }
     }
   }
@@ -331,11 +335,11 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   ShortNumberChanges changes;
   const std::string refusal = PrepareRun(command, *memory, *records, changes, trace, traceClock);
   if (!refusal.empty()) {
-    std::cerr << refusal << "\n";
+    std::cerr << Escaped(refusal) << "\n";
     return kBatchRefused;
   }
   if (const std::string unwritable = OutputRefusal(command); !unwritable.empty()) {
-    std::cerr << unwritable << "\n";
+    std::cerr << Escaped(unwritable) << "\n";
     return kBatchFileFailed;
   }
 
@@ -400,7 +404,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   RecordInServiceLog(command, ports);
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
-    if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
+    if (!traceFailure.empty()) std::cerr << Escaped(traceFailure) << "\n";
   }
   if (StopSignals::First() != 0) return kSignalStatusBase + StopSignals::First();
   int status = kBatchDone;

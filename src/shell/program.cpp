@@ -14,6 +14,7 @@
 #include "platform/executable_path.h"
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
+#include "platform/outside_text.h"
 #include "platform/serial_port_list.h"
 #include "platform/services.h"
 #include "platform/standard_output.h"
@@ -142,7 +143,7 @@ ConfigLoad LoadRunConfig(std::span<const std::string> parameters) {
 int RunConfiguredBatch(BatchVerb verb, std::span<const std::string> given) {
   const ConfigLoad config = LoadRunConfig(given);
   if (!config.error.empty()) {
-    std::cerr << config.error << "\n";
+    std::cerr << Escaped(config.error) << "\n";
     return kExitRefused;
   }
   return RunBatchCommand(verb, BatchParameters(given, config.config, CurrentLocalTime()));
@@ -169,6 +170,10 @@ std::optional<int> RunCommandWord(std::span<const std::string> parameters) {
     return RunConfiguredBatch(*verb, rest);
   }
   if (parameters.front() == "log") return RunLogCommand(rest);
+  if (const std::string unknown = UnknownCommandLine(parameters.front()); !unknown.empty()) {
+    std::cerr << unknown << "\n";
+    return kExitRefused;
+  }
   return std::nullopt;
 }
 
@@ -200,7 +205,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     case ProgramOptions::Action::kDump: {
       const FileDump dump = DumpFile(options.dumpFile);
       WriteStandardOutput(dump.out);
-      std::cerr << dump.err;
+      std::cerr << EscapedLines(dump.err);
       return OutputChecked(dump.status);
     }
     case ProgramOptions::Action::kConfigExample:
@@ -208,8 +213,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
       return OutputChecked(0);
     case ProgramOptions::Action::kDiff: {
       const FileDiff diff = DiffFiles(options.diffFiles[0], options.diffFiles[1]);
-      WriteStandardOutput(diff.out);
-      std::cerr << diff.err;
+      WriteStandardOutput(EscapedLines(diff.out));
+      std::cerr << EscapedLines(diff.err);
       return OutputChecked(diff.status);
     }
     case ProgramOptions::Action::kRefuse:
@@ -234,7 +239,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     std::string traceError;
     trace = ProtocolTrace::Open(settings.traceFile, traceError);
     if (trace == nullptr) {
-      std::cerr << traceError << "\n";
+      std::cerr << Escaped(traceError) << "\n";
       return kExitRefused;
     }
   }
@@ -245,7 +250,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   if (settings.demo) {
     demo = StartDemo(executable);
     if (!demo->Started()) {
-      std::cerr << "type7402: " << demo->Error() << "\n";
+      std::cerr << "type7402: " << Escaped(demo->Error()) << "\n";
       return kExitStartFailed;
     }
     // The demo's telephone is behind COM1, opened at start without asking.
@@ -261,7 +266,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   std::string error;
   std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!settings.noMouse, error);
   if (terminal == nullptr) {
-    std::cerr << "type7402: " << error << "\n";
+    std::cerr << "type7402: " << Escaped(error) << "\n";
     return kExitStartFailed;
   }
   std::optional<ServiceLogRecorder> serviceLog;
@@ -276,10 +281,10 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   std::cerr << PortFailureReport(serial, SystemRoots{}, CurrentUserGroups);
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
-    if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
+    if (!traceFailure.empty()) std::cerr << Escaped(traceFailure) << "\n";
   }
   if (!failure.empty()) {
-    std::cerr << "type7402: " << failure << "\n";
+    std::cerr << "type7402: " << Escaped(failure) << "\n";
     return kExitStartFailed;
   }
   return 0;

@@ -38,7 +38,7 @@ void ProtocolTrace::Attach(SerialPortService& link, std::string device) {
   if (file == nullptr) return;
   auto writer =
       std::make_unique<TraceWriter>(static_cast<TraceSink&>(*this), elapsedMs, std::move(device));
-  link.SetListener(writer.get());
+  link.AddListener(writer.get());
   attached.push_back(Attached{&link, std::move(writer)});
 }
 
@@ -46,7 +46,7 @@ void ProtocolTrace::Detach(SerialPortService& link) {
   const auto found = std::find_if(attached.begin(), attached.end(),
                                   [&link](const Attached& a) { return a.link == &link; });
   if (found == attached.end()) return;
-  link.SetListener(nullptr);
+  link.RemoveListener(found->writer.get());
   found->writer->Finish();
   attached.erase(found);
 }

@@ -248,8 +248,7 @@ TEST(BenchWorkflow, JsonForScriptsAndTheServiceLogOfEveryPort) {
   EXPECT_EQ(Text(lines[3], "command"), "compare");
   EXPECT_EQ(Number(lines[3], "status"), 1);
   // As many differences as compare --list listed after its three verdicts.
-  EXPECT_EQ(Number(lines[3], "differences"),
-            std::count(compared.begin(), compared.end(), '\n') - 3)
+  EXPECT_EQ(Number(lines[3], "differences"), std::count(compared.begin(), compared.end(), '\n') - 3)
       << compared;
   EXPECT_NE(compared.find("Country Data slot 1 byte 3: memory"), std::string::npos) << compared;
   const type7402::JsonValue* verdicts = lines[3].Member("verdicts");

@@ -131,7 +131,7 @@ TEST_F(PortFailure, ARegularFileIsNotASerialDevice) {
                                 "type7402: hint: " + device + " is not a serial device"}));
 }
 
-TEST_F(PortFailure, ADeviceOfMode000NamesItsGroup) {
+TEST_F(PortFailure, ADeviceOfMode000IsRootsOnly) {
   Pty pty;
   ASSERT_FALSE(pty.path.empty());
   ASSERT_EQ(chmod(pty.path.c_str(), 0), 0);
@@ -140,11 +140,12 @@ TEST_F(PortFailure, ADeviceOfMode000NamesItsGroup) {
   const std::vector<std::string> lines = RunOn(pty.path, Unprivileged());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "type7402: COM1 " + pty.path + ": Permission denied");
-  // Its group is tty (or whatever group the system gives pseudo-terminals),
-  // one the test's user cannot be in as nobody.
-  EXPECT_EQ(lines[1].rfind("type7402: hint: " + pty.path + " belongs to group ", 0), 0u)
+  // Joining its group would not help: the mode gives the group nothing.
+  EXPECT_EQ(
+      lines[1].rfind("type7402: hint: " + pty.path + " can be opened by root only (c--------- ", 0),
+      0u)
       << lines[1];
-  EXPECT_NE(lines[1].find("sudo usermod -aG "), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].find("usermod"), std::string::npos) << lines[1];
 }
 
 TEST_F(PortFailure, ADeviceHeldByAnotherProcessNamesIt) {

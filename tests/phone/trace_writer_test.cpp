@@ -76,9 +76,9 @@ class TraceWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(link.Port().OpenPort(1));
-    link.Port().SetListener(&writer);
+    link.Port().AddListener(&writer);
   }
-  void TearDown() override { link.Port().SetListener(nullptr); }
+  void TearDown() override { link.Port().RemoveListener(&writer); }
 
   // The lines, after checking that they carry every byte once and in order
   // and that time never runs back.
@@ -285,7 +285,8 @@ TEST_F(TraceWriterTest, TestModeAndTypeTimeoutsAndTheDeviceName) {
   StringSink named;
   TraceWriter com1(
       named, [this] { return clock.NowUs() / 1000; }, "/dev/ttyUSB0");
-  link.Port().SetListener(&com1);
+  link.Port().RemoveListener(&writer);
+  link.Port().AddListener(&com1);
   phone.answersTestMode = false;
   ReadOperation(link, memory, kReadAreas, quiet);
   com1.Finish();
@@ -306,6 +307,7 @@ TEST_F(TraceWriterTest, TestModeAndTypeTimeoutsAndTheDeviceName) {
   com1.Finish();
   const std::vector<std::string> second = Protocol(ParseTrace(named.text, true));
   EXPECT_NE(std::find(second.begin(), second.end(), "< timeout type"), second.end());
+  link.Port().RemoveListener(&com1);
 }
 
 }  // namespace
