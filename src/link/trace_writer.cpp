@@ -147,6 +147,8 @@ void TraceWriter::WritePending() {
     WriteGroup(group);
   }
   pending.clear();
+  // Whatever comes next is stamped from now on.
+  sink.NothingBefore(elapsedMs());
 }
 
 void TraceWriter::WriteGroup(const Group& group) {

@@ -60,6 +60,7 @@ class TraceToOutput final : public TraceSink {
  public:
   explicit TraceToOutput(BatchPortOutput& givenOutput) : output(givenOutput) {}
   void WriteLine(std::string_view line) override { output.Trace(line); }
+  void NothingBefore(std::uint64_t ms) override { output.TraceNothingBefore(ms); }
 
  private:
   BatchPortOutput& output;

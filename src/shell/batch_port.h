@@ -67,6 +67,8 @@ class BatchPortOutput {
   virtual void Trace(std::string_view lines) = 0;
   // What came of the port's run, once, at its end.
   virtual void Outcome(const PortOutcome& outcome) = 0;
+  // No trace line earlier than `ms` will follow.
+  virtual void TraceNothingBefore(std::uint64_t /*ms*/) {}
 };
 
 // The exchange of `job` over `link`, whose port is open: runs the

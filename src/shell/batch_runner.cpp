@@ -47,6 +47,7 @@ constexpr char kOutLine = 'O';
 constexpr char kErrorLine = 'E';
 constexpr char kTraceLine = 'T';
 constexpr char kOutcomeLine = 'R';
+constexpr char kTraceTimeLine = 't';  // no trace line earlier than these ms will follow
 
 class ChannelOutput final : public BatchPortOutput {
  public:
@@ -62,9 +63,17 @@ class ChannelOutput final : public BatchPortOutput {
   void Trace(std::string_view lines) override {
     for (std::size_t start = 0; start < lines.size();) {
       const std::size_t end = std::min(lines.find('\n', start), lines.size());
-      Send(kTraceLine, std::string(lines.substr(start, end - start)));
+      const std::string_view line = lines.substr(start, end - start);
+      traceSentMs = std::max(traceSentMs, TraceMerge::LineMs(line));
+      Send(kTraceLine, std::string(line));
       start = end + 1;
     }
+  }
+  // A line's own time says as much: only a later time is worth a line.
+  void TraceNothingBefore(std::uint64_t ms) override {
+    if (ms <= traceSentMs) return;
+    traceSentMs = ms;
+    Send(kTraceTimeLine, std::to_string(ms));
   }
 
  private:
@@ -75,6 +84,7 @@ class ChannelOutput final : public BatchPortOutput {
  private:
   void Send(char kind, const std::string& text) { channel.Send(std::string{kind, '\t'} + text); }
   WorkerChannel& channel;
+  std::uint64_t traceSentMs = 0;
 };
 
 std::string FileRefusal(std::string_view file, const FileResult& result) {
@@ -158,6 +168,7 @@ struct PortState {
   std::optional<JsonValue> record;
   bool ended = false;
   int status = 0;
+  std::size_t traceSource = 0;  // its lines' source in the trace's merge
 };
 
 // The outcome of a port, also of one whose process never said it.
@@ -256,6 +267,7 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
   if (event.ended) {
     port.ended = true;
     port.status = event.status;
+    if (trace != nullptr) trace->EndSource(port.traceSource);
     return;
   }
   const std::string_view line = event.line;
@@ -275,13 +287,24 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
       display.Error(text);
       break;
     case kTraceLine:
-      if (trace != nullptr) trace->AppendLines(text + "\n");
+      if (trace != nullptr) trace->AppendLines(port.traceSource, text + "\n");
+      break;
+    case kTraceTimeLine:
+      if (trace != nullptr) trace->SourceAt(port.traceSource, TraceMerge::LineMs(text));
       break;
     case kOutcomeLine:
       port.record = ParseJson(text);
       break;
     default:
       break;
+  }
+}
+
+// A source of the trace's merge for each port whose process started.
+void AddTraceSources(std::vector<PortState>& ports, ProtocolTrace* trace) {
+  if (trace == nullptr) return;
+  for (PortState& port : ports) {
+    if (!port.ended) port.traceSource = trace->AddSource();
   }
 }
 
@@ -383,6 +406,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     }
   }
 
+  AddTraceSources(ports, trace.get());
   display.Draw();
   bool forwarded = false;
   SteadyClock::time_point stopDeadline;

@@ -36,10 +36,11 @@ ProtocolTrace::ProtocolTrace(std::unique_ptr<TraceFile> givenFile,
 void ProtocolTrace::Attach(SerialPortService& link, std::string device) {
   Detach(link);
   if (file == nullptr) return;
-  auto writer =
-      std::make_unique<TraceWriter>(static_cast<TraceSink&>(*this), elapsedMs, std::move(device));
+  const std::size_t source = merge.AddSource();
+  auto sink = std::make_unique<SourceSink>(*this, source);
+  auto writer = std::make_unique<TraceWriter>(*sink, elapsedMs, std::move(device));
   link.AddListener(writer.get());
-  attached.push_back(Attached{&link, std::move(writer)});
+  attached.push_back(Attached{&link, source, std::move(sink), std::move(writer)});
 }
 
 void ProtocolTrace::Detach(SerialPortService& link) {
@@ -48,11 +49,13 @@ void ProtocolTrace::Detach(SerialPortService& link) {
   if (found == attached.end()) return;
   link.RemoveListener(found->writer.get());
   found->writer->Finish();
+  merge.End(found->source);
   attached.erase(found);
 }
 
 std::string ProtocolTrace::Close() {
   while (!attached.empty()) Detach(*attached.back().link);
+  merge.Flush();
   if (file != nullptr) {
     file->Flush();
     if (!file->Failure().empty()) {
@@ -61,6 +64,14 @@ std::string ProtocolTrace::Close() {
     file.reset();
   }
   return closedFailure;
+}
+
+void ProtocolTrace::AppendLines(std::size_t source, std::string_view lines) {
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', start), lines.size() - 1);
+    merge.Add(source, lines.substr(start, end + 1 - start));
+    start = end + 1;
+  }
 }
 
 void ProtocolTrace::WriteLine(std::string_view line) {

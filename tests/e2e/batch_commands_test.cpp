@@ -598,7 +598,8 @@ TEST(BatchCommands, SeveralPortsPrintTheirLinesInTheOrderGiven) {
                          "INPUT)\n");
 }
 
-// With several ports every trace line names its device after the time.
+// With several ports every trace line names its device after the time, and
+// the lines of all ports are in time order.
 TEST(BatchCommands, TraceOfSeveralPorts) {
   auto first = StartPhone();
   auto second = StartPhone();
@@ -609,7 +610,11 @@ TEST(BatchCommands, TraceOfSeveralPorts) {
   const std::string trace = ReadFile(work.Path() + "/trace.log");
   std::size_t lines[2] = {0, 0};
   std::istringstream in(trace);
+  std::uint64_t lastMs = 0;
   for (std::string line; std::getline(in, line);) {
+    const std::uint64_t ms = std::stoull(line.substr(0, line.find(' ')));
+    EXPECT_GE(ms, lastMs) << line;
+    lastMs = ms;
     const std::string device =
         line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
     ASSERT_TRUE(device == first->SlavePath() || device == second->SlavePath()) << line;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "link/phone_link.h"
+#include "link/trace_merge.h"
 #include "phone/operation_core.h"
 #include "support/memory_serial_driver.h"
 #include "support/scoped_platform.h"
@@ -22,10 +24,22 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Keeps the lines, and the lines that broke the writer's promise that none
+// earlier than its last NothingBefore would follow.
 class StringSink : public TraceSink {
  public:
-  void WriteLine(std::string_view line) override { text += line; }
+  void WriteLine(std::string_view line) override {
+    if (TraceMerge::LineMs(line) < promisedMs) broken.emplace_back(line);
+    text += line;
+  }
+  void NothingBefore(std::uint64_t ms) override {
+    promisedMs = std::max(promisedMs, ms);
+    ++promises;
+  }
   std::string text;
+  std::uint64_t promisedMs = 0;
+  int promises = 0;
+  std::vector<std::string> broken;
 };
 
 struct TraceLine {
@@ -84,6 +98,8 @@ class TraceWriterTest : public ::testing::Test {
   // and that time never runs back.
   std::vector<TraceLine> Lines(bool withDevice = false) {
     writer.Finish();
+    EXPECT_GT(sink.promises, 0);
+    EXPECT_EQ(sink.broken, std::vector<std::string>{}) << "lines earlier than promised";
     std::vector<TraceLine> lines = ParseTrace(sink.text, withDevice);
     Bytes toPhone;
     Bytes fromPhone;
