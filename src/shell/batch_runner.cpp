@@ -75,8 +75,6 @@ class ChannelOutput final : public BatchPortOutput {
     traceSentMs = ms;
     Send(kTraceTimeLine, std::to_string(ms));
   }
-
- private:
   void Outcome(const PortOutcome& outcome) override {
     Send(kOutcomeLine, OutcomeRecord(outcome).Text());
   }
