@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/curses_canvas.h"
@@ -263,6 +264,69 @@ bool TerminalHasMouse() {
   return type == nullptr || std::strncmp(type, "linux", 5) != 0;
 }
 
+// Runs its undo step when it goes, unless what it guards was kept.
+class UndoStep {
+ public:
+  explicit UndoStep(void (*givenStep)()) : step(givenStep) {}
+  ~UndoStep() {
+    if (step != nullptr) step();
+  }
+  UndoStep(const UndoStep&) = delete;
+  UndoStep& operator=(const UndoStep&) = delete;
+
+  void Keep() { step = nullptr; }
+
+ private:
+  void (*step)();
+};
+
+std::string TerminalType() {
+  const char* type = std::getenv("TERM");
+  return type != nullptr ? type : "";
+}
+
+// The curses screen ended and the terminal modes the shell had put back.
+void EndScreen() {
+  endwin();
+  delscreen(screen);
+  screen = nullptr;
+  // Already on the way out of a failed start: a terminal that refuses its
+  // own modes back leaves nothing more to try.
+  [[maybe_unused]] const int restored = tcsetattr(kTerminalFd, TCSADRAIN, &shellModes);
+}
+
+// The program's modes over those curses set: no signal keys, no flow
+// control, no line-end translation, one byte at a time.
+CallResult TakeProgramModes() {
+  if (tcgetattr(kTerminalFd, &programModes) != 0) {
+    return SystemFailure(errno, {}, "cannot read the terminal settings");
+  }
+  programModes.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  programModes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+  programModes.c_cc[VMIN] = 1;
+  programModes.c_cc[VTIME] = 0;
+  if (tcsetattr(kTerminalFd, TCSADRAIN, &programModes) != 0) {
+    return SystemFailure(errno, {}, "cannot set the terminal modes");
+  }
+  return {};
+}
+
+// What the signal path writes to give the terminal back and to take it
+// again, prepared while allocation is still allowed.
+void PrepareSequences(bool mouseReporting, bool hasTitle) {
+  redrawPending = 0;
+  giveBackSequence = SequenceBuffer{};
+  takeSequence = SequenceBuffer{};
+  if (mouseReporting) giveBackSequence.Append(kMouseOff);
+  giveBackSequence.AppendCapability("cnorm");
+  giveBackSequence.AppendCapability("sgr0");
+  giveBackSequence.AppendCapability("rmcup");
+  if (hasTitle) giveBackSequence.Append(kTitlePop);
+  takeSequence.AppendCapability("smcup");
+  if (mouseReporting) takeSequence.Append(kMouseOn);
+  if (hasTitle) takeSequence.Append(kTitlePush);
+}
+
 }  // namespace
 
 bool TerminalSession::AddEmergencyStep(EmergencyStep step, void* context) {
@@ -281,44 +345,40 @@ void TerminalSession::RemoveEmergencyStep(EmergencyStep step, void* context) {
   }
 }
 
-std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::string& error) {
+std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, CallResult& failure) {
+  failure = {};
   if (sessionActive) {
-    error = "the terminal is already in use";
+    failure = Refusal("the terminal is already in use");
     return nullptr;
   }
   if (!isatty(kTerminalFd) || !isatty(kOutputFd)) {
-    error = "standard input and output must be a terminal";
+    failure = Refusal("standard input and output must be a terminal");
     return nullptr;
   }
   if (tcgetattr(kTerminalFd, &shellModes) != 0) {
-    error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
+    failure = SystemFailure(errno, {}, "cannot read the terminal settings");
     return nullptr;
   }
   std::setlocale(LC_ALL, "");
   std::unique_ptr<TerminalSession> session(new TerminalSession());
   session->utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  // Installed first, so that curses leaves these signals to us.
+  // Installed first, so that curses leaves these signals to us. Each step
+  // taken is undone, in reverse, when a later one fails.
   InstallHandlers();
+  UndoStep handlers(RestoreHandlers);
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    RestoreHandlers();
-    const char* type = std::getenv("TERM");
-    error = std::string("unknown terminal type \"") + (type ? type : "") + "\"";
+    failure = Refusal("unknown terminal type \"" + TerminalType() + "\"");
     return nullptr;
   }
+  UndoStep curses(EndScreen);
   set_term(screen);
   // Keys are read by the program's own wait, never by curses: a frame is
   // sent whole, without curses polling the keyboard twice per update.
   typeahead(-1);
   if (!HasCapability("cup")) {
-    endwin();
-    delscreen(screen);
-    screen = nullptr;
-    tcsetattr(kTerminalFd, TCSADRAIN, &shellModes);
-    RestoreHandlers();
-    const char* type = std::getenv("TERM");
-    error = std::string("the terminal type \"") + (type ? type : "") + "\" cannot place the cursor";
+    failure = Refusal("the terminal type \"" + TerminalType() + "\" cannot place the cursor");
     return nullptr;
   }
   raw();
@@ -328,38 +388,23 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
   keypad(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   session->colours = ChooseColours();
-
-  programModes = shellModes;
-  tcgetattr(kTerminalFd, &programModes);
-  programModes.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  programModes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
-  programModes.c_cc[VMIN] = 1;
-  programModes.c_cc[VTIME] = 0;
-  tcsetattr(kTerminalFd, TCSADRAIN, &programModes);
+  failure = TakeProgramModes();
+  if (!failure.Ok()) return nullptr;
   def_prog_mode();
 
   session->mouseReporting = mouseWanted && TerminalHasMouse();
-  redrawPending = 0;
-  giveBackSequence = SequenceBuffer{};
-  takeSequence = SequenceBuffer{};
   const CursesCanvas::TitleSequences title = ChooseTitle();
-  const bool hasTitle = !title.start.empty();
-  session->hasTitle = hasTitle;
-  if (session->mouseReporting) giveBackSequence.Append(kMouseOff);
-  giveBackSequence.AppendCapability("cnorm");
-  giveBackSequence.AppendCapability("sgr0");
-  giveBackSequence.AppendCapability("rmcup");
-  if (hasTitle) giveBackSequence.Append(kTitlePop);
-  takeSequence.AppendCapability("smcup");
-  if (session->mouseReporting) takeSequence.Append(kMouseOn);
-  if (hasTitle) takeSequence.Append(kTitlePush);
+  session->hasTitle = !title.start.empty();
+  PrepareSequences(session->mouseReporting, session->hasTitle);
 
   refresh();  // sends curses' start-up output (the alternate screen) first
   SequenceBuffer on;
   if (session->mouseReporting) on.Append(kMouseOn);
-  if (hasTitle) on.Append(kTitlePush);
+  if (session->hasTitle) on.Append(kTitlePush);
   on.WriteOut();
   session->canvas = std::make_unique<CursesCanvas>(session->colours, session->utf8, title);
+  handlers.Keep();
+  curses.Keep();
   givenBack = 0;
   resizePending = 0;
   resumePending = 0;
