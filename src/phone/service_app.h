@@ -125,6 +125,8 @@ class ServiceApp {
   OperationRecorder* recorder = nullptr;
   // The status line has told that the port's device went away.
   bool lossShown = false;
+  // The chosen port's last open failed; cleared when it opens.
+  bool openFailed = false;
   TelephonePanel panel{*this};
 };
 
