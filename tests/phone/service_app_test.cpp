@@ -72,9 +72,9 @@ TEST_F(ServiceAppTest, AFailedOpenKeepsItsReasonInThePortField) {
   EXPECT_FALSE(app->OpenChosenPort(1));
   const std::string failed = "COM1: Unable to open Comport.";
   EXPECT_EQ(PortField(app->Port(), StatusLine::kPortWidth), failed);
-  app->status.SetOutcome("Loaded TYPE7402.CNF");
-  EXPECT_TRUE(app->status.Text(app->Port(), "", false).starts_with(failed + "  Loaded"))
-      << app->status.Text(app->Port(), "", false);
+  app->Status().SetOutcome("Loaded TYPE7402.CNF");
+  EXPECT_TRUE(app->Status().Text(app->Port(), "", false).starts_with(failed + "  Loaded"))
+      << app->Status().Text(app->Port(), "", false);
 
   driver.present[0] = true;
   ASSERT_TRUE(app->OpenChosenPort(1));
