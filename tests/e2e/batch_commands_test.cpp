@@ -776,19 +776,31 @@ TEST(BatchCommands, TheDeviceOfAKilledHolderServesTheNextCommand) {
 // and three seconds in (Customer Data under way): the device is named as
 // gone, never the telephone as the wrong one.
 TEST(BatchCommands, ADeviceThatGoesAwayIsNamed) {
-  for (const char* ms : {"500", "3000"}) {
-    SCOPED_TRACE(std::string("unplugged after ") + ms + " ms");
-    auto phone = StartPhone({"--pace", "--hang-up-after", ms});
-    const std::string device = phone->SlavePath();
-    const BatchRun run = RunBatch(phone->Directory(), {"read", Port(*phone), "x.sav"});
+  const std::vector<std::string> moments = {"500", "3000"};
+  std::vector<std::unique_ptr<PhoneProcess>> phones;
+  for (const std::string& ms : moments)
+    phones.push_back(StartPhone({"--pace", "--hang-up-after", ms}));
+  // Side by side: each waits out the time-outs of the exchange it lost.
+  std::vector<BatchRun> runs(moments.size());
+  std::vector<std::thread> reads;
+  for (std::size_t i = 0; i < moments.size(); ++i) {
+    reads.emplace_back([&, i] {
+      runs[i] = RunBatch(phones[i]->Directory(), {"read", Port(*phones[i]), "x.sav"});
+    });
+  }
+  for (std::thread& read : reads) read.join();
+  for (std::size_t i = 0; i < moments.size(); ++i) {
+    SCOPED_TRACE("unplugged after " + moments[i] + " ms");
+    const BatchRun& run = runs[i];
+    const std::string device = phones[i]->SlavePath();
     EXPECT_EQ(run.status, 6) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("type7402: " + device + ": ")) << run.err;
     EXPECT_TRUE(run.err.ends_with(" (" + device + " went away (unplugged?))\n")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.err.find("does not work"), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.sav"));
-    EXPECT_NE(phone->Log().find("hung up"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(phones[i]->Directory() + "/x.sav"));
+    EXPECT_NE(phones[i]->Log().find("hung up"), std::string::npos);
   }
 }
 
@@ -838,6 +850,51 @@ TEST(BatchCommands, ProgressOnATerminalOnly) {
   }
   EXPECT_TRUE(screen.ends_with("\r\x1b[J")) << screen.substr(screen.size() - 40);
   EXPECT_EQ(ReadFile(phone->Directory() + "/.out"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Forty ports in a terminal of 24 rows: the progress block keeps to 23
+// lines, the last counting the ports not shown, and none of its lines ends
+// up in the scrollback; only the ports' own lines scroll away.
+TEST(BatchCommands, AProgressBlockOfManyPortsFitsTheTerminal) {
+  constexpr int kPorts = 40;
+  constexpr int kRows = 24;
+  // Lines that stay silent: each port waits out the test-mode request.
+  std::vector<int> masters;
+  std::vector<int> slaves;
+  Words arguments = {"esn"};
+  for (int i = 0; i < kPorts; ++i) {
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    masters.push_back(master);
+    slaves.push_back(slave);
+    arguments.push_back(std::string("--port=") + name);
+  }
+  TemporaryDirectory work("type7402-batch");
+  TerminalDriver terminal(TYPE7402_PROGRAM, arguments, work.Path(), {}, {}, kRows);
+  ASSERT_TRUE(terminal.WaitForText("more ports", 10000)) << terminal.Screen();
+  EXPECT_NE(
+      terminal.Screen().find("... and " + std::to_string(kPorts - (kRows - 2)) + " more ports"),
+      std::string::npos)
+      << terminal.Screen();
+  EXPECT_EQ(terminal.WaitExit(60000), 4);
+  terminal.Pump(200);
+  int failures = 0;
+  for (const std::string& line : terminal.ScrolledOff()) {
+    // The block's lines are "/dev/pts/N: starting" and the like.
+    EXPECT_FALSE(line.starts_with("/dev/") || line.starts_with("... and")) << line;
+    if (line.find(": No response from mobile telephone.") != std::string::npos) ++failures;
+  }
+  EXPECT_GT(failures, 0) << "the ports' lines scroll away as they come";
+  for (std::size_t i = 0; i < masters.size(); ++i) {
+    close(masters[i]);
+    close(slaves[i]);
+  }
 }
 
 }  // namespace

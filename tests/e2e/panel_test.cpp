@@ -180,14 +180,12 @@ TEST(Panel, ReasonsForAMissingPortAndAnUnreadableFile) {
   ProgramRun run(setup);
   TerminalDriver& terminal = run.Terminal();
   ASSERT_TRUE(terminal.WaitForText("Unable to open Comport.", 10000)) << terminal.Screen();
-  // The start-up load comes after the port, so "texts blank" is shown too
-  // and the port field may give way to it.
-  ASSERT_TRUE(WaitForRow(terminal, kStatusRow,
-                         "^COM1 (/nonexistent/ttyX )?closed  COM1 /nonexistent/ttyX: No such file "
-                         "or directory",
-                         5000))
+  // The port field says why it did not open; the start-up load comes after
+  // the port, so "texts blank" is shown too and the outcome gives way.
+  ASSERT_TRUE(
+      WaitForRow(terminal, kStatusRow, "^COM1 \\S*/ttyX: No such file or directory  Unable", 5000))
       << terminal.Row(kStatusRow);
-  ASSERT_TRUE(run.Dismiss("Unable to open Comport."));
+  ASSERT_TRUE(run.Dismiss(kErrorTitle));
   ASSERT_TRUE(run.WaitResting());
 
   // A "file" that cannot be read: a directory of that name.
@@ -198,7 +196,10 @@ TEST(Panel, ReasonsForAMissingPortAndAnUnreadableFile) {
   terminal.Type("BAD.SAV");
   terminal.Type(keys::kEnter);
   ASSERT_TRUE(terminal.WaitForText(kErrorTitle, 5000)) << terminal.Screen();
-  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "  LOAD file [^ ]*BAD.SAV: Is a directory", 5000))
+  // The port field still says why COM1 did not open; the outcome may lose its end.
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow,
+                         "^COM1 \\S*/ttyX: No such file or directory  LOAD file [^ ]*BAD.SAV: Is a",
+                         5000))
       << terminal.Row(kStatusRow);
   ASSERT_TRUE(run.Dismiss(kErrorTitle));
   EXPECT_EQ(run.Quit(), 0);

@@ -69,7 +69,7 @@ TEST(TelephonePanelTest, StatusRowAndTitle) {
   EXPECT_EQ(RowText(picture, 26).substr(0, 20), "COM1 …ttyUSB0 open");
   EXPECT_EQ(AttributeAt(picture, 80, 26), 0x70);
 
-  const PortStatus port{1, "/dev/ttyS0", PortState::kOpen};
+  const PortStatus port{1, "/dev/ttyS0", PortState::kOpen, {}};
   EXPECT_EQ(PanelTitle(PortStatus{}, std::nullopt), "type7402");
   EXPECT_EQ(PanelTitle(port, std::nullopt), "type7402 COM1");
   OperationProgress progress{"Writing Country Data", 1, 4, 142, 568, 0, 0};
