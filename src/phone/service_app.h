@@ -3,11 +3,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "link/phone_link.h"
 #include "phone/file_name_prompt.h"
 #include "phone/memory_image.h"
 #include "phone/operation_core.h"
+#include "phone/operation_record.h"
 #include "phone/settings.h"
 #include "phone/short_number_format.h"
 #include "phone/status_line.h"
@@ -59,9 +61,9 @@ class ServiceApp {
   void ImportShortNumbers();
   void ClearShortNumbers();
   // Runs a short-number write in the Writing box; the status line then
-  // says `done`, or that `name` failed.
+  // says `done`, or that `name` failed; `record` is recorded with its code.
   void SendShortNumbers(const std::function<OperationResult(OperationObserver&)>& operation,
-                        std::string_view name, std::string done);
+                        std::string_view name, std::string done, OperationRecord record);
 
   // Opens a port the technician chose (or the command line did), keeping
   // why it failed for the status line.
@@ -75,6 +77,8 @@ class ServiceApp {
   void MarkUnmodified(AreaSet areas);
   // The operation is over: "what HH:MM" on the status line.
   void FinishTimed(std::string_view what);
+  // Tells the recorder, when there is one, what came of an operation.
+  void RecordOperation(OperationRecord record);
   // What the status line says of a failed operation: the box's text, or why
   // the port's device is gone when it went away ("Read failed: /dev/ttyUSB0
   // went away (unplugged?)").
@@ -94,6 +98,33 @@ class ServiceApp {
   // The question before quitting with edits in memory: true only on "Y".
   bool ConfirmQuit();
 
+  // The parts of the application, for the main loop and the layers that
+  // work with them.
+  const Settings& RunSettings() const { return settings; }
+  Screen& TheScreen() const { return screen; }
+  InputDevice& Input() const { return input; }
+  PhoneLink& Link() { return link; }
+  const PhoneLink& Link() const { return link; }
+  MemoryImage& Memory() { return memory; }
+  MenuController& Menu() { return menu; }
+  const MenuController& Menu() const { return menu; }
+  EditorController& Editor() { return editor; }
+  DialogSet& Dialogs() { return dialogs; }
+  FileNameSlots& FileNames() { return fileNames; }
+  StatusLine& Status() { return status; }
+  const StatusLine& Status() const { return status; }
+  // The port the technician chose (or the command line did); 0 none yet.
+  std::uint16_t ChosenPort() const { return chosenPort; }
+  // The Alternative Texts in memory came from a file at least once.
+  bool TextsLoaded() const { return textsLoaded; }
+  // Why the start failed, one line without the program's name; empty
+  // while it has not.
+  const std::string& StartFailure() const { return startFailure; }
+  void FailStart(std::string why) { startFailure = std::move(why); }
+  // Told of every telephone operation from now on; null: nothing is recorded.
+  void SetRecorder(OperationRecorder* givenRecorder) { recorder = givenRecorder; }
+
+ private:
   const Settings settings;
   const Services& services;
   Screen& screen;
@@ -102,8 +133,6 @@ class ServiceApp {
   MemoryImage memory;
   MenuController menu{screen, input, settings.hideEnabled};
   EditorController editor{menu};
-  // Why the start failed, one line without the program's name; empty
-  // while it has not.
   std::string startFailure;
   DialogSet dialogs{screen, input};
   FileNameSlots fileNames;
@@ -118,6 +147,8 @@ class ServiceApp {
   // then they are blank and Program would blank the telephone's.
   bool textsLoaded = false;
   std::uint16_t chosenPort = 0;
+  // Told of every telephone operation; none: nothing is recorded.
+  OperationRecorder* recorder = nullptr;
   // The status line has told that the port's device went away.
   bool lossShown = false;
   // The chosen port's last open failed; cleared when it opens.

@@ -124,18 +124,18 @@ std::uint64_t Fold(std::uint64_t folded, std::uint64_t value) {
 }  // namespace
 
 std::uint64_t TelephonePanel::StatusGeneration() const {
-  const MenuController& menu = app.menu;
+  const MenuController& menu = app.Menu();
   std::uint64_t folded = 0;
-  folded = Fold(folded, app.status.Generation());
-  folded = Fold(folded, app.chosenPort);
+  folded = Fold(folded, app.Status().Generation());
+  folded = Fold(folded, app.ChosenPort());
   folded = Fold(folded, static_cast<std::uint64_t>(app.CurrentPortState()));
-  folded = Fold(folded, (app.Modified() ? 1 : 0) | (app.textsLoaded ? 0 : 2));
-  return Fold(folded, menu.dropOpen ? reinterpret_cast<std::uintptr_t>(menu.dropMark) : 0);
+  folded = Fold(folded, (app.Modified() ? 1 : 0) | (app.TextsLoaded() ? 0 : 2));
+  return Fold(folded, reinterpret_cast<std::uintptr_t>(menu.MarkedItem()));
 }
 
 std::uint64_t TelephonePanel::Generation() {
   statusGeneration = StatusGeneration();
-  return Fold(statusGeneration, app.link.Display().Generation());
+  return Fold(statusGeneration, app.Link().Display().Generation());
 }
 
 void TelephonePanel::Compose(PanelPicture& picture, int rows) {
@@ -144,19 +144,19 @@ void TelephonePanel::Compose(PanelPicture& picture, int rows) {
   const std::uint64_t generation = statusGeneration;
   if (statusComposed != generation) {
     std::string menuKey;
-    const MenuController& menu = app.menu;
-    if (menu.dropOpen && menu.dropMark != nullptr) {
-      menuKey = KeyName(KeyCode{menu.dropMark->keyChar, menu.dropMark->keyScan});
+    const MenuController& menu = app.Menu();
+    if (const MenuItem* marked = menu.MarkedItem(); marked != nullptr) {
+      menuKey = KeyName(KeyCode{marked->keyChar, marked->keyScan});
     }
     const PortStatus port = app.Port();
-    DrawStatus(app.status.Text(port, menuKey, app.Modified(), !app.textsLoaded), status);
-    status.title = PanelTitle(port, app.status.Progress());
+    DrawStatus(app.Status().Text(port, menuKey, app.Modified(), !app.TextsLoaded()), status);
+    status.title = PanelTitle(port, app.Status().Progress());
     statusComposed = generation;
   }
   if (picture.title != status.title) picture.title = status.title;
   if (rows >= kPanelStatusRows) picture.rows[0] = status.rows[0];
   // Without the rows for it the display is not drawn for each byte it gets.
-  if (rows >= kPanelRows) DrawDisplay(app.link.Display().State(), picture);
+  if (rows >= kPanelRows) DrawDisplay(app.Link().Display().State(), picture);
 }
 
 }  // namespace type7402

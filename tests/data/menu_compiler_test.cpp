@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/key_names.h"
+#include "support/temporary_directory.h"
 #include "ui/menu_controller.h"
 #include "ui/menu_tree.h"
 
@@ -26,12 +27,9 @@ struct ToolRun {
 
 class MenuCompilerTest : public ::testing::Test {
  protected:
-  fs::path Dir() const {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path dir = fs::path(::testing::TempDir()) / (std::string("menu_") + info->name());
-    fs::create_directories(dir);
-    return dir;
-  }
+  // A directory of the test's own: runs of the suite from several trees at
+  // once must not share one.
+  fs::path Dir() const { return work.Path(); }
 
   std::string WriteSource(const std::string& text) const {
     const fs::path path = Dir() / "menu.txt";
@@ -57,6 +55,8 @@ class MenuCompilerTest : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
+
+  TemporaryDirectory work{"type7402-menu"};
 };
 
 TEST_F(MenuCompilerTest, RecordsInTheLayoutTheProgramReads) {
@@ -172,7 +172,7 @@ TEST_F(MenuCompilerTest, ShippedMenuFitsTheMainLoop) {
   InputDevice input{Platform()};
   MenuController app{screen, input};
   ASSERT_EQ(app.LoadMenu(std::string(TYPE7402_BUILD_DIR) + "/data/TYPE7402.MNU"), kMenuLoaded);
-  ASSERT_EQ(app.titleCount, 5);
+  ASSERT_EQ(app.TitleCount(), 5);
 
   std::vector<std::vector<std::string>> items(6);
   std::set<std::pair<std::uint8_t, std::uint8_t>> shortcuts;
@@ -180,7 +180,7 @@ TEST_F(MenuCompilerTest, ShippedMenuFitsTheMainLoop) {
   std::uint16_t menu = 0;
   const MenuItem* title = nullptr;
   std::set<std::uint8_t> dropLetters;
-  for (const MenuItem* e = app.menuHead.get(); e != nullptr; e = e->next.get()) {
+  for (const MenuItem* e = app.FirstEntry(); e != nullptr; e = e->next.get()) {
     SCOPED_TRACE(e->text);
     EXPECT_NE(e->shown, 0);
     EXPECT_TRUE(e->keyChar != 0 || e->keyScan != 0);
