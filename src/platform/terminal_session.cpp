@@ -298,7 +298,9 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
   std::unique_ptr<TerminalSession> session(new TerminalSession());
   session->utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  // Installed first, so that curses leaves these signals to us.
+  // Installed first, so that curses leaves these signals to us; a size
+  // change from here on is kept for the first frame.
+  resizePending = 0;
   InstallHandlers();
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
@@ -361,8 +363,11 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
   on.WriteOut();
   session->canvas = std::make_unique<CursesCanvas>(session->colours, session->utf8, title);
   givenBack = 0;
-  resizePending = 0;
   resumePending = 0;
+  // Curses read the size while starting, but a size given just after the
+  // program started may have come after that read: the first frame reads it
+  // once more.
+  resizePending = 1;
   sessionActive = 1;
   if (!exitHookInstalled) {
     exitHookInstalled = true;
