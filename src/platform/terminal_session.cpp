@@ -32,6 +32,12 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
 constexpr std::string_view kTitlePush = "\x1b[22;2t";
 constexpr std::string_view kTitlePop = "\x1b[23;2t";
 
+// xterm's metaSendsEscape: with it Alt-letter arrives as ESC and the letter,
+// which a stock xterm does not send otherwise. The terminal's own setting is
+// saved before it is set, and restored whenever the terminal is given back.
+constexpr std::string_view kAltSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kAltSendsEscapeRestore = "\x1b[?1036r";
+
 constexpr std::array kTerminateSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
@@ -255,6 +261,9 @@ CursesCanvas::TitleSequences ChooseTitle() {
   return {};
 }
 
+// Only xterm and the terminals that call themselves one know the mode.
+bool TerminalIsXterm() { return TermIs(std::getenv("TERM"), "xterm"); }
+
 // The terminal can report mouse events the xterm way. The Linux console's
 // mouse goes through its own daemon, which these reports do not reach.
 bool TerminalHasMouse() {
@@ -347,17 +356,21 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
   const CursesCanvas::TitleSequences title = ChooseTitle();
   const bool hasTitle = !title.start.empty();
   session->hasTitle = hasTitle;
+  session->altSendsEscape = TerminalIsXterm();
+  if (session->altSendsEscape) giveBackSequence.Append(kAltSendsEscapeRestore);
   if (session->mouseReporting) giveBackSequence.Append(kMouseOff);
   giveBackSequence.AppendCapability("cnorm");
   giveBackSequence.AppendCapability("sgr0");
   giveBackSequence.AppendCapability("rmcup");
   if (hasTitle) giveBackSequence.Append(kTitlePop);
   takeSequence.AppendCapability("smcup");
+  if (session->altSendsEscape) takeSequence.Append(kAltSendsEscapeOn);
   if (session->mouseReporting) takeSequence.Append(kMouseOn);
   if (hasTitle) takeSequence.Append(kTitlePush);
 
   refresh();  // sends curses' start-up output (the alternate screen) first
   SequenceBuffer on;
+  if (session->altSendsEscape) on.Append(kAltSendsEscapeOn);
   if (session->mouseReporting) on.Append(kMouseOn);
   if (hasTitle) on.Append(kTitlePush);
   on.WriteOut();
@@ -379,11 +392,10 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
 TerminalSession::~TerminalSession() {
   if (!sessionActive) return;
   if (!givenBack) {
-    if (mouseReporting) {
-      SequenceBuffer off;
-      off.Append(kMouseOff);
-      off.WriteOut();
-    }
+    SequenceBuffer off;
+    if (altSendsEscape) off.Append(kAltSendsEscapeRestore);
+    if (mouseReporting) off.Append(kMouseOff);
+    off.WriteOut();
     curs_set(1);
     endwin();
     if (hasTitle) {

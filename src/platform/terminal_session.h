@@ -12,10 +12,11 @@ class CursesCanvas;
 // The terminal for the length of the run. Open takes it: the locale for
 // wide output, the terminal modes (raw, without ISIG and IXON, so Ctrl-C,
 // Ctrl-Z, Ctrl-S and Ctrl-Q are keys), the curses screen on the alternate
-// screen, the colour pairs, and mouse reporting (button events, SGR form)
-// when wanted and the terminal can do it. Destruction gives everything back
-// in reverse: mouse reporting off, cursor shown, attributes reset, alternate
-// screen left, the terminal modes as they were.
+// screen, the colour pairs, on an xterm Alt sending ESC (metaSendsEscape),
+// and mouse reporting (button events, SGR form) when wanted and the terminal
+// can do it. Destruction gives everything back in reverse: the xterm's own
+// metaSendsEscape, mouse reporting off, cursor shown, attributes reset,
+// alternate screen left, the terminal modes as they were.
 //
 // The same undo runs, using only async-signal-safe calls, when SIGINT,
 // SIGTERM, SIGHUP or SIGQUIT arrive from outside (then the program ends with
@@ -77,6 +78,7 @@ class TerminalSession {
   bool mouseReporting = false;
   bool utf8 = false;
   bool hasTitle = false;
+  bool altSendsEscape = false;  // metaSendsEscape set on an xterm
   ColourMode colours = ColourMode::kMonochrome;
 };
 

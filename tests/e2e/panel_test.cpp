@@ -1,11 +1,13 @@
 // The rows below the 80 x 25 screen, the title and the keys that belong to
 // the terminal, in pseudo-terminals of 80 x 30 against the virtual telephone.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program_run.h"
@@ -97,6 +99,43 @@ TEST(Panel, FollowsTheTelephoneBelowAnUnchangedScreen) {
   EXPECT_EQ(tall.Quit(), 0);
   EXPECT_GT(terminal.Output().rfind("\x1b[23;2t"), terminal.Output().rfind("\x1b]2;"));
   EXPECT_EQ(normal.Quit(), 0);
+}
+
+// On an xterm Alt-letter must arrive as ESC and the letter: the program
+// saves the terminal's metaSendsEscape, sets it, and restores it whenever
+// it gives the terminal back (here at the exit, through the menu or on a
+// signal); other terminals get none of it.
+TEST(Panel, AltSendsEscapeOnXtermsOnly) {
+  constexpr std::string_view kSaveAndSet = "\x1b[?1036s\x1b[?1036h";
+  constexpr std::string_view kRestore = "\x1b[?1036r";
+  struct Case {
+    const char* term;
+    bool xterm;
+    bool bySignal;
+  };
+  for (const Case c : {Case{"xterm", true, false}, Case{"xterm-256color", true, true},
+                       Case{"screen", false, false}, Case{"linux", false, false}}) {
+    SCOPED_TRACE(c.term);
+    ProgramRun::Setup setup = Tall();
+    setup.environment = {std::string("TERM=") + c.term};
+    ProgramRun run(setup);
+    ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+    TerminalDriver& terminal = run.Terminal();
+    if (c.bySignal) {
+      kill(terminal.Pid(), SIGTERM);
+      EXPECT_EQ(terminal.WaitExit(10000), 128 + SIGTERM);
+    } else {
+      EXPECT_EQ(run.Quit(), 0);
+    }
+    const std::string& output = terminal.Output();
+    if (!c.xterm) {
+      EXPECT_EQ(output.find("\x1b[?1036"), std::string::npos);
+      continue;
+    }
+    const std::size_t set = output.find(kSaveAndSet);
+    ASSERT_NE(set, std::string::npos);
+    EXPECT_GT(output.rfind(kRestore), output.rfind(kSaveAndSet));
+  }
 }
 
 TEST(Panel, NoTitleOnTheLinuxConsole) {
@@ -263,8 +302,11 @@ TEST(Panel, CtrlZSuspendsAForegroundJobAndFgResumesIt) {
   const std::size_t suspended = output.find("SUSPENDED");
   ASSERT_NE(suspended, std::string::npos) << output;
   EXPECT_LT(output.rfind("\x1b[?1049l", suspended), suspended);  // left the alternate screen
+  // The xterm's own Alt mode back while the shell has the terminal.
+  EXPECT_GT(output.rfind("\x1b[?1036r", suspended), output.rfind("\x1b[?1036h", suspended));
   ASSERT_TRUE(run.WaitResting()) << terminal.Screen();
   EXPECT_NE(output.find("\x1b[?1049h", suspended), std::string::npos);
+  EXPECT_NE(output.find("\x1b[?1036s\x1b[?1036h", suspended), std::string::npos);
   terminal.Type(keys::Alt('x'));
   ASSERT_TRUE(terminal.WaitForText("EXITED=0", 10000)) << terminal.Screen();
 }
