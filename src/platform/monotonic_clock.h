@@ -22,6 +22,8 @@ class MonotonicClock final : public Clock {
 
   std::uint16_t Ticks() override;
   void DelayMs(std::uint32_t pauseMs) override;
+  std::uint64_t NowUs() const override;
+  void DelayUntilUs(std::uint64_t deadlineUs) override;
   void IdleWait() override;
 
   // The tick count without the 16-bit truncation, for a given monotonic time.

@@ -12,12 +12,11 @@ namespace type7402 {
 // microseconds from zero; the tick counter is derived from it at
 // 1193182 / 65536 Hz and truncated to 16 bits, as the PC timer's is.
 //
-// DelayMs advances time by the pause. IdleWait jumps to the next scheduled
-// event, or to the next tick boundary if that comes first while a wait that
-// counts ticks is running. Either way, every event
-// that falls due is run in time order (with the clock set to its time), so a
-// scripted telephone's bytes arrive exactly when scheduled. The before-wait
-// hook runs first, as on the real clock.
+// DelayMs advances time by the pause, DelayUntilUs to its deadline. IdleWait jumps to the next
+// scheduled event, or to the next tick boundary if that comes first while a wait that counts ticks
+// is running. Either way, every event that falls due is run in time order (with the clock set to
+// its time), so a scripted telephone's bytes arrive exactly when scheduled. The before-wait hook
+// runs first, as on the real clock.
 //
 // A program loop that never ends would wait forever in virtual time; once
 // `limitUs` is passed the clock aborts the test run with a message instead.
@@ -28,9 +27,10 @@ class VirtualClock : public Clock {
 
   std::uint16_t Ticks() override;
   void DelayMs(std::uint32_t pauseMs) override;
+  void DelayUntilUs(std::uint64_t deadlineUs) override;
   void IdleWait() override;
 
-  std::uint64_t NowUs() const { return nowUs; }
+  std::uint64_t NowUs() const override { return nowUs; }
   // Ticks since time zero, not truncated.
   std::uint64_t TickCount() const { return TicksAt(nowUs); }
   static std::uint64_t TicksAt(std::uint64_t timeUs) {
@@ -58,8 +58,8 @@ class VirtualClock : public Clock {
   std::uint64_t DelayCount() const { return delayCount; }
   // Idle waits at rest with no event scheduled (time moved on one tick).
   std::uint64_t EventlessWaitCount() const { return eventlessWaitCount; }
-  // Sum of all DelayMs pauses.
-  std::uint64_t DelayedMs() const { return delayedMs; }
+  // Sum of all pauses.
+  std::uint64_t DelayedMs() const { return delayedUs / 1000; }
 
   std::uint64_t limitUs = 24ull * 3600ull * 1000000ull;
 
@@ -71,7 +71,7 @@ class VirtualClock : public Clock {
   std::uint64_t idleWaitCount = 0;
   std::uint64_t delayCount = 0;
   std::uint64_t eventlessWaitCount = 0;
-  std::uint64_t delayedMs = 0;
+  std::uint64_t delayedUs = 0;
   // Keyed by (time, sequence) so that equal times keep their order.
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> events;
   std::uint64_t nextSequence = 0;
