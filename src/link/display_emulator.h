@@ -10,6 +10,18 @@ namespace type7402 {
 
 inline constexpr std::size_t kLine1Length = 23;
 inline constexpr std::size_t kLine2Length = 32;
+inline constexpr std::size_t kLampCount = 16;  // I1..I12, then R, Y1, G, Y2
+
+// What of the display changed since a view last took the changes: one bit a
+// cell of each line (bit i for position i; a line's attribute marks all its
+// cells) and one a lamp. Bytes that leave everything as it was mark nothing.
+struct DisplayChanges {
+  std::uint32_t line1 = 0;
+  std::uint32_t line2 = 0;
+  std::uint16_t lamps = 0;
+
+  bool Any() const { return (line1 | line2 | lamps) != 0; }
+};
 
 // The telephone's display as it describes it on the serial line: two text
 // lines that characters scroll into from the right, characters written at
@@ -37,9 +49,10 @@ class DisplayEmulator : public SerialPortService {
   std::array<std::uint16_t, 12> indicatorAttr{};        // escapes 112..123
   std::array<std::uint16_t, 4> extraAttr{0, 0, 0, 14};  // escapes 124..127
   std::uint8_t indicatorJustSet = 0;                    // swallows the next control "9"
-  // Counts the bytes interpreted: a view of the model redraws only when it
-  // has moved.
-  std::uint64_t displayGeneration = 0;
+
+  const DisplayChanges& Changes() const { return changes; }
+  // A view has drawn the changes.
+  void TakeChanges() { changes = DisplayChanges{}; }
 
  private:
   template <std::size_t N>
@@ -49,9 +62,17 @@ class DisplayEmulator : public SerialPortService {
     return blanks;
   }
 
+  // The changes of one line, a lamp.
+  void LineChanged(std::size_t line, std::uint32_t cells);
+  void SetLineAttr(std::size_t line, std::uint16_t attr);
+  void SetLamp(std::size_t lamp, std::uint16_t attr);
+
   void InterpretByte(std::uint8_t byte);
   void ApplyEscape(std::uint8_t escape, std::uint8_t operand);
   void ApplyControl(std::uint8_t control);
+
+  // Every cell and lamp counts as changed at first, for the first view.
+  DisplayChanges changes{(1u << kLine1Length) - 1, ~0u, 0xFFFF};
 };
 
 }  // namespace type7402

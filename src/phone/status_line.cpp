@@ -1,5 +1,6 @@
 #include "phone/status_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -110,8 +111,9 @@ void StatusLine::Finish(std::string outcome) {
   ++generation;
 }
 
-std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey,
-                             bool modified) const {
+std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, bool modified,
+                             std::size_t width) const {
+  width = std::max(width, kWidth);
   std::string activity;
   if (progress) {
     activity = ProgressField(*progress);
@@ -123,16 +125,16 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey,
   const std::size_t tail = modified ? kGap.size() + kModified.size() : 0;
   // The device gives way first when the rest would not fit.
   std::string line = PortField(port, kPortWidth);
-  if (Utf8Length(line) + kGap.size() + Utf8Length(activity) + tail > kWidth) {
+  if (Utf8Length(line) + kGap.size() + Utf8Length(activity) + tail > width) {
     line = PortField(PortStatus{port.number, {}, port.state}, kPortWidth);
   }
-  const std::size_t room = kWidth - Utf8Length(line) - kGap.size() - tail;
+  const std::size_t room = width - Utf8Length(line) - kGap.size() - tail;
   if (!activity.empty()) {
     line += kGap;
     line += CutRight(activity, room);
   }
   if (modified) {
-    line.append(kWidth - kModified.size() - Utf8Length(line), ' ');
+    line.append(width - kModified.size() - Utf8Length(line), ' ');
     line += kModified;
   }
   return line;

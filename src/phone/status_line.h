@@ -63,8 +63,9 @@ class StatusLine {
   const std::string& Outcome() const { return lastOutcome; }
 
   // `menuKey`: the highlighted pull-down item's key while a pull-down is
-  // open, shown in place of the outcome.
-  std::string Text(const PortStatus& port, std::string_view menuKey, bool modified) const;
+  // open, shown in place of the outcome. `width`: the terminal's, when wider.
+  std::string Text(const PortStatus& port, std::string_view menuKey, bool modified,
+                   std::size_t width = kWidth) const;
 
  private:
   std::optional<OperationProgress> progress;

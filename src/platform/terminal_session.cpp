@@ -220,19 +220,17 @@ ColourMode ChooseColours() {
   ColourMode mode = ColourMode::kMonochrome;
   if (COLORS >= 256 && COLOR_PAIRS >= PairCount(ColourMode::kPaletteColours)) {
     mode = ColourMode::kPaletteColours;
-    // Pair 0, for what lies outside the screen, is the terminal's own
-    // colours: the panel then goes out without colour changes.
-    use_default_colors();
   } else if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColourMode::kSixteenColours)) {
     mode = ColourMode::kSixteenColours;
-    use_default_colors();
   } else if (COLORS >= 8 && COLOR_PAIRS >= PairCount(ColourMode::kEightColours)) {
     mode = ColourMode::kEightColours;
-    // Pair 0 cannot be set like the others: it is black on black here.
-    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
   } else {
     return ColourMode::kMonochrome;
   }
+  // Pair 0, for what lies beside the screen, is the terminal's own colours,
+  // left as they are; every cell of the screen and the panel has a pair of
+  // its own.
+  use_default_colors();
   for (int pair = 1; pair < PairCount(mode); ++pair) {
     init_pair(static_cast<short>(pair),
               static_cast<short>(ModeColour(mode, PairForeground(mode, pair))),
