@@ -45,7 +45,7 @@ void Measure(const char* what, const std::function<void()>& wait) {
 int main() {
   using namespace type7402;
   MonotonicClock clock;
-  TermiosSerialDriver serial;
+  TermiosSerialDriver serial(&clock);
   Platform().clock = &clock;
   Platform().serial = &serial;
 
@@ -77,14 +77,14 @@ int main() {
   }
   close(slave);
   serial.SetDevicePath(1, name.data());
-  PhoneLink link;
-  if (!link.OpenPort(1)) {
+  PhoneLink link{Platform()};
+  if (!link.Port().OpenPort(1)) {
     std::fprintf(stderr, "cannot open %s\n", name.data());
     return 1;
   }
-  Measure("link tick wait, port open, quiet", [&] { link.WaitTicks(kTicksToWait); });
+  Measure("link tick wait, port open, quiet", [&] { link.Protocol().WaitTicks(kTicksToWait); });
   close(master);
-  Measure("link tick wait, far side hung up", [&] { link.WaitTicks(kTicksToWait); });
-  link.ClosePort();
+  Measure("link tick wait, far side hung up", [&] { link.Protocol().WaitTicks(kTicksToWait); });
+  link.Port().ClosePort();
   return 0;
 }

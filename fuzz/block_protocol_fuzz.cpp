@@ -58,7 +58,7 @@ class Exchange {
       replies.emplace_back(chunk.begin(), chunk.end());
       delivered.insert(delivered.end(), chunk.begin(), chunk.end());
     }
-    FUZZ_CHECK(link.OpenPort(1));
+    FUZZ_CHECK(link.Port().OpenPort(1));
     driver.onSend = [this](std::uint8_t) { Reply(); };
     Reply();
   }
@@ -68,7 +68,7 @@ class Exchange {
   // Ends the exchange: exactly its six bytes follow what was sent before.
   void End() {
     const std::size_t before = driver.wire.size();
-    link.EndExchange();
+    link.Protocol().EndExchange();
     const Bytes sent = Sent();
     FUZZ_CHECK(sent.size() == before + kEndExchange.size() &&
                std::equal(kEndExchange.begin(), kEndExchange.end(), sent.begin() + before));
@@ -77,7 +77,7 @@ class Exchange {
   VirtualClock clock;
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
-  PhoneLink link;
+  PhoneLink link{Platform()};
   Bytes delivered;  // every byte of the script, in order
 
  private:
@@ -102,8 +102,8 @@ void CheckRead(FuzzInput& input, std::uint8_t nibble, std::uint8_t blockId) {
   for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<std::uint8_t>(i * 7 + 1);
   const Bytes before = buffer;
   PhoneLink& link = exchange.link;
-  const TransferResult read =
-      link.ReadBlock(ReadRequest{blockId, nibble == 1, std::span(buffer).first(size), nullptr});
+  const TransferResult read = link.Protocol().ReadBlock(
+      ReadRequest{blockId, nibble == 1, std::span(buffer).first(size), nullptr});
   const TransferCode result = read.code;
 
   FUZZ_CHECK(result == TransferCode::kDone || result == TransferCode::kNoHandshake ||
@@ -164,7 +164,9 @@ void CheckWrite(FuzzInput& input, std::uint8_t nibble, std::uint8_t blockId) {
   const std::span<const std::uint8_t> source =
       std::span(data).first(std::min<std::size_t>(count, data.size()));
   const TransferCode result =
-      link.WriteBlock(WriteRequest{blockId, nibble == 1, maxFrame, source, nullptr}).code;
+      link.Protocol()
+          .WriteBlock(WriteRequest{blockId, nibble == 1, maxFrame, source, nullptr})
+          .code;
 
   FUZZ_CHECK(result == TransferCode::kDone || result == TransferCode::kNoHandshake ||
              result == TransferCode::kTransmitError || result == TransferCode::kWriteDataError);
@@ -193,7 +195,7 @@ void CheckWrite(FuzzInput& input, std::uint8_t nibble, std::uint8_t blockId) {
 
 void CheckTypeQuery(FuzzInput& input) {
   Exchange exchange(input.Rest());
-  const std::uint8_t type = exchange.link.GetPhoneType();
+  const std::uint8_t type = exchange.link.Protocol().GetPhoneType();
   FUZZ_CHECK(exchange.Sent() == Bytes({kTypeQueryCommand, kTypeQueryCommand, kTypeQueryCommand}));
   FUZZ_CHECK(type <= kPhoneTypeUnknown);
   if (type != kPhoneTypeUnknown) {
@@ -210,7 +212,7 @@ void CheckTypeQuery(FuzzInput& input) {
 
 void CheckTestMode(FuzzInput& input) {
   Exchange exchange(input.Rest());
-  exchange.link.EnterTestMode();
+  exchange.link.Protocol().EnterTestMode();
   FUZZ_CHECK(exchange.Sent() == Bytes({kTestModeCommand, kTestModeCommand, kTestModeCommand}));
   // Listening for the test-mode text ends after 60 ticks and a settling
   // pause, however long the display holds the program.

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryImage loaded;
   FillPattern(loaded, 1);
-  FUZZ_CHECK(LoadDataFile(loaded, WriteScratchFile("LOAD.CNF", content)).code == code);
+  FUZZ_CHECK(LoadDataFile(loaded, WriteScratchFile("LOAD.CNF", content), calendar).code == code);
   FUZZ_CHECK(SameAreas(loaded, decoded));
 
   const Kind* kind = KindOf(content);

@@ -33,29 +33,6 @@ constexpr std::size_t kMaxStream = 3000;
 constexpr std::uint8_t kFirstEscape = 96;
 constexpr std::uint8_t kLastEscape = 159;
 
-struct DisplayState {
-  explicit DisplayState(const DisplayEmulator& d)
-      : line1(d.line1),
-        line2(d.line2),
-        line1Attr(d.line1Attr),
-        line2Attr(d.line2Attr),
-        pendingEscape(d.pendingEscape),
-        indicatorAttr(d.indicatorAttr),
-        extraAttr(d.extraAttr),
-        indicatorJustSet(d.indicatorJustSet) {}
-
-  std::array<std::uint8_t, kLine1Length> line1;
-  std::array<std::uint8_t, kLine2Length> line2;
-  std::uint16_t line1Attr;
-  std::uint16_t line2Attr;
-  std::uint8_t pendingEscape;
-  std::array<std::uint16_t, 12> indicatorAttr;
-  std::array<std::uint16_t, 4> extraAttr;
-  std::uint8_t indicatorJustSet;
-
-  friend bool operator==(const DisplayState&, const DisplayState&) = default;
-};
-
 // The pauses the stream asks for: ":" 1 s and ";" 2.5 s when they arrive as
 // control codes, not as the operand of an escape.
 std::uint64_t PauseUs(std::span<const std::uint8_t> stream) {
@@ -100,12 +77,12 @@ void CheckValues(const DisplayState& state) {
 
 // A phone link with COM1 open on its own line and clock.
 struct Line {
-  Line() { FUZZ_CHECK(link.OpenPort(1)); }
+  Line() { FUZZ_CHECK(link.Port().OpenPort(1)); }
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
-  PhoneLink link;
+  PhoneLink link{Platform()};
 };
 
 // Delivers the stream in two parts, servicing the display after each.
@@ -114,13 +91,13 @@ DisplayState ServiceParts(std::span<const std::uint8_t> stream, std::size_t cut)
   for (const std::span<const std::uint8_t> part : {stream.first(cut), stream.subspan(cut)}) {
     line.driver.Deliver(part);
     const std::uint64_t idles = line.clock.IdleWaitCount();
-    line.link.ServiceDisplay();
+    line.link.Display().ServiceDisplay();
     FUZZ_CHECK(line.driver.Waiting(1) == 0);
     if (!part.empty()) FUZZ_CHECK(line.clock.IdleWaitCount() == idles);
   }
   // An empty part idles once; otherwise only the pauses took time.
   if (line.clock.IdleWaitCount() == 0) FUZZ_CHECK(line.clock.NowUs() == PauseUs(stream));
-  return DisplayState(line.link);
+  return line.link.Display().State();
 }
 
 }  // namespace
@@ -135,13 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // All of it at once: the pauses are exactly those asked for.
   Line whole;
   whole.driver.Deliver(stream);
-  whole.link.ServiceDisplay();
+  whole.link.Display().ServiceDisplay();
   FUZZ_CHECK(whole.driver.Waiting(1) == 0);
   if (!stream.empty()) {
     FUZZ_CHECK(whole.clock.IdleWaitCount() == 0);
     FUZZ_CHECK(whole.clock.NowUs() == PauseUs(stream));
   }
-  const DisplayState expected(whole.link);
+  const DisplayState expected = whole.link.Display().State();
   CheckValues(expected);
 
   const std::size_t cut = stream.size() * cutChoice / 256;
@@ -151,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Line paced;
   paced.driver.DeliverPaced(std::vector<std::uint8_t>(stream.begin(), stream.end()));
   while (paced.clock.HasPendingEvents() || paced.driver.Waiting(1) > 0) {
-    paced.link.ServiceDisplay();
+    paced.link.Display().ServiceDisplay();
   }
-  FUZZ_CHECK(DisplayState(paced.link) == expected);
+  FUZZ_CHECK(paced.link.Display().State() == expected);
   return 0;
 }

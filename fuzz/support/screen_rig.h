@@ -44,7 +44,7 @@ class ScreenRig {
     screen.backdropAttr = settings.mono ? kMonoBackdropAttr : kColorBackdropAttr;
     InitMenuColors(screen);
     if (settings.noMouse) Platform().mouse = nullptr;
-    input.emplace();
+    input.emplace(Platform());
     for (int i = 0; i < kScreenColumns * kScreenRows; ++i) {
       video.At(i) =
           Cell{static_cast<std::uint8_t>('!' + i % 90), static_cast<std::uint8_t>(i % 0x7F + 1)};
@@ -61,7 +61,7 @@ class ScreenRig {
   ScopedPlatform platform{Services{nullptr, &clock, &keyboard, &mouse, &video, nullptr}};
   InputScript script{clock, keyboard, mouse};
   std::optional<InputModule> input;
-  Screen screen;
+  Screen screen{.video = &video};
 };
 
 }  // namespace type7402

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "platform/exchange_clock.h"
-#include "platform/services.h"
 
 namespace type7402 {
 
@@ -86,14 +85,11 @@ std::uint16_t NextFrameSize(const WriteRequest& request, std::uint16_t maxData,
   return static_cast<std::uint16_t>(k);
 }
 
-Clock& TheClock() { return *Platform().clock; }
-
 // n times: note the tick counter and, until it changes, hand every received
 // byte to `take`, which ends the watch early by returning true. Idles
 // whenever nothing has arrived. True when `take` ended it.
 template <typename Take>
-bool WatchBytes(SerialPortService& link, std::uint16_t ticks, Take take) {
-  Clock& clock = TheClock();
+bool WatchBytes(SerialPortService& link, Clock& clock, std::uint16_t ticks, Take take) {
   const Clock::TickWait counting(clock);
   for (std::uint16_t i = 0; i < ticks; ++i) {
     const std::uint16_t noted = clock.Ticks();
@@ -111,6 +107,10 @@ bool WatchBytes(SerialPortService& link, std::uint16_t ticks, Take take) {
 
 }  // namespace
 
+BlockProtocol::BlockProtocol(SerialPortService& givenPort, DisplayEmulator& givenDisplay,
+                             const Services& givenServices)
+    : port(givenPort), display(givenDisplay), services(givenServices) {}
+
 void BlockProtocol::WaitTicks(std::uint16_t ticks) {
   Clock& clock = TheClock();
   const Clock::TickWait counting(clock);
@@ -123,11 +123,12 @@ void BlockProtocol::WaitTicks(std::uint16_t ticks) {
 }
 
 bool BlockProtocol::WaitForByte(std::uint16_t ticks, std::uint8_t wanted) {
-  return WatchBytes(*this, ticks, [wanted](std::uint8_t byte) { return byte == wanted; });
+  return WatchBytes(port, TheClock(), ticks,
+                    [wanted](std::uint8_t byte) { return byte == wanted; });
 }
 
 bool BlockProtocol::ReceiveWithTimeout(std::uint16_t ticks, std::uint8_t& byte) {
-  return WatchBytes(*this, ticks, [&byte](std::uint8_t received) {
+  return WatchBytes(port, TheClock(), ticks, [&byte](std::uint8_t received) {
     byte = received;
     return true;
   });
@@ -144,7 +145,7 @@ bool BlockProtocol::EnterTestMode() {
       Report(LinkEvent{.kind = LinkEventKind::kTestModeEntry, .ok = false});
       return false;
     }
-    const std::string text = Line2Text();
+    const std::string text = display.Line2Text();
     if (text.find(kTestInput) == kTestInputPosition) break;
   }
   Report(LinkEvent{.kind = LinkEventKind::kTestModeEntry, .direction = LinkDirection::kFromPhone});
@@ -161,7 +162,7 @@ std::uint8_t BlockProtocol::GetPhoneType() {
 bool BlockProtocol::QueryPhoneType(std::uint16_t ticks) {
   phoneType = kPhoneTypeUnknown;
   std::array<std::uint8_t, kTypeAnswerCount> votes{};
-  const bool decided = WatchBytes(*this, ticks, [&](std::uint8_t byte) {
+  const bool decided = WatchBytes(port, TheClock(), ticks, [&](std::uint8_t byte) {
     if (byte >= kTypeAnswerCount || ++votes[byte] < kTypeVotes) return false;
     phoneType = kPhoneTypeByAnswer[byte];
     return true;

@@ -86,10 +86,16 @@ struct TransferResult {
 
 // Everything said to the telephone beyond listening to its display: test
 // mode, type query, end of exchange, and the framed transfer of one block.
-// Time-outs count changes of the 16-bit tick counter (about 18.2 a second);
-// a wait of n ticks ends at the n-th change after it starts.
-class BlockProtocol : public DisplayEmulator {
+// It talks through `port` and feeds what arrives between its own bytes to
+// `display`. Time-outs count changes of the 16-bit tick counter (about 18.2
+// a second) of the clock installed in `services`; a wait of n ticks ends at
+// the n-th change after it starts.
+class BlockProtocol {
  public:
+  BlockProtocol(SerialPortService& port, DisplayEmulator& display, const Services& services);
+  BlockProtocol(const BlockProtocol&) = delete;
+  BlockProtocol& operator=(const BlockProtocol&) = delete;
+
   // Waits n ticks, feeding every received byte to the display.
   void WaitTicks(std::uint16_t ticks);
   // True as soon as `wanted` arrives; other bytes are thrown away.
@@ -131,6 +137,12 @@ class BlockProtocol : public DisplayEmulator {
   void SetStopFlag(const std::atomic<bool>* flag) { stopFlag = flag; }
 
  private:
+  // The port's and the display's calls the protocol is written in.
+  void SendByte(std::uint8_t byte) { port.SendByte(byte); }
+  bool PollDisplay() { return display.PollDisplay(); }
+  void Report(const LinkEvent& event) const { port.Report(event); }
+  Clock& TheClock() const { return *services.clock; }
+
   bool StopRequested() const {
     return stopFlag != nullptr && stopFlag->load(std::memory_order_relaxed);
   }
@@ -148,6 +160,9 @@ class BlockProtocol : public DisplayEmulator {
   // is cut to what the frame buffer holds.
   void PackFrame(std::span<const std::uint8_t> source, std::uint16_t count, bool nibbleMode);
   void UnpackFrame(std::span<std::uint8_t> destination, std::uint16_t count, bool nibbleMode);
+  SerialPortService& port;
+  DisplayEmulator& display;
+  const Services& services;
   std::array<std::uint8_t, 256> frameBuf{};  // [0] length, [1..255] data
   std::uint8_t phoneType = kPhoneTypeUnknown;
   const std::atomic<bool>* stopFlag = nullptr;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "link/phone_char_table.h"
-#include "platform/services.h"
 
 namespace type7402 {
 
@@ -78,10 +77,18 @@ void DisplayEmulator::SetLamp(std::size_t lamp, std::uint16_t attr) {
   changes.lamps = static_cast<std::uint16_t>(changes.lamps | 1u << lamp);
 }
 
+DisplayEmulator::DisplayEmulator(SerialPortService& givenPort, const Services& givenServices)
+    : port(givenPort), services(givenServices) {}
+
+DisplayState DisplayEmulator::State() const {
+  return DisplayState{line1,         line2,         line1Attr, line2Attr,
+                      pendingEscape, indicatorAttr, extraAttr, indicatorJustSet};
+}
+
 bool DisplayEmulator::PollDisplay() {
   std::uint8_t byte = 0;
-  if (!ReceiveByte(byte)) return false;
-  Report(LinkEvent{
+  if (!port.ReceiveByte(byte)) return false;
+  port.Report(LinkEvent{
       .kind = LinkEventKind::kDisplayByte, .direction = LinkDirection::kFromPhone, .value = byte});
   InterpretByte(byte);
   return true;
@@ -91,7 +98,7 @@ void DisplayEmulator::ServiceDisplay() {
   bool any = false;
   while (PollDisplay()) any = true;
   if (!any) {
-    if (Clock* clock = Platform().clock) clock->IdleWait();
+    if (Clock* clock = services.clock) clock->IdleWait();
   }
 }
 
@@ -173,10 +180,10 @@ void DisplayEmulator::ApplyControl(std::uint8_t control) {
       }
       break;
     case ':':
-      Platform().clock->DelayMs(kShortPauseMs);
+      services.clock->DelayMs(kShortPauseMs);
       break;
     case ';':
-      Platform().clock->DelayMs(kLongPauseMs);
+      services.clock->DelayMs(kLongPauseMs);
       break;
     default:
       break;

@@ -23,12 +23,31 @@ struct DisplayChanges {
   bool Any() const { return (line1 | line2 | lamps) != 0; }
 };
 
+// What the display shows, and the interpreter's state between bytes.
+struct DisplayState {
+  std::array<std::uint8_t, kLine1Length> line1{};
+  std::array<std::uint8_t, kLine2Length> line2{};
+  std::uint16_t line1Attr = 0;  // 0 or 128 (blinking)
+  std::uint16_t line2Attr = 0;
+  std::uint8_t pendingEscape = 0;                 // escape awaiting its operand; 0 none
+  std::array<std::uint16_t, 12> indicatorAttr{};  // escapes 112..123
+  std::array<std::uint16_t, 4> extraAttr{};       // escapes 124..127
+  std::uint8_t indicatorJustSet = 0;              // swallows the next control "9"
+
+  friend bool operator==(const DisplayState&, const DisplayState&) = default;
+};
+
 // The telephone's display as it describes it on the serial line: two text
 // lines that characters scroll into from the right, characters written at
 // fixed places of the lower line, and sixteen indicator lamps. Every byte
-// that arrives outside a block transfer goes through PollDisplay.
-class DisplayEmulator : public SerialPortService {
+// that arrives on `port` outside a block transfer goes through PollDisplay;
+// the pauses and the idle wait take the clock installed in `services`.
+class DisplayEmulator {
  public:
+  DisplayEmulator(SerialPortService& port, const Services& services);
+  DisplayEmulator(const DisplayEmulator&) = delete;
+  DisplayEmulator& operator=(const DisplayEmulator&) = delete;
+
   // Interprets one received byte and returns true; false at once when none
   // is waiting. Control codes ":" and ";" hold the program for 1 s and 2.5 s.
   bool PollDisplay();
@@ -40,16 +59,7 @@ class DisplayEmulator : public SerialPortService {
   // The lines as text (code page 437).
   std::string Line1Text() const { return std::string(line1.begin(), line1.end()); }
   std::string Line2Text() const { return std::string(line2.begin(), line2.end()); }
-
-  std::array<std::uint8_t, kLine1Length> line1 = Blanks<kLine1Length>();
-  std::array<std::uint8_t, kLine2Length> line2 = Blanks<kLine2Length>();
-  std::uint16_t line1Attr = 0;  // 0 or 128 (blinking)
-  std::uint16_t line2Attr = 0;
-  std::uint8_t pendingEscape = 0;                       // escape awaiting its operand; 0 none
-  std::array<std::uint16_t, 12> indicatorAttr{};        // escapes 112..123
-  std::array<std::uint16_t, 4> extraAttr{0, 0, 0, 14};  // escapes 124..127
-  std::uint8_t indicatorJustSet = 0;                    // swallows the next control "9"
-
+  DisplayState State() const;
   const DisplayChanges& Changes() const { return changes; }
   // A view has drawn the changes.
   void TakeChanges() { changes = DisplayChanges{}; }
@@ -71,6 +81,16 @@ class DisplayEmulator : public SerialPortService {
   void ApplyEscape(std::uint8_t escape, std::uint8_t operand);
   void ApplyControl(std::uint8_t control);
 
+  SerialPortService& port;
+  const Services& services;
+  std::array<std::uint8_t, kLine1Length> line1 = Blanks<kLine1Length>();
+  std::array<std::uint8_t, kLine2Length> line2 = Blanks<kLine2Length>();
+  std::uint16_t line1Attr = 0;  // 0 or 128 (blinking)
+  std::uint16_t line2Attr = 0;
+  std::uint8_t pendingEscape = 0;                       // escape awaiting its operand; 0 none
+  std::array<std::uint16_t, 12> indicatorAttr{};        // escapes 112..123
+  std::array<std::uint16_t, 4> extraAttr{0, 0, 0, 14};  // escapes 124..127
+  std::uint8_t indicatorJustSet = 0;                    // swallows the next control "9"
   // Every cell and lamp counts as changed at first, for the first view.
   DisplayChanges changes{(1u << kLine1Length) - 1, ~0u, 0xFFFF};
 };

@@ -1,7 +1,5 @@
 #include "link/serial_port_service.h"
 
-#include "platform/services.h"
-
 namespace type7402 {
 
 namespace {
@@ -28,8 +26,7 @@ void PortTable::Record(std::uint16_t number, const std::uint16_t* statusWord) {
   if (number >= 1 && number <= kDriverPorts) entries[number - 1] = statusWord;
 }
 
-void PortTable::CloseAll() {
-  SerialDriver* driver = Platform().serial;
+void PortTable::CloseAll(SerialDriver* driver) {
   if (driver == nullptr) return;
   for (std::uint8_t number = 1; number <= kDriverPorts; ++number) {
     if (entries[number - 1] != nullptr && driver->DriverClose(number) == kDriverDone) {
@@ -41,7 +38,7 @@ void PortTable::CloseAll() {
 bool SerialPortService::OpenPort(std::uint8_t portNumber) {
   openFailure = PortOpenFailure{};
   if (portNumber != 1 && portNumber != 2) return false;
-  SerialDriver* driver = Platform().serial;
+  SerialDriver* driver = services.serial;
   if (driver == nullptr) return false;
   CloseDriverPort(*driver, port, portTable);
   portOpen = false;
@@ -65,13 +62,13 @@ bool SerialPortService::OpenPort(std::uint8_t portNumber) {
 }
 
 void SerialPortService::ClosePort() {
-  SerialDriver* driver = Platform().serial;
+  SerialDriver* driver = services.serial;
   if (driver != nullptr) CloseDriverPort(*driver, port, portTable);
   portOpen = false;
 }
 
 void SerialPortService::SendByte(std::uint8_t byte) {
-  SerialDriver* driver = Platform().serial;
+  SerialDriver* driver = services.serial;
   if (driver == nullptr) return;
   if (driver->DriverSend(static_cast<std::uint8_t>(port), byte) == kDriverDone &&
       listener != nullptr) {
@@ -80,7 +77,7 @@ void SerialPortService::SendByte(std::uint8_t byte) {
 }
 
 bool SerialPortService::ReceiveByte(std::uint8_t& byte) {
-  SerialDriver* driver = Platform().serial;
+  SerialDriver* driver = services.serial;
   if (driver == nullptr) return false;
   std::uint8_t received = 0;
   if (driver->DriverReceive(static_cast<std::uint8_t>(port), received) != kDriverDone) {

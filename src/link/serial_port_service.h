@@ -6,6 +6,7 @@
 
 #include "link/link_listener.h"
 #include "platform/serial_driver.h"
+#include "platform/services.h"
 
 namespace type7402 {
 
@@ -19,9 +20,10 @@ inline constexpr std::size_t kDriverPorts = 4;
 // status-word reference DriverPortInfo gave when port p was opened, null
 // while it is closed. Only null or not matters. Empty when made.
 struct PortTable {
-  // Exit step: DriverClose of every port whose entry is set. Runs however
-  // the program ends, after the application object is gone.
-  void CloseAll();
+  // Exit step: DriverClose, through `driver` (none: nothing to close), of
+  // every port whose entry is set. Runs however the program ends, after the
+  // application object is gone.
+  void CloseAll(SerialDriver* driver);
   // Port `number` (1..kDriverPorts) opened with `statusWord`, or closed.
   void Record(std::uint16_t number, const std::uint16_t* statusWord);
 
@@ -30,16 +32,17 @@ struct PortTable {
 
 // The innermost piece of the phone link: one open port with the telephone's
 // line settings (600 baud, 8 data bits, no parity, no handshake), single
-// bytes in and out, never waiting. The driver's queues live in `portBuffers`,
-// so the object must not move while a port is open.
+// bytes in and out, never waiting. The driver's queues live in the object,
+// so it must not move while a port is open. The driver is the one installed
+// in `services` at each call; with none, no port opens and no byte moves.
 class SerialPortService {
  public:
-  SerialPortService() = default;
+  explicit SerialPortService(const Services& givenServices) : services(givenServices) {}
   SerialPortService(const SerialPortService&) = delete;
   SerialPortService& operator=(const SerialPortService&) = delete;
 
-  // Ports 1 and 2 only; closes the open port first. False (and `port` 0)
-  // when the driver cannot open the new one.
+  // Ports 1 and 2 only; closes the open port first. False (and PortNumber()
+  // 0) when the driver cannot open the new one.
   bool OpenPort(std::uint8_t portNumber);
   void ClosePort();
   // Why the last OpenPort failed: the device and the errno of the call that
@@ -47,8 +50,14 @@ class SerialPortService {
   const PortOpenFailure& OpenFailure() const { return openFailure; }
   // True from a successful OpenPort until the port is closed.
   bool PortOpen() const { return portOpen; }
+  // The port last chosen: 0 none, 1 COM1, 2 COM2; kept when it is closed.
+  std::uint16_t PortNumber() const { return port; }
   // The driver's status word of the open port; null while none is open.
   const std::uint16_t* StatusWord() const { return portOpen ? statusWord : nullptr; }
+  // True once the open port's device has gone away (an unplugged adapter).
+  bool DeviceLost() const {
+    return portOpen && statusWord != nullptr && (*statusWord & kDriverStatusDeviceLost) != 0;
+  }
   // Null removes the listener.
   void SetListener(LinkListener* newListener) { listener = newListener; }
   // The table the ports opened and closed here are recorded in; null: none.
@@ -57,16 +66,15 @@ class SerialPortService {
   void SendByte(std::uint8_t byte);
   // True and the oldest received byte, or false at once.
   bool ReceiveByte(std::uint8_t& byte);
-
-  std::uint16_t port = 0;  // 0 none, 1 COM1, 2 COM2
-  std::array<std::uint8_t, kPortBufferSize> portBuffers{};
-
- protected:
+  // Tells the listener (if any) what the link recognised on this line.
   void Report(const LinkEvent& event) const {
     if (listener != nullptr) listener->Event(event);
   }
 
  private:
+  const Services& services;
+  std::uint16_t port = 0;
+  std::array<std::uint8_t, kPortBufferSize> portBuffers{};
   bool portOpen = false;
   PortOpenFailure openFailure;
   LinkListener* listener = nullptr;

@@ -22,7 +22,8 @@ void AppendSignature(std::vector<std::uint8_t>& out, std::string_view signature)
 
 }  // namespace
 
-MessageCode DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& image, Date today) {
+MessageCode DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& image,
+                           std::optional<Date> stamp) {
   if (content.size() < kSignatureSize) return MessageCode::kLoadReadFailed;
   DataFileKind kind;
   std::size_t size;
@@ -50,8 +51,18 @@ MessageCode DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& i
   if (kind != DataFileKind::kStation) {
     std::ranges::copy(blocks.first(kAlternativeTextsSize), image.alternativeTexts.begin());
   }
-  if (kind == DataFileKind::kConfiguration) image.StampDate(today.year, today.month);
+  if (kind == DataFileKind::kConfiguration && stamp) image.StampDate(stamp->year, stamp->month);
   return MessageCode::kNone;
+}
+
+AreaSet DataFileAreas(std::span<const std::uint8_t> content) {
+  if (content.size() < kSignatureSize) return {};
+  if (HasSignature(content, kConfigurationSignature)) {
+    return {kAreaCustomerData, kAreaCountryData, kAreaAlternativeTexts};
+  }
+  if (HasSignature(content, kStationSignature)) return {kAreaCustomerData, kAreaCountryData};
+  if (HasSignature(content, kTextsSignature)) return {kAreaAlternativeTexts};
+  return {};
 }
 
 std::vector<std::uint8_t> EncodeDataFile(const MemoryImage& image, AreaSet areas,

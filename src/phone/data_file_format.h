@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "messages/message_code.h"
 #include "phone/memory_image.h"
 #include "platform/calendar.h"
-#include "ui/message_table.h"
 
 namespace type7402 {
 
@@ -27,9 +28,15 @@ inline constexpr std::size_t kTextsFileSize = kSignatureSize + kAlternativeTexts
 // up to a configuration file's size) to `image`: the kind comes from the
 // signature alone, and the areas it carries replace those in memory only
 // when every one of them is complete. A configuration file also stamps
-// `today` into Customer Data. Returns 0, 14 (no known signature) or 19 (the
-// file ends early); on failure `image` is unchanged.
-MessageCode DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& image, Date today);
+// `stamp` into Customer Data, unless there is none (a comparison takes the
+// file as stored). Returns 0, 14 (no known signature) or 19 (the file ends
+// early); on failure `image` is unchanged.
+MessageCode DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& image,
+                           std::optional<Date> stamp);
+
+// The areas a data file of this content carries, by its signature alone:
+// none for content without a known signature.
+AreaSet DataFileAreas(std::span<const std::uint8_t> content);
 
 // The bytes of a data file holding the areas of `areas`: with Customer Data
 // a configuration file when the name contains ".CNF", else a station file;

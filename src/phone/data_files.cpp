@@ -2,11 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "phone/service_app.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
-#include "platform/services.h"
 
 namespace type7402 {
 
@@ -19,20 +20,32 @@ FileResult Failure(MessageCode code, const File& file) {
 
 }  // namespace
 
-FileResult LoadDataFile(MemoryImage& image, std::string_view fileName) {
-  if (fileName.empty()) return FileResult{MessageCode::kEmptyFileName, {}, 0};
+DataFileLoad LoadDataFile(MemoryImage& image, std::string_view fileName, Calendar& calendar,
+                          DateStamp stamp) {
+  const auto failed = [](FileResult failure) { return DataFileLoad{std::move(failure), {}}; };
+  if (fileName.empty()) return failed({MessageCode::kEmptyFileName, {}, 0});
   DosInputFile file;
-  if (!file.Open(fileName)) return Failure(MessageCode::kLoadOpenFailed, file);
+  if (!file.Open(fileName)) return failed(Failure(MessageCode::kLoadOpenFailed, file));
   // The largest kind is all that is ever read; later bytes are ignored.
   std::array<std::uint8_t, kConfigurationFileSize> content{};
   const std::ptrdiff_t size = file.Read(content);
-  if (size < 0) return Failure(MessageCode::kLoadReadFailed, file);
-  const MessageCode code = DecodeDataFile(std::span(content).first(static_cast<std::size_t>(size)),
-                                          image, Platform().calendar->Today());
+  if (size < 0) return failed(Failure(MessageCode::kLoadReadFailed, file));
+  const auto read = std::span(content).first(static_cast<std::size_t>(size));
+  std::optional<Date> today;
+  if (stamp == DateStamp::kToday) today = calendar.Today();
+  const MessageCode code = DecodeDataFile(read, image, today);
   if (!file.Close() && code == MessageCode::kNone) {
-    return Failure(MessageCode::kLoadCloseFailed, file);
+    return failed(Failure(MessageCode::kLoadCloseFailed, file));
   }
-  if (code != MessageCode::kNone) return FileResult{code, file.Path(), 0};
+  if (code != MessageCode::kNone) return failed({code, file.Path(), 0});
+  return DataFileLoad{{}, DataFileAreas(read)};
+}
+
+FileResult CheckSaveTarget(std::string_view fileName) {
+  if (fileName.empty()) return FileResult{MessageCode::kEmptyFileName, {}, 0};
+  DosOutputFile file;
+  if (!file.Create(fileName)) return Failure(MessageCode::kSaveOpenFailed, file);
+  file.Abandon();
   return {};
 }
 
@@ -63,8 +76,9 @@ namespace type7402 {
 void ServiceApp::LoadCommand() {
   const FileNameAnswer answer = AskFileName(false, FileNameKind::kConfigurationLoad);
   if (!answer.accepted) return;
-  const FileResult result = LoadDataFile(memory, answer.name);
+  const DataFileLoad result = LoadDataFile(memory, answer.name, *services.calendar);
   if (result.code == MessageCode::kNone) {
+    textsLoaded = textsLoaded || result.areas.Contains(kAreaAlternativeTexts);
     MarkUnmodified(kProgramAreas);
     status.SetOutcome("Loaded " + Cp437ToUtf8(answer.name));
   } else {

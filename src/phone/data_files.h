@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "messages/message_code.h"
 #include "phone/data_file_format.h"
 #include "phone/memory_image.h"
-#include "ui/message_table.h"
+#include "platform/calendar.h"
 
 namespace type7402 {
 
@@ -18,11 +20,27 @@ struct FileResult {
   int error = 0;
 };
 
+// Whether loading a configuration file stamps today's date into it (as a
+// load before programming does) or takes the file as stored.
+enum class DateStamp : std::uint8_t { kToday, kAsStored };
+
+// A load's result and, when it succeeded, the areas the file carried.
+struct DataFileLoad : FileResult {
+  AreaSet areas;
+};
+
 // Loads a data file into `image`: 0, or the code of what failed (99 empty
 // name, 18 open, 19 read or early end, 14 signature, 20 close). Nothing of
 // the image changes unless the file's areas were read completely; a
-// configuration file also stamps today's date (Platform().calendar).
-FileResult LoadDataFile(MemoryImage& image, std::string_view fileName);
+// configuration file also stamps today's date from `calendar` unless
+// `stamp` says to take it as stored.
+DataFileLoad LoadDataFile(MemoryImage& image, std::string_view fileName, Calendar& calendar,
+                          DateStamp stamp = DateStamp::kToday);
+
+// Whether `fileName` can be saved: everything a save does before its first
+// byte (the name resolved, the earlier file checked, a temporary file made
+// and removed again). 0, or 15 with the path and the reason.
+FileResult CheckSaveTarget(std::string_view fileName);
 
 // Saves the areas that `areas` and the name select (see EncodeDataFile),
 // replacing an earlier file only once the new one is complete: 0, or 99

@@ -4,10 +4,10 @@
 
 #include "platform/key_code.h"
 #include "platform/national_upcase.h"
-#include "platform/services.h"
 #include "ui/dialog_set.h"
 #include "ui/hot_zone.h"
 #include "ui/input_device.h"
+#include "ui/screen.h"
 
 namespace type7402 {
 namespace {
@@ -22,32 +22,31 @@ constexpr std::uint8_t kLastNameChar = 167;
 constexpr std::array<std::string_view, kFileNameKinds> kSaveWords = {
     "configuration ", "configuration ", "alternative texts ", "short number ", "radio parameters "};
 
-void WriteLine(int line, std::string_view text) {
-  VideoMemory& video = *Platform().video;
+void WriteLine(VideoMemory& video, int line, std::string_view text) {
   video.GotoXY(1, line);
   video.Write(text);
 }
 
-void DrawName(const std::string& name) {
+void DrawName(VideoMemory& video, const std::string& name) {
   std::string field = name;
   if (field.size() < kFileNameLimit) field.append(kFileNameLimit - field.size(), '_');
-  WriteLine(kNameLine, field);
+  WriteLine(video, kNameLine, field);
 }
 
-void DrawBox(bool save, FileNameKind kind, const std::string& name) {
+void DrawBox(VideoMemory& video, bool save, FileNameKind kind, const std::string& name) {
   std::string title = "Name for ";
   if (save) title += kSaveWords[static_cast<std::size_t>(kind)];
   title += save ? "save" : "load";
-  WriteLine(1, title);
-  WriteLine(2, "file is:");
-  DrawName(name);
+  WriteLine(video, 1, title);
+  WriteLine(video, 2, "file is:");
+  DrawName(video, name);
   // Button frames in code page 437 box-drawing characters.
-  WriteLine(6, "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
-  WriteLine(7, "\xB3  <\xD9  \xB3 Accept");
-  WriteLine(8, "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
-  WriteLine(9, "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
-  WriteLine(10, "\xB3 Esc  \xB3 Cancel");
-  WriteLine(11, "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
+  WriteLine(video, 6, "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+  WriteLine(video, 7, "\xB3  <\xD9  \xB3 Accept");
+  WriteLine(video, 8, "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
+  WriteLine(video, 9, "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+  WriteLine(video, 10, "\xB3 Esc  \xB3 Cancel");
+  WriteLine(video, 11, "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
 }
 
 // The name line of the prompt and its keys: Backspace erases before the
@@ -55,7 +54,8 @@ void DrawBox(bool save, FileNameKind kind, const std::string& name) {
 // inserts or overwrites as the keyboard's insert state says.
 class NameLine {
  public:
-  NameLine(std::string& edited, InputDevice& pointer) : name(edited), input(pointer) {}
+  NameLine(std::string& edited, VideoMemory& shownIn, InputDevice& pointer)
+      : name(edited), video(shownIn), input(pointer) {}
 
   std::size_t Cursor() const { return p; }
 
@@ -100,29 +100,30 @@ class NameLine {
   void Redraw(Change change) {
     input.HidePointer();
     change();
-    DrawName(name);
+    DrawName(video, name);
     input.ShowPointer();
   }
 
   void Type(char typed) {
     input.HidePointer();
-    if (Platform().keyboard->InsertActive()) {
+    if (input.InsertActive()) {
       name.insert(p, 1, typed);
       if (name.size() > kFileNameLimit) name.pop_back();
-      DrawName(name);
+      DrawName(video, name);
     } else {
       if (p < name.size()) {
         name[p] = typed;
       } else {
         name.push_back(typed);
       }
-      Platform().video->WriteChar(static_cast<std::uint8_t>(typed));
+      video.WriteChar(static_cast<std::uint8_t>(typed));
     }
     input.ShowPointer();
     ++p;
   }
 
   std::string& name;
+  VideoMemory& video;
   InputDevice& input;
   std::size_t p = 0;
 };
@@ -136,13 +137,13 @@ FileNameAnswer AskFileName(DialogSet& dialogs, FileNameSlots& slots, bool save, 
   }
   std::string& name = slots.names[static_cast<std::size_t>(kind)];
   InputDevice& input = dialogs.input;
-  VideoMemory& video = *Platform().video;
+  VideoMemory& video = *dialogs.screen.video;
 
   ZoneList zones;
   dialogs.AddFileNameZones(zones, true);
   dialogs.OpenFileNameBox();
-  DrawBox(save, kind, name);
-  NameLine line(name, input);
+  DrawBox(video, save, kind, name);
+  NameLine line(name, video, input);
   input.ShowPointer();
 
   bool accepted = false;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "link/phone_link.h"
+#include "phone/difference_list.h"
 
 namespace type7402 {
 namespace {
@@ -70,7 +71,7 @@ class AreaProgress {
 
 TransferResult ReadArea(PhoneLink& link, std::span<std::uint8_t> destination, bool nibbleMode,
                         std::uint8_t blockId, AreaProgress& progress) {
-  return link.ReadBlock(ReadRequest{blockId, nibbleMode, destination, progress.Hook()});
+  return link.Protocol().ReadBlock(ReadRequest{blockId, nibbleMode, destination, progress.Hook()});
 }
 
 WriteRequest AreaWrite(std::span<const std::uint8_t> source, bool nibbleMode,
@@ -80,13 +81,13 @@ WriteRequest AreaWrite(std::span<const std::uint8_t> source, bool nibbleMode,
 
 MessageCode Write(PhoneLink& link, WriteRequest request, AreaProgress& progress) {
   request.afterFrame = progress.Hook();
-  return TransferMessage(link.WriteBlock(request).code);
+  return TransferMessage(link.Protocol().WriteBlock(request).code);
 }
 
 // A single-block write with its area announced first.
 MessageCode WriteArea(PhoneLink& link, OperationObserver& observer, OperationArea area,
                       const WriteRequest& request) {
-  const WritePlan plan = PlanWrite(request, link.DelayFactor());
+  const WritePlan plan = PlanWrite(request, link.Protocol().DelayFactor());
   AreaProgress progress(observer, area, plan.frames, plan.lineBytes);
   observer.AreaPauses(plan.pauseMs);
   return Write(link, request, progress);
@@ -135,50 +136,26 @@ bool CountryDataMatches(const MemoryImage& memory, const CountryScratch& country
   return match;
 }
 
-// Counts the bytes of `memory` that `received` (its first `receivedSize`
-// bytes, the rest missing) does not hold, from `from` on; the first one goes
-// into `difference` unless it already has a place.
-void CountDifferences(std::span<const std::uint8_t> memory, std::span<const std::uint8_t> received,
-                      std::size_t receivedSize, std::size_t from, OperationArea area,
-                      std::optional<std::uint8_t> slot,
-                      std::optional<CompareDifference>& difference) {
-  for (std::size_t i = from; i < memory.size(); ++i) {
-    const bool present = i < receivedSize;
-    if (present && received[i] == memory[i]) continue;
-    if (!difference) {
-      difference = CompareDifference{};
-      difference->area = area;
-      difference->slot = slot;
-      difference->offset = static_cast<std::uint16_t>(i);
-      difference->memory = memory[i];
-      if (present) difference->telephone = received[i];
-      difference->count = 0;
-    }
-    ++difference->count;
-  }
-}
-
 void FindDifference(const MemoryImage& memory, const CustomerData& customer,
                     std::size_t customerBytes, const CountryScratch& country, std::size_t records,
                     const AlternativeTexts& texts, std::size_t textBytes,
                     CompareVerdicts& verdicts) {
-  std::optional<CompareDifference>& difference = verdicts.difference;
   if (verdicts.customerData == false) {
-    CountDifferences(memory.customerData, customer, customerBytes, 0, OperationArea::kCustomerData,
-                     std::nullopt, difference);
+    AddDifferences(memory.customerData, customer, customerBytes, 0, OperationArea::kCustomerData,
+                   std::nullopt, verdicts);
   }
   if (verdicts.countryData == false) {
     for (std::size_t r = 0; r < kCountryRecordCount; ++r) {
       if (!memory.CountryRecordUsed(r)) continue;
       const std::uint8_t* received = ReceivedRecord(country, records, r);
       const std::size_t size = received != nullptr ? kCountryRecordSize : 0;
-      CountDifferences(memory.countryData[r], std::span(received, size), size, 1,
-                       OperationArea::kCountryData, static_cast<std::uint8_t>(r), difference);
+      AddDifferences(memory.countryData[r], std::span(received, size), size, 1,
+                     OperationArea::kCountryData, static_cast<std::uint8_t>(r), verdicts);
     }
   }
   if (verdicts.alternativeTexts == false) {
-    CountDifferences(memory.alternativeTexts, texts, textBytes, 0, OperationArea::kAlternativeTexts,
-                     std::nullopt, difference);
+    AddDifferences(memory.alternativeTexts, texts, textBytes, 0, OperationArea::kAlternativeTexts,
+                   std::nullopt, verdicts);
   }
 }
 
@@ -236,13 +213,21 @@ MessageCode TransferMessage(TransferCode code) {
 }
 
 MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive) {
-  if (!link.EnterTestMode()) return MessageCode::kNoResponse;
-  const std::uint8_t type = link.GetPhoneType();
+  // A device that went away answers nothing: the telephone is not to blame,
+  // so neither "no response" nor "wrong telephone" is said of it.
+  if (!link.Protocol().EnterTestMode()) {
+    return link.Port().DeviceLost() ? MessageCode::kReceiveError : MessageCode::kNoResponse;
+  }
+  const std::uint8_t type = link.Protocol().GetPhoneType();
   if (type != kServicePhoneType && !(acceptTypeFive && type == kEarlierPhoneType)) {
-    link.EndExchange();
-    return MessageCode::kWrongTelephone;
+    link.Protocol().EndExchange();
+    return link.Port().DeviceLost() ? MessageCode::kReceiveError : MessageCode::kWrongTelephone;
   }
   return MessageCode::kNone;
+}
+
+std::string LostDeviceReason(std::string_view device) {
+  return std::string(device) + " went away (unplugged?)";
 }
 
 namespace {
@@ -260,6 +245,16 @@ MessageCode ReadCountryArea(PhoneLink& link, OperationObserver& observer, Countr
                             std::size_t& records) {
   AreaProgress progress(observer, OperationArea::kCountryData, kCountryLimit);
   return ReadCountryData(link, country, records, progress);
+}
+
+// The Alternative Texts block (block 5, a byte per character) into `texts`;
+// `bytes`, how many came.
+MessageCode ReadTextsArea(PhoneLink& link, OperationObserver& observer, AlternativeTexts& texts,
+                          std::size_t& bytes) {
+  AreaProgress progress(observer, OperationArea::kAlternativeTexts, kTextsLimit);
+  const TransferResult read = ReadArea(link, texts, false, kAreaAlternativeTexts, progress);
+  bytes = read.bytes;
+  return TransferMessage(read.code);
 }
 
 }  // namespace
@@ -284,10 +279,20 @@ OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet area
   if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
     code = ReadCountryArea(link, observer, country, records);
   }
-  link.EndExchange();
+  AlternativeTexts texts{};
+  if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
+    std::size_t bytes = 0;
+    code = ReadTextsArea(link, observer, texts, bytes);
+    // Part of the texts would leave the rest blank in a whole snapshot.
+    if (code == MessageCode::kNone && bytes < kAlternativeTextsSize) {
+      code = MessageCode::kReceiveError;
+    }
+  }
+  link.Protocol().EndExchange();
   if (code != MessageCode::kNone) return result;
 
   if (areas.Contains(kAreaCustomerData)) memory.customerData = customer;
+  if (areas.Contains(kAreaAlternativeTexts)) memory.alternativeTexts = texts;
   if (areas.Contains(kAreaCountryData) && records > 0) {
     memory.ResetCountryData();
     for (std::size_t i = 0; i < records; ++i) {
@@ -318,7 +323,7 @@ OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, Are
     for (std::size_t r = 0; r < kCountryRecordCount; ++r) {
       if (!memory.CountryRecordUsed(r)) continue;
       blocks[used] = AreaWrite(memory.countryData[r], true, kCountryMaxFrame, kAreaCountryData);
-      const WritePlan plan = PlanWrite(blocks[used], link.DelayFactor());
+      const WritePlan plan = PlanWrite(blocks[used], link.Protocol().DelayFactor());
       whole.frames = static_cast<std::uint16_t>(whole.frames + plan.frames);
       whole.lineBytes += plan.lineBytes;
       whole.pauseMs += plan.pauseMs;
@@ -335,7 +340,7 @@ OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, Are
         WriteArea(link, observer, OperationArea::kAlternativeTexts,
                   AreaWrite(memory.alternativeTexts, false, kTextsMaxFrame, kAreaAlternativeTexts));
   }
-  link.EndExchange();
+  link.Protocol().EndExchange();
   return result;
 }
 
@@ -361,10 +366,7 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
     code = ReadCountryArea(link, observer, country, records);
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
-    AreaProgress progress(observer, OperationArea::kAlternativeTexts, kTextsLimit);
-    const TransferResult read = ReadArea(link, texts, false, kAreaAlternativeTexts, progress);
-    code = TransferMessage(read.code);
-    textBytes = read.bytes;
+    code = ReadTextsArea(link, observer, texts, textBytes);
   }
 
   if (code == MessageCode::kNone) {
@@ -383,7 +385,7 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
     FindDifference(memory, customer, customerBytes, country, records, texts, textBytes, verdicts);
     observer.Compared(verdicts);
   }
-  link.EndExchange();
+  link.Protocol().EndExchange();
   return result;
 }
 
@@ -394,8 +396,8 @@ EsnResult EsnOperation(PhoneLink& link, OperationObserver& observer) {
   result.started = true;
 
   observer.AreaStarted(OperationArea::kSerialNumber, 0, 0);
-  const bool answered = link.EsnDialogue(result.esn);
-  link.EndExchange();
+  const bool answered = link.Protocol().EsnDialogue(result.esn);
+  link.Protocol().EndExchange();
   if (!answered) result.code = MessageCode::kReceiveError;
   return result;
 }
@@ -414,9 +416,10 @@ ShortNumberReceipt ExportOperation(PhoneLink& link, OperationObserver& observer)
     records.size = read.bytes;
     records.records = read.frames;
   }
-  link.EndExchange();
+  link.Protocol().EndExchange();
   if (result.code == MessageCode::kNone) {
-    result.code = DecodeShortNumbers(records.Used(), records.records, result.lines);
+    result.code =
+        DecodeShortNumbers(records.Used(), records.records, result.lines, &result.changes.skipped);
   }
   return result;
 }
@@ -432,7 +435,7 @@ OperationResult ImportOperation(PhoneLink& link, const ShortNumberBuffer& record
   result.code =
       WriteArea(link, observer, OperationArea::kShortNumbers,
                 AreaWrite(records.Used(), false, kShortNumberMaxFrame, kShortNumbersBlock));
-  link.EndExchange();
+  link.Protocol().EndExchange();
   return result;
 }
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "messages/message_code.h"
 #include "phone/memory_image.h"
 #include "phone/short_number_format.h"
-#include "ui/message_table.h"
 
 namespace type7402 {
 
@@ -57,6 +57,13 @@ struct CompareVerdicts {
   std::optional<bool> alternativeTexts;
   // Set when a verdict failed on bytes that differ.
   std::optional<CompareDifference> difference;
+  // Every byte that differs, in the order of the areas, each with count 1.
+  std::vector<CompareDifference> differences;
+
+  // Every area compared matched.
+  bool AllMatch() const {
+    return customerData != false && countryData != false && alternativeTexts != false;
+  }
 };
 
 // The Comparing box's lines, one per compared area in the box's order:
@@ -104,17 +111,24 @@ struct EsnResult : OperationResult {
 std::string EsnDecimal(const std::string& esn);
 
 struct ShortNumberReceipt : OperationResult {
-  ShortNumberBuffer records;  // as received
-  ShortNumberTable lines;     // the 99 lines of the file, when the code is 0
+  ShortNumberBuffer records;   // as received
+  ShortNumberTable lines;      // the 99 lines of the file, when the code is 0
+  ShortNumberChanges changes;  // the records the lines leave out
 };
 
 // The start of every exchange: test mode, then the telephone's type, which
 // must be 6 (or 5 as well, for the short numbers). Returns 0, 1 (no test
-// mode: nothing more was sent) or 2 (wrong type: the exchange is ended).
+// mode: nothing more was sent) or 2 (wrong type: the exchange is ended); 4
+// instead of 1 or 2 when the port's device went away meanwhile.
 MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive);
 
-// Customer Data and Country Data of `areas` into memory; nothing of memory
-// changes unless every read succeeded.
+// Why an exchange failed once the port's device went away (the link's
+// DeviceLost): "/dev/ttyUSB0 went away (unplugged?)".
+std::string LostDeviceReason(std::string_view device);
+
+// Customer Data, Country Data and Alternative Texts of `areas` into memory
+// (the texts as Compare reads them, all 720 bytes or a receive error);
+// nothing of memory changes unless every read succeeded.
 OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet areas,
                               OperationObserver& observer);
 // Customer Data, the used Country records and Alternative Texts of `areas`

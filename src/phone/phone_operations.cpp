@@ -14,13 +14,19 @@
 #include "phone/short_number_file.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
-#include "platform/services.h"
 #include "ui/input_device.h"
 
 namespace type7402 {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+
+// An outcome with what the records lost on the way: "Exported X.TXT; 2
+// records skipped (entry 0, 33 digits)".
+std::string WithNotes(std::string outcome, const ShortNumberChanges& changes) {
+  for (const std::string& note : ChangeNotes(changes)) outcome += "; " + note;
+  return outcome;
+}
 
 void ShowAndWait(InputDevice& input) {
   input.ShowPointer();
@@ -32,13 +38,12 @@ void ShowAndWait(InputDevice& input) {
 
 void ProgressBox::AreaStarted(OperationArea area, std::uint16_t framesExpected,
                               std::uint32_t lineBytes) {
-  if (captions) WriteCaption(AreaCaption(area));
+  if (captions) WriteCaption(video, AreaCaption(area));
   status.AreaStarted(std::string(verb) + " " + std::string(AreaCaption(area)), framesExpected,
                      lineBytes);
 }
 
 void ProgressBox::Compared(const CompareVerdicts& verdicts) {
-  VideoMemory& video = *Platform().video;
   for (int i = 0; i < 5; ++i) video.Write(kLineEnd);
   video.GotoXY(1, 1);
   for (const std::string_view line : VerdictLines(verdicts)) {
@@ -49,8 +54,7 @@ void ProgressBox::Compared(const CompareVerdicts& verdicts) {
   video.Write("Press Any Key ... ");
 }
 
-void WriteCaption(std::string_view caption) {
-  VideoMemory& video = *Platform().video;
+void WriteCaption(VideoMemory& video, std::string_view caption) {
   video.GotoXY(9, 1);
   video.Write(caption);
   video.ClrEol();
@@ -59,13 +63,13 @@ void WriteCaption(std::string_view caption) {
 
 void ServiceApp::ReadPhone(AreaSet areas) {
   dialogs.OpenReadingBox();
-  ProgressBox box(status, "Reading");
+  ProgressBox box(*screen.video, status, "Reading");
   const OperationResult result = ReadOperation(link, memory, areas, box);
   if (result.code == MessageCode::kNone) {
     MarkUnmodified(areas);
     FinishTimed("Read");
   } else {
-    status.Finish(FailedOutcome("Read", result.code));
+    status.Finish(FailureOutcome("Read", result.code));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseReadingBox();
@@ -75,13 +79,13 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
   if (!Confirm("Program mobile telephone!")) return;
 
   dialogs.OpenWritingBox();
-  ProgressBox box(status, "Writing");
+  ProgressBox box(*screen.video, status, "Writing");
   const OperationResult result = ProgramOperation(link, memory, areas, box);
   if (result.code == MessageCode::kNone) {
     MarkUnmodified(areas);
     FinishTimed("Programmed");
   } else {
-    status.Finish(FailedOutcome("Program", result.code));
+    status.Finish(FailureOutcome("Program", result.code));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseWritingBox();
@@ -90,14 +94,12 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
 void ServiceApp::ComparePhone(AreaSet areas) {
   dialogs.OpenComparingBox();
   // The verdicts go into the box before the exchange ends.
-  ProgressBox box(status, "Comparing");
+  ProgressBox box(*screen.video, status, "Comparing");
   box.captions = false;
   const CompareResult result = CompareOperation(link, memory, areas, box);
   if (result.code == MessageCode::kNone) {
     const CompareVerdicts& v = result.verdicts;
-    const bool match =
-        v.customerData != false && v.countryData != false && v.alternativeTexts != false;
-    if (match) {
+    if (v.AllMatch()) {
       FinishTimed("Compared: match");
     } else if (v.difference) {
       status.Finish(DifferenceOutcome(*v.difference));
@@ -106,7 +108,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
     }
     ShowAndWait(input);
   } else {
-    status.Finish(FailedOutcome("Compare", result.code));
+    status.Finish(FailureOutcome("Compare", result.code));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseComparingBox();
@@ -114,13 +116,13 @@ void ServiceApp::ComparePhone(AreaSet areas) {
 
 void ServiceApp::ShowEsn() {
   dialogs.OpenReadingBox();
-  ProgressBox box(status, "Reading");
+  ProgressBox box(*screen.video, status, "Reading");
   const EsnResult result = EsnOperation(link, box);
   status.Finish(result.code == MessageCode::kNone ? "ESN " + result.esn
-                                                  : FailedOutcome("ESN", result.code));
+                                                  : FailureOutcome("ESN", result.code));
   if (result.code == MessageCode::kNone) {
     const std::string& esn = result.esn;
-    VideoMemory& video = *Platform().video;
+    VideoMemory& video = *screen.video;
     video.Write(kLineEnd);
     video.Write("The ESN in the telephone is");
     video.Write(kLineEnd);
@@ -145,7 +147,7 @@ void ServiceApp::ShowAbout() {
       "          Press Any Key ... ",
   };
   dialogs.OpenAboutBox(" ABOUT ");
-  VideoMemory& video = *Platform().video;
+  VideoMemory& video = *screen.video;
   for (std::size_t i = 0; i < kLines.size(); ++i) {
     video.Write(kLines[i]);
     if (i + 1 < kLines.size()) video.Write(kLineEnd);
@@ -161,17 +163,17 @@ void ServiceApp::ExportShortNumbers() {
   if (FileExists(answer.name) && !ConfirmOverwrite()) return;
 
   dialogs.OpenReadingBox();
-  ProgressBox box(status, "Reading");
+  ProgressBox box(*screen.video, status, "Reading");
   const ShortNumberReceipt receipt = ExportOperation(link, box);
   MessageCode code = receipt.code;
   if (code == MessageCode::kNone) {
     const FileResult saved = SaveShortNumberFile(answer.name, receipt.lines);
     code = saved.code;
     status.Finish(code == MessageCode::kNone
-                      ? "Exported " + Cp437ToUtf8(answer.name)
+                      ? WithNotes("Exported " + Cp437ToUtf8(answer.name), receipt.changes)
                       : FileFailureOutcome("SAVE", saved.path, saved.error, code));
   } else {
-    status.Finish(FailedOutcome("Export", code));
+    status.Finish(FailureOutcome("Export", code));
   }
   if (code != MessageCode::kNone) dialogs.ShowError(code);
   dialogs.CloseReadingBox();
@@ -190,7 +192,7 @@ void ServiceApp::ImportShortNumbers() {
   const ShortNumberBuffer& buffer = load.records;
   SendShortNumbers(
       [this, &buffer](OperationObserver& box) { return ImportOperation(link, buffer, box); },
-      "Import", "Imported " + std::to_string(buffer.records) + " numbers");
+      "Import", WithNotes("Imported " + std::to_string(buffer.records) + " numbers", load.changes));
 }
 
 void ServiceApp::ClearShortNumbers() {
@@ -204,10 +206,10 @@ void ServiceApp::SendShortNumbers(
     const std::function<OperationResult(OperationObserver&)>& operation, std::string_view name,
     std::string done) {
   dialogs.OpenWritingBox();
-  ProgressBox box(status, "Writing");
+  ProgressBox box(*screen.video, status, "Writing");
   const OperationResult result = operation(box);
   status.Finish(result.code == MessageCode::kNone ? std::move(done)
-                                                  : FailedOutcome(name, result.code));
+                                                  : FailureOutcome(name, result.code));
   // A telephone that never took part is reported in the box, a failed
   // transfer after it has closed.
   if (!result.started) {

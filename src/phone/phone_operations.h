@@ -5,17 +5,19 @@
 
 #include "phone/operation_core.h"
 #include "phone/status_line.h"
+#include "platform/video_memory.h"
 
 namespace type7402 {
 
-// The open Reading, Writing or Comparing box as an operation's observer:
-// each area's name goes after "Reading " or "Writing " as the area starts
-// (unless `captions` is off), Compare's verdicts fill the box. The status
-// line follows the frames under the caption `verb` and the area's name.
+// The open Reading, Writing or Comparing box, drawn in `video`, as an
+// operation's observer: each area's name goes after "Reading " or "Writing "
+// as the area starts (unless `captions` is off), Compare's verdicts fill the
+// box. The status line follows the frames under the caption `verb` and the
+// area's name.
 class ProgressBox : public OperationObserver {
  public:
-  ProgressBox(StatusLine& givenStatus, std::string_view givenVerb)
-      : status(givenStatus), verb(givenVerb) {}
+  ProgressBox(VideoMemory& givenVideo, StatusLine& givenStatus, std::string_view givenVerb)
+      : video(givenVideo), status(givenStatus), verb(givenVerb) {}
 
   void AreaStarted(OperationArea area, std::uint16_t framesExpected,
                    std::uint32_t lineBytes) override;
@@ -28,12 +30,13 @@ class ProgressBox : public OperationObserver {
   bool captions = true;
 
  private:
+  VideoMemory& video;
   StatusLine& status;
   std::string_view verb;
 };
 
 // Writes an area's name after "Reading " or "Writing " in the open progress
 // box and puts the cursor back after "Please wait... ".
-void WriteCaption(std::string_view caption);
+void WriteCaption(VideoMemory& video, std::string_view caption);
 
 }  // namespace type7402

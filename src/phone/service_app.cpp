@@ -1,37 +1,43 @@
 #include "phone/service_app.h"
 
-#include "platform/services.h"
 #include "ui/input_device.h"
 
 namespace type7402 {
 
-ServiceApp::ServiceApp(const Settings& runSettings, Screen& drawOn, InputDevice& readFrom)
-    : settings(runSettings), screen(drawOn), input(readFrom) {
-  link.SetDelayFactor(settings.delayFactor);
-  input.SetIdleHook([this] { link.ServiceDisplay(); });
+ServiceApp::ServiceApp(const Settings& runSettings, const Services& platform, Screen& drawOn,
+                       InputDevice& readFrom)
+    : settings(runSettings), services(platform), screen(drawOn), input(readFrom) {
+  link.Protocol().SetDelayFactor(settings.delayFactor);
+  input.SetIdleHook([this] {
+    link.Display().ServiceDisplay();
+    // A device that goes away while nothing runs is told at once.
+    if (!lossShown && CurrentPortState() == PortState::kLost) {
+      lossShown = true;
+      status.SetOutcome(LostReason());
+    }
+  });
   MarkUnmodified(kProgramAreas);
   SetPanelSource(&panel);
 }
 
 ServiceApp::~ServiceApp() {
   SetPanelSource(nullptr);
-  link.ClosePort();
+  link.Port().ClosePort();
   input.SetIdleHook(nullptr);
 }
 
 bool ServiceApp::OpenChosenPort(std::uint8_t port) {
   chosenPort = port;
-  if (link.OpenPort(port)) return true;
-  status.SetOutcome(PortFailureOutcome(port, link.OpenFailure()));
+  lossShown = false;
+  if (link.Port().OpenPort(port)) return true;
+  status.SetOutcome(PortFailureOutcome(port, link.Port().OpenFailure()));
   return false;
 }
 
 PortState ServiceApp::CurrentPortState() const {
   if (chosenPort == 0) return PortState::kNone;
-  if (!link.PortOpen() || link.port != chosenPort) return PortState::kClosed;
-  const std::uint16_t* statusWord = link.StatusWord();
-  const bool lost = statusWord != nullptr && (*statusWord & kDriverStatusDeviceLost) != 0;
-  return lost ? PortState::kLost : PortState::kOpen;
+  if (!link.Port().PortOpen() || link.Port().PortNumber() != chosenPort) return PortState::kClosed;
+  return link.Port().DeviceLost() ? PortState::kLost : PortState::kOpen;
 }
 
 PortStatus ServiceApp::Port() const {
@@ -39,10 +45,21 @@ PortStatus ServiceApp::Port() const {
   port.number = chosenPort;
   port.state = CurrentPortState();
   if (chosenPort == 0) return port;
-  const SerialDriver* driver = Platform().serial;
+  const SerialDriver* driver = services.serial;
   if (driver != nullptr) port.device = driver->DevicePath(static_cast<std::uint8_t>(chosenPort));
-  if (port.device.empty()) port.device = link.OpenFailure().device;
+  if (port.device.empty()) port.device = link.Port().OpenFailure().device;
   return port;
+}
+
+std::string ServiceApp::LostReason() const {
+  return CurrentPortState() == PortState::kLost ? LostDeviceReason(Port().device) : std::string();
+}
+
+std::string ServiceApp::FailureOutcome(std::string_view operation, MessageCode code) {
+  const std::string lost = LostReason();
+  if (lost.empty()) return FailedOutcome(operation, code);
+  lossShown = true;
+  return std::string(operation) + " failed: " + lost;
 }
 
 bool ServiceApp::Modified() const {
@@ -59,7 +76,7 @@ void ServiceApp::MarkUnmodified(AreaSet areas) {
 
 void ServiceApp::FinishTimed(std::string_view what) {
   TimeOfDay now;
-  if (Calendar* calendar = Platform().calendar) now = calendar->Now();
+  if (Calendar* calendar = services.calendar) now = calendar->Now();
   status.Finish(TimedOutcome(what, now.hour, now.minute));
 }
 
@@ -93,6 +110,11 @@ bool AskYesNo(ServiceApp& app, OpenBox open, CloseBox close) {
 bool ServiceApp::ConfirmOverwrite() {
   return AskYesNo(
       *this, [this] { dialogs.OpenOverwriteBox(); }, [this] { dialogs.CloseOverwriteBox(); });
+}
+
+bool ServiceApp::ConfirmQuit() {
+  return AskYesNo(
+      *this, [this] { dialogs.OpenQuitBox(); }, [this] { dialogs.CloseQuitBox(); });
 }
 
 bool ServiceApp::Confirm(std::string_view firstLine) {

@@ -28,10 +28,11 @@ namespace type7402 {
 // image.
 class ServiceApp {
  public:
-  // Takes the run's settings, the screen to draw on and the input to read,
-  // and installs the input object's idle hook: every wait for a key
-  // services the telephone's display.
-  ServiceApp(const Settings& runSettings, Screen& drawOn, InputDevice& readFrom);
+  // Takes the run's settings, the platform services, the screen to draw on
+  // and the input to read, and installs the input object's idle hook: every
+  // wait for a key services the telephone's display.
+  ServiceApp(const Settings& runSettings, const Services& platform, Screen& drawOn,
+             InputDevice& readFrom);
   // Closes the port first, then removes the hook, before the layers go.
   ~ServiceApp();
   ServiceApp(const ServiceApp&) = delete;
@@ -74,6 +75,12 @@ class ServiceApp {
   void MarkUnmodified(AreaSet areas);
   // The operation is over: "what HH:MM" on the status line.
   void FinishTimed(std::string_view what);
+  // What the status line says of a failed operation: the box's text, or why
+  // the port's device is gone when it went away ("Read failed: /dev/ttyUSB0
+  // went away (unplugged?)").
+  std::string FailureOutcome(std::string_view operation, MessageCode code);
+  // The reason the port's device is gone; empty while it is not.
+  std::string LostReason() const;
 
   FileNameAnswer AskFileName(bool save, FileNameKind kind) {
     return type7402::AskFileName(dialogs, fileNames, save, kind);
@@ -83,11 +90,14 @@ class ServiceApp {
   // The confirm box with `firstLine` above "Are you sure (Y/N) ?": true
   // only on "Y".
   bool Confirm(std::string_view firstLine);
+  // The question before quitting with edits in memory: true only on "Y".
+  bool ConfirmQuit();
 
   const Settings settings;
+  const Services& services;
   Screen& screen;
   InputDevice& input;
-  PhoneLink link;
+  PhoneLink link{services};
   MemoryImage memory;
   MenuController menu{screen, input, settings.hideEnabled};
   EditorController editor{menu};
@@ -103,7 +113,12 @@ class ServiceApp {
     CountryData countryData{};
     AlternativeTexts alternativeTexts{};
   } unmodified;
+  // The Alternative Texts in memory came from a file at least once; until
+  // then they are blank and Program would blank the telephone's.
+  bool textsLoaded = false;
   std::uint16_t chosenPort = 0;
+  // The status line has told that the port's device went away.
+  bool lossShown = false;
   TelephonePanel panel{*this};
 };
 

@@ -29,10 +29,18 @@ struct Settings {
   // The serial devices behind COM1 and COM2.
   std::string com1Device = "/dev/ttyS0";
   std::string com2Device = "/dev/ttyS1";
+  // Set when --com1 or the configuration named COM1's device: only
+  // otherwise may the one USB serial adapter present stand in for it.
+  bool com1Given = false;
   // --demo: the virtual telephone on a fresh pseudo-terminal behind COM1.
   bool demo = false;
   // --trace=FILE: the protocol trace goes there; empty: no trace.
   std::string traceFile;
+  // A directory for a trace file of this run's own when no --trace is given;
+  // empty: none.
+  std::string traceDirectory;
+  // Whether each telephone operation is recorded in the service log.
+  bool serviceLog = true;
   // Where the description files are looked for after the current
   // directory; empty: nowhere else.
   std::string dataDirectory;

@@ -35,6 +35,10 @@ ShortNumberFileLoad LoadShortNumberFile(std::string_view fileName) {
     load.failures.push_back(Failure(import.code, file, false));
   }
   load.records = import.buffer;
+  for (const ShortNumberLine& line : import.lines) {
+    if (line.nameShortened) ++load.changes.namesShortened;
+    if (line.numberShortened) ++load.changes.numbersShortened;
+  }
   return load;
 }
 

@@ -14,6 +14,7 @@ namespace type7402 {
 struct ShortNumberFileLoad {
   ShortNumberBuffer records;
   std::vector<FileResult> failures;
+  ShortNumberChanges changes;  // names and numbers the records hold shortened
 };
 
 // Reads every line of the file into records: 18 cannot open, 19 read, 20

@@ -1,6 +1,7 @@
 #include "phone/short_number_format.h"
 
 #include <algorithm>
+#include <string>
 
 #include "link/phone_char_table.h"
 #include "platform/national_upcase.h"
@@ -90,12 +91,20 @@ ShortNumberLine ParseShortNumberLine(std::string_view line) {
   std::size_t runStart = back;
   while (runStart > front && IsNumberChar(Byte(line[runStart - 1]))) --runStart;
   parsed.number = line.substr(runStart, std::min(back - runStart, kShortNumberDigits));
+  parsed.numberShortened = back - runStart > kShortNumberDigits;
   back = runStart;
 
   while (front < back && !IsNameStart(Byte(line[front]))) ++front;
   while (front < back && parsed.name.size() < kShortNumberNameLength &&
          IsNameChar(Byte(line[front]))) {
     parsed.name.push_back(static_cast<char>(NationalUpCase(Byte(line[front++]))));
+  }
+  // What the name still had beyond eight, blanks aside, was cut off.
+  for (; front < back && IsNameChar(Byte(line[front])); ++front) {
+    if (line[front] != ' ') {
+      parsed.nameShortened = true;
+      break;
+    }
   }
   return parsed;
 }
@@ -126,8 +135,50 @@ bool AppendShortNumberRecord(ShortNumberBuffer& buffer, const ShortNumberLine& l
   return true;
 }
 
+namespace {
+
+// "1 record skipped", "2 names shortened": a count and its noun.
+std::string Counted(std::size_t count, std::string_view noun) {
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+// Why a record was skipped: its entry when that is outside 1..99, else its
+// digit count.
+std::string SkipReason(const SkippedShortNumber& record) {
+  if (record.entry < 1 || record.entry > kShortNumberEntries) {
+    return "entry " + std::to_string(record.entry);
+  }
+  return std::to_string(record.digits) + " digits";
+}
+
+// The reasons named in a note; more are left to the count.
+constexpr std::size_t kReasonsShown = 4;
+
+}  // namespace
+
+std::vector<std::string> ChangeNotes(const ShortNumberChanges& changes) {
+  std::vector<std::string> notes;
+  if (!changes.skipped.empty()) {
+    std::string reasons;
+    for (std::size_t i = 0; i < changes.skipped.size() && i < kReasonsShown; ++i) {
+      reasons += (i == 0 ? "" : ", ") + SkipReason(changes.skipped[i]);
+    }
+    if (changes.skipped.size() > kReasonsShown) reasons += ", ...";
+    notes.push_back(Counted(changes.skipped.size(), "record") + " skipped (" + reasons + ")");
+  }
+  if (changes.namesShortened > 0) {
+    notes.push_back(Counted(changes.namesShortened, "name") + " shortened to " +
+                    std::to_string(kShortNumberNameLength) + " characters");
+  }
+  if (changes.numbersShortened > 0) {
+    notes.push_back(Counted(changes.numbersShortened, "number") + " shortened to " +
+                    std::to_string(kShortNumberDigits) + " digits");
+  }
+  return notes;
+}
+
 MessageCode DecodeShortNumbers(std::span<const std::uint8_t> received, std::size_t records,
-                               ShortNumberTable& table) {
+                               ShortNumberTable& table, std::vector<SkippedShortNumber>* skipped) {
   for (std::size_t e = 0; e < kShortNumberEntries; ++e) {
     auto& line = table[e];
     line.fill(' ');
@@ -144,7 +195,10 @@ MessageCode DecodeShortNumbers(std::span<const std::uint8_t> received, std::size
     const std::size_t size = kShortNumberRecordFixed + (digits + 1) / 2;
     if (record.size() < size) return MessageCode::kReceiveError;
     pos += size;
-    if (entry < 1 || entry > kShortNumberEntries || digits > kShortNumberDigits) continue;
+    if (entry < 1 || entry > kShortNumberEntries || digits > kShortNumberDigits) {
+      if (skipped != nullptr) skipped->push_back({entry, digits});
+      continue;
+    }
 
     // A later record for the same entry replaces the earlier one whole,
     // rather than leaving the earlier number's leading digits in place.

@@ -6,8 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "ui/message_table.h"
+#include "messages/message_code.h"
 
 namespace type7402 {
 
@@ -40,6 +41,9 @@ struct ShortNumberLine {
   std::string entry;   // up to two decimal digits; empty when the line had none
   std::string number;  // up to 32 of "#", "*", "0".."9"
   std::string name;    // up to 8 characters, upper case
+  // The line held more: number characters past 32, name characters past 8.
+  bool numberShortened = false;
+  bool nameShortened = false;
 };
 
 // Takes the line apart from both ends: the entry digits from the front, the
@@ -55,13 +59,34 @@ bool AppendShortNumberRecord(ShortNumberBuffer& buffer, const ShortNumberLine& l
 // characters of code page 437.
 using ShortNumberTable = std::array<std::array<char, kShortNumberLineLength>, kShortNumberEntries>;
 
+// A received record that has no line in the file, as it came.
+struct SkippedShortNumber {
+  unsigned entry = 0;
+  unsigned digits = 0;
+};
+
+// What an export or import could not take as it was, to be told rather
+// than lost in silence.
+struct ShortNumberChanges {
+  std::vector<SkippedShortNumber> skipped;
+  std::size_t namesShortened = 0;
+  std::size_t numbersShortened = 0;
+};
+
+// The changes as lines for the technician, none when there were none:
+// "2 records skipped (entry 0, 33 digits)", "1 name shortened to 8
+// characters", "1 number shortened to 32 digits".
+std::vector<std::string> ChangeNotes(const ShortNumberChanges& changes);
+
 // Fills `table` from `records` records received in `received`: every line
 // carries its entry number; entries the telephone sent carry name and
 // number; when an entry comes twice the later record counts. A record whose
 // entry lies outside 1..99 or that has more than 32 digits has no line and
-// is skipped. Returns 4 (receive error) when a record would run past the
-// bytes received or bytes remain after the last record, else 0.
+// is skipped (and added to `skipped` when given). Returns 4 (receive error)
+// when a record would run past the bytes received or bytes remain after the
+// last record, else 0.
 MessageCode DecodeShortNumbers(std::span<const std::uint8_t> received, std::size_t records,
-                               ShortNumberTable& table);
+                               ShortNumberTable& table,
+                               std::vector<SkippedShortNumber>* skipped = nullptr);
 
 }  // namespace type7402

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "messages/message_code.h"
 #include "phone/short_number_format.h"
-#include "ui/message_table.h"
 
 namespace type7402 {
 

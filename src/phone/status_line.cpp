@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // …
 constexpr std::uint32_t kLineBytesPerSecond = 60;       // 600 baud, 10 bits a byte
 constexpr std::string_view kModified = "modified";
+constexpr std::string_view kTextsBlank = "texts blank";
 constexpr std::string_view kGap = "  ";
 
 bool ContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -50,19 +51,6 @@ std::string Hex(std::uint8_t byte) {
   std::array<char, 3> text{};
   std::snprintf(text.data(), text.size(), "%02X", byte);
   return text.data();
-}
-
-// The error box's lines as one, their padding gone.
-std::string BoxText(MessageCode code) {
-  std::string joined;
-  for (std::string_view line : MessageLines(code)) {
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    if (line.empty()) continue;
-    if (!joined.empty()) joined += ' ';
-    joined += line;
-  }
-  return joined;
 }
 
 }  // namespace
@@ -112,7 +100,7 @@ void StatusLine::Finish(std::string outcome) {
 }
 
 std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, bool modified,
-                             std::size_t width) const {
+                             bool textsBlank, std::size_t width) const {
   width = std::max(width, kWidth);
   std::string activity;
   if (progress) {
@@ -122,7 +110,10 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, b
   } else {
     activity = lastOutcome;
   }
-  const std::size_t tail = modified ? kGap.size() + kModified.size() : 0;
+  std::string flags;
+  if (textsBlank) flags = kTextsBlank;
+  if (modified) flags += (flags.empty() ? "" : std::string(kGap)) + std::string(kModified);
+  const std::size_t tail = flags.empty() ? 0 : kGap.size() + flags.size();
   // The device gives way first when the rest would not fit.
   std::string line = PortField(port, kPortWidth);
   if (Utf8Length(line) + kGap.size() + Utf8Length(activity) + tail > width) {
@@ -133,9 +124,9 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, b
     line += kGap;
     line += CutRight(activity, room);
   }
-  if (modified) {
-    line.append(width - kModified.size() - Utf8Length(line), ' ');
-    line += kModified;
+  if (!flags.empty()) {
+    line.append(width - flags.size() - Utf8Length(line), ' ');
+    line += flags;
   }
   return line;
 }
@@ -163,21 +154,22 @@ std::string TimedOutcome(std::string_view what, int hour, int minute) {
 }
 
 std::string FailedOutcome(std::string_view operation, MessageCode code) {
-  return std::string(operation) + " failed: " + BoxText(code);
+  return std::string(operation) + " failed: " + MessageText(code);
 }
 
 std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure) {
   std::string text = PortName(port);
   if (!failure.device.empty()) text += " " + failure.device;
   return text + ": " +
-         (failure.error != 0 ? ErrorText(failure.error) : BoxText(MessageCode::kPortOpenFailed));
+         (failure.error != 0 ? ErrorText(failure.error)
+                             : MessageText(MessageCode::kPortOpenFailed));
 }
 
 std::string FileFailureOutcome(std::string_view use, std::string_view path, int error,
                                MessageCode code) {
   std::string text = std::string(use) + " file";
   if (!path.empty()) text += " " + std::string(path);
-  return text + ": " + (error != 0 ? ErrorText(error) : BoxText(code));
+  return text + ": " + (error != 0 ? ErrorText(error) : MessageText(code));
 }
 
 std::string DifferenceOutcome(const CompareDifference& difference) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "messages/message_code.h"
 #include "phone/operation_core.h"
 #include "platform/serial_driver.h"
-#include "ui/message_table.h"
 
 namespace type7402 {
 
@@ -37,8 +37,9 @@ struct OperationProgress {
 };
 
 // The one line of text below the screen: the port, then what the program is
-// doing or what came of the last thing it did, then "modified" while an
-// area of memory has edits nothing has saved or sent. Text is UTF-8.
+// doing or what came of the last thing it did, then "texts blank" while the
+// Alternative Texts in memory never came from a file, and "modified" while
+// an area of memory has edits nothing has saved or sent. Text is UTF-8.
 class StatusLine {
  public:
   static constexpr std::size_t kWidth = 80;
@@ -65,7 +66,7 @@ class StatusLine {
   // `menuKey`: the highlighted pull-down item's key while a pull-down is
   // open, shown in place of the outcome. `width`: the terminal's, when wider.
   std::string Text(const PortStatus& port, std::string_view menuKey, bool modified,
-                   std::size_t width = kWidth) const;
+                   bool textsBlank = false, std::size_t width = kWidth) const;
 
  private:
   std::optional<OperationProgress> progress;

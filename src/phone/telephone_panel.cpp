@@ -6,7 +6,6 @@
 #include "phone/service_app.h"
 #include "platform/cp437.h"
 #include "platform/key_names.h"
-#include "platform/services.h"
 
 namespace type7402 {
 namespace {
@@ -66,7 +65,7 @@ void DrawLineCells(PanelPicture& picture, int row, const std::array<std::uint8_t
   }
 }
 
-void DrawLamp(const DisplayEmulator& display, std::size_t lamp, PanelPicture& picture) {
+void DrawLamp(const DisplayState& display, std::size_t lamp, PanelPicture& picture) {
   const std::uint16_t attr = lamp < display.indicatorAttr.size()
                                  ? display.indicatorAttr[lamp]
                                  : display.extraAttr[lamp - display.indicatorAttr.size()];
@@ -97,7 +96,7 @@ void DrawFrame(PanelPicture& picture) {
 
 }  // namespace
 
-void DrawDisplay(const DisplayEmulator& display, PanelPicture& picture) {
+void DrawDisplay(const DisplayState& display, PanelPicture& picture) {
   for (int row = kPanelFirstRow + 1; row < kPanelFirstRow + kPanelRows; ++row) {
     for (int column = 1; column <= picture.Columns(); ++column) {
       picture.Set(column, row, PanelCell{});
@@ -109,7 +108,7 @@ void DrawDisplay(const DisplayEmulator& display, PanelPicture& picture) {
   for (std::size_t lamp = 0; lamp < kLampCount; ++lamp) DrawLamp(display, lamp, picture);
 }
 
-void DrawDisplayChanges(const DisplayEmulator& display, const DisplayChanges& changes,
+void DrawDisplayChanges(const DisplayState& display, const DisplayChanges& changes,
                         PanelPicture& picture) {
   DrawLineCells(picture, kLine1Row, display.line1, display.line1Attr, changes.line1);
   DrawLineCells(picture, kLine2Row, display.line2, display.line2Attr, changes.line2);
@@ -152,7 +151,8 @@ std::uint64_t Fold(std::uint64_t folded, std::uint64_t value) {
 
 bool TelephonePanel::Modified() {
   const std::pair<std::uint64_t, std::uint64_t> now{
-      Platform().video != nullptr ? Platform().video->Generation() : 0, app.status.Generation()};
+      app.services.video != nullptr ? app.services.video->Generation() : 0,
+      app.status.Generation()};
   if (modifiedAt != now) {
     modified = app.Modified();
     modifiedAt = now;
@@ -166,13 +166,13 @@ std::uint64_t TelephonePanel::StatusGeneration() {
   folded = Fold(folded, app.status.Generation());
   folded = Fold(folded, app.chosenPort);
   folded = Fold(folded, static_cast<std::uint64_t>(app.CurrentPortState()));
-  folded = Fold(folded, Modified() ? 1 : 0);
+  folded = Fold(folded, (Modified() ? 1 : 0) | (app.textsLoaded ? 0 : 2));
   return Fold(folded, menu.dropOpen ? reinterpret_cast<std::uintptr_t>(menu.dropMark) : 0);
 }
 
 bool TelephonePanel::Changed(int rows) {
   if (statusComposed != StatusGeneration()) return true;
-  return rows >= kPanelRows && app.link.Changes().Any();
+  return rows >= kPanelRows && app.link.Display().Changes().Any();
 }
 
 void TelephonePanel::Compose(PanelPicture& picture, int rows, bool whole) {
@@ -185,22 +185,23 @@ void TelephonePanel::Compose(PanelPicture& picture, int rows, bool whole) {
       menuKey = KeyName(KeyCode{menu.dropMark->keyChar, menu.dropMark->keyScan});
     }
     const PortStatus port = app.Port();
-    statusText =
-        app.status.Text(port, menuKey, app.Modified(), static_cast<std::size_t>(picture.Columns()));
+    statusText = app.status.Text(port, menuKey, app.Modified(), !app.textsLoaded,
+                                 static_cast<std::size_t>(picture.Columns()));
     picture.title = PanelTitle(port, app.status.Progress());
     statusComposed = generation;
     statusWidth = picture.Columns();
   }
   if (rows >= kPanelStatusRows && (statusMoved || whole)) DrawStatus(statusText, picture);
+  DisplayEmulator& display = app.link.Display();
   if (rows >= kPanelRows) {
     if (whole) {
-      DrawDisplay(app.link, picture);
+      DrawDisplay(display.State(), picture);
     } else {
-      DrawDisplayChanges(app.link, app.link.Changes(), picture);
+      DrawDisplayChanges(display.State(), display.Changes(), picture);
     }
   }
   // Without the rows for it the display is drawn whole once it has them.
-  app.link.TakeChanges();
+  display.TakeChanges();
 }
 
 }  // namespace type7402

@@ -20,8 +20,8 @@ class ServiceApp;
 // dark as "·". Everything else of rows 27 to 30 is blank in the panel's
 // colours. DrawDisplay draws all of it, DrawDisplayChanges only the cells
 // and lamps the changes name.
-void DrawDisplay(const DisplayEmulator& display, PanelPicture& picture);
-void DrawDisplayChanges(const DisplayEmulator& display, const DisplayChanges& changes,
+void DrawDisplay(const DisplayState& display, PanelPicture& picture);
+void DrawDisplayChanges(const DisplayState& display, const DisplayChanges& changes,
                         PanelPicture& picture);
 // The status line on row 26, across the picture's whole width.
 void DrawStatus(std::string_view utf8, PanelPicture& picture);

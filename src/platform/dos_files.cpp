@@ -117,17 +117,23 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+bool WriteAllAt(FileCalls& calls, int fd, std::span<const std::uint8_t> bytes, off_t offset) {
   while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    const ssize_t n = calls.WriteAt(fd, bytes, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
       return false;
     }
     bytes = bytes.subspan(static_cast<std::size_t>(n));
+    offset += n;
   }
   return true;
 }
+
+// Errors after which a file system may still take bytes written over a
+// file's existing blocks.
+bool NoRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 
 // The temporary file of a save: hidden, beside its target, six characters
 // that mkostemp picks from letters and digits.
@@ -319,11 +325,18 @@ bool MayFollowLink(const std::string& linkPath, const struct stat& linkStat) {
 
 }  // namespace
 
+DosOutputFile::DosOutputFile(FileCalls& givenCalls) : calls(givenCalls) {}
+
 DosOutputFile::~DosOutputFile() { Abandon(); }
 
 bool DosOutputFile::Fail(int reason) {
   error = reason;
   return false;
+}
+
+void DosOutputFile::CloseDescriptor() {
+  if (fd >= 0) close(fd);
+  fd = -1;
 }
 
 bool DosOutputFile::CreateTemporary(const struct ::stat* existing) {
@@ -352,9 +365,9 @@ bool DosOutputFile::Create(std::string_view dosName) {
   Abandon();
   error = 0;
   targetPath.clear();
+  written.clear();
   if (dosName.empty()) return Fail(ENOENT);
   targetPath = ResolveDosName(dosName);
-  bytesWritten = 0;
 
   // Replace what a symbolic link points to, not the link.
   struct stat linkStat {};
@@ -370,45 +383,92 @@ bool DosOutputFile::Create(std::string_view dosName) {
   }
 
   struct stat st {};
-  const bool exists = !dangling && stat(targetPath.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return Fail(NotRegularError(st));
-  if (exists && access(targetPath.c_str(), W_OK) != 0) return Fail(errno);
+  targetExisted = !dangling && stat(targetPath.c_str(), &st) == 0;
+  if (targetExisted && !S_ISREG(st.st_mode)) return Fail(NotRegularError(st));
+  if (targetExisted && access(targetPath.c_str(), W_OK) != 0) return Fail(errno);
 
   if (!dangling) {
-    if (CreateTemporary(exists ? &st : nullptr)) return true;
-    if (!exists) return Fail(errno);
+    if (CreateTemporary(targetExisted ? &st : nullptr)) return true;
+    if (!targetExisted) return Fail(errno);
   }
+  // The directory takes no temporary file (or the link points nowhere yet).
+  return OpenInPlace();
+}
 
-  // The directory takes no temporary file (or the link points nowhere yet):
-  // write the target itself, cutting it to the new length on commit.
-  fd = open(targetPath.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-  return fd >= 0 || Fail(errno);
+bool DosOutputFile::OpenInPlace() {
+  fd = open(targetPath.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return Fail(errno);
+  inPlace = true;
+  touched = false;
+  earlier.clear();
+  createdPath.clear();
+  if (!targetExisted) {
+    if (char* real = realpath(targetPath.c_str(), nullptr)) {
+      createdPath = real;
+      std::free(real);
+    }
+    return true;
+  }
+  // The earlier content, to put back should the save fail half way.
+  std::uint8_t chunk[4096];
+  for (;;) {
+    const ssize_t n = pread(fd, chunk, sizeof chunk, static_cast<off_t>(earlier.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int reason = errno;
+      CloseDescriptor();
+      inPlace = false;
+      return Fail(reason);
+    }
+    if (n == 0) return true;
+    earlier.insert(earlier.end(), chunk, chunk + n);
+  }
+}
+
+bool DosOutputFile::SwitchToInPlace() {
+  CloseDescriptor();
+  unlink(tempPath.c_str());
+  tempPath.clear();
+  if (!OpenInPlace()) return false;
+  touched = true;
+  if (WriteAllAt(calls, fd, written, 0)) return true;
+  const int reason = errno;
+  RestoreEarlier();
+  return Fail(reason);
 }
 
 bool DosOutputFile::Write(std::span<const std::uint8_t> bytes) {
   if (fd < 0) return Fail(EBADF);
-  if (!WriteAll(fd, bytes)) return Fail(errno);
-  bytesWritten += bytes.size();
-  return true;
+  const auto at = static_cast<off_t>(written.size());
+  written.insert(written.end(), bytes.begin(), bytes.end());
+  touched = touched || (inPlace && !bytes.empty());
+  if (WriteAllAt(calls, fd, bytes, at)) return true;
+  const int reason = errno;
+  // A full file system may still take the new bytes over the old ones.
+  if (!inPlace && NoRoom(reason) && targetExisted) return SwitchToInPlace();
+  Abandon();
+  return Fail(reason);
 }
 
 bool DosOutputFile::Commit() {
   if (fd < 0) return Fail(EBADF);
+  error = 0;
+  if (inPlace) return CommitInPlace();
   // The first call that fails gives the reason; the others still run.
   const auto step = [this](bool done) {
     if (!done && error == 0) error = errno;
     return done;
   };
-  error = 0;
-  bool ok = true;
-  if (tempPath.empty()) ok = step(ftruncate(fd, static_cast<off_t>(bytesWritten)) == 0);
-  ok = step(fsync(fd) == 0) && ok;
+  bool ok = step(calls.Sync(fd) == 0);
   ok = step(close(fd) == 0) && ok;
   fd = -1;
-  if (tempPath.empty()) return ok;
-
   if (ok) ok = step(rename(tempPath.c_str(), targetPath.c_str()) == 0);
   if (!ok) {
+    // Some file systems find out only on the flush that they have no room.
+    if (NoRoom(error) && targetExisted) {
+      error = 0;
+      return SwitchToInPlace() && CommitInPlace();
+    }
     unlink(tempPath.c_str());
     tempPath.clear();
     return false;
@@ -423,11 +483,47 @@ bool DosOutputFile::Commit() {
   return true;
 }
 
-void DosOutputFile::Abandon() {
-  if (fd >= 0) {
-    close(fd);
-    fd = -1;
+bool DosOutputFile::CommitInPlace() {
+  // All of the new content is on disk before the file is cut to its length:
+  // until then the earlier bytes past the new end are still there.
+  bool ok = calls.Sync(fd) == 0;
+  if (ok && earlier.size() > written.size()) {
+    ok = calls.Truncate(fd, static_cast<off_t>(written.size())) == 0 && calls.Sync(fd) == 0;
   }
+  if (!ok) {
+    const int reason = errno;
+    RestoreEarlier();
+    return Fail(reason);
+  }
+  // The content is complete and on disk; a failing close cannot undo that.
+  CloseDescriptor();
+  inPlace = false;
+  earlier.clear();
+  return true;
+}
+
+void DosOutputFile::RestoreEarlier() {
+  if (fd < 0) return;
+  if (!targetExisted) {
+    if (!createdPath.empty()) unlink(createdPath.c_str());
+  } else if (touched) {
+    // The earlier bytes go back over the same blocks, which needs no room.
+    WriteAllAt(calls, fd, earlier, 0);
+    calls.Truncate(fd, static_cast<off_t>(earlier.size()));
+    calls.Sync(fd);
+  }
+  CloseDescriptor();
+  inPlace = false;
+  touched = false;
+  earlier.clear();
+}
+
+void DosOutputFile::Abandon() {
+  if (inPlace) {
+    RestoreEarlier();
+    return;
+  }
+  CloseDescriptor();
   if (!tempPath.empty()) {
     unlink(tempPath.c_str());
     tempPath.clear();

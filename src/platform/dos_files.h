@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_calls.h"
+
 struct stat;
 
 namespace type7402 {
@@ -66,13 +68,21 @@ class DosInputFile {
 // save that fails or is abandoned leaves the earlier file as it was and no
 // temporary file behind. The new file keeps the earlier one's permission
 // bits (and owner, where allowed); a symbolic link is followed and its
-// target replaced. When the directory cannot take a temporary file but the
-// target itself is writable, the target is written in place and flushed.
-// Temporary files that earlier saves of the same target left behind when
-// killed (the user's own, over a minute old) are removed by the next save.
+// target replaced. Temporary files that earlier saves of the same target
+// left behind when killed (the user's own, over a minute old) are removed by
+// the next save.
+//
+// When the directory takes no temporary file (closed to us, out of inodes)
+// or the file system has no room to fill one, but the target itself is
+// writable, the target is written in place: its earlier bytes are kept in
+// memory, the new ones written over them without cutting the file first,
+// and it is cut to the new length only once all of them are on disk. A
+// failure at any point, or an abandoned save, puts the earlier bytes and
+// length back.
 class DosOutputFile {
  public:
-  DosOutputFile() = default;
+  // The file's writes, flushes and truncations go through `calls`.
+  explicit DosOutputFile(FileCalls& calls = SystemFileCalls());
   // Abandons a save that was not committed.
   ~DosOutputFile();
   DosOutputFile(const DosOutputFile&) = delete;
@@ -100,12 +110,33 @@ class DosOutputFile {
   // the owner) of the existing target, or the creation mode when `existing`
   // is null. False when the directory takes none.
   bool CreateTemporary(const struct ::stat* existing);
+  // Opens the target for writing in place and keeps its earlier content.
+  bool OpenInPlace();
+  // Drops the temporary file and goes on in place, writing again what the
+  // temporary file had been given.
+  bool SwitchToInPlace();
+  bool CommitInPlace();
+  // Gives the target its earlier bytes and length back (or removes it when
+  // this save created it) and closes it.
+  void RestoreEarlier();
+  void CloseDescriptor();
 
+  FileCalls& calls;
   int error = 0;
   int fd = -1;
   std::string targetPath;
   std::string tempPath;  // empty while writing in place
-  std::uint64_t bytesWritten = 0;
+  bool inPlace = false;
+  bool targetExisted = false;
+  // A file this save created in place (through a dangling link), removed
+  // again when the save fails.
+  std::string createdPath;
+  // In place: the target's content before the save, and whether a byte of it
+  // may have been overwritten.
+  std::vector<std::uint8_t> earlier;
+  bool touched = false;
+  // Everything written so far, for a switch to writing in place.
+  std::vector<std::uint8_t> written;
 };
 
 // True when the file can be opened for reading.

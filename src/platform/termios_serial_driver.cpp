@@ -13,11 +13,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/monotonic_clock.h"
-#include "platform/services.h"
 #include "platform/wait_source.h"
 
 namespace type7402 {
@@ -154,6 +155,31 @@ bool IsPseudoTerminal(int fd) {
   return deviceMajor >= kPtySlaveMajorFirst && deviceMajor <= kPtySlaveMajorLast;
 }
 
+// Whether the terminal device behind `fd` is open anywhere else: in another
+// process, or under another descriptor of this one.
+bool OpenElsewhere(int fd) {
+  namespace fs = std::filesystem;
+  struct stat own {};
+  if (fstat(fd, &own) != 0) return false;
+  const std::string self = std::to_string(getpid());
+  const std::string ownFd = std::to_string(fd);
+  std::error_code error;
+  for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+    const std::string pid = process.path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code fdError;
+    for (const fs::directory_entry& open : fs::directory_iterator(process.path() / "fd", fdError)) {
+      if (pid == self && open.path().filename() == ownFd) continue;
+      struct stat other {};
+      if (stat(open.path().c_str(), &other) == 0 && S_ISCHR(other.st_mode) &&
+          other.st_rdev == own.st_rdev) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // One open port: the device with its lock and saved settings, and the two
@@ -195,6 +221,7 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   std::uint8_t Receive(std::uint8_t& byte);
   std::uint8_t SetParam(std::uint8_t param, std::uint8_t value);
   const std::uint16_t* StatusWord() const { return &statusWord; }
+  void SetTickClock(const Clock* tickClock) { clock = tickClock; }
 
  private:
   // Moves what the device has into the receive queue; the count moved.
@@ -229,6 +256,7 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   std::uint64_t lastFetchNs = 0;
   int closeFetches = 0;
   std::uint16_t statusWord = 0;
+  const Clock* clock = nullptr;
   SignalSlot* signalSlot = nullptr;
   std::unique_ptr<WaitRegistration> registration;
 };
@@ -251,10 +279,13 @@ std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice
   UniqueFd guard(fd);
   termios saved{};
   if (!isatty(fd) || tcgetattr(fd, &saved) != 0) return failed();
-  // flock holds against root, TIOCEXCL keeps out programs that do not lock.
-  // The lock comes first: the exclusive flag belongs to the device, so only
-  // the holder of the lock may set or clear it. A device another program
-  // already holds exclusively (root gets past the flag) is refused too.
+  // Exclusivity is the flock: it holds against root and dies with its
+  // holder. TIOCEXCL, set once the lock is won, keeps out programs that do
+  // not lock; the flag outlives a holder killed outright (the device stays
+  // while anything else, a pseudo-terminal's master for one, keeps it), so
+  // a flag found on a device whose lock was free is the mark of a dead
+  // holder and is taken over. Only a program that still has the device
+  // open without locking it keeps it.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     status = kDriverAlreadyOpen;
     // Another program's lock reads "Device or resource busy", as the
@@ -263,7 +294,7 @@ std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice
     return nullptr;
   }
   int exclusive = 0;
-  if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+  if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0 && OpenElsewhere(fd)) {
     status = kDriverAlreadyOpen;
     error = EBUSY;
     return nullptr;
@@ -354,7 +385,6 @@ std::size_t TermiosSerialDriver::PortDevice::Fetch() {
   const bool close = moved > 1 || now - lastFetchNs < kGatherNs;
   closeFetches = close ? closeFetches + 1 : 0;
   lastFetchNs = now;
-  const Clock* clock = Platform().clock;
   const bool atRest = clock != nullptr && !clock->CountingTicks();
   if (atRest && closeFetches >= kCloseFetchesToGather) gatherEndNs = now + kGatherNs;
   return moved;
@@ -362,7 +392,6 @@ std::size_t TermiosSerialDriver::PortDevice::Fetch() {
 
 bool TermiosSerialDriver::PortDevice::Gathering() const {
   if (gatherEndNs == 0) return false;
-  const Clock* clock = Platform().clock;
   return clock != nullptr && !clock->CountingTicks() && MonotonicClock::NowNs() < gatherEndNs;
 }
 
@@ -496,7 +525,8 @@ void TermiosSerialDriver::RestoreDevicesAfterSignal() {
   }
 }
 
-TermiosSerialDriver::TermiosSerialDriver() : devicePaths{"/dev/ttyS0", "/dev/ttyS1", "", ""} {}
+TermiosSerialDriver::TermiosSerialDriver(const Clock* tickClock)
+    : devicePaths{"/dev/ttyS0", "/dev/ttyS1", "", ""}, clock(tickClock) {}
 
 TermiosSerialDriver::~TermiosSerialDriver() {
   for (std::uint8_t port = 1; port <= kPortCount; ++port) DriverClose(port);
@@ -529,7 +559,10 @@ std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rx
   ports[port - 1] = PortDevice::Open(devicePaths[port - 1], buffers.first(rxSize),
                                      buffers.subspan(rxSize, txSize), status, error);
   openFailures[port - 1].error = error;
-  if (status == kDriverDone) openFailures[port - 1] = PortOpenFailure{};
+  if (status == kDriverDone) {
+    openFailures[port - 1] = PortOpenFailure{};
+    ports[port - 1]->SetTickClock(clock);
+  }
   return status;
 }
 

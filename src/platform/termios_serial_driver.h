@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/serial_driver.h"
 
 namespace type7402 {
@@ -19,7 +20,10 @@ class TermiosSerialDriver final : public SerialDriver {
  public:
   static constexpr std::uint8_t kPortCount = 4;
 
-  TermiosSerialDriver();
+  // `tickClock`: the program's clock, whose tick waits tell when nothing
+  // waits on the telephone's bytes as they come, so that they may be
+  // gathered; without one every byte is taken as it comes.
+  explicit TermiosSerialDriver(const Clock* tickClock = nullptr);
   ~TermiosSerialDriver() override;
   TermiosSerialDriver(const TermiosSerialDriver&) = delete;
   TermiosSerialDriver& operator=(const TermiosSerialDriver&) = delete;
@@ -58,6 +62,7 @@ class TermiosSerialDriver final : public SerialDriver {
   std::array<std::string, kPortCount> devicePaths;
   std::array<std::unique_ptr<PortDevice>, kPortCount> ports;
   std::array<PortOpenFailure, kPortCount> openFailures;
+  const Clock* clock;
 };
 
 }  // namespace type7402

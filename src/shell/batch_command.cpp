@@ -100,9 +100,18 @@ std::optional<std::string> ApplyBatchOption(BatchCommand& command, const std::st
   } else if (option == "--trace") {
     if (value.empty()) return "--trace needs a file: --trace=FILE";
     command.traceFile = value;
+  } else if (option == "--list" && command.verb == BatchVerb::kCompare) {
+    if (hasValue) return "--list takes no value";
+    command.listDifferences = true;
   } else if (option == "--yes") {
     if (hasValue) return "--yes takes no value";
     command.yes = true;
+  } else if (option == "--texts") {
+    if (value.empty()) return "--texts needs a file: --texts=FILE";
+    command.textsFile = value;
+  } else if (option == "--no-texts") {
+    if (hasValue) return "--no-texts takes no value";
+    command.noTexts = true;
   } else {
     return "unknown option " + option + " for " + std::string(BatchVerbName(command.verb));
   }
@@ -121,6 +130,13 @@ std::optional<std::string> ShapeRefusal(const BatchCommand& command) {
   }
   if (command.verb == BatchVerb::kClear && !command.yes) {
     return "clear empties the telephone's short numbers: confirm with --yes";
+  }
+  const bool textsChosen = !command.textsFile.empty() || command.noTexts;
+  if (textsChosen && command.verb != BatchVerb::kProgram) {
+    return "--texts and --no-texts are options of program";
+  }
+  if (!command.textsFile.empty() && command.noTexts) {
+    return "--texts=FILE and --no-texts exclude each other";
   }
   return std::nullopt;
 }

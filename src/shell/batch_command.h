@@ -27,6 +27,12 @@ struct BatchCommand {
   std::uint8_t delayFactor = 18;
   std::string traceFile;  // empty: no trace
   bool yes = false;
+  // program: where the Alternative Texts come from when no FILE holds
+  // them, or that they are left out.
+  std::string textsFile;
+  bool noTexts = false;
+  // compare --list: every differing byte after the verdicts.
+  bool listDifferences = false;
   std::vector<std::string> files;  // in the order given
   // When refused: the one line for stderr, "type7402: ..."; empty otherwise.
   std::string refusal;
@@ -35,7 +41,8 @@ struct BatchCommand {
 // Reads the parameters after the command word; the first problem refuses
 // the command: an unknown option or a malformed value, no --port, more
 // than one for read or export, the same path twice, the FILEs the verb
-// wants, clear without --yes.
+// wants, clear without --yes, --texts or --no-texts other than for program
+// or both at once.
 BatchCommand ParseBatchCommand(BatchVerb verb, std::span<const std::string> parameters);
 
 // Two --port naming one device under different names (a by-id link and

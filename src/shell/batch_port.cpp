@@ -5,7 +5,9 @@
 
 #include "link/phone_link.h"
 #include "link/trace_writer.h"
+#include "messages/message_code.h"
 #include "phone/data_files.h"
+#include "phone/difference_list.h"
 #include "phone/operation_core.h"
 #include "phone/short_number_file.h"
 #include "platform/error_text.h"
@@ -21,15 +23,6 @@ namespace {
 constexpr std::uint8_t kBatchPortNumber = 1;
 
 // The error box's lines joined by one space.
-std::string MessageText(MessageCode code) {
-  std::string text;
-  for (const std::string_view line : MessageLines(code)) {
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
-
 std::string FileFailureLine(const std::string& file, const FileResult& result) {
   std::string line = "type7402: " + file + ": " + MessageText(result.code);
   if (result.error != 0) line += " (" + ErrorText(result.error) + ")";
@@ -85,8 +78,16 @@ class PortServices {
  private:
   MonotonicClock clock;
   LocalCalendar calendar;
-  TermiosSerialDriver driver;
+  TermiosSerialDriver driver{&clock};
 };
+
+// The records an export or import skipped or shortened, counted on the
+// device's lines; the status stays as it is.
+void Notes(const BatchJob& job, const ShortNumberChanges& changes, BatchPortOutput& output) {
+  for (const std::string& note : ChangeNotes(changes)) {
+    output.Error("type7402: " + job.device + ": " + note);
+  }
+}
 
 }  // namespace
 
@@ -107,6 +108,27 @@ int BatchStatus(MessageCode code) {
   }
 }
 
+AreaSet BatchAreas(const BatchCommand& command) {
+  switch (command.verb) {
+    case BatchVerb::kRead:
+      if (command.files.empty() ||
+          UpperCased(command.files.front()).find(".CNF") == std::string::npos) {
+        return kReadAreas;
+      }
+      return {kAreaCustomerData, kAreaCountryData, kAreaAlternativeTexts};
+    case BatchVerb::kProgram:
+      return command.noTexts ? AreaSet{kAreaCustomerData, kAreaCountryData} : kProgramAreas;
+    case BatchVerb::kCompare:
+      return kCompareAreas;
+    case BatchVerb::kEsn:
+    case BatchVerb::kExport:
+    case BatchVerb::kImport:
+    case BatchVerb::kClear:
+      break;
+  }
+  return {};
+}
+
 int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
                      BatchPortOutput& output) {
   BatchProgress progress(ActionOf(job.verb), Writes(job.verb), job.delayFactor,
@@ -117,13 +139,13 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
   ShortNumberReceipt receipt;
   switch (job.verb) {
     case BatchVerb::kRead:
-      result = ReadOperation(link, memory, kReadAreas, progress);
+      result = ReadOperation(link, memory, job.areas, progress);
       break;
     case BatchVerb::kProgram:
-      result = ProgramOperation(link, memory, kProgramAreas, progress);
+      result = ProgramOperation(link, memory, job.areas, progress);
       break;
     case BatchVerb::kCompare:
-      compared = CompareOperation(link, memory, kCompareAreas, progress);
+      compared = CompareOperation(link, memory, job.areas, progress);
       result = compared;
       break;
     case BatchVerb::kEsn:
@@ -144,6 +166,11 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
 
   const bool stopped = job.stop != nullptr && job.stop->load();
   if (result.code != MessageCode::kNone) {
+    if (link.Port().DeviceLost()) {
+      output.Error("type7402: " + job.device + ": " + MessageText(result.code) + " (" +
+                   LostDeviceReason(job.device) + ")");
+      return kBatchTransferFailed;
+    }
     // A transfer cut short by a signal fails as a bad frame would; saying
     // so would mislead.
     output.Error("type7402: " + job.device + ": " +
@@ -161,38 +188,47 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
     case BatchVerb::kExport:
       saved = SaveShortNumberFile(job.file, receipt.lines);
       break;
-    case BatchVerb::kCompare: {
-      bool differs = false;
+    case BatchVerb::kCompare:
       for (const std::string_view line : VerdictLines(compared.verdicts)) {
         output.Out(std::string(line));
-        differs = differs || line.ends_with("failed");
       }
-      return differs ? kBatchDiffers : kBatchDone;
-    }
+      if (job.listDifferences) {
+        for (const CompareDifference& byte : compared.verdicts.differences) {
+          output.Out(DifferenceLine(byte));
+        }
+      }
+      return compared.verdicts.AllMatch() ? kBatchDone : kBatchDiffers;
     case BatchVerb::kEsn:
       output.Out(EsnDecimal(esn.esn));
       return kBatchDone;
-    default:
+    case BatchVerb::kImport:
+      Notes(job, job.importChanges, output);
+      return kBatchDone;
+    case BatchVerb::kProgram:
+    case BatchVerb::kClear:
       return kBatchDone;
   }
-  if (saved.code == MessageCode::kNone) return kBatchDone;
-  output.Error(FileFailureLine(job.file, saved));
-  return BatchStatus(saved.code);
+  if (saved.code != MessageCode::kNone) {
+    output.Error(FileFailureLine(job.file, saved));
+    return BatchStatus(saved.code);
+  }
+  Notes(job, receipt.changes, output);
+  return kBatchDone;
 }
 
 int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {
   PortServices services(job.device);
-  PhoneLink link;
-  link.SetDelayFactor(job.delayFactor);
-  link.SetStopFlag(job.stop);
+  PhoneLink link{Platform()};
+  link.Protocol().SetDelayFactor(job.delayFactor);
+  link.Protocol().SetStopFlag(job.stop);
   TraceToOutput traceLines(output);
   std::optional<TraceWriter> trace;
   if (job.traceClock) {
     trace.emplace(traceLines, job.traceClock, job.traceDevice);
-    link.SetListener(&*trace);
+    link.Port().SetListener(&*trace);
   }
-  if (!link.OpenPort(kBatchPortNumber)) {
-    const PortOpenFailure& failure = link.OpenFailure();
+  if (!link.Port().OpenPort(kBatchPortNumber)) {
+    const PortOpenFailure& failure = link.Port().OpenFailure();
     const PortDiagnosis diagnosis = DiagnosePortFailure(job.device, failure.error, "--port",
                                                         SystemRoots{}, CurrentUserGroups());
     std::string line = "type7402: " + job.device + ": " + MessageText(MessageCode::kPortOpenFailed);
@@ -202,8 +238,8 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
     return kBatchPortFailed;
   }
   const int status = RunBatchExchange(job, link, memory, output);
-  link.ClosePort();
-  link.SetListener(nullptr);
+  link.Port().ClosePort();
+  link.Port().SetListener(nullptr);
   if (trace) trace->Finish();
   return status;
 }

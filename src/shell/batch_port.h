@@ -34,14 +34,22 @@ struct BatchJob {
   BatchVerb verb = BatchVerb::kEsn;
   std::string device;
   std::string file;                            // read and export: the FILE to write
+  AreaSet areas;                               // read, program, compare: the areas
   const ShortNumberBuffer* records = nullptr;  // import
+  ShortNumberChanges importChanges;            // import: what the file's lines lost
   std::uint8_t delayFactor = 18;
+  bool listDifferences = false;  // compare: every differing byte
   const std::atomic<bool>* stop = nullptr;
   // Set for a protocol trace: the milliseconds since it began; its lines go
   // to BatchPortOutput::Trace, carrying `traceDevice` when not empty.
   std::function<std::uint64_t()> traceClock;
   std::string traceDevice;
 };
+
+// The areas a read, program or compare covers: a read into a configuration
+// file (its name holds ".CNF") takes the whole telephone, Alternative Texts
+// too; --no-texts leaves them out of a program.
+AreaSet BatchAreas(const BatchCommand& command);
 
 // Where a port's run says what it has to say.
 class BatchPortOutput {

@@ -8,13 +8,14 @@
 #include <optional>
 #include <vector>
 
+#include "messages/message_code.h"
 #include "phone/data_files.h"
 #include "phone/short_number_file.h"
 #include "platform/device_identity.h"
 #include "platform/error_stream.h"
 #include "platform/error_text.h"
 #include "platform/local_calendar.h"
-#include "platform/services.h"
+#include "platform/standard_output.h"
 #include "platform/stop_signals.h"
 #include "platform/termios_serial_driver.h"
 #include "platform/worker_processes.h"
@@ -62,59 +63,62 @@ class ChannelOutput final : public BatchPortOutput {
   WorkerChannel& channel;
 };
 
-std::string MessageText(MessageCode code) {
-  std::string text;
-  for (const std::string_view line : MessageLines(code)) {
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
-
 std::string FileRefusal(std::string_view file, const FileResult& result) {
   std::string line = "type7402: " + std::string(file) + ": " + MessageText(result.code);
   if (result.error != 0) line += " (" + ErrorText(result.error) + ")";
   return line;
 }
 
-// The calendar loading a configuration file stamps its date from.
-class CalendarService {
- public:
-  CalendarService() { Platform().calendar = &calendar; }
-  ~CalendarService() { Platform().calendar = nullptr; }
-  CalendarService(const CalendarService&) = delete;
-  CalendarService& operator=(const CalendarService&) = delete;
+constexpr std::string_view kNoTextsRefusal =
+    "type7402: program would send blank Alternative Texts: no FILE holds them and there is no "
+    "TYPE7402.CNF here; give them with --texts=FILE, or leave them out with --no-texts";
 
- private:
-  LocalCalendar calendar;
-};
+// The Alternative Texts of a texts or configuration file into memory; the
+// refusal line, or empty.
+std::string LoadTexts(const std::string& file, MemoryImage& memory, Calendar& calendar) {
+  auto scratch = std::make_unique<MemoryImage>();
+  const DataFileLoad loaded = LoadDataFile(*scratch, file, calendar, DateStamp::kAsStored);
+  if (loaded.code != MessageCode::kNone) return FileRefusal(file, loaded);
+  if (!loaded.areas.Contains(kAreaAlternativeTexts)) {
+    return "type7402: " + file + ": holds no Alternative Texts (--texts takes a texts or " +
+           "configuration file)";
+  }
+  memory.alternativeTexts = scratch->alternativeTexts;
+  return {};
+}
 
 // Memory and records as the command starts: TYPE7402.CNF when it is here,
-// then each FILE in order. The refusal line, or empty.
+// then each FILE in order, then the texts of --texts. A program that would
+// send texts no file held is refused. The refusal line, or empty.
 std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
-                          ShortNumberBuffer& records) {
+                          ShortNumberBuffer& records, ShortNumberChanges& changes) {
   const BatchVerb verb = command.verb;
-  CalendarService calendar;
-  const bool configured = FileExists(kConfigurationName);
-  if (configured) {
-    const FileResult loaded = LoadDataFile(memory, kConfigurationName);
+  // Loading a configuration file stamps its date from the calendar.
+  LocalCalendar calendar;
+  // The stamp marks a programming: a comparison takes the files as stored.
+  const DateStamp stamp = verb == BatchVerb::kCompare ? DateStamp::kAsStored : DateStamp::kToday;
+  bool textsHeld = false;
+  if (FileExists(kConfigurationName)) {
+    const DataFileLoad loaded = LoadDataFile(memory, kConfigurationName, calendar, stamp);
     if (loaded.code != MessageCode::kNone) return FileRefusal(kConfigurationName, loaded);
+    textsHeld = loaded.areas.Contains(kAreaAlternativeTexts);
   }
   if (verb == BatchVerb::kImport) {
     const ShortNumberFileLoad load = LoadShortNumberFile(command.files.front());
     if (!load.failures.empty()) return FileRefusal(command.files.front(), load.failures.front());
     records = load.records;
+    changes = load.changes;
     return {};
   }
   if (verb != BatchVerb::kProgram && verb != BatchVerb::kCompare) return {};
   for (const std::string& file : command.files) {
-    const FileResult loaded = LoadDataFile(memory, file);
+    const DataFileLoad loaded = LoadDataFile(memory, file, calendar, stamp);
     if (loaded.code != MessageCode::kNone) return FileRefusal(file, loaded);
+    textsHeld = textsHeld || loaded.areas.Contains(kAreaAlternativeTexts);
   }
-  // Said only when the command goes on; a refusal stays its one line.
-  if (!configured && verb == BatchVerb::kProgram) {
-    std::cerr << "type7402: no TYPE7402.CNF here: the Alternative Texts sent are blank\n";
-  }
+  if (verb != BatchVerb::kProgram) return {};
+  if (!command.textsFile.empty()) return LoadTexts(command.textsFile, memory, calendar);
+  if (!textsHeld && !command.noTexts) return std::string(kNoTextsRefusal);
   return {};
 }
 
@@ -176,10 +180,9 @@ class BatchDisplay {
   void FlushOut() {
     for (; flushed < ports.size() && ports[flushed].ended; ++flushed) {
       for (const std::string& line : ports[flushed].out) {
-        std::cout << (prefix ? ports[flushed].device + ": " : std::string()) << line << "\n";
+        WriteStandardOutput((prefix ? ports[flushed].device + ": " : std::string()) + line + "\n");
       }
     }
-    std::cout.flush();
   }
 
  private:
@@ -242,16 +245,26 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
 // files read and its trace open (the trace's clock is every port's). The
 // refusal, or empty.
 std::string PrepareRun(const BatchCommand& command, MemoryImage& memory, ShortNumberBuffer& records,
-                       std::unique_ptr<ProtocolTrace>& trace,
+                       ShortNumberChanges& changes, std::unique_ptr<ProtocolTrace>& trace,
                        std::function<std::uint64_t()>& traceClock) {
   std::string refusal = command.refusal;
   if (refusal.empty()) refusal = SameDeviceRefusal(command.ports, IdentifyDevice);
-  if (refusal.empty()) refusal = PrepareInputs(command, memory, records);
+  if (refusal.empty()) refusal = PrepareInputs(command, memory, records, changes);
   if (refusal.empty() && !command.traceFile.empty()) {
     traceClock = MsSince(SteadyClock::now());
     trace = ProtocolTrace::Open(command.traceFile, refusal, traceClock);
   }
   return refusal;
+}
+
+// The FILE a read or export is to write, checked before any byte goes on
+// the line, so that a twenty-second exchange is not thrown away. The line,
+// or empty.
+std::string OutputRefusal(const BatchCommand& command) {
+  if (command.verb != BatchVerb::kRead && command.verb != BatchVerb::kExport) return {};
+  const FileResult checked = CheckSaveTarget(command.files.front());
+  return checked.code == MessageCode::kNone ? std::string()
+                                            : FileRefusal(command.files.front(), checked);
 }
 
 }  // namespace
@@ -263,10 +276,15 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   auto records = std::make_unique<ShortNumberBuffer>();
   std::unique_ptr<ProtocolTrace> trace;
   std::function<std::uint64_t()> traceClock;
-  const std::string refusal = PrepareRun(command, *memory, *records, trace, traceClock);
+  ShortNumberChanges changes;
+  const std::string refusal = PrepareRun(command, *memory, *records, changes, trace, traceClock);
   if (!refusal.empty()) {
     std::cerr << refusal << "\n";
     return kBatchRefused;
+  }
+  if (const std::string unwritable = OutputRefusal(command); !unwritable.empty()) {
+    std::cerr << unwritable << "\n";
+    return kBatchFileFailed;
   }
 
   StopSignals signals(EndAtOnce);
@@ -281,8 +299,11 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     job.verb = command.verb;
     job.device = port.device;
     job.file = file;
+    job.areas = BatchAreas(command);
     job.records = records.get();
+    job.importChanges = changes;
     job.delayFactor = command.delayFactor;
+    job.listDifferences = command.listDifferences;
     job.stop = &StopSignals::Flag();
     job.traceClock = traceClock;
     // With several ports each trace line names its device.

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "messages/message_code.h"
 #include "phone/data_file_format.h"
 #include "phone/memory_image.h"
 #include "phone/short_number_import.h"
@@ -14,7 +15,6 @@
 #include "platform/dos_files.h"
 #include "platform/error_text.h"
 #include "ui/char_class.h"
-#include "ui/message_table.h"
 
 namespace type7402 {
 namespace {
@@ -32,15 +32,6 @@ constexpr std::array<DataKind, 3> kDataKinds = {{
     {kStationSignature, "station file", kStationFileSize},
     {kTextsSignature, "texts file", kTextsFileSize},
 }};
-
-std::string MessageText(MessageCode code) {
-  std::string text;
-  for (std::string_view line : MessageLines(code)) {
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
 
 std::string Hex(std::size_t value, int width) {
   char text[24];

@@ -5,12 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "messages/message_code.h"
 #include "phone/service_app.h"
 #include "platform/key_code.h"
-#include "platform/services.h"
 #include "shell/data_directory.h"
 #include "ui/hot_zone.h"
-#include "ui/message_table.h"
 
 namespace type7402 {
 namespace {
@@ -81,6 +80,17 @@ void ResetSelection(ServiceApp& app, bool& showMenu) {
   app.menu.currentItem = kFirstForm;
 }
 
+// Quit ends the run at once unless memory holds edits that nothing has
+// saved or sent: then only "Y" to the quit question ends it. "N" and Esc go
+// back to the resting screen; a shortcut typed instead leaves its choice to
+// the loop.
+bool QuitConfirmed(ServiceApp& app, bool& showMenu) {
+  if (!QuitChosen(app)) return false;
+  if (!app.Modified() || app.ConfirmQuit()) return true;
+  if (QuitChosen(app)) ResetSelection(app, showMenu);
+  return false;
+}
+
 }  // namespace
 
 namespace {
@@ -109,7 +119,7 @@ bool LoadDescriptionFiles(ServiceApp& app) {
 
 bool RunMainLoop(ServiceApp& app) {
   bool showMenu = false;
-  Platform().video->GotoXY(1, 1);
+  app.screen.video->GotoXY(1, 1);
   app.input.CursorOff();
   const bool loaded = LoadDescriptionFiles(app);
   app.input.CursorOn();
@@ -147,7 +157,7 @@ bool RunMainLoop(ServiceApp& app) {
       case Afterwards::kEnd:
         break;
     }
-  } while (!QuitChosen(app));
+  } while (!QuitConfirmed(app, showMenu));
   return true;
 }
 

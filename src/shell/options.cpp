@@ -22,7 +22,7 @@ void ReadDosSwitches(std::span<const std::string> parameters, Settings& settings
   settings.instantWindows = HasSwitch(parameters, "/E");
   settings.noMouse = HasSwitch(parameters, "/nm");
   settings.hideEnabled = HasSwitch(parameters, "/Quorum");
-  settings.delayFactor = SwitchDelayFactor(parameters, kDefaultDelayFactor);
+  settings.delayFactor = SwitchDelayFactor(parameters, settings.delayFactor);
   if (HasSwitch(parameters, "/com1")) {
     settings.port = PortChoice::kCom1;
   } else if (HasSwitch(parameters, "/com2")) {
@@ -61,6 +61,7 @@ std::optional<std::string> SetDevice(std::string& device, std::string_view name,
 constexpr LongOption kLongOptions[] = {
     {"--com1", ValueForm::kEquals, false,
      [](ProgramOptions& o, std::string_view v) {
+       o.settings.com1Given = true;
        return SetDevice(o.settings.com1Device, "--com1", v);
      }},
     {"--com2", ValueForm::kEquals, false,
@@ -95,6 +96,27 @@ constexpr LongOption kLongOptions[] = {
        o.action = ProgramOptions::Action::kVersion;
        return std::nullopt;
      }},
+    // Read before the command line, by the shell; here only its form counts.
+    {"--config", ValueForm::kEquals, false,
+     [](ProgramOptions&, std::string_view v) -> std::optional<std::string> {
+       if (v.empty()) return "--config needs a file: --config=FILE";
+       return std::nullopt;
+     }},
+    {"--config-example", ValueForm::kNone, false,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.action = ProgramOptions::Action::kConfigExample;
+       return std::nullopt;
+     }},
+    {"--no-log", ValueForm::kNone, false,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.settings.serviceLog = false;
+       return std::nullopt;
+     }},
+    {"--diff", ValueForm::kNone, false,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.action = ProgramOptions::Action::kDiff;
+       return std::nullopt;
+     }},
     {"--list-ports", ValueForm::kNone, false,
      [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
        o.action = ProgramOptions::Action::kListPorts;
@@ -112,12 +134,17 @@ const LongOption* FindLongOption(std::string_view name) {
 }  // namespace
 
 ProgramOptions ParseOptions(std::span<const std::string> parameters) {
+  return ParseOptions(parameters, Settings{});
+}
+
+ProgramOptions ParseOptions(std::span<const std::string> parameters, const Settings& defaults) {
   ProgramOptions options;
-  std::size_t plainParameters = 0;
+  options.settings = defaults;
+  std::vector<std::string> plain;
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     const std::string_view text = parameters[i];
     if (!text.starts_with("--")) {
-      ++plainParameters;
+      plain.emplace_back(text);
       continue;
     }
     const std::size_t equals = text.find('=');
@@ -140,17 +167,24 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
   }
   // In a dump run every other parameter would be a second file or a DOS
   // switch, and a dump looks at neither.
-  if (options.action == ProgramOptions::Action::kDump && plainParameters != 0)
+  if (options.action == ProgramOptions::Action::kDump && !plain.empty())
     return Refuse("--dump takes one FILE");
+  if (options.action == ProgramOptions::Action::kDiff) {
+    if (plain.size() != 2) return Refuse("--diff takes two FILEs: --diff A B");
+    options.diffFiles = std::move(plain);
+    return options;
+  }
   ReadDosSwitches(parameters, options.settings);
   return options;
 }
 
 std::string UsageText() {
   return "usage: type7402 [DOS switches] [--com1=DEVICE] [--com2=DEVICE] [--demo]\n"
-         "                [--trace=FILE]\n"
+         "                [--trace=FILE] [--config=FILE]\n"
          "       type7402 --list-ports\n"
+         "       type7402 --config-example\n"
          "       type7402 --dump FILE\n"
+         "       type7402 --diff A B\n"
          "       type7402 COMMAND --port=DEVICE... [--delay=NN] [--trace=FILE] [--yes]\n"
          "                [FILE...]\n"
          "       type7402 --help | --version\n"
@@ -171,35 +205,58 @@ std::string UsageText() {
          "  --com2=DEVICE    serial device behind COM2 (default /dev/ttyS1)\n"
          "  --demo           run against the virtual telephone on a fresh pseudo-terminal\n"
          "  --trace=FILE     log every byte to and from the telephone in FILE (mode 0600)\n"
+         "  --config=FILE    read the configuration from FILE (see Configuration)\n"
+         "  --config-example print a commented configuration file\n"
          "  --list-ports     list the serial devices present and whether they open\n"
          "  --dump=FILE      show a data file or short-number file as the program reads it\n"
+         "  --diff A B       compare two data files as compare does, each differing byte\n"
+         "                   listed: status 0 equal, 1 different, 2 unreadable\n"
          "  --help           show this text\n"
          "  --version        show the version\n"
          "\n"
          "Commands (no screen; no DOS switch is looked for):\n"
-         "  read    --port=DEVICE FILE        read Customer and Country Data, save FILE\n"
-         "  program --port=DEVICE... FILE...  load each FILE in order, program\n"
-         "  compare --port=DEVICE... FILE...  load each FILE in order, compare\n"
+         "  read    --port=DEVICE FILE        read Customer and Country Data, save FILE;\n"
+         "          a FILE named .CNF: the Alternative Texts too, the whole telephone\n"
+         "  program --port=DEVICE... [--texts=FILE | --no-texts] FILE...  load each FILE\n"
+         "          in order, program; the texts come from a configuration FILE,\n"
+         "          --texts=FILE or TYPE7402.CNF here, or --no-texts leaves them out\n"
+         "  compare --port=DEVICE... [--list] FILE...  load each FILE in order, compare;\n"
+         "          --list: after the verdicts every differing byte, one line each\n"
          "  esn     --port=DEVICE...          print the Electrical Serial Number\n"
          "  export  --port=DEVICE FILE        short numbers from the telephone into FILE\n"
          "  import  --port=DEVICE... FILE     short numbers from FILE into the telephone\n"
          "  clear   --port=DEVICE... --yes    empty the telephone's short numbers\n"
-         "  --port=DEVICE    a telephone's device; \"...\": several at once\n"
+         "  --port=DEVICE    a telephone's device; \"...\": several at once; none given:\n"
+         "                   the configuration's [bench] ports\n"
          "  --delay=NN       pause factor after short frames, two digits (default 18)\n"
          "  --yes            confirm clear\n"
+         "\n"
+         "Configuration ($XDG_CONFIG_HOME/type7402/config, default\n"
+         "~/.config/type7402/config, or --config=FILE; INI, the command line wins):\n"
+         "  com1 = DEVICE    serial device behind COM1\n"
+         "  com2 = DEVICE    serial device behind COM2\n"
+         "  delay = NN       pause factor after short frames, as /Dnn and --delay\n"
+         "  trace = DIR      one trace file per run in DIR, named by start time and port\n"
+         "  log = on|off     the service log\n"
+         "  [bench]\n"
+         "  ports = DEVICE...  the telephones of a command given no --port\n"
+         "  A key the program does not know, a bad value or an unreadable file:\n"
+         "  \"type7402: FILE:LINE: reason\", status 2.\n"
          "\n"
          "Exit status:\n"
          "  0      ended through the menu; command done (compare: all match); --help,\n"
          "         --version, --list-ports; --dump of a file the program would take\n"
          "  1      the start failed (no terminal, no demo, menu or field file unusable);\n"
          "         compare: an area differs; --dump of a file the program would refuse\n"
-         "  2      command line refused (unknown option, malformed value, FILE missing or\n"
-         "         malformed, trace file not created); --dump of an unreadable file\n"
+         "  2      command line or configuration refused (unknown option, malformed value,\n"
+         "         FILE missing or malformed, trace file not created); --dump of an\n"
+         "         unreadable file\n"
          "  3      a port cannot be opened or is held by another program\n"
          "  4      no telephone answering\n"
          "  5      a telephone of the wrong type\n"
          "  6      transfer failed\n"
-         "  7      the FILE of read or export could not be written\n"
+         "  7      the FILE of read or export cannot be written (found before the\n"
+         "         exchange), or standard output failed\n"
          "  128+n  ended by signal n\n"
          "\n"
          "Files:\n"

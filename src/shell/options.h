@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "phone/settings.h"
 
@@ -10,11 +11,12 @@ namespace type7402 {
 // What the command line asks for: the action, and the settings of a run
 // from its long options and its DOS switches.
 struct ProgramOptions {
-  enum class Action { kRun, kHelp, kVersion, kListPorts, kDump, kRefuse };
+  enum class Action { kRun, kHelp, kVersion, kListPorts, kDump, kConfigExample, kDiff, kRefuse };
 
   Action action = Action::kRun;
   Settings settings;
-  std::string dumpFile;  // for kDump
+  std::string dumpFile;                // for kDump
+  std::vector<std::string> diffFiles;  // for kDiff: the two files
   // For kRefuse: the one line to show on stderr.
   std::string error;
 };
@@ -24,6 +26,9 @@ struct ProgramOptions {
 // value refuses the whole command line. --help and --version win
 // over everything after them, as they end the program at once.
 ProgramOptions ParseOptions(std::span<const std::string> parameters);
+// The same over `defaults` (the configuration file's settings) in place of
+// the program's own.
+ProgramOptions ParseOptions(std::span<const std::string> parameters, const Settings& defaults);
 
 // The text --help prints.
 std::string UsageText();

@@ -3,17 +3,20 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "phone/service_app.h"
+#include "platform/error_text.h"
 #include "platform/executable_path.h"
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
 #include "platform/serial_port_list.h"
 #include "platform/services.h"
+#include "platform/standard_output.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_renderer.h"
 #include "platform/terminal_session.h"
@@ -21,10 +24,13 @@
 #include "platform/video_memory.h"
 #include "platform/wait_source.h"
 #include "shell/batch_command.h"
+#include "shell/batch_port.h"
 #include "shell/batch_runner.h"
+#include "shell/config_file.h"
 #include "shell/data_directory.h"
 #include "shell/demo.h"
 #include "shell/dos_switches.h"
+#include "shell/file_diff.h"
 #include "shell/file_dump.h"
 #include "shell/main_loop.h"
 #include "shell/options.h"
@@ -85,8 +91,8 @@ class RenderBeforeWait {
 // reverse as the objects here end. Returns why the start failed, or nothing
 // when the run ended through the menu.
 std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
-                           TermiosSerialDriver& serial, ProtocolTrace* trace) {
-  MonotonicClock clock;
+                           MonotonicClock& clock, TermiosSerialDriver& serial,
+                           ProtocolTrace* trace) {
   LocalCalendar calendar;
   VideoMemory video;
   TerminalInput input(terminal.InputFd(), terminal.MouseReporting(), terminal.Utf8(), SteadyMs);
@@ -101,10 +107,55 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   SerialEmergencyStep serialOnSignal;
 
   ProgramModules modules(settings, !terminal.HasColours(), serial);
-  ServiceApp app(settings, modules.TheScreen(), modules.Input());
-  app.link.SetPortTable(&modules.Ports());
-  const TraceAttachment tracing(trace, app.link);
+  ServiceApp app(settings, Platform(), modules.TheScreen(), modules.Input());
+  app.link.Port().SetPortTable(&modules.Ports());
+  const TraceAttachment tracing(trace, app.link.Port());
   return RunMainLoop(app) ? std::string() : app.startFailure;
+}
+
+// A command whose output did not all reach stdout fails as a FILE that
+// cannot be written does, whatever it would have returned.
+int OutputChecked(int status) {
+  const int error = StandardOutputError();
+  if (error == 0) return status;
+  std::cerr << "type7402: standard output: " << ErrorText(error) << "\n";
+  return kBatchFileFailed;
+}
+
+// The configuration of the run: the file --config names, else the one in the
+// user's configuration directory when it is there.
+ConfigLoad LoadRunConfig(std::span<const std::string> parameters) {
+  const std::optional<std::string> named = ConfigOption(parameters);
+  if (named && named->empty()) {
+    return {{}, "type7402: --config needs a file: --config=FILE (try --help)"};
+  }
+  if (named) return LoadConfigFile(*named, true);
+  const std::string path = DefaultConfigPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (path.empty()) return {};
+  return LoadConfigFile(path, false);
+}
+
+// A command with the configuration's settings in front of its own.
+int RunConfiguredBatch(BatchVerb verb, std::span<const std::string> given) {
+  const ConfigLoad config = LoadRunConfig(given);
+  if (!config.error.empty()) {
+    std::cerr << config.error << "\n";
+    return kExitRefused;
+  }
+  return RunBatchCommand(verb, BatchParameters(given, config.config, CurrentLocalTime()));
+}
+
+// The full-screen run's options over the configuration's settings; a
+// refused configuration refuses the run as the command line would.
+ProgramOptions ParseConfiguredRun(std::span<const std::string> parameters) {
+  const ConfigLoad config = LoadRunConfig(parameters);
+  if (!config.error.empty()) {
+    ProgramOptions refused;
+    refused.action = ProgramOptions::Action::kRefuse;
+    refused.error = config.error;
+    return refused;
+  }
+  return ParseOptions(parameters, SettingsFrom(config.config));
 }
 
 }  // namespace
@@ -113,30 +164,43 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   // A file-size limit makes a write fail (the save then reports it and keeps
   // the earlier file) instead of ending the program with the edits unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
+  HoldClosedStandardStreams();
   const std::vector<std::string> parameters = CommandLineParameters(argc, argv);
   // A command word first runs that command without the screen; none of the
   // full-screen program's switches or files play a part in it.
   if (!parameters.empty()) {
     if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
-      return RunBatchCommand(*verb, std::span(parameters).subspan(1));
+      return OutputChecked(RunConfiguredBatch(*verb, std::span(parameters).subspan(1)));
     }
   }
   ProgramOptions options = ParseOptions(parameters);
+  // The configuration counts only for a run: --help and the like work
+  // whatever the file holds.
+  if (options.action == ProgramOptions::Action::kRun) options = ParseConfiguredRun(parameters);
   switch (options.action) {
     case ProgramOptions::Action::kHelp:
-      std::cout << UsageText();
-      return 0;
+      WriteStandardOutput(UsageText());
+      return OutputChecked(0);
     case ProgramOptions::Action::kVersion:
-      std::cout << "type7402 " << info.version << "\n";
-      return 0;
+      WriteStandardOutput("type7402 " + std::string(info.version) + "\n");
+      return OutputChecked(0);
     case ProgramOptions::Action::kListPorts:
-      std::cout << FormatSerialPortList(ListSerialPorts(SystemRoots{}));
-      return 0;
+      WriteStandardOutput(FormatSerialPortList(ListSerialPorts(SystemRoots{})));
+      return OutputChecked(0);
     case ProgramOptions::Action::kDump: {
       const FileDump dump = DumpFile(options.dumpFile);
-      std::cout << dump.out;
+      WriteStandardOutput(dump.out);
       std::cerr << dump.err;
-      return dump.status;
+      return OutputChecked(dump.status);
+    }
+    case ProgramOptions::Action::kConfigExample:
+      std::cout << ConfigExampleText();
+      return 0;
+    case ProgramOptions::Action::kDiff: {
+      const FileDiff diff = DiffFiles(options.diffFiles[0], options.diffFiles[1]);
+      std::cout << diff.out;
+      std::cerr << diff.err;
+      return diff.status;
     }
     case ProgramOptions::Action::kRefuse:
       std::cerr << options.error << "\n";
@@ -146,6 +210,13 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   }
 
   Settings& settings = options.settings;
+  if (settings.traceFile.empty() && !settings.traceDirectory.empty()) {
+    const std::string device =
+        settings.demo
+            ? std::string("demo")
+            : (settings.port == PortChoice::kCom2 ? settings.com2Device : settings.com1Device);
+    settings.traceFile = TraceFileIn(settings.traceDirectory, CurrentLocalTime(), {device});
+  }
   // Before the demo or the screen: a trace that cannot be had refuses the
   // start as the command line does.
   std::unique_ptr<ProtocolTrace> trace;
@@ -172,7 +243,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     settings.port = PortChoice::kCom1;
   }
 
-  TermiosSerialDriver serial;
+  MonotonicClock clock;
+  TermiosSerialDriver serial(&clock);
   serial.SetDevicePath(1, settings.com1Device);
   serial.SetDevicePath(2, settings.com2Device);
 
@@ -182,7 +254,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     std::cerr << "type7402: " << error << "\n";
     return kExitStartFailed;
   }
-  const std::string failure = RunInteractive(settings, *terminal, serial, trace.get());
+  const std::string failure = RunInteractive(settings, *terminal, clock, serial, trace.get());
   // The terminal is given back before anything is said on it.
   terminal.reset();
   std::cerr << PortFailureReport(serial, SystemRoots{}, CurrentUserGroups);

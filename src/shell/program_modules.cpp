@@ -16,9 +16,10 @@ SerialDriverModule::~SerialDriverModule() {
 
 ProgramModules::ProgramModules(const Settings& settings, bool monochromeAdapter,
                                SerialDriver& driver)
-    : input(settings.noMouse),
-      screen(monochromeAdapter || settings.monochrome, settings.instantWindows),
-      serialDriver(driver) {
+    : input(Platform(), settings.noMouse),
+      screen(Platform().video, monochromeAdapter || settings.monochrome, settings.instantWindows),
+      serialDriver(driver),
+      portTable(driver) {
   InitMenuColors(screen.screen);
 }
 

@@ -26,12 +26,15 @@ class SerialDriverModule {
 // The port table's steps: empty at start, every port still open closed at the end.
 class PortTableModule {
  public:
-  PortTableModule() = default;
-  ~PortTableModule() { table.CloseAll(); }
+  explicit PortTableModule(SerialDriver& givenDriver) : driver(givenDriver) {}
+  ~PortTableModule() { table.CloseAll(&driver); }
   PortTableModule(const PortTableModule&) = delete;
   PortTableModule& operator=(const PortTableModule&) = delete;
 
   PortTable table;
+
+ private:
+  SerialDriver& driver;
 };
 
 // Start-up steps 4 to 11 over the platform services already installed (the

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/national_upcase.h"
-#include "platform/services.h"
 #include "ui/input_device.h"
 #include "ui/menu_controller.h"
 #include "ui/screen.h"
@@ -24,9 +23,9 @@ struct DialogLayout {
   std::uint8_t backColor;
 };
 
-// In DialogBox order. Progress boxes on light grey, the questions and the
-// error box on red (the error text blinks), About on blue, the port box on
-// green, the file-name window on cyan.
+// In DialogBox order. Progress boxes on light grey, the questions (the quit
+// question as the overwrite question) and the error box on red (the error text blinks), About on
+// blue, the port box on green, the file-name window on cyan.
 constexpr std::array<DialogLayout, kDialogBoxCount> kLayouts{{
     {4, 17, 33, 22, " WORKING ", 15, 14, 15, 7},
     {4, 17, 33, 22, " WORKING ", 15, 14, 15, 7},
@@ -37,6 +36,7 @@ constexpr std::array<DialogLayout, kDialogBoxCount> kLayouts{{
     {2, 19, 31, 24, " ERROR ", 15, 14, 143, 4},
     {20, 8, 60, 20, " SELECT COM PORT ", 15, 14, 15, 2},
     {4, 11, 47, 23, " ENTER FILE NAME ", 15, 14, 15, 3},
+    {2, 17, 31, 24, " WARNING ", 15, 14, 15, 4},
 }};
 
 constexpr std::uint8_t kEscKey = 27;
@@ -61,37 +61,20 @@ constexpr std::string_view kPortLines[] = {
 // A question leaves the cursor after its text.
 constexpr int kQuestionColumn = 22;
 
-VideoMemory* Video() { return Platform().video; }
-
-void WriteAt(int column, int line, std::string_view text) {
-  VideoMemory* video = Video();
+void WriteAt(VideoMemory* video, int column, int line, std::string_view text) {
   if (video == nullptr) return;
   video->GotoXY(column, line);
   video->Write(text);
 }
 
-void GotoAt(int column, int line) {
-  if (VideoMemory* video = Video()) video->GotoXY(column, line);
+void GotoAt(VideoMemory* video, int column, int line) {
+  if (video != nullptr) video->GotoXY(column, line);
 }
 
-void WriteButtons(int firstLine) {
-  WriteAt(1, firstLine, kYesNoTop);
-  WriteAt(1, firstLine + 1, kYesNoMiddle);
-  WriteAt(1, firstLine + 2, kYesNoBottom);
-}
-
-void DiscardKeys() {
-  Keyboard* keyboard = Platform().keyboard;
-  if (keyboard == nullptr) return;
-  KeyCode key;
-  while (keyboard->ReadKey(key)) {
-  }
-}
-
-bool KeyWaiting() {
-  Keyboard* keyboard = Platform().keyboard;
-  KeyCode key;
-  return keyboard != nullptr && keyboard->ReadKey(key);
+void WriteButtons(VideoMemory* video, int firstLine) {
+  WriteAt(video, 1, firstLine, kYesNoTop);
+  WriteAt(video, 1, firstLine + 1, kYesNoMiddle);
+  WriteAt(video, 1, firstLine + 2, kYesNoBottom);
 }
 
 HotZone Zone(int x1, int y1, int x2, int y2, std::uint8_t character) {
@@ -123,38 +106,38 @@ void DialogSet::Close(DialogBox box) { CloseWindow(screen, Box(box)); }
 
 void DialogSet::OpenReadingBox() {
   Open(DialogBox::kReading);
-  WriteAt(1, 1, "Reading ");
-  WriteAt(1, 2, "from mobile telephone.");
-  WriteAt(1, 4, "Please wait... ");
+  WriteAt(screen.video, 1, 1, "Reading ");
+  WriteAt(screen.video, 1, 2, "from mobile telephone.");
+  WriteAt(screen.video, 1, 4, "Please wait... ");
 }
 
 void DialogSet::CloseReadingBox() { Close(DialogBox::kReading); }
 
 void DialogSet::OpenWritingBox() {
   Open(DialogBox::kWriting);
-  WriteAt(1, 1, "Writing ");
-  WriteAt(1, 2, "to mobile telephone.");
-  WriteAt(1, 4, "Please wait... ");
+  WriteAt(screen.video, 1, 1, "Writing ");
+  WriteAt(screen.video, 1, 2, "to mobile telephone.");
+  WriteAt(screen.video, 1, 4, "Please wait... ");
 }
 
 void DialogSet::CloseWritingBox() { Close(DialogBox::kWriting); }
 
 void DialogSet::OpenComparingBox() {
   Open(DialogBox::kComparing);
-  WriteAt(1, 1, "Comparing MEMORY to mobile");
-  WriteAt(1, 2, "telephone DATA area.");
-  WriteAt(1, 5, "Please wait... ");
+  WriteAt(screen.video, 1, 1, "Comparing MEMORY to mobile");
+  WriteAt(screen.video, 1, 2, "telephone DATA area.");
+  WriteAt(screen.video, 1, 5, "Please wait... ");
 }
 
 void DialogSet::CloseComparingBox() { Close(DialogBox::kComparing); }
 
 void DialogSet::OpenOverwriteBox() {
   Open(DialogBox::kOverwrite);
-  WriteAt(1, 1, "File already exists!");
-  WriteAt(1, 2, "Do you want to");
-  WriteAt(1, 3, "overwrite it (Y/N) ? ");
-  WriteButtons(4);
-  GotoAt(kQuestionColumn, 3);
+  WriteAt(screen.video, 1, 1, "File already exists!");
+  WriteAt(screen.video, 1, 2, "Do you want to");
+  WriteAt(screen.video, 1, 3, "overwrite it (Y/N) ? ");
+  WriteButtons(screen.video, 4);
+  GotoAt(screen.video, kQuestionColumn, 3);
 }
 
 void DialogSet::CloseOverwriteBox() { Close(DialogBox::kOverwrite); }
@@ -164,13 +147,25 @@ void DialogSet::OpenConfirmBox(std::string_view firstLine) {
   const WindowSpec& spec = Box(DialogBox::kConfirm);
   // A longer line would wrap over the question.
   const std::size_t width = static_cast<std::size_t>(spec.x2 - spec.x1 - 1);
-  WriteAt(1, 1, firstLine.substr(0, std::min(firstLine.size(), width)));
-  WriteAt(1, 3, "Are you sure (Y/N) ?");
-  WriteButtons(4);
-  GotoAt(kQuestionColumn, 3);
+  WriteAt(screen.video, 1, 1, firstLine.substr(0, std::min(firstLine.size(), width)));
+  WriteAt(screen.video, 1, 3, "Are you sure (Y/N) ?");
+  WriteButtons(screen.video, 4);
+  GotoAt(screen.video, kQuestionColumn, 3);
 }
 
 void DialogSet::CloseConfirmBox() { Close(DialogBox::kConfirm); }
+
+void DialogSet::OpenQuitBox() {
+  static constexpr std::string_view kQuestion = "quit anyway (Y/N) ? ";
+  Open(DialogBox::kQuit);
+  WriteAt(screen.video, 1, 1, "Memory is modified!");
+  WriteAt(screen.video, 1, 2, "Do you want to");
+  WriteAt(screen.video, 1, 3, kQuestion);
+  WriteButtons(screen.video, 4);
+  GotoAt(screen.video, static_cast<int>(kQuestion.size()) + 1, 3);
+}
+
+void DialogSet::CloseQuitBox() { Close(DialogBox::kQuit); }
 
 void DialogSet::OpenAboutBox(std::string_view title) {
   Box(DialogBox::kAbout).title = std::string(title);
@@ -182,7 +177,7 @@ void DialogSet::CloseAboutBox() { Close(DialogBox::kAbout); }
 void DialogSet::OpenErrorBox(MessageCode code) {
   Open(DialogBox::kError);
   int line = 1;
-  for (const std::string_view text : MessageLines(code)) WriteAt(1, line++, text);
+  for (const std::string_view text : MessageLines(code)) WriteAt(screen.video, 1, line++, text);
 }
 
 void DialogSet::CloseErrorBox() { Close(DialogBox::kError); }
@@ -191,9 +186,9 @@ void DialogSet::OpenPortBox() {
   Open(DialogBox::kPort);
   for (int i = 0; i < 3; ++i) {
     const int line = 2 + 3 * i;
-    WriteAt(2, line, kPortTop);
-    WriteAt(2, line + 1, kPortLines[i]);
-    WriteAt(2, line + 2, kPortBottom);
+    WriteAt(screen.video, 2, line, kPortTop);
+    WriteAt(screen.video, 2, line + 1, kPortLines[i]);
+    WriteAt(screen.video, 2, line + 2, kPortBottom);
   }
 }
 
@@ -230,7 +225,7 @@ void DialogSet::ShowError(MessageCode code) {
   input.CursorOff();
   OpenErrorBox(code);
   input.ShowPointer();
-  if (VideoMemory* video = Video()) video->Write(kBell);
+  if (VideoMemory* video = screen.video) video->Write(kBell);
   WaitAnyKey(input);
   input.HidePointer();
   CloseErrorBox();
@@ -238,8 +233,8 @@ void DialogSet::ShowError(MessageCode code) {
 }
 
 std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const ZoneList& zones) {
-  DiscardKeys();
   InputDevice& input = app.input;
+  input.DiscardKeys();
   for (;;) {
     auto [character, scan] = input.WaitInput(zones);
     const std::uint8_t upper = AsciiUpCase(character);
@@ -254,20 +249,20 @@ std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const Zone
 }
 
 void WaitAnyKey(InputDevice& input) {
-  DiscardKeys();
+  input.DiscardKeys();
   // A button still held from the click that led here (a port button whose
   // port then fails to open) would close the message before it is seen: it
   // counts only once it has been released. A new press ends the wait at
   // once, without waiting for its release.
   bool heldBefore = input.ButtonDown();
   for (;;) {
-    if (KeyWaiting()) break;
+    if (input.KeyWaiting()) break;
     const bool down = input.ButtonDown();
     if (down && !heldBefore) break;
     if (!down) heldBefore = false;
     input.Idle();
   }
-  DiscardKeys();
+  input.DiscardKeys();
 }
 
 }  // namespace type7402

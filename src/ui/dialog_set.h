@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "messages/message_code.h"
 #include "ui/hot_zone.h"
-#include "ui/message_table.h"
 #include "ui/text_window.h"
 
 namespace type7402 {
@@ -26,11 +26,13 @@ enum class DialogBox : std::uint8_t {
   kError,
   kPort,
   kFileName,
+  kQuit,
 };
-inline constexpr std::size_t kDialogBoxCount = 9;
+inline constexpr std::size_t kDialogBoxCount = 10;
 
 // The program's fixed dialogs: progress boxes, questions, the About frame,
-// the error box, the port selection and the file-name frame. Each open
+// the error box, the port selection, the file-name frame and the quit
+// question. Each open
 // operation opens the box's window and writes its content; each close
 // operation closes it again (the box's inside must still be the current text
 // window). In monochrome mode a box's colours change for good at its first
@@ -53,6 +55,9 @@ class DialogSet {
   void CloseOverwriteBox();
   void OpenConfirmBox(std::string_view firstLine);
   void CloseConfirmBox();
+  // Quitting with edits in memory, in the overwrite question's box.
+  void OpenQuitBox();
+  void CloseQuitBox();
   // The frame only; the caller writes up to nine lines of 36 characters.
   void OpenAboutBox(std::string_view title);
   void CloseAboutBox();

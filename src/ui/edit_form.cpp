@@ -6,7 +6,6 @@
 
 #include "platform/key_code.h"
 #include "platform/national_upcase.h"
-#include "platform/services.h"
 #include "ui/editor_controller.h"
 #include "ui/input_device.h"
 #include "ui/screen.h"
@@ -24,8 +23,7 @@ constexpr std::uint8_t kLastTyped = 167;
 // current attribute. What would fall outside the window, or into its last
 // column, is dropped: a damaged field can then neither wrap nor scroll the
 // form, and a label byte is always a glyph, never a control code.
-void PutText(int col, int row, std::string_view text) {
-  VideoMemory& video = *Platform().video;
+void PutText(VideoMemory& video, int col, int row, std::string_view text) {
   const int width = video.WindowX2() - video.WindowX1() + 1;
   const int height = video.WindowY2() - video.WindowY1() + 1;
   if (row < 1 || row > height || col < 1) return;
@@ -55,9 +53,11 @@ int ValueColumn(const FieldDef& field) {
   return field.col + static_cast<int>(field.label.size()) + 2;
 }
 
-void DrawLabel(const FieldDef& field) { PutText(field.col, field.row, field.label); }
+void DrawLabel(VideoMemory& video, const FieldDef& field) {
+  PutText(video, field.col, field.row, field.label);
+}
 
-void DrawValue(const FieldDef& field) {
+void DrawValue(VideoMemory& video, const FieldDef& field) {
   if (field.data.empty()) return;
   std::string text;
   switch (CodingOf(field.charClass)) {
@@ -74,7 +74,7 @@ void DrawValue(const FieldDef& field) {
       }
       break;
   }
-  PutText(ValueColumn(field), field.row, text);
+  PutText(video, ValueColumn(field), field.row, text);
 }
 
 std::uint8_t HighlightAttr(bool monoMode, std::uint8_t normalAttr) {
@@ -117,11 +117,12 @@ void EditorController::CloseForm() {
 }
 
 void EditorController::DrawFields() {
-  Platform().video->SetTextAttr(ColorAttr(formWindow.textColor, formWindow.backColor));
+  VideoMemory& video = Video();
+  video.SetTextAttr(ColorAttr(formWindow.textColor, formWindow.backColor));
   for (const FieldDef& field : fieldHead) {
     if (!OnForm(field, menu.CurrentItem())) continue;
-    DrawLabel(field);
-    DrawValue(field);
+    DrawLabel(video, field);
+    DrawValue(video, field);
   }
 }
 
@@ -161,8 +162,8 @@ FieldDef* EditorController::FindCurrentField() {
 
 void EditorController::LeaveField(const FieldDef& leaving) {
   input.HidePointer();
-  Platform().video->SetTextAttr(ColorAttr(formWindow.textColor, formWindow.backColor));
-  DrawValue(leaving);
+  Video().SetTextAttr(ColorAttr(formWindow.textColor, formWindow.backColor));
+  DrawValue(Video(), leaving);
 }
 
 void EditorController::PrevField(const FieldDef& leaving) {
@@ -237,7 +238,7 @@ bool EditorController::FieldCharacterKey(FieldCursor& cursor, std::uint8_t chara
 }
 
 bool EditorController::TypeIntoField(FieldCursor& cursor, std::uint8_t upper) {
-  VideoMemory& video = *Platform().video;
+  VideoMemory& video = Video();
   FieldDef& field = cursor.field;
   if (!field.charClass.Contains(upper)) {
     video.WriteChar(kCharBell);
@@ -246,7 +247,8 @@ bool EditorController::TypeIntoField(FieldCursor& cursor, std::uint8_t upper) {
   StoreChar(static_cast<std::size_t>(cursor.p), upper, field);
   input.HidePointer();
   video.SetTextAttr(cursor.highlight);
-  PutText(ValueColumn(field) + cursor.p, field.row, std::string(1, static_cast<char>(upper)));
+  PutText(video, ValueColumn(field) + cursor.p, field.row,
+          std::string(1, static_cast<char>(upper)));
   video.SetTextAttr(cursor.normal);
   input.ShowPointer();
   if (cursor.p < cursor.last) {
@@ -259,13 +261,13 @@ bool EditorController::TypeIntoField(FieldCursor& cursor, std::uint8_t upper) {
 
 void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
   if (field == nullptr) return;
-  VideoMemory& video = *Platform().video;
+  VideoMemory& video = Video();
   const std::uint8_t normal = ColorAttr(formWindow.textColor, formWindow.backColor);
   FieldCursor cursor{*field, 0, std::max(0, field->length - 1), normal,
                      HighlightAttr(menu.screen.monoMode, normal)};
 
   video.SetTextAttr(cursor.highlight);
-  DrawValue(*field);
+  DrawValue(video, *field);
   video.SetTextAttr(normal);
   input.ShowPointer();
   const std::uint16_t editing = currentField;
@@ -273,7 +275,7 @@ void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
     // A held button delivers its zone's key at every read. While it stays
     // held over a zone whose key the field keeps (the field's own value),
     // wait between the reads instead of spinning.
-    if (!first && input.ButtonDown()) Platform().clock->IdleWait();
+    if (!first && input.ButtonDown()) input.IdleWait();
     video.GotoXY(ValueColumn(*field) + cursor.p, field->row);
     auto [character, scan] = input.WaitInput(zones);
     SelectFieldByKey(character, scan);

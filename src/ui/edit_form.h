@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/video_memory.h"
 #include "ui/edit_field.h"
 
 namespace type7402 {
@@ -24,11 +25,11 @@ int ValueColumn(const FieldDef& field);
 
 // Writes the label at (col, row) of the current text window, in the current
 // attribute.
-void DrawLabel(const FieldDef& field);
+void DrawLabel(VideoMemory& video, const FieldDef& field);
 // Writes the value of a bound field at (ValueColumn, row) in the current
 // attribute: two digits for kClassHexByte, four for kClassHexWord, otherwise
 // one character per byte. An unbound field shows nothing.
-void DrawValue(const FieldDef& field);
+void DrawValue(VideoMemory& video, const FieldDef& field);
 
 // The attribute of the field being edited: black on light grey in monochrome,
 // otherwise the normal attribute with its background inverted.

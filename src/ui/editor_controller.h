@@ -70,6 +70,8 @@ class EditorController {
   bool TypeIntoField(FieldCursor& cursor, std::uint8_t upper);
   // Hides the pointer and redraws the field being left in the normal colour.
   void LeaveField(const FieldDef& leaving);
+  // The forms are drawn on the menu's screen.
+  VideoMemory& Video() const { return *menu.screen.video; }
 
   bool formWindowOpen = false;
 };

@@ -1,7 +1,5 @@
 #include "ui/input_device.h"
 
-#include "platform/services.h"
-
 namespace type7402 {
 
 namespace {
@@ -20,7 +18,7 @@ void Mouse::DetectMouse() {
   present = false;
   visible = false;
   // A null driver stands for a null interrupt vector: it is never called.
-  MouseDriver* driver = Platform().mouse;
+  MouseDriver* driver = services.mouse;
   if (driver == nullptr) return;
   present = driver->Reset();
   if (present) RefreshMouse();
@@ -29,7 +27,7 @@ void Mouse::DetectMouse() {
 void Mouse::RefreshMouse() {
   if (!present) return;
   std::uint16_t buttons = 0;
-  Platform().mouse->Read(x, y, buttons);
+  services.mouse->Read(x, y, buttons);
   leftDown = (buttons & kLeftButton) != 0;
   rightDown = (buttons & kRightButton) != 0;
 }
@@ -54,13 +52,13 @@ bool Mouse::ButtonDown() {
 
 void Mouse::ShowPointer() {
   if (!present || visible) return;
-  Platform().mouse->ShowPointer();
+  services.mouse->ShowPointer();
   visible = true;
 }
 
 void Mouse::HidePointer() {
   if (!present || !visible) return;
-  Platform().mouse->HidePointer();
+  services.mouse->HidePointer();
   visible = false;
 }
 
@@ -69,7 +67,8 @@ void Mouse::DisableMouse() {
   present = false;
 }
 
-InputDevice::InputDevice() {
+InputDevice::InputDevice(const Services& givenServices)
+    : Mouse(givenServices), services(givenServices) {
   DetectMouse();
   CursorOn();
 }
@@ -80,7 +79,7 @@ bool InputDevice::ReadInput(const ZoneList& zones, std::uint8_t& character, std:
   character = kNoKey.character;
   scan = kNoKey.scan;
   KeyCode key;
-  if (Keyboard* keyboard = Platform().keyboard; keyboard != nullptr && keyboard->ReadKey(key)) {
+  if (Keyboard* keyboard = services.keyboard; keyboard != nullptr && keyboard->ReadKey(key)) {
     if (key.character != 0) {
       character = key.character;
       scan = 0;
@@ -101,19 +100,42 @@ bool InputDevice::ReadInput(const ZoneList& zones, std::uint8_t& character, std:
 }
 
 void InputDevice::CursorOn() {
-  if (VideoMemory* video = Platform().video) video->SetCursorVisible(true);
+  if (VideoMemory* video = services.video) video->SetCursorVisible(true);
 }
 
 void InputDevice::CursorOff() {
-  if (VideoMemory* video = Platform().video) video->SetCursorVisible(false);
+  if (VideoMemory* video = services.video) video->SetCursorVisible(false);
 }
 
 void InputDevice::Idle() {
   if (idleHook) {
     idleHook();
-  } else if (Clock* clock = Platform().clock) {
-    clock->IdleWait();
+  } else {
+    IdleWait();
   }
+}
+
+void InputDevice::IdleWait() {
+  if (Clock* clock = services.clock) clock->IdleWait();
+}
+
+void InputDevice::DiscardKeys() {
+  Keyboard* keyboard = services.keyboard;
+  if (keyboard == nullptr) return;
+  KeyCode key;
+  while (keyboard->ReadKey(key)) {
+  }
+}
+
+bool InputDevice::KeyWaiting() {
+  Keyboard* keyboard = services.keyboard;
+  KeyCode key;
+  return keyboard != nullptr && keyboard->ReadKey(key);
+}
+
+bool InputDevice::InsertActive() {
+  Keyboard* keyboard = services.keyboard;
+  return keyboard != nullptr && keyboard->InsertActive();
 }
 
 KeyCode InputDevice::WaitInput(const ZoneList& zones) {
@@ -122,7 +144,7 @@ KeyCode InputDevice::WaitInput(const ZoneList& zones) {
   return key;
 }
 
-InputModule::InputModule(bool noMouse) {
+InputModule::InputModule(const Services& services, bool noMouse) : device(services) {
   // The program then works from the keyboard alone even over a mouse.
   if (noMouse) device.DisableMouse();
 }

@@ -4,14 +4,18 @@
 #include <functional>
 #include <utility>
 
+#include "platform/services.h"
 #include "ui/hot_zone.h"
 
 namespace type7402 {
 
 // The mouse as the driver last reported it. While `present` is false no
-// operation calls the driver (DetectMouse excepted).
+// operation calls the driver (DetectMouse excepted). The driver is the one
+// installed in `services`; none stands for no mouse.
 class Mouse {
  public:
+  explicit Mouse(const Services& givenServices) : services(givenServices) {}
+
   // Finds and resets the driver: sets present, the position and the buttons.
   void DetectMouse();
   // Reads position and buttons from the driver.
@@ -33,14 +37,18 @@ class Mouse {
   bool rightDown = false;
   bool present = false;
   bool visible = false;
+
+ private:
+  const Services& services;
 };
 
 // The one input object of the program: keys from the keyboard or, while a
-// mouse button is held, the key of the hot zone under the pointer.
+// mouse button is held, the key of the hot zone under the pointer, over the
+// keyboard, mouse driver, cursor and clock installed in `services`.
 class InputDevice : public Mouse {
  public:
   // Detects the mouse and sets the normal cursor.
-  InputDevice();
+  explicit InputDevice(const Services& givenServices);
   // Disables the mouse, so the pointer is hidden at the end.
   ~InputDevice();
   InputDevice(const InputDevice&) = delete;
@@ -66,18 +74,28 @@ class InputDevice : public Mouse {
   void Idle();
   // Null removes the hook.
   void SetIdleHook(std::function<void()> hook) { idleHook = std::move(hook); }
+  // The clock's idle wait alone, without the hook: once per pass of a loop
+  // that repeats while a button is held, so it does not spin.
+  void IdleWait();
+
+  // Keys typed ahead: thrown away, or whether one is waiting (it is taken).
+  void DiscardKeys();
+  bool KeyWaiting();
+  // The keyboard's insert state: typed characters insert rather than overwrite.
+  bool InsertActive();
 
  private:
+  const Services& services;
   std::function<void()> idleHook;
 };
 
 // The start-up and exit steps of the input module over the input object it
-// holds: construction makes it over the platform services installed at that
-// moment (mouse detected, cursor normal, the mouse disabled when `noMouse`);
-// destruction ends it (pointer hidden, mouse disabled).
+// holds: construction makes it over the platform services (mouse detected,
+// cursor normal, the mouse disabled when `noMouse`); destruction ends it
+// (pointer hidden, mouse disabled).
 class InputModule {
  public:
-  explicit InputModule(bool noMouse = false);
+  explicit InputModule(const Services& services, bool noMouse = false);
   InputModule(const InputModule&) = delete;
   InputModule& operator=(const InputModule&) = delete;
 

@@ -9,7 +9,6 @@
 #include "platform/dos_files.h"
 #include "platform/key_code.h"
 #include "platform/national_upcase.h"
-#include "platform/services.h"
 #include "platform/video_memory.h"
 #include "ui/screen.h"
 
@@ -61,8 +60,9 @@ bool PlaceCursor(VideoMemory& video, int col, int row) {
 }
 
 // One item row of the open pull-down, relative to its interior.
-void DrawItem(const MenuColors& colors, const MenuItem& item, bool highlighted) {
-  VideoMemory* video = Platform().video;
+void DrawItem(const Screen& screen, const MenuItem& item, bool highlighted) {
+  VideoMemory* video = screen.video;
+  const MenuColors& colors = screen.menuColors;
   if (video == nullptr || !PlaceCursor(*video, item.col, item.row)) return;
   bool filled = false;
   if (highlighted) {
@@ -176,7 +176,7 @@ void MenuController::CountDrop() {
 }
 
 void MenuController::DrawBar() {
-  VideoMemory* video = Platform().video;
+  VideoMemory* video = screen.video;
   if (video == nullptr) return;
   video->GotoXY(1, 1);
   const std::uint8_t barAttr = Attr(*video, screen.menuColors.barText, screen.menuColors.barBack);
@@ -242,7 +242,7 @@ MenuItem* MenuController::DrawAllItems(MenuItem* start) {
     if (item->shown == 0) continue;
     const bool highlighted = item->shown == dropPos;
     if (highlighted) mark = item;
-    DrawItem(screen.menuColors, *item, highlighted);
+    DrawItem(screen, *item, highlighted);
   }
   input.ShowPointer();
   return mark;
@@ -260,8 +260,8 @@ MenuItem* MenuController::MoveMark(MenuItem* start) {
   }
   if (mark != nullptr && mark != dropMark) {
     input.HidePointer();
-    DrawItem(screen.menuColors, *dropMark, false);
-    DrawItem(screen.menuColors, *mark, true);
+    DrawItem(screen, *dropMark, false);
+    DrawItem(screen, *mark, true);
     input.ShowPointer();
   }
   return mark;
@@ -455,13 +455,13 @@ void MenuController::ShowMenuState(ZoneList& zones) {
 KeyCode MenuController::WaitMenuKey(const ZoneList& zones, bool heldClick) {
   // A held button delivers its zone's key at every poll; waiting once per
   // pass keeps the loop from spinning while the highlight follows it.
-  if (heldClick) Platform().clock->IdleWait();
+  if (heldClick) input.IdleWait();
   for (;;) {
     KeyCode key = input.WaitInput(zones);
     if (MenuKey(key.character, key.scan, true)) return key;
     // A zone whose key the menu does not use repeats while the button is
     // held.
-    if (input.ButtonDown()) Platform().clock->IdleWait();
+    if (input.ButtonDown()) input.IdleWait();
   }
 }
 

@@ -1,6 +1,5 @@
 #include "ui/screen.h"
 
-#include "platform/services.h"
 #include "ui/text_window.h"
 
 namespace type7402 {
@@ -16,7 +15,7 @@ void ScreenInit(Screen& screen, bool monochrome, bool instant) {
   screen.monoMode = monochrome;
   screen.backdropAttr = monochrome ? kMonoBackdropAttr : kColorBackdropAttr;
   screen.instantWindows = instant;
-  VideoMemory* video = Platform().video;
+  VideoMemory* video = screen.video;
   if (video == nullptr) return;
   // Only the cells that are shown: the rest of the text page stays as it is.
   for (int i = 0; i < kScreenColumns * kScreenRows; ++i) {
@@ -24,8 +23,8 @@ void ScreenInit(Screen& screen, bool monochrome, bool instant) {
   }
 }
 
-void ScreenExit() {
-  VideoMemory* video = Platform().video;
+void ScreenExit(const Screen& screen) {
+  VideoMemory* video = screen.video;
   if (video == nullptr) return;
   // The whole screen, whatever text window a screen left behind.
   video->Window(1, 1, kScreenColumns, kScreenRows);

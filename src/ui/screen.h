@@ -28,10 +28,12 @@ struct MenuColors {
 inline constexpr MenuColors kColorMenuColors{};
 inline constexpr MenuColors kMonoMenuColors{0, 7, 15, 0, 7, 0, 7, 15, 0, 7, 7};
 
-// The text screen of the run: its colours, whether windows grow, and the
-// saved areas of the open windows. One is made at start-up and handed to
-// every layer that draws.
+// The text screen of the run: the video memory it is drawn in, its colours,
+// whether windows grow, and the saved areas of the open windows. One is made
+// at start-up and handed to every layer that draws.
 struct Screen {
+  // Null: nothing is drawn.
+  VideoMemory* video = nullptr;
   // Monochrome colours throughout: menus, dialog windows, form highlight.
   bool monoMode = false;
   // Dialog windows appear at full size at once instead of growing.
@@ -39,22 +41,26 @@ struct Screen {
   // Attribute of the backdrop: light grey on blue, or on black in monochrome.
   std::uint8_t backdropAttr = kColorBackdropAttr;
   MenuColors menuColors = kColorMenuColors;
-  WindowStack windows;
+  WindowStack windows{};
 };
 
 // Start-up: empties the stack of saved areas, takes the colours (monochrome
 // on a terminal without colours, as video mode 7 was, or when asked for) and
-// whether windows appear at once, and fills the screen with the backdrop.
+// whether windows appear at once, and fills the screen's video memory with
+// the backdrop.
 void ScreenInit(Screen& screen, bool monochrome, bool instant);
 // Exit: the whole screen cleared to light grey on black, cursor top left.
-void ScreenExit();
+void ScreenExit(const Screen& screen);
 
 // The start-up and exit steps of the screen module over the screen it
-// holds: ScreenInit on construction, ScreenExit on destruction.
+// holds, drawn in `video`: ScreenInit on construction, ScreenExit on
+// destruction.
 class ScreenModule {
  public:
-  ScreenModule(bool monochrome, bool instant) { ScreenInit(screen, monochrome, instant); }
-  ~ScreenModule() { ScreenExit(); }
+  ScreenModule(VideoMemory* video, bool monochrome, bool instant) : screen{.video = video} {
+    ScreenInit(screen, monochrome, instant);
+  }
+  ~ScreenModule() { ScreenExit(screen); }
   ScreenModule(const ScreenModule&) = delete;
   ScreenModule& operator=(const ScreenModule&) = delete;
 

@@ -4,7 +4,6 @@
 #include <new>
 #include <string_view>
 
-#include "platform/services.h"
 #include "ui/screen.h"
 
 namespace type7402 {
@@ -184,7 +183,7 @@ void DrawTitle(VideoMemory& video, const WindowSpec& spec, int w) {
 
 void OpenWindow(Screen& screen, WindowSpec& spec) {
   if (screen.monoMode) UseMonochrome(spec);
-  VideoMemory* video = Platform().video;
+  VideoMemory* video = screen.video;
   if (video == nullptr) return;
   SaveArea(screen, *video, spec);
   const int w = spec.x2 - spec.x1 + 1;
@@ -197,7 +196,7 @@ void OpenWindow(Screen& screen, WindowSpec& spec) {
 }
 
 void OpenPullDown(Screen& screen, const WindowSpec& spec) {
-  VideoMemory* video = Platform().video;
+  VideoMemory* video = screen.video;
   if (video == nullptr) return;
   SaveArea(screen, *video, spec);
   if (spec.x1 <= spec.x2 && spec.y1 <= spec.y2) {
@@ -209,7 +208,7 @@ void OpenPullDown(Screen& screen, const WindowSpec& spec) {
 
 bool CloseWindow(Screen& screen, WindowSpec& spec) {
   WindowStack& stack = screen.windows;
-  VideoMemory* video = Platform().video;
+  VideoMemory* video = screen.video;
   if (stack.unrecorded > 0) {
     // Nothing was recorded for this window: its area goes back to the
     // backdrop, as far as the current text window tells where it is.

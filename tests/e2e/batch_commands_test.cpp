@@ -8,10 +8,13 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -135,14 +138,15 @@ TEST(BatchCommands, ProgramAndCompare) {
   BatchRun run = RunBatch(dir, {"read", port, "Station.sav"});
   ASSERT_EQ(run.status, 0) << run.err;
 
-  // Programmed with the configuration (stamped with this month), the
-  // telephone then matches it in every area.
+  // Programmed with the configuration, the telephone holds this month's
+  // stamp; compare takes the file as stored, an earlier month, so only
+  // Customer Data differs.
   run = RunBatch(dir, {"program", port, "TYPE7402.CNF"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out + run.err, "");
   run = RunBatch(dir, {"compare", port, "TYPE7402.CNF"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Customer Data match\nCountry Data match\nAlter. Texts match\n");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "Customer Data failed\nCountry Data match\nAlter. Texts match\n");
   // A station file with other Country Data makes that area differ.
   std::string station = ReadFile(dir + "/Station.sav");
   station[93 + 5] ^= 1;
@@ -179,15 +183,96 @@ TEST(BatchCommands, ShortNumbers) {
   EXPECT_EQ(phone->Log().find("violation"), std::string::npos) << phone->Log();
 }
 
-TEST(BatchCommands, ProgramWithoutAConfigurationSaysSoAndGoesOn) {
+// Without a file that holds the Alternative Texts a program is refused
+// before the line is opened; --no-texts leaves the telephone's texts as they
+// are, --texts=FILE takes them from a texts file.
+TEST(BatchCommands, ProgramSendsTextsOnlyFromAFileThatHoldsThem) {
   auto phone = StartPhone();
   TemporaryDirectory work("type7402-batch");
-  std::ofstream(work.Path() + "/STATION1.SAV", std::ios::binary)
-      << std::string("7402DAATAP1AU*U*") + std::string(77 + 1104, '\0');
-  const BatchRun run = RunBatch(work.Path(), {"program", Port(*phone), "STATION1.SAV"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "type7402: no TYPE7402.CNF here: the Alternative Texts sent are blank\n");
-  EXPECT_EQ(StateSection(phone->State(), "texts"), std::vector<std::uint8_t>(720, 16));
+  const std::string dir = work.Path();
+  const std::string port = Port(*phone);
+  std::string station = "7402DAATAP1AU*U*" + std::string(77 + 1104, '\0');
+  station[16] = '\x21';
+  std::ofstream(dir + "/STATION1.SAV", std::ios::binary) << station;
+  std::ofstream(dir + "/T.SAV", std::ios::binary) << "7402TEEXTP1AU*U*" + std::string(720, '\x33');
+  const std::vector<std::uint8_t> texts = StateSection(phone->State(), "texts");
+
+  BatchRun run = RunBatch(dir, {"program", port, "STATION1.SAV"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  for (const char* named : {"Alternative Texts", "--texts=FILE", "--no-texts"}) {
+    EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
+  }
+  usleep(200000);
+  EXPECT_EQ(phone->Log(), "");
+
+  run = RunBatch(dir, {"program", port, "--no-texts", "STATION1.SAV"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(StateSection(phone->State(), "customer").at(0), 0x21);
+  EXPECT_EQ(StateSection(phone->State(), "texts"), texts);
+  EXPECT_EQ(phone->Log().find("stored block 5"), std::string::npos) << phone->Log();
+
+  run = RunBatch(dir, {"program", port, "STATION1.SAV", "--texts=T.SAV"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(StateSection(phone->State(), "texts"), std::vector<std::uint8_t>(720, 0x33));
+}
+
+// A read into a configuration name is the whole telephone: compared with the
+// telephone it matches in all three areas, and programmed back (stamped with
+// this month) it leaves the telephone's texts as they were.
+TEST(BatchCommands, ASnapshotMatchesItsTelephoneAndProgramsBackUnchanged) {
+  auto phone = StartPhone();
+  const std::string dir = phone->Directory();
+  const std::string port = Port(*phone);
+  const std::vector<std::uint8_t> texts = StateSection(phone->State(), "texts");
+  ASSERT_NE(texts, std::vector<std::uint8_t>(720, 16));
+
+  BatchRun run = RunBatch(dir, {"read", port, "R1.CNF"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string snapshot = ReadFile(dir + "/R1.CNF");
+  ASSERT_EQ(snapshot.size(), 1917u);
+  EXPECT_EQ(snapshot.substr(16 + 77 + 1104), std::string(texts.begin(), texts.end()));
+
+  run = RunBatch(dir, {"compare", port, "R1.CNF"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Customer Data match\nCountry Data match\nAlter. Texts match\n");
+
+  run = RunBatch(dir, {"program", port, "R1.CNF"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(StateSection(phone->State(), "texts"), texts);
+  const std::time_t now = std::time(nullptr);
+  const std::tm today = *std::localtime(&now);
+  const int year = today.tm_year % 100;
+  const int month = today.tm_mon + 1;
+  const std::vector<std::uint8_t> customer = StateSection(phone->State(), "customer");
+  EXPECT_EQ(std::vector<std::uint8_t>(customer.begin() + 57, customer.begin() + 61),
+            (std::vector<std::uint8_t>{
+                static_cast<std::uint8_t>(year / 10), static_cast<std::uint8_t>(year % 10),
+                static_cast<std::uint8_t>(month / 10), static_cast<std::uint8_t>(month % 10)}));
+  EXPECT_EQ(phone->Log().find("violation"), std::string::npos) << phone->Log();
+}
+
+// Records an export skips and names an import shortens are counted on the
+// device's line; the status stays 0.
+TEST(BatchCommands, SkippedAndShortenedRecordsAreCounted) {
+  auto phone = StartPhone({"--fault", "entry-zero", "--fault", "long-number"});
+  const std::string dir = phone->Directory();
+  const std::string device = phone->SlavePath();
+  BatchRun run = RunBatch(dir, {"export", Port(*phone), "numbers.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.starts_with("type7402: " + device + ": 2 records skipped (")) << run.err;
+  for (const char* reason : {"entry 0", "33 digits"}) {
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+
+  std::ofstream(dir + "/new.txt") << "07 TAXICOMPANY 0123456789\r\n08 HOME 1\r\n";
+  run = RunBatch(dir, {"import", Port(*phone), "new.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "type7402: " + device + ": 1 name shortened to 8 characters\n");
 }
 
 TEST(BatchCommands, EachFailureClassHasItsStatusAndLine) {
@@ -228,12 +313,86 @@ TEST(BatchCommands, EachFailureClassHasItsStatusAndLine) {
   }
 }
 
-TEST(BatchCommands, AFileThatCannotBeWrittenIsStatusSevenUnderItsName) {
+// A FILE that cannot be written is found before the exchange: status 7
+// under its name, and not a byte on the line.
+TEST(BatchCommands, AFileThatCannotBeWrittenIsStatusSevenBeforeTheLine) {
   auto phone = StartPhone();
-  const BatchRun run = RunBatch(phone->Directory(), {"export", Port(*phone), "nowhere/x.txt"});
-  EXPECT_EQ(run.status, 7);
-  EXPECT_EQ(run.err,
-            "type7402: nowhere/x.txt: Unable to open SAVE file. (No such file or directory)\n");
+  TemporaryDirectory work("type7402-batch");
+  const std::string dir = work.Path();
+  std::filesystem::create_directory(dir + "/adir");
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir + "/closed");
+  std::filesystem::permissions(
+      dir + "/closed", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  struct Case {
+    const char* verb;
+    std::string file;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"export", "nowhere/x.txt", "No such file or directory"},
+      {"read", "nowhere/x.cnf", "No such file or directory"},
+      {"read", "adir", "Is a directory"},
+      {"export", "fifo", "Permission denied"},
+      {"read", "/dev/full", "Permission denied"},
+  };
+  if (geteuid() != 0) cases.push_back({"export", "closed/x.txt", "Permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const BatchRun run = RunBatch(dir, {c.verb, Port(*phone), c.file});
+    EXPECT_EQ(run.status, 7);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "type7402: " + c.file + ": Unable to open SAVE file. (" + c.reason + ")\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/closed"));
+  usleep(200000);
+  EXPECT_EQ(phone->Log(), "");
+}
+
+// Output that never reached stdout (a full device, stdout closed) fails the
+// command with status 7 and the reason, whatever the command did.
+TEST(BatchCommands, LostStandardOutputIsStatusSeven) {
+  auto phone = StartPhone({"--write-config", "TYPE7402.CNF"});
+  const std::string dir = phone->Directory();
+  struct Case {
+    Words arguments;
+    bool closed;  // stdout closed, else /dev/full
+  };
+  const Case cases[] = {
+      {{"esn", Port(*phone)}, false},
+      {{"esn", Port(*phone)}, true},
+      {{"compare", Port(*phone), "TYPE7402.CNF"}, false},
+      {{"--list-ports"}, false},
+      {{"--dump", "TYPE7402.CNF"}, false},
+      {{"--help"}, false},
+      {{"--help"}, true},
+  };
+  const std::string errPath = dir + "/.lost.err";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + (c.closed ? " closed" : " /dev/full"));
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int full = open("/dev/full", O_WRONLY);
+      if (err < 0 || full < 0 || chdir(dir.c_str()) != 0) _exit(126);
+      dup2(err, STDERR_FILENO);
+      dup2(full, STDOUT_FILENO);
+      if (c.closed) close(STDOUT_FILENO);
+      std::vector<char*> argv = {const_cast<char*>(TYPE7402_PROGRAM)};
+      for (const std::string& argument : c.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(TYPE7402_PROGRAM, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_EQ(ReadFile(errPath),
+              std::string("type7402: standard output: ") +
+                  (c.closed ? "Bad file descriptor" : "No space left on device") + "\n");
+  }
 }
 
 TEST(BatchCommands, PortsThatDoNotOpen) {
@@ -443,6 +602,73 @@ TEST(BatchCommands, InterruptedReadWritesNothingAndASecondSignalEndsAtOnce) {
   EXPECT_EQ(run.status, 128 + SIGHUP);
   EXPECT_LT(run.seconds - secondAt, 1.0);
   EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.cnf"));
+}
+
+// The first child process of `parent`, or -1 when it has none (yet).
+pid_t ChildOf(pid_t parent, int timeoutMs = 5000) {
+  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+  while (SteadyClock::now() < deadline) {
+    std::istringstream children(ReadFile("/proc/" + std::to_string(parent) + "/task/" +
+                                         std::to_string(parent) + "/children"));
+    pid_t child = -1;
+    if (children >> child) return child;
+    usleep(10000);
+  }
+  return -1;
+}
+
+// A holder killed outright cannot take its exclusive mark off the device;
+// the next command finds the mark without a lock and takes the device.
+TEST(BatchCommands, TheDeviceOfAKilledHolderServesTheNextCommand) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root opens a device that carries an exclusive mark";
+  {
+    SCOPED_TRACE("a batch worker killed mid-read");
+    auto phone = StartPhone({"--pace"});
+    const BatchRun killed =
+        RunBatch(phone->Directory(), {"read", Port(*phone), "x.sav"}, [&](pid_t pid) {
+          ASSERT_TRUE(LogShows(*phone, "test mode"));
+          usleep(500000);
+          const pid_t worker = ChildOf(pid);
+          ASSERT_GT(worker, 0);
+          kill(worker, SIGKILL);
+        });
+    EXPECT_NE(killed.status, 0);
+    const BatchRun esn = RunBatch(phone->Directory(), {"esn", Port(*phone)});
+    EXPECT_EQ(esn.status, 0) << esn.err;
+    EXPECT_EQ(esn.out, "82/61/03/45729\n");
+  }
+  {
+    SCOPED_TRACE("the full-screen program killed");
+    ProgramRun run({});
+    ASSERT_TRUE(run.WaitResting());
+    ASSERT_TRUE(run.HoldsLine());
+    kill(run.Terminal().Pid(), SIGKILL);
+    EXPECT_EQ(run.Terminal().WaitExit(5000), 128 + SIGKILL);
+    const BatchRun esn =
+        RunBatch(run.Phone().Directory(), {"esn", "--port=" + run.Phone().SlavePath()});
+    EXPECT_EQ(esn.status, 0) << esn.err;
+    EXPECT_EQ(esn.out, "82/61/03/45729\n");
+  }
+}
+
+// The adapter pulled half a second into a read (test mode, the type query)
+// and three seconds in (Customer Data under way): the device is named as
+// gone, never the telephone as the wrong one.
+TEST(BatchCommands, ADeviceThatGoesAwayIsNamed) {
+  for (const char* ms : {"500", "3000"}) {
+    SCOPED_TRACE(std::string("unplugged after ") + ms + " ms");
+    auto phone = StartPhone({"--pace", "--hang-up-after", ms});
+    const std::string device = phone->SlavePath();
+    const BatchRun run = RunBatch(phone->Directory(), {"read", Port(*phone), "x.sav"});
+    EXPECT_EQ(run.status, 6) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("type7402: " + device + ": ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with(" (" + device + " went away (unplugged?))\n")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.find("does not work"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.sav"));
+    EXPECT_NE(phone->Log().find("hung up"), std::string::npos);
+  }
 }
 
 // On a terminal the progress block shows each port's caption, frames and

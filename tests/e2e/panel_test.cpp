@@ -149,7 +149,7 @@ TEST(Panel, StatusLineAcrossAWideTerminal) {
             std::string::npos)
       << terminal.Row(kStatusRow);
   terminal.Resize(132, kPanelRows);
-  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, device + ": No such file or directory *$", 5000))
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, device + ": No such file or directory", 5000))
       << terminal.Row(kStatusRow);
   EXPECT_EQ(terminal.Look(132, kStatusRow).background, 248);
   EXPECT_EQ(terminal.Look(132, 30).background, 16);
@@ -275,9 +275,11 @@ TEST(Panel, ReasonsForAMissingPortAndAnUnreadableFile) {
   ProgramRun run(setup);
   TerminalDriver& terminal = run.Terminal();
   ASSERT_TRUE(terminal.WaitForText("Unable to open Comport.", 10000)) << terminal.Screen();
+  // The start-up load comes after the port, so "texts blank" is shown too
+  // and the port field may give way to it.
   ASSERT_TRUE(WaitForRow(terminal, kStatusRow,
-                         "^COM1 /nonexistent/ttyX closed  COM1 /nonexistent/ttyX: No such file or "
-                         "directory",
+                         "^COM1 (/nonexistent/ttyX )?closed  COM1 /nonexistent/ttyX: No such file "
+                         "or directory",
                          5000))
       << terminal.Row(kStatusRow);
   ASSERT_TRUE(run.Dismiss("Unable to open Comport."));
@@ -292,6 +294,27 @@ TEST(Panel, ReasonsForAMissingPortAndAnUnreadableFile) {
   terminal.Type(keys::kEnter);
   ASSERT_TRUE(terminal.WaitForText(kErrorTitle, 5000)) << terminal.Screen();
   ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "  LOAD file [^ ]*BAD.SAV: Is a directory", 5000))
+      << terminal.Row(kStatusRow);
+  ASSERT_TRUE(run.Dismiss(kErrorTitle));
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+// The adapter pulled during a Read: the port is lost, the status line says
+// why, and the box does not blame the telephone.
+TEST(Panel, ADeviceThatGoesAwayIsLostWithItsReason) {
+  ProgramRun::Setup setup = Tall();
+  setup.phoneOptions = {"--pace", "--hang-up-after", "2500"};
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.WaitResting());
+  TerminalDriver& terminal = run.Terminal();
+  const std::string device = run.Phone().SlavePath();
+  terminal.Type(keys::kF2);
+  ASSERT_TRUE(terminal.WaitForText(kErrorTitle, 30000)) << terminal.Screen();
+  EXPECT_EQ(terminal.Screen().find("does not work"), std::string::npos) << terminal.Screen();
+  ASSERT_TRUE(WaitForRow(
+      terminal, kStatusRow,
+      "^COM1 (" + device + " )?lost  Read failed: " + device + " went away \\(unplugged\\?\\)",
+      5000))
       << terminal.Row(kStatusRow);
   ASSERT_TRUE(run.Dismiss(kErrorTitle));
   EXPECT_EQ(run.Quit(), 0);

@@ -88,6 +88,45 @@ TEST(StartAndQuit, ASizeGivenJustAfterTheStartIsNotMissed) {
   }
 }
 
+// An edit in memory: Alt-X and the menu's Quit first ask in a WARNING box,
+// on the 80 x 25 screen alone as above the panel rows. N goes back, Y quits.
+TEST(StartAndQuit, QuitWithEditsAsksFirst) {
+  constexpr int kValueColumn = 24;  // the first value of "Bytes  16- 31" on form 1
+  constexpr int kValueRow = 16;
+  for (const int rows : {TerminalDriver::kRows, 30}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    ProgramRun::Setup setup;
+    setup.rows = rows;
+    ProgramRun run(setup);
+    ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+    TerminalDriver& terminal = run.Terminal();
+    terminal.Click(kValueColumn, kValueRow);
+    terminal.Type("5B");
+    terminal.Type(keys::kEnter);
+    terminal.Pump(200);
+
+    terminal.Type(keys::Alt('x'));
+    ASSERT_TRUE(terminal.WaitForText("Memory is modified!", 5000)) << terminal.Screen();
+    const auto [column, row] = terminal.Find("Memory is modified!");
+    EXPECT_NE(terminal.Row(row - 1).find(" WARNING "), std::string::npos) << terminal.Screen();
+    EXPECT_NE(terminal.Row(row + 2).find("quit anyway (Y/N) ?"), std::string::npos);
+    EXPECT_NE(terminal.Row(row + 4).find("Yes"), std::string::npos);
+    EXPECT_NE(terminal.Row(row + 4).find("No"), std::string::npos);
+    EXPECT_LE(row + 6, TerminalDriver::kRows) << "the box lies on the 80 x 25 screen";
+    terminal.Type("n");
+    ASSERT_TRUE(terminal.WaitForNoText("Memory is modified!", 5000)) << terminal.Screen();
+    EXPECT_TRUE(run.WaitResting()) << terminal.Screen();
+    EXPECT_EQ(terminal.WaitExit(200), -1) << "N goes back";
+
+    terminal.Type(keys::Alt('t'));
+    ASSERT_TRUE(terminal.WaitForText("Quit", 5000)) << terminal.Screen();
+    terminal.Type("q");
+    ASSERT_TRUE(terminal.WaitForText("Memory is modified!", 5000)) << terminal.Screen();
+    terminal.Type("y");
+    EXPECT_EQ(terminal.WaitExit(10000), 0);
+  }
+}
+
 TEST(StartAndQuit, QuittingThroughTheMenuGivesTheTerminalBack) {
   ProgramRun run({});
   ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();

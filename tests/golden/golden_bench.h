@@ -107,7 +107,7 @@ struct GoldenBench {
   GoldenBench() {
     textScreen.instantWindows = true;
     clock.limitUs = 30ull * 60ull * 1000000ull;  // a missing key ends the run, not the suite
-    opened = app->link.OpenPort(1);
+    opened = app->link.Port().OpenPort(1);
   }
 
   BenchDirectory dir;
@@ -118,11 +118,11 @@ struct GoldenBench {
   MemorySerialDriver driver{clock};
   FixedCalendar calendar{Date{2010, 1, 20}};
   ScopedPlatform platform{Services{&driver, &clock, &keyboard, &mouse, &video, &calendar}};
-  InputModule inputModule;
-  Screen textScreen;
+  InputModule inputModule{Platform()};
+  Screen textScreen{.video = &video};
   ScriptedPhone phone{clock, driver};
   std::unique_ptr<ServiceApp> app =
-      std::make_unique<ServiceApp>(Settings{}, textScreen, inputModule.device);
+      std::make_unique<ServiceApp>(Settings{}, Platform(), textScreen, inputModule.device);
   bool opened = false;
 };
 

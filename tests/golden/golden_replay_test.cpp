@@ -19,7 +19,7 @@
 
 #include "golden_bench.h"
 #include "golden_recording.h"
-#include "ui/message_table.h"
+#include "messages/message_code.h"
 
 namespace type7402::golden {
 namespace {

@@ -23,7 +23,7 @@ TEST_F(BlockProtocolTest, WaitTicksCountsChangesOfTheCounter) {
     SCOPED_TRACE(ticks);
     const std::uint64_t start = Now();
     const std::uint64_t startUs = clock.NowUs();
-    link.WaitTicks(ticks);
+    link.Protocol().WaitTicks(ticks);
     EXPECT_EQ(Now() - start, ticks);
     if (ticks == 0) {
       EXPECT_EQ(clock.NowUs(), startUs);
@@ -35,23 +35,24 @@ TEST_F(BlockProtocolTest, WaitTicksCountsChangesOfTheCounter) {
 
 TEST_F(BlockProtocolTest, WaitTicksFeedsTheDisplay) {
   driver.DeliverAt(VirtualClock::TickStartUs(2) + 10, {17, 18});
-  link.WaitTicks(3);
-  EXPECT_EQ(link.Line2Text().substr(30), "AB");
+  link.Protocol().WaitTicks(3);
+  EXPECT_EQ(link.Display().Line2Text().substr(30), "AB");
 }
 
 TEST_F(BlockProtocolTest, WaitForByteAndReceiveWithTimeout) {
   driver.DeliverAt(VirtualClock::TickStartUs(3) + 10, {17, 0x42, 0xBB});
-  EXPECT_TRUE(link.WaitForByte(9, 0xBB));
+  EXPECT_TRUE(link.Protocol().WaitForByte(9, 0xBB));
   EXPECT_EQ(Now(), 3u);
   std::uint8_t byte = 0;
-  EXPECT_FALSE(link.ReceiveWithTimeout(1, byte));  // the bytes before 0xBB were thrown away
-  EXPECT_EQ(link.Line2Text(), std::string(32, ' '));
+  EXPECT_FALSE(
+      link.Protocol().ReceiveWithTimeout(1, byte));  // the bytes before 0xBB were thrown away
+  EXPECT_EQ(link.Display().Line2Text(), std::string(32, ' '));
 
   const std::uint64_t start = Now();
-  EXPECT_FALSE(link.WaitForByte(9, 0xBB));
+  EXPECT_FALSE(link.Protocol().WaitForByte(9, 0xBB));
   EXPECT_EQ(Now() - start, 9u);
   driver.DeliverAt(clock.NowUs() + 100000, {0x07});
-  EXPECT_TRUE(link.ReceiveWithTimeout(9, byte));
+  EXPECT_TRUE(link.Protocol().ReceiveWithTimeout(9, byte));
   EXPECT_EQ(byte, 0x07);
   EXPECT_EQ(Now() - start, 9u + 1u);
 }
@@ -73,14 +74,14 @@ TEST_F(BlockProtocolTest, EnterTestModeLooksAfterEachOfTheFirst59Ticks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    link.ResetDisplay();
+    link.Display().ResetDisplay();
     TakeSent();
     const std::uint64_t start = Now();
     if (c.displayTick > 0) {
       driver.DeliverAt(VirtualClock::TickStartUs(start + c.displayTick - 1) + 100,
                        kTestInputDisplay);
     }
-    EXPECT_EQ(link.EnterTestMode(), c.entered);
+    EXPECT_EQ(link.Protocol().EnterTestMode(), c.entered);
     EXPECT_EQ(Now() - start, c.ticks);
     EXPECT_EQ(TakeSent(), (Bytes{0xDF, 0xDF, 0xDF}));
   }
@@ -89,7 +90,7 @@ TEST_F(BlockProtocolTest, EnterTestModeLooksAfterEachOfTheFirst59Ticks) {
 TEST_F(BlockProtocolTest, EnterTestModeWhenTheDisplayAlreadyShowsIt) {
   driver.Deliver(kTestInputDisplay);
   const std::uint64_t start = Now();
-  EXPECT_TRUE(link.EnterTestMode());
+  EXPECT_TRUE(link.Protocol().EnterTestMode());
   EXPECT_EQ(Now() - start, 1u + 9u);
   EXPECT_EQ(TakeSent(), (Bytes{0xDF, 0xDF, 0xDF}));
 }
@@ -112,22 +113,22 @@ TEST_F(BlockProtocolTest, EnterTestModeNeedsTheFirstOccurrenceAtPosition23) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    link.ResetDisplay();
+    link.Display().ResetDisplay();
     driver.Deliver(c.display);
-    EXPECT_FALSE(link.EnterTestMode());
+    EXPECT_FALSE(link.Protocol().EnterTestMode());
   }
-  link.ResetDisplay();
+  link.Display().ResetDisplay();
   driver.Deliver(text);  // scrolled in from the right: positions 23..32
-  EXPECT_TRUE(link.EnterTestMode());
+  EXPECT_TRUE(link.Protocol().EnterTestMode());
 }
 
 TEST_F(BlockProtocolTest, EnterTestModeAgainstTheScriptedPhone) {
   ScriptedPhone phone(clock, driver);
-  EXPECT_TRUE(link.EnterTestMode());
-  EXPECT_EQ(link.Line2Text().substr(22), "TEST INPUT");
+  EXPECT_TRUE(link.Protocol().EnterTestMode());
+  EXPECT_EQ(link.Display().Line2Text().substr(22), "TEST INPUT");
   phone.answersTestMode = false;
-  link.ResetDisplay();
-  EXPECT_FALSE(link.EnterTestMode());
+  link.Display().ResetDisplay();
+  EXPECT_FALSE(link.Protocol().EnterTestMode());
 }
 
 TEST_F(BlockProtocolTest, TypeQueryNeedsThreeEqualAnswers) {
@@ -159,11 +160,11 @@ TEST_F(BlockProtocolTest, TypeQueryNeedsThreeEqualAnswers) {
     SCOPED_TRACE(c.name);
     TakeSent();
     driver.DeliverPaced(c.answers);
-    EXPECT_EQ(link.GetPhoneType(), c.type);
-    EXPECT_EQ(link.PhoneType(), c.type);
+    EXPECT_EQ(link.Protocol().GetPhoneType(), c.type);
+    EXPECT_EQ(link.Protocol().PhoneType(), c.type);
     EXPECT_EQ(TakeSent(), (Bytes{0xAB, 0xAB, 0xAB}));
-    link.WaitTicks(30);  // let the rest of the answer go by
-    while (link.PollDisplay()) {
+    link.Protocol().WaitTicks(30);  // let the rest of the answer go by
+    while (link.Display().PollDisplay()) {
     }
   }
 }
@@ -171,21 +172,21 @@ TEST_F(BlockProtocolTest, TypeQueryNeedsThreeEqualAnswers) {
 TEST_F(BlockProtocolTest, TypeQueryTimesOutAfter18And9Ticks) {
   driver.DeliverPaced({0x0C, 0x0C, 0x0C, 0x0C, 0x0C});
   const std::uint64_t start = Now();
-  EXPECT_EQ(link.GetPhoneType(), kPhoneTypeUnknown);
+  EXPECT_EQ(link.Protocol().GetPhoneType(), kPhoneTypeUnknown);
   EXPECT_EQ(Now() - start, 18u + 9u);
 
   driver.DeliverPaced({0x0B, 0x0B, 0x0B});
   const std::uint64_t answered = Now();
-  EXPECT_TRUE(link.QueryPhoneType(18));
-  EXPECT_EQ(link.PhoneType(), 6);
+  EXPECT_TRUE(link.Protocol().QueryPhoneType(18));
+  EXPECT_EQ(link.Protocol().PhoneType(), 6);
   EXPECT_LE(Now() - answered, 2u);  // returns at the third answer
 }
 
 TEST_F(BlockProtocolTest, EndExchangeSendsItsBytesOnTheTicks) {
   driver.Deliver({17, 18});  // display bytes still waiting are drained first
   const std::uint64_t start = Now();
-  link.EndExchange();
-  EXPECT_EQ(link.Line2Text().substr(30), "AB");
+  link.Protocol().EndExchange();
+  EXPECT_EQ(link.Display().Line2Text().substr(30), "AB");
   EXPECT_EQ(driver.SentBytes(), (Bytes{0xBD, 0xCB, 0xC9, 0xC9, 0xCC, 0xCC}));
   const std::vector<std::uint64_t> at = driver.SentTicks();
   const std::uint64_t s = start;
@@ -195,11 +196,11 @@ TEST_F(BlockProtocolTest, EndExchangeSendsItsBytesOnTheTicks) {
 
 TEST_F(BlockProtocolTest, NoPortMeansTimeOuts) {
   driver.present[0] = false;
-  link.ClosePort();
-  ASSERT_FALSE(link.OpenPort(1));
-  EXPECT_FALSE(link.EnterTestMode());
-  EXPECT_EQ(link.GetPhoneType(), kPhoneTypeUnknown);
-  EXPECT_FALSE(link.StartRead(0));
+  link.Port().ClosePort();
+  ASSERT_FALSE(link.Port().OpenPort(1));
+  EXPECT_FALSE(link.Protocol().EnterTestMode());
+  EXPECT_EQ(link.Protocol().GetPhoneType(), kPhoneTypeUnknown);
+  EXPECT_FALSE(link.Protocol().StartRead(0));
   EXPECT_TRUE(driver.wire.empty());
 }
 

@@ -41,25 +41,25 @@ const Bytes kReadHandshake = {0xCB, 0xC9, 0xC1, 0xCC};
 // Writes the first `count` bytes of `data`; `last` keeps the whole result.
 TransferCode WriteWith(PhoneLink& link, TransferResult& last, std::uint8_t blockId, bool nibble,
                        std::uint16_t maxFrame, const Bytes& data, std::uint16_t count) {
-  last = link.WriteBlock(
+  last = link.Protocol().WriteBlock(
       WriteRequest{blockId, nibble, maxFrame, std::span(data).first(count), nullptr});
   return last.code;
 }
 
 TransferCode ReadWith(PhoneLink& link, TransferResult& last, std::uint8_t blockId, bool nibble,
                       std::span<std::uint8_t> into) {
-  last = link.ReadBlock(ReadRequest{blockId, nibble, into, nullptr});
+  last = link.Protocol().ReadBlock(ReadRequest{blockId, nibble, into, nullptr});
   return last.code;
 }
 
 // A line of its own with COM1 open, for table rows that need a fresh start.
 struct FreshLine {
-  FreshLine() { EXPECT_TRUE(link.OpenPort(1)); }
+  FreshLine() { EXPECT_TRUE(link.Port().OpenPort(1)); }
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
-  PhoneLink link;
+  PhoneLink link{Platform()};
   TransferResult last;
 };
 
@@ -162,7 +162,7 @@ TEST_F(BlockTransferTest, PauseAfterShortFrames) {
     SCOPED_TRACE(c.name);
     FreshLine line;
     ScriptedPhone phone(line.clock, line.driver);
-    line.link.SetDelayFactor(c.factor);
+    line.link.Protocol().SetDelayFactor(c.factor);
     Bytes data = c.records;
     EXPECT_EQ(WriteWith(line.link, line.last, 0, false, 44, data,
                         static_cast<std::uint16_t>(data.size())),
@@ -268,7 +268,7 @@ TEST_F(BlockTransferTest, WriteResults) {
       EXPECT_EQ(last.bytes, 0);
       EXPECT_EQ(last.frames, 0);
     }
-    link.WaitTicks(100);  // the phone's last answers pass into the display
+    link.Protocol().WaitTicks(100);  // the phone's last answers pass into the display
   }
 }
 
@@ -405,7 +405,7 @@ TEST_F(BlockTransferTest, ReadResultsWithoutFrames) {
     const Bytes expected =
         c.result == TransferCode::kNoHandshake ? kReadHandshake : Join({kReadHandshake, {0x01}});
     EXPECT_EQ(TakeSent(), expected);
-    link.WaitTicks(10);
+    link.Protocol().WaitTicks(10);
   }
 }
 
@@ -469,7 +469,7 @@ TEST_F(BlockTransferTest, ReadStopsAtTheCapacityOfItsDestination) {
     EXPECT_EQ(last.frames, c.frames);
     EXPECT_EQ(std::count(into.begin(), into.begin() + 77, 0x5A), static_cast<long>(c.stored));
     EXPECT_EQ(Bytes(into.begin() + 77, into.end()), Bytes(8, 0xEE));
-    link.WaitTicks(200);
+    link.Protocol().WaitTicks(200);
   }
 }
 
@@ -493,10 +493,10 @@ TEST_F(BlockTransferTest, GarbageFromTheLineIsConsumedSafely) {
     EXPECT_TRUE(result == TransferCode::kDone || result == TransferCode::kReceiveError);
     EXPECT_LE(last.bytes, 24u);
     EXPECT_EQ(Bytes(into.begin() + 24, into.end()), Bytes(16, 0xEE));
-    link.WaitTicks(2);
-    while (link.PollDisplay()) {
+    link.Protocol().WaitTicks(2);
+    while (link.Display().PollDisplay()) {
     }
-    EXPECT_EQ(link.Line2Text().size(), 32u);
+    EXPECT_EQ(link.Display().Line2Text().size(), 32u);
     driver.ClearWire();
   }
 }
@@ -532,15 +532,15 @@ TEST(BlockTransferStop, EndsAtTheNextFrameBoundary) {
     ScriptedPhone phone(line.clock, line.driver);
     phone.readFrames[5] = ScriptedPhone::Frames(texts, 196, false);
     std::atomic<bool> stop = c.stopAfterFrames < 0;
-    line.link.SetStopFlag(&stop);
+    line.link.Protocol().SetStopFlag(&stop);
     int frames = 0;
     const FrameHook hook = [&](std::uint8_t) {
       if (++frames == c.stopAfterFrames) stop = true;
     };
     Bytes into(720);
     const TransferResult result =
-        c.write ? line.link.WriteBlock(WriteRequest{5, false, 196, texts, hook})
-                : line.link.ReadBlock(ReadRequest{5, false, into, hook});
+        c.write ? line.link.Protocol().WriteBlock(WriteRequest{5, false, 196, texts, hook})
+                : line.link.Protocol().ReadBlock(ReadRequest{5, false, into, hook});
     // Whatever the telephone still sends in the meantime is left alone.
     line.clock.AdvanceUs(5000000);
     EXPECT_EQ(result.code, c.result);

@@ -19,26 +19,26 @@ class DisplayEmulatorTest : public LinkTest {
  protected:
   void Feed(const std::vector<std::uint8_t>& bytes) {
     driver.Deliver(bytes);
-    while (link.PollDisplay()) {
+    while (link.Display().PollDisplay()) {
     }
   }
 };
 
 TEST_F(DisplayEmulatorTest, ResetState) {
-  EXPECT_EQ(link.Line1Text(), std::string(23, ' '));
-  EXPECT_EQ(link.Line2Text(), std::string(32, ' '));
-  EXPECT_EQ(link.extraAttr, (std::array<std::uint16_t, 4>{0, 0, 0, 14}));
-  EXPECT_EQ(link.indicatorAttr, (std::array<std::uint16_t, 12>{}));
+  EXPECT_EQ(link.Display().Line1Text(), std::string(23, ' '));
+  EXPECT_EQ(link.Display().Line2Text(), std::string(32, ' '));
+  EXPECT_EQ(link.Display().State().extraAttr, (std::array<std::uint16_t, 4>{0, 0, 0, 14}));
+  EXPECT_EQ(link.Display().State().indicatorAttr, (std::array<std::uint16_t, 12>{}));
 
   Feed({17, 51, 52, 112, 2, 127, 0, 105});  // text, blinking, lamps, an open escape
-  link.ResetDisplay();
-  EXPECT_EQ(link.Line2Text(), std::string(32, ' '));
-  EXPECT_EQ(link.line1Attr, 0);
-  EXPECT_EQ(link.line2Attr, 0);
-  EXPECT_EQ(link.indicatorAttr, (std::array<std::uint16_t, 12>{}));
-  EXPECT_EQ(link.extraAttr, (std::array<std::uint16_t, 4>{0, 0, 0, 14}));
+  link.Display().ResetDisplay();
+  EXPECT_EQ(link.Display().Line2Text(), std::string(32, ' '));
+  EXPECT_EQ(link.Display().State().line1Attr, 0);
+  EXPECT_EQ(link.Display().State().line2Attr, 0);
+  EXPECT_EQ(link.Display().State().indicatorAttr, (std::array<std::uint16_t, 12>{}));
+  EXPECT_EQ(link.Display().State().extraAttr, (std::array<std::uint16_t, 4>{0, 0, 0, 14}));
   Feed({36, 57});  // no escape pending: "T" scrolls in; no indicator just set: line 1 moves
-  EXPECT_EQ(link.Line2Text(), Right("T", 32));
+  EXPECT_EQ(link.Display().Line2Text(), Right("T", 32));
 }
 
 TEST_F(DisplayEmulatorTest, LinesFollowTheByteStream) {
@@ -104,11 +104,11 @@ TEST_F(DisplayEmulatorTest, LinesFollowTheByteStream) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    link.ResetDisplay();
+    link.Display().ResetDisplay();
     Feed(c.bytes);
-    EXPECT_EQ(link.Line1Text(), c.line1);
-    EXPECT_EQ(link.Line2Text(), c.line2);
-    EXPECT_EQ(link.pendingEscape, 0);
+    EXPECT_EQ(link.Display().Line1Text(), c.line1);
+    EXPECT_EQ(link.Display().Line2Text(), c.line2);
+    EXPECT_EQ(link.Display().State().pendingEscape, 0);
   }
 }
 
@@ -154,12 +154,12 @@ TEST_F(DisplayEmulatorTest, LampsAndBlinking) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    link.ResetDisplay();
+    link.Display().ResetDisplay();
     Feed(c.bytes);
-    EXPECT_EQ(link.indicatorAttr, c.indicators);
-    EXPECT_EQ(link.extraAttr, c.extra);
-    EXPECT_EQ(link.line1Attr, c.line1Attr);
-    EXPECT_EQ(link.line2Attr, c.line2Attr);
+    EXPECT_EQ(link.Display().State().indicatorAttr, c.indicators);
+    EXPECT_EQ(link.Display().State().extraAttr, c.extra);
+    EXPECT_EQ(link.Display().State().line1Attr, c.line1Attr);
+    EXPECT_EQ(link.Display().State().line2Attr, c.line2Attr);
   }
 }
 
@@ -170,15 +170,15 @@ TEST_F(DisplayEmulatorTest, PauseControlsHoldTheProgram) {
   };
   for (const Case c : {Case{58, 1000000}, Case{59, 2500000}}) {
     SCOPED_TRACE(int{c.control});
-    link.ResetDisplay();
+    link.Display().ResetDisplay();
     driver.Deliver({c.control});
     driver.DeliverAt(clock.NowUs() + 500000, {17});  // arrives during the pause
     const std::uint64_t startUs = clock.NowUs();
-    EXPECT_TRUE(link.PollDisplay());
+    EXPECT_TRUE(link.Display().PollDisplay());
     EXPECT_EQ(clock.NowUs() - startUs, c.pauseUs);
-    EXPECT_EQ(link.Line2Text(), std::string(32, ' '));
-    EXPECT_TRUE(link.PollDisplay());  // the byte waited in the queue
-    EXPECT_EQ(link.Line2Text(), Right("A", 32));
+    EXPECT_EQ(link.Display().Line2Text(), std::string(32, ' '));
+    EXPECT_TRUE(link.Display().PollDisplay());  // the byte waited in the queue
+    EXPECT_EQ(link.Display().Line2Text(), Right("A", 32));
   }
 }
 
@@ -212,30 +212,30 @@ TEST_F(DisplayEmulatorTest, ChangesNameWhatDiffers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    link.ResetDisplay();
+    link.Display().ResetDisplay();
     Feed(c.before);
-    link.TakeChanges();
+    link.Display().TakeChanges();
     Feed(c.bytes);
-    EXPECT_EQ(link.Changes().line1, c.changes.line1);
-    EXPECT_EQ(link.Changes().line2, c.changes.line2);
-    EXPECT_EQ(link.Changes().lamps, c.changes.lamps);
+    EXPECT_EQ(link.Display().Changes().line1, c.changes.line1);
+    EXPECT_EQ(link.Display().Changes().line2, c.changes.line2);
+    EXPECT_EQ(link.Display().Changes().lamps, c.changes.lamps);
   }
 }
 
 TEST_F(DisplayEmulatorTest, NothingReceivedChangesNothing) {
   Feed({17, 105});
   const std::uint64_t startUs = clock.NowUs();
-  EXPECT_FALSE(link.PollDisplay());
+  EXPECT_FALSE(link.Display().PollDisplay());
   EXPECT_EQ(clock.NowUs(), startUs);
-  EXPECT_EQ(link.pendingEscape, 105);
-  EXPECT_EQ(link.Line2Text(), Right("A", 32));
+  EXPECT_EQ(link.Display().State().pendingEscape, 105);
+  EXPECT_EQ(link.Display().Line2Text(), Right("A", 32));
 }
 
 TEST_F(DisplayEmulatorTest, OpeningAPortKeepsTheDisplay) {
   Feed({17, 112, 1});
-  ASSERT_TRUE(link.OpenPort(2));
-  EXPECT_EQ(link.Line2Text(), Right("A", 32));
-  EXPECT_EQ(link.indicatorAttr[0], 7);
+  ASSERT_TRUE(link.Port().OpenPort(2));
+  EXPECT_EQ(link.Display().Line2Text(), Right("A", 32));
+  EXPECT_EQ(link.Display().State().indicatorAttr[0], 7);
 }
 
 TEST_F(DisplayEmulatorTest, AnyByteSequenceIsConsumed) {
@@ -251,10 +251,10 @@ TEST_F(DisplayEmulatorTest, AnyByteSequenceIsConsumed) {
       bytes.end());
   driver.Deliver(bytes);
   std::size_t consumed = 0;
-  while (link.PollDisplay()) ++consumed;
+  while (link.Display().PollDisplay()) ++consumed;
   EXPECT_EQ(consumed, bytes.size());
-  EXPECT_EQ(link.Line1Text().size(), 23u);
-  EXPECT_EQ(link.Line2Text().size(), 32u);
+  EXPECT_EQ(link.Display().Line1Text().size(), 23u);
+  EXPECT_EQ(link.Display().Line2Text().size(), 32u);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace type7402 {
 // Members are declared so that the link goes first and the fakes it uses last.
 class LinkTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(link.OpenPort(1)); }
+  void SetUp() override { ASSERT_TRUE(link.Port().OpenPort(1)); }
 
   // Bytes the program sent since the last call.
   std::vector<std::uint8_t> TakeSent() {
@@ -43,7 +43,7 @@ class LinkTest : public ::testing::Test {
   VirtualClock clock;
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
-  PhoneLink link;
+  PhoneLink link{Platform()};
   std::map<std::size_t, std::vector<std::uint8_t>> replies;
   std::size_t sentTotal = 0;
 };

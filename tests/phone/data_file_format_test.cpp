@@ -176,5 +176,29 @@ TEST(DataFileFormatTest, RoundTripChangesOnlyTheDateStamp) {
   }
 }
 
+// A comparison loads a file as stored; every load says which areas the file
+// carried, so that a program knows whether it holds the texts.
+TEST(DataFileFormatTest, AsStoredKeepsTheStampAndTheSignatureNamesTheAreas) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> content;
+    AreaSet areas;
+  };
+  const Case cases[] = {
+      {"configuration", FileOf("7402CONFGP1AU*U*", true, true, true), {1, 3, 5}},
+      {"station", FileOf("7402DAATAP1AU*U*", true, true, false), {1, 3}},
+      {"texts", FileOf("7402TEEXTP1AU*U*", false, false, true), {5}},
+      {"unknown signature", FileOf("7402CONFGP1AU*U+", true, true, true), {}},
+      {"shorter than a signature", Bytes("7402CONF"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DataFileAreas(c.content), c.areas);
+  }
+  auto image = std::make_unique<MemoryImage>();
+  ASSERT_EQ(DecodeDataFile(cases[0].content, *image, std::nullopt), MessageCode::kNone);
+  ExpectImage(*image, {kFromFile, kFromFile, kFromFile, false});
+}
+
 }  // namespace
 }  // namespace type7402

@@ -38,12 +38,12 @@ TEST_F(DataFilesTest, LoadFindsFilesByNameAndKindBySignature) {
   dir.Put("STATION1.SAV", ConfigurationFile('\x04'));  // a configuration under a station name
   mkdir((dir.path + "/DIR.SAV").c_str(), 0755);
 
-  EXPECT_EQ(LoadDataFile(*image, Name("TYPE7402.CNF")).code, MessageCode::kNone);
+  EXPECT_EQ(LoadDataFile(*image, Name("TYPE7402.CNF"), calendar).code, MessageCode::kNone);
   EXPECT_EQ(image->customerData[0], 3);
   EXPECT_EQ(image->customerData[57], 9);  // July 1992
   EXPECT_EQ(image->customerData[60], 7);
 
-  EXPECT_EQ(LoadDataFile(*image, Name("STATION1.SAV")).code, MessageCode::kNone);
+  EXPECT_EQ(LoadDataFile(*image, Name("STATION1.SAV"), calendar).code, MessageCode::kNone);
   EXPECT_EQ(image->alternativeTexts[719], 4);
   EXPECT_EQ(image->customerData[58], 2);
 
@@ -63,7 +63,7 @@ TEST_F(DataFilesTest, LoadFindsFilesByNameAndKindBySignature) {
   };
   for (const Case& c : failures) {
     SCOPED_TRACE(c.name);
-    const FileResult result = LoadDataFile(*image, c.fileName);
+    const FileResult result = LoadDataFile(*image, c.fileName, calendar);
     EXPECT_EQ(result.code, c.code);
     EXPECT_EQ(result.path, c.path);
     EXPECT_EQ(result.error, c.error);

@@ -26,6 +26,7 @@ TEST_F(FileCommandsTest, StartUpLoadIsSilent) {
   EXPECT_EQ(app->memory.customerData[57], 1);  // January 2010
   EXPECT_EQ(app->memory.customerData[60], 1);
   EXPECT_EQ(app->memory.alternativeTexts[0], 5);
+  EXPECT_TRUE(app->textsLoaded);  // the status line no longer says "texts blank"
 }
 
 TEST_F(FileCommandsTest, StartUpLoadWithoutConfigurationShowsOneError) {
@@ -36,6 +37,7 @@ TEST_F(FileCommandsTest, StartUpLoadWithoutConfigurationShowsOneError) {
   EXPECT_FALSE(Shows(ScreenAtKey(0), "ENTER FILE NAME"));
   EXPECT_EQ(app->memory.alternativeTexts[0], 16);
   EXPECT_EQ(SavedAreaCount(textScreen), 0u);
+  EXPECT_FALSE(app->textsLoaded);
 }
 
 TEST_F(FileCommandsTest, LoadCommandAsksAndLoadsTheTypedFile) {
@@ -50,6 +52,7 @@ TEST_F(FileCommandsTest, LoadCommandAsksAndLoadsTheTypedFile) {
   EXPECT_EQ(app->memory.countryData[7][137], 9);
   EXPECT_EQ(app->memory.alternativeTexts[0], 16);
   EXPECT_EQ(app->fileNames.names[0], "STATION1.SAV");
+  EXPECT_FALSE(app->textsLoaded) << "a station file holds no texts";
 }
 
 TEST_F(FileCommandsTest, SaveAsksBeforeReplacingAnExistingFile) {

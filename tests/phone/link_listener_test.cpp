@@ -76,15 +76,15 @@ class RecordingListener : public LinkListener {
 class LinkListenerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(link.OpenPort(1));
-    link.SetListener(&listener);
+    ASSERT_TRUE(link.Port().OpenPort(1));
+    link.Port().SetListener(&listener);
   }
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
   ScriptedPhone phone{clock, driver};
-  PhoneLink link;
+  PhoneLink link{Platform()};
   MemoryImage memory;
   OperationObserver quiet;
   RecordingListener listener;
@@ -140,7 +140,7 @@ TEST_F(LinkListenerTest, SeesReadFramesAndWhatBecameOfThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    link.ResetDisplay();
+    link.Display().ResetDisplay();
     ScriptedPhone fresh(clock, driver);
     c.script(fresh);
     listener.events.clear();
@@ -152,14 +152,15 @@ TEST_F(LinkListenerTest, SeesReadFramesAndWhatBecameOfThem) {
 
   // A frame whose checksum is off goes unacknowledged.
   driver.onSend = nullptr;
-  while (link.PollDisplay()) {
+  while (link.Display().PollDisplay()) {
   }
   listener.events.clear();
   driver.Deliver({0xBB});
   std::array<std::uint8_t, 8> into{};
   std::vector<std::uint8_t> bad = {0x00, 0x02, 0x01, 0x02, 0x00, 0x06};
   driver.DeliverAt(clock.NowUs() + 1000, bad);
-  EXPECT_EQ(link.ReadBlock(ReadRequest{1, true, into, nullptr}).code, TransferCode::kReceiveError);
+  EXPECT_EQ(link.Protocol().ReadBlock(ReadRequest{1, true, into, nullptr}).code,
+            TransferCode::kReceiveError);
   EXPECT_EQ(listener.events.back(), "<frame 2 bad");
 }
 
@@ -187,7 +188,7 @@ TEST_F(LinkListenerTest, SeesTheEsnDialogue) {
 }
 
 TEST_F(LinkListenerTest, WithoutAListenerNothingChanges) {
-  link.SetListener(nullptr);
+  link.Port().SetListener(nullptr);
   memory.customerData[2] = 12;
   ASSERT_EQ(ProgramOperation(link, memory, kProgramAreas, quiet).code, MessageCode::kNone);
   EXPECT_TRUE(listener.sent.empty() && listener.received.empty() && listener.events.empty());

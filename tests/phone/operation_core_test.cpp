@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,7 @@ class OperationCoreTest : public ::testing::Test {
     memory.customerData.fill(0xEE);
     memory.alternativeTexts.fill(0x30);
   }
-  void SetUp() override { ASSERT_TRUE(link.OpenPort(1)); }
+  void SetUp() override { ASSERT_TRUE(link.Port().OpenPort(1)); }
 
   // Customer Data bytes 2r holding 12 mark Country record r as used.
   void UseRecords(std::initializer_list<std::size_t> records) {
@@ -74,7 +76,7 @@ class OperationCoreTest : public ::testing::Test {
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
   ScriptedPhone phone{clock, driver};
-  PhoneLink link;
+  PhoneLink link{Platform()};
   MemoryImage memory;
   RecordingObserver observer{phone};
 };
@@ -97,6 +99,43 @@ TEST_F(OperationCoreTest, ReadFillsMemoryAndCountsTheFramesAgainstTheAreasMost) 
   EXPECT_EQ(observer.calls, (Calls{"start customer 1 158", "frame 1 0", "start country 16 2272",
                                    "frame 1 2130", "frame 2 1988"}));
   EXPECT_EQ(phone.endedExchanges, 1u);
+}
+
+// A read that takes the texts too reads block 5 as Compare does; texts cut
+// short would leave blanks in a whole snapshot, so they fail the read and
+// memory keeps everything.
+TEST_F(OperationCoreTest, ReadWithTheTextsTakesTheWholeTelephone) {
+  const AreaSet whole{kAreaCustomerData, kAreaCountryData, kAreaAlternativeTexts};
+  const Bytes customer = Pattern(77, 3);
+  const Bytes texts = Pattern(720, 5);
+  struct Case {
+    const char* name;
+    std::size_t textBytes;
+    MessageCode code;
+  };
+  const Case cases[] = {
+      {"all 720 bytes", 720, MessageCode::kNone},
+      {"texts cut short", 719, MessageCode::kReceiveError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory.customerData.fill(0xEE);
+    memory.alternativeTexts.fill(0x30);
+    ScriptedPhone fresh(clock, driver);
+    RecordingObserver seen(fresh);
+    fresh.readFrames[1] = ScriptedPhone::Frames(customer, 77, true);
+    fresh.readFrames[5] = ScriptedPhone::Frames(std::span(texts).first(c.textBytes), 196, false);
+
+    const OperationResult result = ReadOperation(link, memory, whole, seen);
+
+    EXPECT_EQ(result.code, c.code);
+    const bool taken = c.code == MessageCode::kNone;
+    EXPECT_EQ(std::equal(texts.begin(), texts.end(), memory.alternativeTexts.begin()), taken);
+    EXPECT_EQ(memory.customerData[0], taken ? customer[0] : 0xEE);
+    EXPECT_NE(std::ranges::find(seen.calls, "start texts 4 736"), seen.calls.end());
+    EXPECT_EQ(fresh.endedExchanges, 1u);
+    clock.AdvanceUs(10'000'000);
+  }
 }
 
 TEST_F(OperationCoreTest, ProgramCountsTheExactFramesOfEveryArea) {
@@ -277,6 +316,37 @@ TEST_F(OperationCoreTest, ImportAndClearSendOneFramePerRecord) {
 
 // Every operation against a telephone that fails at each step: the code,
 // whether the exchange began, and that nothing was announced before it did.
+// A device that goes away before test mode or before the type's answer
+// blames neither the telephone's silence nor its type.
+TEST_F(OperationCoreTest, AnExchangeWhoseDeviceWentAwayIsAReceiveError) {
+  struct Case {
+    const char* name;
+    std::uint8_t unplugOn;  // the byte whose sending pulls the adapter
+    MessageCode designed;   // what the same silence gives on a present device
+  };
+  const Case cases[] = {
+      {"before test mode", kTestModeCommand, MessageCode::kNoResponse},
+      {"before the type's answer", kTypeQueryCommand, MessageCode::kWrongTelephone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.Port().ClosePort();
+    ASSERT_TRUE(link.Port().OpenPort(1));
+    link.Display().ResetDisplay();
+    ScriptedPhone fresh(clock, driver);
+    const auto answer = driver.onSend;
+    driver.onSend = [&, answer](std::uint8_t byte) {
+      if (byte == c.unplugOn) driver.Unplug(1);
+      answer(byte);
+    };
+    const OperationResult result = ReadOperation(link, memory, kReadAreas, observer);
+    EXPECT_TRUE(link.Port().DeviceLost());
+    EXPECT_EQ(result.code, MessageCode::kReceiveError) << "not " << static_cast<int>(c.designed);
+    EXPECT_FALSE(result.started);
+  }
+  EXPECT_EQ(LostDeviceReason("/dev/ttyUSB0"), "/dev/ttyUSB0 went away (unplugged?)");
+}
+
 TEST_F(OperationCoreTest, EveryOperationReportsWhereTheExchangeFailed) {
   ShortNumberBuffer one;
   ASSERT_TRUE(AppendShortNumberRecord(one, ShortNumberLine{"1", "1", "A"}));
@@ -325,7 +395,7 @@ TEST_F(OperationCoreTest, EveryOperationReportsWhereTheExchangeFailed) {
   for (const Operation& op : operations) {
     for (const Failure& failure : failures) {
       SCOPED_TRACE(std::string(op.name) + ", " + failure.name);
-      link.ResetDisplay();  // no "TEST INPUT" left from the case before
+      link.Display().ResetDisplay();  // no "TEST INPUT" left from the case before
       ScriptedPhone fresh(clock, driver);
       failure.script(fresh);
       RecordingObserver seen(fresh);

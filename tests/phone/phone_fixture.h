@@ -80,10 +80,10 @@ class PhoneTest : public ::testing::Test {
  protected:
   PhoneTest() {
     textScreen.instantWindows = true;
-    app->link.SetPortTable(&ports);
+    app->link.Port().SetPortTable(&ports);
     clock.limitUs = 30ull * 60ull * 1000000ull;  // a lost key ends the test, not the run
   }
-  void SetUp() override { ASSERT_TRUE(app->link.OpenPort(1)); }
+  void SetUp() override { ASSERT_TRUE(app->link.Port().OpenPort(1)); }
 
   // The screen when the n-th key was pressed (from 0), or "" when there
   // were not that many keys.
@@ -138,12 +138,12 @@ class PhoneTest : public ::testing::Test {
   MemorySerialDriver driver{clock};
   FixedCalendar calendar{Date{2010, 1, 20}};
   ScopedPlatform platform{Services{&driver, &clock, &keyboard, &mouse, &video, &calendar}};
-  InputModule inputModule;
-  Screen textScreen;
+  InputModule inputModule{Platform()};
+  Screen textScreen{.video = &video};
   PortTable ports;
   ScriptedPhone phone{clock, driver};
   std::unique_ptr<ServiceApp> app =
-      std::make_unique<ServiceApp>(Settings{}, textScreen, inputModule.device);
+      std::make_unique<ServiceApp>(Settings{}, Platform(), textScreen, inputModule.device);
 };
 
 }  // namespace type7402

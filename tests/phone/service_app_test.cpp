@@ -36,12 +36,12 @@ TEST_F(ServiceAppTest, EveryInputWaitServicesTheTelephoneDisplay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app->link.ResetDisplay();
+    app->link.Display().ResetDisplay();
     driver.DeliverPaced(text);
     clock.ScheduleIn(10 * MemorySerialDriver::kByteTimeUs, [this] { keyboard.Type("y"); });
     const std::uint64_t waitsBefore = clock.IdleWaitCount();
     c.wait();
-    EXPECT_EQ(app->link.Line2Text(), std::string(29, ' ') + "AEH");
+    EXPECT_EQ(app->link.Display().Line2Text(), std::string(29, ' ') + "AEH");
     EXPECT_EQ(driver.Waiting(1), 0u);
     EXPECT_GT(clock.IdleWaitCount(), waitsBefore) << "waiting, not spinning";
   }
@@ -67,11 +67,11 @@ TEST(ServiceAppSettings, EachLayerTakesItsPart) {
     Settings settings;
     settings.hideEnabled = hiding;
     settings.delayFactor = hiding ? 7 : 0;
-    Screen screen;
-    InputDevice input;
-    const ServiceApp app(settings, screen, input);
+    Screen screen{.video = Platform().video};
+    InputDevice input{Platform()};
+    const ServiceApp app(settings, Platform(), screen, input);
     EXPECT_EQ(app.menu.hideEnabled, hiding);
-    EXPECT_EQ(app.link.DelayFactor(), settings.delayFactor);
+    EXPECT_EQ(app.link.Protocol().DelayFactor(), settings.delayFactor);
   }
 }
 

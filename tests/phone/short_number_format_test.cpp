@@ -138,9 +138,12 @@ TEST(ShortNumberFormatTest, DecodingStaysWithinTheRecordsAndTheTable) {
   digits33.insert(digits33.end(), 17 + 8, 0x11);
   const Bytes skipped = Joined({entry0, entry100, digits33, kTaxiRecord});
   ShortNumberTable table;
-  ASSERT_EQ(DecodeShortNumbers(skipped, 4, table), MessageCode::kNone);
+  std::vector<SkippedShortNumber> left;
+  ASSERT_EQ(DecodeShortNumbers(skipped, 4, table, &left), MessageCode::kNone);
   EXPECT_EQ(Line(table, 5), "05 TAXI                           0123456789");
   EXPECT_EQ(Line(table, 2), "02                                          ");
+  EXPECT_EQ(ChangeNotes({left, 0, 0}),
+            std::vector<std::string>{"3 records skipped (entry 0, entry 100, 33 digits)"});
 
   struct Case {
     const char* name;
@@ -157,6 +160,50 @@ TEST(ShortNumberFormatTest, DecodingStaysWithinTheRecordsAndTheTable) {
   for (const Case& c : cut) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DecodeShortNumbers(c.received, c.records, table), MessageCode::kReceiveError);
+  }
+}
+
+// What the importer cuts off is flagged on the line, so that it can be
+// counted: name characters past eight (trailing blanks aside), number
+// characters past 32.
+TEST(ShortNumberFormatTest, ParsingFlagsWhatItCutsOff) {
+  struct Case {
+    std::string line;
+    bool nameShortened;
+    bool numberShortened;
+  };
+  const Case cases[] = {
+      {"99 ABCDEFGHIJ 1", true, false},
+      {"7 Home 0123 456", true, false},
+      {"05 TAXI                           0123456789", false, false},
+      {"06 ABCDEFGH", false, false},
+      {"01 A " + std::string(33, '1'), false, true},
+      {"02 LONGNAMES " + std::string(40, '5'), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ShortNumberLine parsed = ParseShortNumberLine(c.line);
+    EXPECT_EQ(parsed.nameShortened, c.nameShortened);
+    EXPECT_EQ(parsed.numberShortened, c.numberShortened);
+  }
+}
+
+TEST(ShortNumberFormatTest, ChangeNotesCountInTheirOwnWords) {
+  struct Case {
+    ShortNumberChanges changes;
+    std::vector<std::string> notes;
+  };
+  const std::vector<SkippedShortNumber> six(6, SkippedShortNumber{120, 4});
+  const Case cases[] = {
+      {{}, {}},
+      {{{{0, 4}}, 0, 0}, {"1 record skipped (entry 0)"}},
+      {{{{0, 4}, {7, 33}}, 1, 0},
+       {"2 records skipped (entry 0, 33 digits)", "1 name shortened to 8 characters"}},
+      {{six, 0, 0}, {"6 records skipped (entry 120, entry 120, entry 120, entry 120, ...)"}},
+      {{{}, 2, 3}, {"2 names shortened to 8 characters", "3 numbers shortened to 32 digits"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChangeNotes(c.changes), c.notes);
   }
 }
 

@@ -122,6 +122,22 @@ TEST_F(ShortNumbersTest, ExportedFileImportsAsNinetyNineRecords) {
   EXPECT_EQ(SavedAreaCount(textScreen), 0u);
 }
 
+// What the file could not take is counted after the outcome on the status
+// line; the operation still succeeds.
+TEST_F(ShortNumbersTest, SkippedAndShortenedRecordsAreCountedOnTheStatusLine) {
+  const Bytes entry0 = {0, 0, 0, 0, 17, 16, 16, 16, 16, 16, 16, 16};
+  Bytes digits33 = {0, 2, 2, 1};
+  digits33.insert(digits33.end(), 17 + 8, 0x11);
+  phone.readFrames[0] = {entry0, kTaxi, digits33};
+  keyboard.Push({kKeyEnter});
+  app->ExportShortNumbers();
+  EXPECT_EQ(app->status.Outcome(), "Exported SHORTN1.TXT; 2 records skipped (entry 0, 33 digits)");
+
+  Import("05 TAXICOMPANY 0123456789\r\n06 HOME 1\r\n", false);
+  EXPECT_EQ(Sent().size(), 2u);
+  EXPECT_EQ(app->status.Outcome(), "Imported 2 numbers; 1 name shortened to 8 characters");
+}
+
 TEST_F(ShortNumbersTest, ImportReadsTheTechniciansEdits) {
   struct Case {
     const char* name;

@@ -56,6 +56,34 @@ TEST(StatusLineTest, ProgressCountsFramesAndTheSecondsLeft) {
   EXPECT_EQ(status.Text(port, "Alt-X", false), "COM1 /dev/ttyS0 open  Key: Alt-X");
 }
 
+// Blank texts are said beside "modified", at the right end, and a long
+// outcome gives way to them.
+TEST(StatusLineTest, TextsBlankBesideModified) {
+  StatusLine status;
+  const PortStatus port{1, "/dev/ttyS0", PortState::kOpen};
+  status.SetOutcome("Read 09:05");
+  struct Case {
+    bool modified;
+    bool textsBlank;
+    const char* text;
+  };
+  const Case cases[] = {
+      {false, true,
+       "COM1 /dev/ttyS0 open  Read 09:05                                     texts blank"},
+      {true, true,
+       "COM1 /dev/ttyS0 open  Read 09:05                           texts blank  modified"},
+      {false, false, "COM1 /dev/ttyS0 open  Read 09:05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(status.Text(port, "", c.modified, c.textsBlank), c.text);
+  }
+  status.SetOutcome(std::string(70, 'x'));
+  const std::string line = status.Text(port, "", true, true);
+  EXPECT_EQ(Utf8Length(line), StatusLine::kWidth);
+  EXPECT_TRUE(line.ends_with("\xE2\x80\xA6  texts blank  modified")) << line;
+}
+
 TEST(StatusLineTest, OutcomesAndReasons) {
   struct Case {
     std::string text;

@@ -24,8 +24,9 @@ std::uint8_t AttributeAt(const PanelPicture& picture, int column, int row) {
 }
 
 TEST(TelephonePanelTest, DisplayLinesFrameAndIndicators) {
-  DisplayEmulator display;
-  display.ResetDisplay();
+  DisplayState display;
+  display.line1.fill(' ');
+  display.line2.fill(' ');
   const std::string line1 = "SCROLLED TEXT HERE     ";
   std::copy(line1.begin(), line1.end(), display.line1.begin());
   display.line2.back() = 0x8E;  // Ä
@@ -75,7 +76,9 @@ std::vector<std::string> Marked(PanelPicture& picture) {
 }
 
 TEST(TelephonePanelTest, OnlyTheChangedCellsAreDrawnAgain) {
-  DisplayEmulator display;
+  DisplayState display;
+  display.line1.fill(' ');
+  display.line2.fill(' ');
   PanelPicture picture;
   picture.Reset(kScreenColumns);
   DrawDisplay(display, picture);

@@ -75,10 +75,10 @@ std::vector<TraceLine> ParseTrace(const std::string& text, bool withDevice) {
 class TraceWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(link.OpenPort(1));
-    link.SetListener(&writer);
+    ASSERT_TRUE(link.Port().OpenPort(1));
+    link.Port().SetListener(&writer);
   }
-  void TearDown() override { link.SetListener(nullptr); }
+  void TearDown() override { link.Port().SetListener(nullptr); }
 
   // The lines, after checking that they carry every byte once and in order
   // and that time never runs back.
@@ -119,7 +119,7 @@ class TraceWriterTest : public ::testing::Test {
   MemorySerialDriver driver{clock};
   ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
   ScriptedPhone phone{clock, driver};
-  PhoneLink link;
+  PhoneLink link{Platform()};
   MemoryImage memory;
   OperationObserver quiet;
   StringSink sink;
@@ -263,7 +263,7 @@ TEST_F(TraceWriterTest, FailedFramesAndTimeouts) {
       }
     }
     clock.AdvanceUs(10'000'000);
-    while (link.PollDisplay()) {
+    while (link.Display().PollDisplay()) {
     }
   }
   // A written frame the telephone leaves unacknowledged.
@@ -285,7 +285,7 @@ TEST_F(TraceWriterTest, TestModeAndTypeTimeoutsAndTheDeviceName) {
   StringSink named;
   TraceWriter com1(
       named, [this] { return clock.NowUs() / 1000; }, "/dev/ttyUSB0");
-  link.SetListener(&com1);
+  link.Port().SetListener(&com1);
   phone.answersTestMode = false;
   ReadOperation(link, memory, kReadAreas, quiet);
   com1.Finish();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_calls.h"
 #include "support/read_calls.h"
 #include "support/temporary_directory.h"
 
@@ -388,6 +392,254 @@ TEST_F(DosFilesTest, WithoutRoomForATemporaryFileAWritableFileIsWrittenInPlace) 
   EXPECT_EQ(Get("INPLACE.SAV"), "short");
   EXPECT_EQ(Get("LOCKED.SAV"), "locked");
   EXPECT_EQ(Entries(), (std::set<std::string>{"INPLACE.SAV", "LOCKED.SAV"}));
+}
+
+// The system's calls with one of them failing (ENOSPC), once: the write that
+// reaches byte `failAt` (after the bytes before it went out), the first or
+// second flush, or the truncation. Flushes reach no disk: the page cache is
+// all a test reads back.
+class FailingCalls final : public FileCalls {
+ public:
+  enum class Step { kWrite, kFirstSync, kTruncate, kSecondSync };
+  FailingCalls(Step givenStep, off_t givenAt) : step(givenStep), failAt(givenAt) {}
+
+  ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override {
+    const auto end = offset + static_cast<off_t>(bytes.size());
+    if (!failed && step == Step::kWrite && end > failAt) {
+      if (offset < failAt) {
+        bytes = bytes.first(static_cast<std::size_t>(failAt - offset));
+      } else {
+        return Failed();
+      }
+    }
+    return SystemFileCalls().WriteAt(fd, bytes, offset);
+  }
+  int Sync(int /*fd*/) override {
+    ++syncs;
+    const bool fails =
+        (step == Step::kFirstSync && syncs == 1) || (step == Step::kSecondSync && syncs == 2);
+    return fails && !failed ? static_cast<int>(Failed()) : 0;
+  }
+  int Truncate(int fd, off_t length) override {
+    if (step == Step::kTruncate && !failed) return static_cast<int>(Failed());
+    return SystemFileCalls().Truncate(fd, length);
+  }
+  bool HasFailed() const { return failed; }
+
+ private:
+  ssize_t Failed() {
+    failed = true;
+    errno = ENOSPC;
+    return -1;
+  }
+  Step step;
+  off_t failAt;
+  bool failed = false;
+  int syncs = 0;
+};
+
+std::string Pattern(std::size_t size, int factor) {
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * factor + 1));
+  return bytes;
+}
+
+// Saves `next` over a file holding `earlier` once with every failure a save
+// in place can meet (each byte's write, each flush, the truncation) and once
+// with none; the faults found, a line each.
+std::string FaultsOfSavesInPlace(const std::string& path, const std::string& earlier,
+                                 const std::string& next) {
+  std::vector<std::pair<FailingCalls::Step, off_t>> failures;
+  for (std::size_t at = 0; at < next.size(); ++at) {
+    failures.emplace_back(FailingCalls::Step::kWrite, static_cast<off_t>(at));
+  }
+  failures.emplace_back(FailingCalls::Step::kFirstSync, 0);
+  if (earlier.size() > next.size()) {
+    failures.emplace_back(FailingCalls::Step::kTruncate, 0);
+    failures.emplace_back(FailingCalls::Step::kSecondSync, 0);
+  }
+  const auto content = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  std::string faults;
+  for (const auto& [step, at] : failures) {
+    std::ofstream(path, std::ios::binary) << earlier;
+    FailingCalls calls(step, at);
+    DosOutputFile file(calls);
+    const bool saved =
+        file.Create(path) &&
+        file.Write({reinterpret_cast<const std::uint8_t*>(next.data()), next.size()}) &&
+        file.Commit();
+    const std::string what =
+        "step " + std::to_string(static_cast<int>(step)) + " at " + std::to_string(at);
+    if (!calls.HasFailed()) faults += what + ": nothing failed\n";
+    if (saved || content() != earlier) faults += what + ": the earlier content is lost\n";
+  }
+  std::ofstream(path, std::ios::binary) << earlier;
+  DosOutputFile file;
+  const bool saved =
+      file.Create(path) &&
+      file.Write({reinterpret_cast<const std::uint8_t*>(next.data()), next.size()}) &&
+      file.Commit();
+  if (!saved || content() != next) faults += "nothing failing: not saved\n";
+  return faults;
+}
+
+// In a directory that takes no temporary file, a station file is written in
+// place. Whichever write fails (at every byte), or flush or truncation, the
+// earlier bytes and length are back; with none failing the new content is
+// there, in the same file.
+TEST_F(DosFilesTest, AFailedSaveInPlaceGivesTheEarlierContentBack) {
+  constexpr std::size_t kStation = 1197;
+  struct Case {
+    const char* name;
+    std::size_t earlierSize;
+  };
+  const Case cases[] = {
+      {"a station file over a station file", kStation},
+      {"over a longer configuration file", 1917},
+      {"over a shorter file", 600},
+  };
+  const std::string next = Pattern(kStation, 13);
+  Put("STATION.SAV", "");
+  const bool root = geteuid() == 0;
+  if (root) {
+    // Root writes anywhere: the child works as an ordinary user.
+    ASSERT_EQ(chown(Path("STATION.SAV").c_str(), kNobody, kNobody), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(stat(Path("STATION.SAV").c_str(), &before), 0);
+  chmod(dir.c_str(), 0555);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const int status = InChild([&] {
+    close(report[0]);
+    if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 10;
+    std::string faults;
+    for (const Case& c : cases) {
+      const std::string found =
+          FaultsOfSavesInPlace(Path("STATION.SAV"), Pattern(c.earlierSize, 7), next);
+      if (!found.empty()) faults += std::string(c.name) + ":\n" + found;
+    }
+    faults.resize(std::min<std::size_t>(faults.size(), 4000));
+    const bool sent = write(report[1], faults.data(), faults.size()) == std::ssize(faults);
+    close(report[1]);
+    return sent ? 0 : 11;
+  });
+  close(report[1]);
+  std::string faults(4001, '\0');
+  const ssize_t got = read(report[0], faults.data(), faults.size());
+  close(report[0]);
+  faults.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  chmod(dir.c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(faults, "");
+  struct stat after {};
+  ASSERT_EQ(stat(Path("STATION.SAV").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place, never replaced";
+  EXPECT_EQ(Entries(), (std::set<std::string>{"STATION.SAV"}));
+}
+
+// A small file system of its own, mounted for the test (root only).
+class SmallTmpfs {
+ public:
+  SmallTmpfs(const std::string& givenPath, const std::string& options) : path(givenPath) {
+    mkdir(path.c_str(), 0755);
+    if (mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+      mounted = true;
+    } else {
+      refusal = std::string("mount refused: ") + std::strerror(errno);
+    }
+  }
+  ~SmallTmpfs() {
+    if (mounted) umount2(path.c_str(), MNT_DETACH);
+  }
+  SmallTmpfs(const SmallTmpfs&) = delete;
+  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+
+  bool Mounted() const { return mounted; }
+  const std::string& Refusal() const { return refusal; }
+  // Takes up what is left: empty files until no inode is free, or one file
+  // grown until no block is.
+  void UseUpInodes() const {
+    for (int i = 0; i < 10000; ++i) {
+      const int fd = open((path + "/fill" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+      if (fd < 0) return;
+      close(fd);
+    }
+  }
+  void UseUpBlocks() const {
+    const int fd = open((path + "/filler").c_str(), O_CREAT | O_WRONLY, 0644);
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+  }
+
+ private:
+  std::string path;
+  bool mounted = false;
+  std::string refusal;
+};
+
+// On a full file system no temporary file can be made (no inode) or filled
+// (no block): the save goes in place, over the earlier file's own blocks.
+// Without free blocks what does not fit there fails and leaves the earlier
+// file byte for byte.
+TEST_F(DosFilesTest, OnAFullFileSystemASaveGoesInPlace) {
+  constexpr std::size_t kStation = 1197;
+  const std::string earlier = Pattern(kStation, 7);
+  const std::string next = Pattern(kStation, 13);
+  const std::string larger = Pattern(12000, 3);
+  struct Case {
+    const char* name;
+    const char* options;
+    bool inodes;  // else blocks
+  };
+  const Case cases[] = {
+      {"no inode free", "size=1m,nr_inodes=8", true},
+      {"no block free", "size=64k", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string mountPoint = Path(c.inodes ? "inodes" : "blocks");
+    SmallTmpfs tmpfs(mountPoint, c.options);
+    if (!tmpfs.Mounted()) GTEST_SKIP() << tmpfs.Refusal();
+    const std::string target = mountPoint + "/STATION.SAV";
+    std::ofstream(target, std::ios::binary) << earlier;
+    struct stat before {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    if (c.inodes) {
+      tmpfs.UseUpInodes();
+    } else {
+      tmpfs.UseUpBlocks();
+    }
+    if (!c.inodes) {
+      EXPECT_FALSE(Save(target, larger)) << "more than the earlier file's blocks hold";
+      EXPECT_TRUE(Get("blocks/STATION.SAV") == earlier);
+    }
+    EXPECT_TRUE(Save(target, next));
+    EXPECT_TRUE(Get(c.inodes ? "inodes/STATION.SAV" : "blocks/STATION.SAV") == next);
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    if (c.inodes) {
+      DosOutputFile fresh;
+      EXPECT_FALSE(fresh.Create(mountPoint + "/FRESH.SAV")) << "no inode for a new file";
+    }
+    const auto names = [&] {
+      std::set<std::string> left;
+      for (const auto& entry : std::filesystem::directory_iterator(mountPoint)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("fill")) left.insert(name);
+      }
+      return left;
+    }();
+    EXPECT_EQ(names, (std::set<std::string>{"STATION.SAV"})) << "no temporary file left";
+  }
 }
 
 }  // namespace

@@ -19,6 +19,11 @@
 namespace type7402 {
 namespace {
 
+// The hint for a device marked exclusive whose lock nobody holds.
+constexpr const char* kUnlockedMark =
+    " is marked exclusive but no program holds its lock: a program killed while it held it may "
+    "have left the mark, which an open as root clears (or replug the adapter)";
+
 std::uint32_t TestGroup() { return static_cast<std::uint32_t>(getegid()); }
 
 // A technician "tech" whose device files belong to "dialout".
@@ -99,8 +104,7 @@ TEST(PortDiagnosis, AHeldDeviceNamesItsHolderWhereTheUserCanSeeIt) {
   char id[64];
   std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(file.st_dev), minor(file.st_dev),
                 static_cast<unsigned long long>(file.st_ino));
-  const std::string notVisible =
-      device + " is in use by another program, which this user cannot see";
+  const std::string notVisible = device + kUnlockedMark;
 
   EXPECT_EQ(Hints(device, EBUSY, tree), std::vector<std::string>{notVisible});
 
@@ -139,9 +143,7 @@ TEST(PortDiagnosis, ALockFileOfALiveProcessCountsAsHeld) {
             std::vector<std::string>{device + " is held by process 3131 (minicom)"});
 
   tree.Write("run/lock/LCK..ttyUSB0", "      9999\n");  // that process has ended
-  EXPECT_EQ(Hints(device, EBUSY, tree),
-            std::vector<std::string>{device +
-                                     " is in use by another program, which this user cannot see"});
+  EXPECT_EQ(Hints(device, EBUSY, tree), std::vector<std::string>{device + kUnlockedMark});
 }
 
 // A child that holds `path` open (with a flock or without) until killed.

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,7 +21,6 @@
 #include "platform/monotonic_clock.h"
 #include "platform/termios_serial_driver.h"
 #include "support/read_calls.h"
-#include "support/scoped_platform.h"
 
 namespace type7402 {
 namespace {
@@ -317,6 +318,48 @@ TEST_F(TermiosSerialDriverTest, ADeviceAnotherProgramHoldsExclusivelyIsRefused) 
   EXPECT_EQ(Open(), kDriverDone);
 }
 
+// A holder killed outright cannot clear its exclusive mark, and the device
+// keeps it while the pseudo-terminal's master lives; its lock dies with it.
+TEST_F(TermiosSerialDriverTest, TheMarkOfAKilledHolderIsTakenOver) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root opens a device that carries an exclusive mark";
+  close(pty.slave);
+  pty.slave = -1;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    TermiosSerialDriver held;
+    held.SetDevicePath(1, pty.path);
+    std::array<std::uint8_t, 6004> heldBuffers{};
+    const char opened =
+        held.DriverOpen(1, kRxSize, kTxSize, 0, 0, heldBuffers) == kDriverDone ? 'y' : 'n';
+    if (write(ready[1], &opened, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char opened = 0;
+  ASSERT_EQ(read(ready[0], &opened, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(opened, 'y');
+  EXPECT_NE(Open(), kDriverDone) << "a live holder keeps the device";
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+
+  ASSERT_EQ(Open(), kDriverDone);
+  TermiosSerialDriver otherProgram;
+  otherProgram.SetDevicePath(1, pty.path);
+  std::array<std::uint8_t, 6004> otherBuffers{};
+  EXPECT_NE(otherProgram.DriverOpen(1, kRxSize, kTxSize, 0, 0, otherBuffers), kDriverDone)
+      << "the new holder has the device to itself";
+  ASSERT_EQ(driver.DriverClose(1), kDriverDone);
+  pty.slave = open(pty.path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(pty.slave, 0);
+  int exclusive = 1;
+  ASSERT_EQ(ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0) << "a close leaves no mark";
+}
+
 TEST_F(TermiosSerialDriverTest, AFailedOpenKeepsTheDeviceAndTheReason) {
   struct Case {
     const char* name;
@@ -461,9 +504,8 @@ class SerialAtRestTest : public ::testing::Test {
 
   PtyPair pty;
   MonotonicClock clock;
-  ScopedPlatform platform{Services{.clock = &clock}};
   std::array<std::uint8_t, 6004> buffers{};
-  TermiosSerialDriver driver;
+  TermiosSerialDriver driver{&clock};
 };
 
 TEST_F(SerialAtRestTest, AStreamAtRestIsGatheredIntoFewWakeUps) {

@@ -35,6 +35,11 @@ TEST(BatchCommand, TakesPortsFilesAndOptionsAsGiven) {
   EXPECT_EQ(command.files, (Words{"TYPE7402.CNF", "station/D05.sav"}));
   EXPECT_EQ(command.delayFactor, 5);
   EXPECT_EQ(command.traceFile, "t.log");
+  EXPECT_FALSE(command.noTexts);
+  EXPECT_EQ(
+      ParseBatchCommand(BatchVerb::kProgram, Words{"--port=a", "--texts=T.SAV", "A"}).textsFile,
+      "T.SAV");
+  EXPECT_TRUE(ParseBatchCommand(BatchVerb::kProgram, Words{"--port=a", "--no-texts", "A"}).noTexts);
 
   EXPECT_EQ(ParseBatchCommand(BatchVerb::kEsn, Words{"--port=a"}).delayFactor, 18);
   EXPECT_EQ(ParseBatchCommand(BatchVerb::kClear, Words{"--port=a", "--yes"}).refusal, "");
@@ -76,12 +81,46 @@ TEST(BatchCommand, RefusalsSayWhatIsWrong) {
       {BatchVerb::kClear,
        {"--port=a"},
        "clear empties the telephone's short numbers: confirm with --yes"},
+      {BatchVerb::kProgram, {"--port=a", "--texts=", "A"}, "--texts needs a file: --texts=FILE"},
+      {BatchVerb::kProgram, {"--port=a", "--no-texts=1", "A"}, "--no-texts takes no value"},
+      {BatchVerb::kProgram,
+       {"--port=a", "--no-texts", "--texts=T.SAV", "A"},
+       "--texts=FILE and --no-texts exclude each other"},
+      {BatchVerb::kCompare,
+       {"--port=a", "--no-texts", "A"},
+       "--texts and --no-texts are options of program"},
+      {BatchVerb::kRead, {"--port=a", "--texts=T", "A"}, "--texts and --no-texts are options"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refusal);
     const std::string refusal = ParseBatchCommand(c.verb, c.parameters).refusal;
     EXPECT_TRUE(refusal.starts_with(std::string("type7402: ") + c.refusal)) << refusal;
     EXPECT_EQ(refusal.find('\n'), std::string::npos);
+  }
+}
+
+// A read into a configuration name is a whole snapshot; --no-texts leaves
+// the texts out of a program.
+TEST(BatchCommand, AreasOfEachCommand) {
+  struct Case {
+    BatchVerb verb;
+    Words parameters;
+    AreaSet areas;
+  };
+  const Case cases[] = {
+      {BatchVerb::kRead, {"--port=a", "STATION1.SAV"}, {1, 3}},
+      {BatchVerb::kRead, {"--port=a", "snap.cnf"}, {1, 3, 5}},
+      {BatchVerb::kRead, {"--port=a", "R1.CNF.SAV"}, {1, 3, 5}},
+      {BatchVerb::kProgram, {"--port=a", "A.SAV"}, {1, 3, 5}},
+      {BatchVerb::kProgram, {"--port=a", "--no-texts", "A.SAV"}, {1, 3}},
+      {BatchVerb::kCompare, {"--port=a", "A.SAV"}, {1, 3, 5}},
+      {BatchVerb::kEsn, {"--port=a"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters.back());
+    const BatchCommand command = ParseBatchCommand(c.verb, c.parameters);
+    ASSERT_EQ(command.refusal, "");
+    EXPECT_EQ(BatchAreas(command), c.areas);
   }
 }
 

@@ -41,6 +41,7 @@ constexpr KeyCode kAltT = AltLetterKey('T');  // the Telephone title
 
 // What is on top of the screen when a key is pressed, newest box first.
 constexpr const char* kScreenMarks[] = {
+    "Memory is modified!",
     "Unable to open Comport.",
     "Unable to open LOAD file.",
     "No response from mobile",
@@ -94,7 +95,7 @@ class MainLoopTest : public ::testing::Test {
     Settings settings = ParseOptions(parameters).settings;
     settings.dataDirectory = dataDirectory;
     ProgramModules modules(settings, false, serial);
-    ServiceApp app(settings, modules.TheScreen(), modules.Input());
+    ServiceApp app(settings, Platform(), modules.TheScreen(), modules.Input());
     ranToQuit = RunMainLoop(app);
     startFailure = app.startFailure;
     return seen;
@@ -234,6 +235,30 @@ TEST_F(MainLoopTest, QuitTypedDuringAnOperationEndsOnlyAfterMenu2) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Run({"/E"}, Joined({kKeyEsc, kKeyEnter}, c.keys)), Joined(start, c.screens));
+    EXPECT_EQ(keyboard.Pending(), 0u);
+  }
+}
+
+// With an edit in memory Quit asks first: N and Esc go back to the resting
+// form, Y ends the run.
+TEST_F(MainLoopTest, QuitWithEditsAsksFirst) {
+  const std::vector<std::string> start = {"SELECT COM PORT", "Unable to open LOAD file."};
+  // "Y" into the first field of form 1, "Country 1 used".
+  const std::vector<KeyCode> edit = {{'y', 0}};
+  const std::vector<std::string> editing(edit.size(), "Customer Data");
+  struct Case {
+    const char* name;
+    KeyCode back;
+  };
+  for (const Case& c : {Case{"N", {'n', 0}}, Case{"Esc", kKeyEsc}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<KeyCode> keys =
+        Joined(Joined({kKeyEsc, kKeyEnter}, edit), {kAltX, c.back, kAltX, {'y', 0}});
+    const std::vector<std::string> screens =
+        Joined(Joined(start, editing),
+               {"Customer Data", "Memory is modified!", "Customer Data", "Memory is modified!"});
+    EXPECT_EQ(Run({"/E"}, keys), screens);
+    EXPECT_TRUE(ranToQuit);
     EXPECT_EQ(keyboard.Pending(), 0u);
   }
 }

@@ -91,7 +91,7 @@ TEST_F(ProgramModulesTest, StartUpStepsTakeTheirSwitches) {
 }
 
 TEST_F(ProgramModulesTest, ExitStepsRunInReverseOrder) {
-  SerialPortService service;
+  SerialPortService service{Platform()};
   {
     ProgramModules modules(Settings{}, false, serial);
     service.SetPortTable(&modules.Ports());

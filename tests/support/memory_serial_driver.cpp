@@ -21,6 +21,7 @@ std::uint8_t MemorySerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rxS
   state = PortState{};
   state.open = true;
   state.rxSize = rxSize;
+  lentBuffers = buffers;
   return kDriverDone;
 }
 
@@ -111,6 +112,7 @@ void MemorySerialDriver::DeliverPaced(std::vector<std::uint8_t> bytes, std::uint
 void MemorySerialDriver::Unplug(std::uint8_t port) {
   if (!InRange(port)) return;
   ports[port - 1].unplugged = true;
+  ports[port - 1].statusWord |= kDriverStatusDeviceLost;
   ports[port - 1].rxQueue.clear();
 }
 

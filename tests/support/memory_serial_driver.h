@@ -64,7 +64,8 @@ class MemorySerialDriver : public SerialDriver {
                     std::uint8_t port = 0);
 
   // The device goes away (an unplugged adapter): queued bytes are dropped,
-  // nothing more arrives, sends are lost. The port stays "open" to the program.
+  // nothing more arrives, sends are lost, and the status word says the
+  // device is lost. The port stays "open" to the program.
   void Unplug(std::uint8_t port);
 
   bool IsOpen(std::uint8_t port) const { return InRange(port) && ports[port - 1].open; }
@@ -81,6 +82,8 @@ class MemorySerialDriver : public SerialDriver {
   // When set, DriverSend refuses with kDriverTransmitFull and drops the byte.
   bool transmitFull = false;
   std::function<void(std::uint8_t)> onSend;
+  // The queue memory the last successful open was lent.
+  std::span<std::uint8_t> lentBuffers;
   std::vector<WireByte> wire;
   std::vector<std::string> calls;
 

@@ -612,6 +612,22 @@ TEST(PhoneTool, CreatesItsStateOnFirstUseAndEndsCleanly) {
   EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 
+// An unplugged adapter: at the moment chosen, counted from the program's
+// open, the telephone ends, its line hangs up and its paths vanish.
+TEST(PhoneTool, HangsUpAtTheChosenMoment) {
+  const std::string link =
+      std::filesystem::temp_directory_path() / ("type7402-phone-gone-" + std::to_string(getpid()));
+  const auto opened = std::chrono::steady_clock::now();
+  PhoneProcess phone({"--link", link, "--hang-up-after", "300"});
+  ASSERT_TRUE(phone.Started());
+  EXPECT_FALSE(phone.Receive(1).empty()) << "serving the line until then";
+  EXPECT_EQ(phone.WaitExit(3000), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::milliseconds(300));
+  EXPECT_NE(phone.Log().find("hung up"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_FALSE(std::filesystem::exists(phone.SlavePath()));
+}
+
 TEST(PhoneTool, ServesASerialDeviceGivenByPath) {
   // A pseudo-terminal pair stands in for a null-modem cable: the telephone
   // gets the slave as its device, the test talks through the master.

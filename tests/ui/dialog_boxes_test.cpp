@@ -22,7 +22,7 @@ class DialogBoxesTest : public ScreenTest {
   // The box as drawn, from its frame corners.
   std::string Drawn(int x1, int y1, int x2, int y2) const { return BoxText(video, x1, y1, x2, y2); }
 
-  InputModule inputModule;
+  InputModule inputModule{Platform()};
   DialogSet dialogs{screen, inputModule.device};
 };
 
@@ -86,6 +86,16 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
        "║└──────┘ └──────┘           ║\n"
        "╚════════════════════════════╝",
        0x4F, 0x4E, 0x4F, 24, 20},
+      {"Quit box", [](DialogSet &d) { d.OpenQuitBox(); }, 2, 17, 31, 24,
+       "╔ WARNING ═══════════════════╗\n"
+       "║Memory is modified!         ║\n"
+       "║Do you want to              ║\n"
+       "║quit anyway (Y/N) ?         ║\n"
+       "║┌──────┐ ┌──────┐           ║\n"
+       "║│ Yes  │ │ No   │           ║\n"
+       "║└──────┘ └──────┘           ║\n"
+       "╚════════════════════════════╝",
+       0x4F, 0x4E, 0x4F, 23, 20},
       {"Port selection box", [](DialogSet &d) { d.OpenPortBox(); }, 20, 8, 60, 20,
        "╔ SELECT COM PORT ══════════════════════╗\n"
        "║                                       ║\n"

@@ -54,7 +54,7 @@ class DialogWaitTest : public ScreenTest {
   }
 
   MemorySerialDriver driver{clock};
-  InputModule inputModule;
+  InputModule inputModule{Platform()};
   TelephoneLineIdle line{clock, driver, inputModule.device};
   MenuController app{screen, inputModule.device};
   DialogSet dialogs{screen, inputModule.device};

@@ -85,8 +85,8 @@ TEST_F(ScreenTest, FieldsDrawTheirLabelAndValue) {
     field.charClass = *c.charClass;
     field.data = memory;
     EXPECT_EQ(ValueColumn(field), 10);
-    DrawLabel(field);
-    DrawValue(field);
+    DrawLabel(video, field);
+    DrawValue(video, field);
     // Label at window column 3 = screen column 13, row 4 = screen row 9;
     // the value at window column 10 = screen column 20.
     EXPECT_EQ(RowText(video, 9, 12, 19), ".Label..");
@@ -203,7 +203,7 @@ class EditFormTest : public ScreenTest {
     return [this, column, row] { mouse.Click(column, row); };
   }
 
-  InputModule inputModule;
+  InputModule inputModule{Platform()};
   MenuController menu{screen, inputModule.device};
   EditorController app{menu};
   std::array<std::uint8_t, 77> customer{};

@@ -18,7 +18,7 @@ class InputDeviceTest : public ScreenTest {
     return key;
   }
 
-  InputDevice input;
+  InputDevice input{Platform()};
   bool delivered = false;
 };
 
@@ -142,7 +142,7 @@ TEST(InputDeviceDetectTest, NoDriverOrNoMouseMeansKeyboardOnly) {
   mouse.present = false;
   ScopedPlatform platform{Services{nullptr, nullptr, &keyboard, &mouse, nullptr, nullptr}};
   {
-    InputDevice input;
+    InputDevice input{Platform()};
     EXPECT_FALSE(input.present);
     EXPECT_EQ(mouse.resetCount, 1u);
     input.ShowPointer();
@@ -150,7 +150,7 @@ TEST(InputDeviceDetectTest, NoDriverOrNoMouseMeansKeyboardOnly) {
     EXPECT_EQ(mouse.readCount + mouse.showCount, 0u);
   }
   Platform().mouse = nullptr;  // no driver at all: nothing to call
-  InputDevice input;
+  InputDevice input{Platform()};
   EXPECT_FALSE(input.present);
   keyboard.Push(KeyCode{'x', 0});
   ZoneList zones;
@@ -165,7 +165,7 @@ TEST(InputDeviceDetectTest, NoDriverOrNoMouseMeansKeyboardOnly) {
 TEST_F(InputDeviceTest, NoMouseDisablesAnInstalledMouse) {
   for (const bool noMouse : {false, true}) {
     SCOPED_TRACE(noMouse);
-    InputModule module(noMouse);
+    InputModule module(Platform(), noMouse);
     EXPECT_EQ(module.device.present, !noMouse);
     EXPECT_TRUE(video.CursorVisible());
   }

@@ -125,7 +125,7 @@ class MenuTest : public ScreenTest {
     return app;
   }
 
-  InputModule inputModule;
+  InputModule inputModule{Platform()};
 };
 
 }  // namespace type7402

@@ -67,7 +67,7 @@ class ScreenTest : public ::testing::Test {
   FakeMouse mouse;
   VirtualClock clock;
   ScopedPlatform platform{Services{nullptr, &clock, &keyboard, &mouse, &video, nullptr}};
-  Screen screen;
+  Screen screen{.video = &video};
 };
 
 }  // namespace type7402

@@ -49,7 +49,7 @@ TEST_F(ScreenSetupTest, ExitClearsTheWholeScreenWhateverWindowIsCurrent) {
   video.Window(10, 10, 20, 12);
   video.SetTextAttr(0x4E);
   {
-    const ScreenModule module(false, false);
+    const ScreenModule module(&video, false, false);
     EXPECT_EQ(video.CellAt(1, 1), (Cell{178, 0x17}));
     video.Window(10, 10, 20, 12);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -30,7 +31,7 @@ constexpr std::array<std::pair<std::string_view, Fault>, 12> kFaultNames = {{
 const char* const kPhoneUsage =
     "usage: type7402-phone [--link PATH | --device PATH] [--state FILE] [--type 5|6]\n"
     "                      [--fault NAME]... [--pace] [--write-config FILE]\n"
-    "                      [--exit-on-hangup] [--quiet-display]\n"
+    "                      [--exit-on-hangup] [--quiet-display] [--hang-up-after MS]\n"
     "       type7402-phone --help | --version\n"
     "\n"
     "Plays the ETACS Pocket Type 7402 telephone on a new pseudo-terminal (its path is\n"
@@ -47,6 +48,9 @@ const char* const kPhoneUsage =
     "  --write-config FILE  write the service program's TYPE7402.CNF from the state\n"
     "  --exit-on-hangup     end when the program closes the line\n"
     "  --quiet-display      send no display stream while idle\n"
+    "  --hang-up-after MS   MS milliseconds after the program opens the line, go away\n"
+    "                       as an unplugged adapter does: the line and its path\n"
+    "                       vanish and the telephone ends\n"
     "  --help, -h           show this text\n"
     "  --version            show the version\n"
     "\n"
@@ -93,10 +97,20 @@ constexpr PathOption kPaths[] = {
     {"--write-config", &PhoneOptions::configPath},
 };
 
-// The value of --type or --fault; false, with `error` set, when it is none
-// of theirs.
+// The value of --type, --hang-up-after or --fault; false, with `error` set,
+// when it is none of theirs.
 bool ApplyValue(std::string_view option, const std::string& text, PhoneOptions& options,
                 std::string& error) {
+  if (option == "--hang-up-after") {
+    int ms = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    if (failure != std::errc() || end != text.data() + text.size() || ms < 0) {
+      error = "--hang-up-after takes milliseconds";
+      return false;
+    }
+    options.hangUpAfterMs = ms;
+    return true;
+  }
   if (option == "--type") {
     if (text != "5" && text != "6") {
       error = "--type is 5 or 6";
@@ -129,7 +143,8 @@ std::optional<PhoneOptions> ParsePhoneOptions(const std::vector<std::string>& ar
       continue;
     }
     const auto path = std::ranges::find(kPaths, option, &PathOption::name);
-    const bool takesValue = path != std::end(kPaths) || option == "--type" || option == "--fault";
+    const bool takesValue = path != std::end(kPaths) || option == "--type" || option == "--fault" ||
+                            option == "--hang-up-after";
     if (!takesValue) {
       error = "unknown option " + option;
       return std::nullopt;

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "frame_codec.h"
+#include "hang_up.h"
 #include "phone_text.h"
 #include "report.h"
 #include "stop_signal.h"
@@ -131,6 +132,7 @@ void Telephone::Run() {
       peerPresent = true;
       display.Restart();
       nextDisplayAt = SteadyClock::now();
+      if (options.hangUpAfterMs >= 0) StartHangUpTimer(options.hangUpAfterMs, options.linkPath);
     }
     if (inTestMode) {
       if (const auto byte = Next(kIdleWaitMs)) HandleCommand(*byte);

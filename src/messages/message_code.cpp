@@ -1,4 +1,4 @@
-#include "ui/message_table.h"
+#include "messages/message_code.h"
 
 #include <array>
 #include <cstddef>
@@ -60,6 +60,18 @@ std::span<const std::string_view> MessageLines(MessageCode code) {
   if (Index(code) >= kMessages.size()) return {};
   const Message& message = kMessages[Index(code)];
   return std::span(message.lines).first(message.lineCount);
+}
+
+std::string MessageText(MessageCode code) {
+  std::string joined;
+  for (std::string_view line : MessageLines(code)) {
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (line.empty()) continue;
+    if (!joined.empty()) joined += ' ';
+    joined += line;
+  }
+  return joined;
 }
 
 }  // namespace type7402

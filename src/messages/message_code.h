@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace type7402 {
@@ -40,5 +41,10 @@ enum class MessageCode : std::uint8_t {
 // The lines the error box shows for a code, one per box line; none for a
 // code without a message.
 std::span<const std::string_view> MessageLines(MessageCode code);
+
+// The code's lines as one line of text, joined by single blanks, for the
+// status line and the messages on standard error; empty for a code without
+// lines.
+std::string MessageText(MessageCode code);
 
 }  // namespace type7402

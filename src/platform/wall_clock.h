@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace type7402 {
+
+// A moment as the local clock shows it, with the offset from UTC then in
+// force, so that it can be written down unambiguously.
+struct LocalTime {
+  std::int64_t unixSeconds = 0;
+  std::uint16_t year = 1970;
+  std::uint8_t month = 1;  // 1..12
+  std::uint8_t day = 1;    // 1..31
+  std::uint8_t hour = 0;
+  std::uint8_t minute = 0;
+  std::uint8_t second = 0;
+  std::int32_t utcOffsetSeconds = 0;  // east of UTC positive
+};
+
+// Now, in the local time zone.
+LocalTime CurrentLocalTime();
+// Local midnight at the start of a day, in the local time zone.
+std::int64_t LocalMidnight(std::uint16_t year, std::uint8_t month, std::uint8_t day);
+
+// "2027-01-02T08:01:35+01:00".
+std::string Rfc3339(const LocalTime& time);
+// The seconds since 1970 that an RFC 3339 time with an offset ("Z" or
+// "+hh:mm") stands for; nothing for any other text.
+std::optional<std::int64_t> ParseRfc3339(std::string_view text);
+// "20270102-080135", for file names that sort by time.
+std::string CompactStamp(const LocalTime& time);
+
+}  // namespace type7402
