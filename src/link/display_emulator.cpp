@@ -11,6 +11,7 @@ namespace {
 constexpr std::uint16_t kBlinking = 128;
 constexpr std::uint32_t kShortPauseMs = 1000;
 constexpr std::uint32_t kLongPauseMs = 2500;
+constexpr std::uint64_t kUsPerMs = 1000;
 
 // Indicator attributes by state 0, 1, 2: off, lit, blinking.
 constexpr std::array<std::uint16_t, 3> kIndicatorStates = {0, 7, 135};
@@ -86,19 +87,44 @@ DisplayState DisplayEmulator::State() const {
 }
 
 bool DisplayEmulator::PollDisplay() {
+  if (heldUntilUs) {
+    Clock& clock = *services.clock;
+    const std::uint64_t now = clock.NowUs();
+    if (now < *heldUntilUs) {
+      if (atRest) return false;
+      clock.DelayMs(static_cast<std::uint32_t>((*heldUntilUs - now + kUsPerMs - 1) / kUsPerMs));
+    }
+    heldUntilUs.reset();
+  }
   std::uint8_t byte = 0;
   if (!port.ReceiveByte(byte)) return false;
   port.Report(LinkEvent{
       .kind = LinkEventKind::kDisplayByte, .direction = LinkDirection::kFromPhone, .value = byte});
   InterpretByte(byte);
+  ++displayGeneration;
   return true;
 }
 
 void DisplayEmulator::ServiceDisplay() {
+  atRest = true;
   bool any = false;
   while (PollDisplay()) any = true;
-  if (!any) {
-    if (Clock* clock = services.clock) clock->IdleWait();
+  atRest = false;
+  Clock* clock = services.clock;
+  if (any || clock == nullptr) return;
+  if (heldUntilUs) {
+    clock->IdleWaitUntilUs(*heldUntilUs);
+  } else {
+    clock->IdleWait();
+  }
+}
+
+void DisplayEmulator::Pause(std::uint32_t pauseMs) {
+  Clock& clock = *services.clock;
+  if (atRest) {
+    heldUntilUs = clock.NowUs() + std::uint64_t{pauseMs} * kUsPerMs;
+  } else {
+    clock.DelayMs(pauseMs);
   }
 }
 
@@ -180,10 +206,10 @@ void DisplayEmulator::ApplyControl(std::uint8_t control) {
       }
       break;
     case ':':
-      services.clock->DelayMs(kShortPauseMs);
+      Pause(kShortPauseMs);
       break;
     case ';':
-      services.clock->DelayMs(kLongPauseMs);
+      Pause(kLongPauseMs);
       break;
     default:
       break;

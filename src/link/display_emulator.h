@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "link/serial_port_service.h"
@@ -49,10 +50,16 @@ class DisplayEmulator {
   DisplayEmulator& operator=(const DisplayEmulator&) = delete;
 
   // Interprets one received byte and returns true; false at once when none
-  // is waiting. Control codes ":" and ";" hold the program for 1 s and 2.5 s.
+  // is waiting. Control codes ":" and ";" hold the program for 1 s and 2.5 s;
+  // a pause begun at rest that is still running is waited out first, as it
+  // would have held the whole program.
   bool PollDisplay();
-  // Hands every received byte to PollDisplay; when none was waiting, blocks
-  // in the idle wait, so a loop that polls input around it never spins.
+  // The display at rest, for the loops that wait for the technician: hands
+  // every received byte to PollDisplay; when none was taken, blocks in the
+  // idle wait, so a loop that polls input around it never spins. Here a
+  // pause holds only the display: the bytes after it wait in the receive
+  // queue, and the idle wait ends at the pause's end at the latest, so keys,
+  // the mouse and signals are served meanwhile.
   void ServiceDisplay();
   void ResetDisplay();
 
@@ -60,6 +67,8 @@ class DisplayEmulator {
   std::string Line1Text() const { return std::string(line1.begin(), line1.end()); }
   std::string Line2Text() const { return std::string(line2.begin(), line2.end()); }
   DisplayState State() const;
+  // Counts the bytes interpreted.
+  std::uint64_t Generation() const { return displayGeneration; }
   const DisplayChanges& Changes() const { return changes; }
   // A view has drawn the changes.
   void TakeChanges() { changes = DisplayChanges{}; }
@@ -77,6 +86,8 @@ class DisplayEmulator {
   void SetLineAttr(std::size_t line, std::uint16_t attr);
   void SetLamp(std::size_t lamp, std::uint16_t attr);
 
+  // A display pause of `pauseMs`: held at rest, slept inside an exchange.
+  void Pause(std::uint32_t pauseMs);
   void InterpretByte(std::uint8_t byte);
   void ApplyEscape(std::uint8_t escape, std::uint8_t operand);
   void ApplyControl(std::uint8_t control);
@@ -91,8 +102,12 @@ class DisplayEmulator {
   std::array<std::uint16_t, 12> indicatorAttr{};        // escapes 112..123
   std::array<std::uint16_t, 4> extraAttr{0, 0, 0, 14};  // escapes 124..127
   std::uint8_t indicatorJustSet = 0;                    // swallows the next control "9"
+  std::uint64_t displayGeneration = 0;
   // Every cell and lamp counts as changed at first, for the first view.
   DisplayChanges changes{(1u << kLine1Length) - 1, ~0u, 0xFFFF};
+  bool atRest = false;  // within ServiceDisplay
+  // Where a pause begun at rest ends, on the clock's NowUs time line.
+  std::optional<std::uint64_t> heldUntilUs;
 };
 
 }  // namespace type7402

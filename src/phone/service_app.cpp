@@ -52,7 +52,9 @@ PortStatus ServiceApp::Port() const {
 }
 
 std::string ServiceApp::LostReason() const {
-  return CurrentPortState() == PortState::kLost ? LostDeviceReason(Port().device) : std::string();
+  if (CurrentPortState() != PortState::kLost) return {};
+  const std::string device = Port().device;
+  return LostDeviceReason(device.empty() ? "COM" + std::to_string(chosenPort) : device);
 }
 
 std::string ServiceApp::FailureOutcome(std::string_view operation, MessageCode code) {

@@ -26,6 +26,9 @@ class Clock {
   // wherever a poll found nothing, so no loop spins; at rest, with nothing
   // counting ticks, the program sleeps until something arrives.
   virtual void IdleWait() = 0;
+  // As IdleWait, and returns at `deadlineUs` (on the NowUs time line) at the
+  // latest: the end of something that waits on time alone.
+  virtual void IdleWaitUntilUs(std::uint64_t deadlineUs) = 0;
 
   // Marks a wait that counts ticks for its lifetime: only then does IdleWait
   // wake at tick boundaries. Nests.

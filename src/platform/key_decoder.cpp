@@ -123,7 +123,10 @@ void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, std::uint64_t nowMs) 
       case State::kUtf8:
         Utf8(byte, nowMs);
         break;
-      default:
+      case State::kCsi:
+      case State::kSs3:
+      case State::kLinuxFunction:
+      case State::kOldMouse:
         Sequence(byte, nowMs);
         break;
     }
@@ -150,7 +153,9 @@ void KeyDecoder::Expire(std::uint64_t nowMs) {
       utf8.Reset();
       EmitMeta(utf8Lead);
       break;
-    default:
+    case State::kGround:
+    case State::kLinuxFunction:
+    case State::kOldMouse:
       break;
   }
   state = State::kGround;

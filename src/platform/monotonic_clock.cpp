@@ -145,15 +145,21 @@ void MonotonicClock::DelayUntilUs(std::uint64_t deadlineUs) {
   }
 }
 
-void MonotonicClock::IdleWait() {
+void MonotonicClock::IdleWait() { WaitIdle(std::nullopt); }
+
+void MonotonicClock::IdleWaitUntilUs(std::uint64_t deadlineUs) { WaitIdle(deadlineUs * kNsPerUs); }
+
+void MonotonicClock::WaitIdle(std::optional<std::uint64_t> limitNs) {
   RunBeforeWait();
   const std::uint64_t now = NowNs();
-  std::optional<std::uint64_t> deadline;
-  if (CountingTicks()) deadline = TickStartNs(TicksAt(now) + 1);
+  std::optional<std::uint64_t> deadline = limitNs;
+  const auto keepEarliest = [&deadline](std::uint64_t due) {
+    deadline = deadline ? std::min(*deadline, due) : due;
+  };
+  if (CountingTicks()) keepEarliest(TickStartNs(TicksAt(now) + 1));
   for (WaitSource* source : WaitSources()) {
     if (const auto dueMs = source->NextDeadlineMs()) {
-      const std::uint64_t due = now + std::uint64_t{*dueMs} * kNsPerMs;
-      deadline = deadline ? std::min(*deadline, due) : due;
+      keepEarliest(now + std::uint64_t{*dueMs} * kNsPerMs);
     }
   }
   WaitSet set(true, *reusedSet, reusedBusy);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/clock.h"
 
@@ -25,6 +26,7 @@ class MonotonicClock final : public Clock {
   std::uint64_t NowUs() const override;
   void DelayUntilUs(std::uint64_t deadlineUs) override;
   void IdleWait() override;
+  void IdleWaitUntilUs(std::uint64_t deadlineUs) override;
 
   // The tick count without the 16-bit truncation, for a given monotonic time.
   static std::uint64_t TicksAt(std::uint64_t monotonicNs);
@@ -33,6 +35,9 @@ class MonotonicClock final : public Clock {
   static std::uint64_t NowNs();
 
  private:
+  // The idle wait, ending by `limitNs` (monotonic) when there is one.
+  void WaitIdle(std::optional<std::uint64_t> limitNs);
+
   // The poll set every wait reuses, so that waiting allocates nothing; a
   // wait begun while it is in use gets its own.
   std::unique_ptr<PollSet> reusedSet;

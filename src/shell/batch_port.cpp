@@ -103,9 +103,27 @@ int BatchStatus(MessageCode code) {
     case MessageCode::kSaveWriteFailed:
     case MessageCode::kSaveCloseFailed:
       return kBatchFileFailed;
-    default:
-      return kBatchTransferFailed;
+    case MessageCode::kUnexpectedResponse:
+    case MessageCode::kReceiveError:
+    case MessageCode::kTransmitError:
+    case MessageCode::kWriteDataError:
+    case MessageCode::kNoSerialNumber:
+    case MessageCode::kNoConfigFile:
+    case MessageCode::kConfigVersion:
+    case MessageCode::kLoadOpenFailed:
+    case MessageCode::kLoadReadFailed:
+    case MessageCode::kLoadCloseFailed:
+    case MessageCode::kLoadFileError:
+    case MessageCode::kNoShortNumbers:
+    case MessageCode::kNoTextsFile:
+    case MessageCode::kTextsVersion:
+    case MessageCode::kPortOpenFailed:
+    case MessageCode::kCountryDataErrors:
+    case MessageCode::kFileChecksum:
+    case MessageCode::kEmptyFileName:
+      break;
   }
+  return kBatchTransferFailed;
 }
 
 AreaSet BatchAreas(const BatchCommand& command) {

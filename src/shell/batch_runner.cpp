@@ -1,6 +1,7 @@
 #include "shell/batch_runner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -124,8 +125,10 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
 
 // A second signal ends everything at once.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal
-// handler can reach only static storage.
-bool progressShown = false;
+// handler can reach only static storage. Read there, so it is a lock-free
+// atomic.
+std::atomic<bool> progressShown{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 void EndAtOnce() {
   WorkerProcesses::EndAllAtOnce();

@@ -1,7 +1,5 @@
 #include "ui/char_class.h"
 
-#include "ui/edit_field.h"
-
 namespace type7402 {
 namespace {
 

@@ -110,9 +110,16 @@ constexpr std::size_t StoredBytes(const CharClass& charClass, std::uint8_t lengt
       return 1;
     case ClassCoding::kHexWord:
       return 2;
-    default:
-      return length;
+    case ClassCoding::kUnknown:
+    case ClassCoding::kDigit:
+    case ClassCoding::kYesNo:
+    case ClassCoding::kNoYes:
+    case ClassCoding::kYesNoBit:
+    case ClassCoding::kAB:
+    case ClassCoding::kText:
+      break;
   }
+  return length;
 }
 
 // The character shown for an unknown value.

@@ -124,7 +124,13 @@ void StoreChar(std::size_t position, std::uint8_t character, FieldDef& field) {
       field.data[byte] = WithNibble(field.data[byte], position % 2 == 0, *value);
       return;
     }
-    default:
+    case ClassCoding::kUnknown:
+    case ClassCoding::kDigit:
+    case ClassCoding::kYesNo:
+    case ClassCoding::kNoYes:
+    case ClassCoding::kYesNoBit:
+    case ClassCoding::kAB:
+    case ClassCoding::kText:
       if (position >= field.data.size()) return;
       field.data[position] = *value;
       return;

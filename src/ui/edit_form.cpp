@@ -68,7 +68,13 @@ void DrawValue(VideoMemory& video, const FieldDef& field) {
         text += static_cast<char>(PhoneToScreen(byte & 0x0F, field.charClass));
       }
       break;
-    default:
+    case ClassCoding::kUnknown:
+    case ClassCoding::kDigit:
+    case ClassCoding::kYesNo:
+    case ClassCoding::kNoYes:
+    case ClassCoding::kYesNoBit:
+    case ClassCoding::kAB:
+    case ClassCoding::kText:
       for (const std::uint8_t byte : field.data) {
         text += static_cast<char>(PhoneToScreen(byte, field.charClass));
       }

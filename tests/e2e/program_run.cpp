@@ -50,9 +50,15 @@ ProgramRun::Setup WithoutConfigFile() {
 std::string ProgramRun::File(const std::string& name) const { return ReadFile(Path(name)); }
 
 bool ProgramRun::WaitResting(int timeoutMs) {
-  return terminal->WaitForText("Customer Data", timeoutMs) &&
-         terminal->WaitForNoText("Please wait", timeoutMs) &&
-         terminal->Screen().find(kErrorTitle) == std::string::npos;
+  // All three of one screen: the form shows behind a box too, so seeing it
+  // first and the box gone later would pass while the box still stands.
+  return terminal->WaitForScreen(
+      [](const std::string& shown) {
+        return shown.find("Customer Data") != std::string::npos &&
+               shown.find("Please wait") == std::string::npos &&
+               shown.find(kErrorTitle) == std::string::npos;
+      },
+      timeoutMs);
 }
 
 int ProgramRun::Quit() {

@@ -160,22 +160,26 @@ void TerminalDriver::Pump(int ms) {
   }
 }
 
-bool TerminalDriver::WaitForText(std::string_view text, int timeoutMs) {
+bool TerminalDriver::WaitForScreen(const std::function<bool(const std::string&)>& holds,
+                                   int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (true) {
-    if (Screen().find(text) != std::string::npos) return true;
+    if (holds(Screen())) return true;
     if (MsLeft(deadline) == 0) return false;
     Pump(std::min(MsLeft(deadline), 50));
   }
 }
 
+bool TerminalDriver::WaitForText(std::string_view text, int timeoutMs) {
+  return WaitForScreen(
+      [text](const std::string& shown) { return shown.find(text) != std::string::npos; },
+      timeoutMs);
+}
+
 bool TerminalDriver::WaitForNoText(std::string_view text, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (true) {
-    if (Screen().find(text) == std::string::npos) return true;
-    if (MsLeft(deadline) == 0) return false;
-    Pump(std::min(MsLeft(deadline), 50));
-  }
+  return WaitForScreen(
+      [text](const std::string& shown) { return shown.find(text) == std::string::npos; },
+      timeoutMs);
 }
 
 std::string TerminalDriver::Row(int row) const {

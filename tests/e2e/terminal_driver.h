@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <vterm.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,9 @@ class TerminalDriver {
   // Waits until the text shows anywhere on the screen.
   bool WaitForText(std::string_view text, int timeoutMs);
   bool WaitForNoText(std::string_view text, int timeoutMs);
+  // Waits until `holds` is true of one and the same screen (given as
+  // Screen() gives it).
+  bool WaitForScreen(const std::function<bool(const std::string&)>& holds, int timeoutMs);
 
   // Row 1..25 (or as many as the terminal has) as UTF-8 text, every cell
   // (blanks included).

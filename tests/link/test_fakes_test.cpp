@@ -49,6 +49,26 @@ TEST(VirtualClockTest, IdleWaitWakesAtTheNextTickOnlyWhileTicksAreCounted) {
   EXPECT_EQ(hooks, 4);
 }
 
+TEST(VirtualClockTest, AWaitWithADeadlineEndsAtItOrAtWhatComesFirst) {
+  VirtualClock clock;
+  bool fired = false;
+  clock.ScheduleAt(5'000'000, [&] { fired = true; });
+  clock.IdleWaitUntilUs(1'000'000);
+  EXPECT_FALSE(fired);
+  EXPECT_EQ(clock.NowUs(), 1'000'000u);
+  clock.IdleWaitUntilUs(500'000);  // passed: no time passes
+  EXPECT_EQ(clock.NowUs(), 1'000'000u);
+  {
+    const Clock::TickWait counting(clock);
+    clock.IdleWaitUntilUs(2'000'000);
+    EXPECT_EQ(clock.NowUs(), VirtualClock::TickStartUs(clock.TickCount())) << "the tick first";
+  }
+  clock.IdleWaitUntilUs(9'000'000);
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(clock.NowUs(), 5'000'000u);
+  EXPECT_EQ(clock.EventlessWaitCount(), 0u);
+}
+
 TEST(MemorySerialDriverTest, StatusesQueueAndWire) {
   VirtualClock clock;
   MemorySerialDriver driver(clock);

@@ -1,13 +1,16 @@
 // The application object as a whole: the hook it installs for every input
-// wait, and the order in which it gives the port back.
+// wait (the telephone's display at rest), and the order in which it gives
+// the port back.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "phone_fixture.h"
+#include "support/fake_keyboard.h"
 #include "ui/dialog_set.h"
 
 namespace type7402 {
@@ -47,6 +50,21 @@ TEST_F(ServiceAppTest, EveryInputWaitServicesTheTelephoneDisplay) {
   }
 }
 
+// The adapter pulled at rest: the status line says so at the next input
+// wait, and a Read then fails on it without blaming the telephone.
+TEST_F(ServiceAppTest, ADeviceThatGoesAwayIsToldOnTheStatusLine) {
+  ASSERT_TRUE(app->OpenChosenPort(1));
+  driver.Unplug(1);
+  inputModule.device.Idle();
+  EXPECT_EQ(app->CurrentPortState(), PortState::kLost);
+  EXPECT_EQ(app->status.Outcome(), "COM1 went away (unplugged?)");
+
+  keyboard.Push({kKeyEnter});  // for the error box
+  app->ReadPhone(kReadAreas);
+  EXPECT_EQ(app->status.Outcome(), "Read failed: COM1 went away (unplugged?)");
+  EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
+}
+
 TEST_F(ServiceAppTest, EndingClosesThePortAndRemovesTheHook) {
   driver.calls.clear();
   app.reset();
@@ -60,6 +78,85 @@ TEST_F(ServiceAppTest, EndingClosesThePortAndRemovesTheHook) {
   inputModule.device.Idle();
   EXPECT_EQ(clock.IdleWaitCount(), waitsBefore + 1);
   EXPECT_EQ(driver.Waiting(1), 0u) << "bytes for a closed port are lost";
+}
+
+// The telephone's display at rest, serviced from the idle of the input
+// object as the application has it; keys from a plain keyboard, which the
+// program may take whenever it looks.
+class DisplayAtRestTest : public PhoneTest {
+ protected:
+  // The technician presses a key at `atUs`; when the program had it.
+  std::uint64_t KeyTakenAt(std::uint64_t atUs) {
+    clock.ScheduleAt(atUs, [this] { plainKeyboard.Type("k"); });
+    inputModule.device.WaitInput(ZoneList{});
+    return clock.NowUs();
+  }
+  // Line 2 as it is at `atUs`, once time gets there.
+  std::shared_ptr<std::string> Line2At(std::uint64_t atUs) {
+    auto seen = std::make_shared<std::string>();
+    clock.ScheduleAt(atUs, [this, seen] { *seen = app->link.Display().Line2Text(); });
+    return seen;
+  }
+
+  // `text` at the right end of line 2.
+  static std::string Right(const std::string& text) {
+    return std::string(kLine2Length - text.size(), ' ') + text;
+  }
+
+  FakeKeyboard plainKeyboard;
+  ScopedPlatform keys{Services{.keyboard = &plainKeyboard}};
+};
+
+TEST_F(DisplayAtRestTest, APauseHoldsOnlyTheDisplay) {
+  struct Case {
+    std::uint8_t control;
+    std::uint64_t pauseUs;
+  };
+  for (const Case c : {Case{58, 1'000'000}, Case{59, 2'500'000}}) {
+    SCOPED_TRACE(int{c.control});
+    app->link.Display().ResetDisplay();
+    const std::uint64_t startUs = clock.NowUs();
+    driver.Deliver({c.control, 17});
+    EXPECT_EQ(KeyTakenAt(startUs + 100'000), startUs + 100'000) << "the key at once";
+    EXPECT_EQ(app->link.Display().Line2Text(), std::string(32, ' '));
+    EXPECT_EQ(driver.Waiting(1), 1u) << "the byte after the pause waits in the queue";
+    EXPECT_EQ(clock.DelayedMs(), 0u) << "nothing slept";
+
+    // The byte is taken when the pause ends, with nothing else to wake the wait.
+    const auto before = Line2At(startUs + c.pauseUs - 1000);
+    const auto after = Line2At(startUs + c.pauseUs + 1000);
+    KeyTakenAt(startUs + c.pauseUs + 500'000);
+    EXPECT_EQ(*before, std::string(32, ' '));
+    EXPECT_EQ(*after, Right("A"));
+  }
+}
+
+TEST_F(DisplayAtRestTest, AStreamOfPausesDelaysNoKey) {
+  // Ten seconds of ";" at the line's pace, a key every 250 ms meanwhile.
+  const std::uint64_t startUs = clock.NowUs();
+  const std::uint64_t takenBefore = app->link.Display().Generation();
+  driver.DeliverPaced(std::vector<std::uint8_t>(600, 59));
+  for (std::uint64_t atUs = startUs + 250'000; atUs < startUs + 10'000'000; atUs += 250'000) {
+    EXPECT_EQ(KeyTakenAt(atUs), atUs);
+  }
+  EXPECT_EQ(clock.DelayedMs(), 0u);
+  EXPECT_EQ(clock.EventlessWaitCount(), 0u);
+  // One pause taken every 2.5 s (at 0, 2.5, 5 and 7.5 s): the others wait
+  // their turn in the queue.
+  EXPECT_EQ(app->link.Display().Generation() - takenBefore, 4u);
+  EXPECT_GT(driver.Waiting(1), 500u);
+}
+
+TEST_F(DisplayAtRestTest, APauseBegunAtRestHoldsAnExchangeThatStartsDuringIt) {
+  const std::uint64_t startUs = clock.NowUs();
+  driver.Deliver({59, 17});
+  KeyTakenAt(startUs + 1'000'000);
+  // The exchange takes the display bytes as the whole program would have:
+  // after the pause.
+  EXPECT_TRUE(app->link.Display().PollDisplay());
+  EXPECT_EQ(clock.NowUs(), startUs + 2'500'000);
+  EXPECT_EQ(clock.DelayedMs(), 1500u);
+  EXPECT_EQ(app->link.Display().Line2Text(), Right("A"));
 }
 
 TEST(ServiceAppSettings, EachLayerTakesItsPart) {

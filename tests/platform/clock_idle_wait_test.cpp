@@ -138,6 +138,29 @@ TEST_F(IdleWaitTest, WakesAtOnceForAReadyDescriptorOrADeadline) {
   }
 }
 
+TEST_F(IdleWaitTest, AWaitWithADeadlineEndsThereOrSooner) {
+  // A source deadline far off stands for "nothing arrives".
+  PipeSource quiet;
+  quiet.deadlineMs = 1000;
+  WaitRegistration quietRegistration(&quiet);
+  start = steady_clock::now();
+  clock.IdleWaitUntilUs(clock.NowUs() + 30'000);
+  EXPECT_GE(Elapsed(), milliseconds(30));
+  EXPECT_LT(Elapsed(), milliseconds(900)) << "the deadline, not the source's";
+
+  start = steady_clock::now();
+  clock.IdleWaitUntilUs(clock.NowUs() - 1);
+  EXPECT_LT(Elapsed(), milliseconds(900)) << "a deadline passed does not wait";
+
+  PipeSource ready;
+  ready.Feed();
+  WaitRegistration readyRegistration(&ready);
+  start = steady_clock::now();
+  clock.IdleWaitUntilUs(clock.NowUs() + 5'000'000);
+  EXPECT_TRUE(ready.readable);
+  EXPECT_LT(Elapsed(), milliseconds(900));
+}
+
 TEST_F(IdleWaitTest, SourceUnregisteredDuringTheWaitIsNotCalled) {
   PipeSource first;
   PipeSource second;

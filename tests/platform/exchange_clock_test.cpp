@@ -18,6 +18,7 @@ class LateClock final : public Clock {
   std::uint16_t Ticks() override { return 0; }
   void DelayMs(std::uint32_t pauseMs) override { DelayUntilUs(nowUs + pauseMs * 1000ull); }
   void IdleWait() override {}
+  void IdleWaitUntilUs(std::uint64_t /*deadlineUs*/) override {}
   std::uint64_t NowUs() const override { return nowUs; }
   void DelayUntilUs(std::uint64_t deadlineUs) override {
     deadlines.push_back(deadlineUs);

@@ -1,5 +1,6 @@
 #include "support/virtual_clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -19,17 +20,23 @@ void VirtualClock::DelayUntilUs(std::uint64_t deadlineUs) {
   AdvanceTo(deadlineUs);
 }
 
-void VirtualClock::IdleWait() {
+void VirtualClock::IdleWait() { WaitIdle(std::nullopt); }
+
+void VirtualClock::IdleWaitUntilUs(std::uint64_t deadlineUs) { WaitIdle(deadlineUs); }
+
+void VirtualClock::WaitIdle(std::optional<std::uint64_t> untilUs) {
   RunBeforeWait();
   ++idleWaitCount;
   // Only a wait that counts ticks wakes at the next tick boundary; at rest
-  // the next event ends the wait, however far off. With no event at all
-  // nothing could ever wake the real program; the clock then moves on by one
-  // tick period so that a test's loop still sees time pass.
+  // the next event or the deadline ends the wait, however far off. With
+  // neither, nothing could ever wake the real program; the clock then moves
+  // on by one tick period so that a test's loop still sees time pass.
   const std::uint64_t nextTickUs = TickStartUs(TickCount() + 1);
+  const bool nothingDue = events.empty() && !untilUs;
   std::uint64_t wakeUs =
-      CountingTicks() || events.empty() ? nextTickUs : std::numeric_limits<std::uint64_t>::max();
-  if (events.empty() && !CountingTicks()) ++eventlessWaitCount;
+      CountingTicks() || nothingDue ? nextTickUs : std::numeric_limits<std::uint64_t>::max();
+  if (nothingDue && !CountingTicks()) ++eventlessWaitCount;
+  if (untilUs) wakeUs = std::min(wakeUs, std::max(*untilUs, nowUs));
   if (!events.empty() && events.begin()->first.first < wakeUs) {
     // An event already due still ends the wait, without time passing.
     wakeUs = std::max(events.begin()->first.first, nowUs);

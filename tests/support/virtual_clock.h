@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/clock.h"
 
@@ -12,11 +13,13 @@ namespace type7402 {
 // microseconds from zero; the tick counter is derived from it at
 // 1193182 / 65536 Hz and truncated to 16 bits, as the PC timer's is.
 //
-// DelayMs advances time by the pause, DelayUntilUs to its deadline. IdleWait jumps to the next
-// scheduled event, or to the next tick boundary if that comes first while a wait that counts ticks
-// is running. Either way, every event that falls due is run in time order (with the clock set to
-// its time), so a scripted telephone's bytes arrive exactly when scheduled. The before-wait hook
-// runs first, as on the real clock.
+// DelayMs advances time by the pause, DelayUntilUs to its deadline. IdleWait
+// jumps to the next scheduled event, or to the next tick boundary if that
+// comes first while a wait that counts ticks is running, or to the deadline
+// of IdleWaitUntilUs. Either way, every event that falls due is run in time
+// order (with the clock set to its time), so a scripted telephone's bytes
+// arrive exactly when scheduled. The before-wait hook runs first, as on the
+// real clock.
 //
 // A program loop that never ends would wait forever in virtual time; once
 // `limitUs` is passed the clock aborts the test run with a message instead.
@@ -29,6 +32,7 @@ class VirtualClock : public Clock {
   void DelayMs(std::uint32_t pauseMs) override;
   void DelayUntilUs(std::uint64_t deadlineUs) override;
   void IdleWait() override;
+  void IdleWaitUntilUs(std::uint64_t deadlineUs) override;
 
   std::uint64_t NowUs() const override { return nowUs; }
   // Ticks since time zero, not truncated.
@@ -64,6 +68,7 @@ class VirtualClock : public Clock {
   std::uint64_t limitUs = 24ull * 3600ull * 1000000ull;
 
  private:
+  void WaitIdle(std::optional<std::uint64_t> untilUs);
   void AdvanceTo(std::uint64_t targetUs);
   void CheckLimit() const;
 

@@ -17,6 +17,8 @@ constexpr std::uint8_t kIndicatorFirst = 112;
 constexpr std::uint8_t kLampRed = 124;
 constexpr std::uint8_t kLampGreen = 126;
 constexpr int kScrollMs = 120;
+constexpr std::uint8_t kLongPause = 59;  // ";"
+constexpr int kPauseStreamMs = 20;
 
 class ScriptBuilder {
  public:
@@ -71,6 +73,8 @@ DisplayScript::DisplayScript() {
   script.Escape(kLampRed, 0, 2000);
   script.Byte(kClearLine1, 3000);
 }
+
+DisplayScript DisplayScript::PauseStream() { return DisplayScript({{kLongPause, kPauseStreamMs}}); }
 
 std::vector<std::uint8_t> DisplayScript::TakeNext() {
   std::vector<std::uint8_t> bytes;

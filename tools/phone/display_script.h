@@ -12,6 +12,8 @@ namespace type7402::vphone {
 class DisplayScript {
  public:
   DisplayScript();
+  // Nothing but the pause control ";" (2.5 s), 50 a second.
+  static DisplayScript PauseStream();
 
   // Milliseconds to wait before the next byte is due.
   int PauseBeforeNextMs() const { return steps[position].second; }
@@ -21,6 +23,9 @@ class DisplayScript {
   void Restart() { position = 0; }
 
  private:
+  explicit DisplayScript(std::vector<std::pair<std::uint8_t, int>> givenSteps)
+      : steps(std::move(givenSteps)) {}
+
   std::vector<std::pair<std::uint8_t, int>> steps;  // byte, pause before it
   std::size_t position = 0;
 };

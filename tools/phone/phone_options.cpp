@@ -31,7 +31,8 @@ constexpr std::array<std::pair<std::string_view, Fault>, 12> kFaultNames = {{
 const char* const kPhoneUsage =
     "usage: type7402-phone [--link PATH | --device PATH] [--state FILE] [--type 5|6]\n"
     "                      [--fault NAME]... [--pace] [--write-config FILE]\n"
-    "                      [--exit-on-hangup] [--quiet-display] [--hang-up-after MS]\n"
+    "                      [--exit-on-hangup] [--quiet-display] [--pause-stream]\n"
+    "                      [--hang-up-after MS]\n"
     "       type7402-phone --help | --version\n"
     "\n"
     "Plays the ETACS Pocket Type 7402 telephone on a new pseudo-terminal (its path is\n"
@@ -48,6 +49,8 @@ const char* const kPhoneUsage =
     "  --write-config FILE  write the service program's TYPE7402.CNF from the state\n"
     "  --exit-on-hangup     end when the program closes the line\n"
     "  --quiet-display      send no display stream while idle\n"
+    "  --pause-stream       while idle, send the display pause \";\" (2.5 s) 50 times\n"
+    "                       a second instead of the display texts\n"
     "  --hang-up-after MS   MS milliseconds after the program opens the line, go away\n"
     "                       as an unplugged adapter does: the line and its path\n"
     "                       vanish and the telephone ends\n"
@@ -84,6 +87,7 @@ constexpr FlagOption kFlags[] = {
     {"--pace", &PhoneOptions::pace},
     {"--exit-on-hangup", &PhoneOptions::exitOnHangup},
     {"--quiet-display", &PhoneOptions::quietDisplay},
+    {"--pause-stream", &PhoneOptions::pauseStream},
 };
 
 struct PathOption {

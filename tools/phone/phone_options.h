@@ -34,6 +34,7 @@ struct PhoneOptions {
   bool pace = false;          // 600 baud: 60 bytes per second each way
   bool exitOnHangup = false;  // end when the program closes the line
   bool quietDisplay = false;  // no display stream while idle
+  bool pauseStream = false;   // display pauses ";" instead of the display script
   // Milliseconds after the program first opens the line at which the
   // telephone goes away as an unplugged adapter does; negative: never.
   int hangUpAfterMs = -1;

@@ -78,7 +78,10 @@ ShortNumber FaultyNumber(int entry, std::string_view digits, std::string_view na
 
 Telephone::Telephone(SerialLine& givenLine, PhoneState& givenState,
                      const PhoneOptions& givenOptions)
-    : line(givenLine), state(givenState), options(givenOptions) {}
+    : line(givenLine),
+      state(givenState),
+      options(givenOptions),
+      display(options.pauseStream ? DisplayScript::PauseStream() : DisplayScript()) {}
 
 std::optional<Telephone::BlockRules> Telephone::RulesOf(std::uint8_t blockId) {
   switch (blockId) {
