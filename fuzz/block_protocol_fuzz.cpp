@@ -119,7 +119,8 @@ void CheckRead(FuzzInput& input, std::uint8_t nibble, std::uint8_t blockId) {
   }
   FUZZ_CHECK(sent.size() > kReadHandshake.size() && sent[kReadHandshake.size()] == blockId);
   const auto acks = static_cast<std::size_t>(
-      std::count(sent.begin() + kReadHandshake.size() + 1, sent.end(), kAcknowledge));
+      std::count(sent.begin() + static_cast<std::ptrdiff_t>(kReadHandshake.size() + 1), sent.end(),
+                 kAcknowledge));
   FUZZ_CHECK(acks == sent.size() - kReadHandshake.size() - 1);
   // The frame counter is one byte wide: it counts the frames modulo 256.
   FUZZ_CHECK(acks % 256 == read.frames || (acks + 255) % 256 == read.frames);
@@ -200,10 +201,10 @@ void CheckTypeQuery(FuzzInput& input) {
   FUZZ_CHECK(type <= kPhoneTypeUnknown);
   if (type != kPhoneTypeUnknown) {
     bool voted = false;
-    for (std::uint8_t answer = 0; answer < kTypeByAnswer.size(); ++answer) {
-      voted =
-          voted || (kTypeByAnswer[answer] == type &&
-                    std::count(exchange.delivered.begin(), exchange.delivered.end(), answer) >= 3);
+    for (std::size_t answer = 0; answer < kTypeByAnswer.size(); ++answer) {
+      voted = voted || (kTypeByAnswer[answer] == type &&
+                        std::count(exchange.delivered.begin(), exchange.delivered.end(),
+                                   static_cast<std::uint8_t>(answer)) >= 3);
     }
     FUZZ_CHECK(voted);
   }

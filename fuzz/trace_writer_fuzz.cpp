@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default: {
           const std::uint8_t shape = input.Byte();
           writer.Event(LinkEvent{
-              .kind = static_cast<LinkEventKind>((op >> 2) % 11),
+              .kind = static_cast<LinkEventKind>((op >> 2) % 12),
               .direction = (shape & 1) != 0 ? LinkDirection::kFromPhone : LinkDirection::kToPhone,
               .value = input.Byte(),
               .length = input.Byte(),

@@ -1,31 +1,50 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a configured and built build directory and
-# checks it: its contents, its Depends field, and that the programs run from
-# the unpacked tree when started in another directory, finding their data.
+# Builds the Debian package from a configured and built build directory,
+# leaves it there and checks it: its contents, its Depends field, lintian
+# (no error, no warning), the hardening of both programs, and that the
+# programs run from the unpacked tree when started in another directory,
+# finding their data.
 #   scripts/check-package.sh BUILD_DIR
+# Needs lintian and hardening-check (devscripts): scripts/install-deps.sh --dev.
 set -euo pipefail
 
 if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then
   echo "usage: check-package.sh BUILD_DIR (a configured and built build directory)" >&2
   exit 2
 fi
+fail() { echo "check-package.sh: $*" >&2; exit 1; }
+for tool in lintian hardening-check dpkg-parsechangelog; do
+  command -v "$tool" >/dev/null || fail "$tool is missing: bash scripts/install-deps.sh --dev"
+done
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "check-package.sh: $*" >&2; exit 1; }
 
 (cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
-deb=$(find "$work/out" -maxdepth 1 -name 'type7402_*.deb' | head -n 1)
-[ -n "$deb" ] || fail "cpack made no .deb"
-echo "package: $(basename "$deb")"
+made=$(find "$work/out" -maxdepth 1 -name 'type7402_*.deb' | head -n 1)
+[ -n "$made" ] || fail "cpack made no .deb"
+rm -f "$build"/type7402_*.deb
+deb="$build/$(basename "$made")"
+mv "$made" "$deb"
+echo "package: $deb"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 for path in ./usr/bin/type7402 ./usr/bin/type7402-phone \
             ./usr/share/type7402/TYPE7402.MNU ./usr/share/type7402/TYPE7402.EDT \
             ./usr/share/man/man1/type7402.1.gz ./usr/share/man/man1/type7402-phone.1.gz \
-            ./usr/share/doc/type7402/copyright; do
+            ./usr/share/doc/type7402/copyright ./usr/share/doc/type7402/changelog.Debian.gz; do
   grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
 done
+
+version=$(dpkg-deb -f "$deb" Version)
+logged=$(dpkg-parsechangelog -l "$source_dir/packaging/changelog" -S Version)
+[ "$version" = "$logged" ] ||
+  fail "the package is version $version, packaging/changelog's newest entry $logged"
+
+# Errors and warnings fail; the informational tags are printed.
+lintian --fail-on error,warning --display-info "$deb" || fail "lintian found errors or warnings"
+echo "lintian: no error, no warning"
 
 [ "$(dpkg-deb -f "$deb" Section)" = electronics ] || fail "Section is not electronics"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "type7402 project <noreply@type7402.invalid>" ] ||
@@ -38,6 +57,13 @@ echo "Depends: $depends"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+# Stack protector, fortified calls, PIE, read-only relocations, bind now:
+# what Debian 12's dpkg-buildflags gives with hardening=+all (control-flow
+# protection is not among them there).
+hardening-check --nocfprotection "$root/usr/bin/type7402" "$root/usr/bin/type7402-phone" \
+  >"$work/hardening" ||
+  fail "a program lacks a hardening feature: $(cat "$work/hardening")"
+echo "hardening-check: both programs pass"
 for page in type7402 type7402-phone; do
   zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -ww -z 2>"$work/groff.err" || true
   [ ! -s "$work/groff.err" ] || fail "the installed $page.1.gz does not format cleanly"

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing type7402 need.
-#   --dev   also the development tools: clang with its sanitizer and fuzzer
-#           runtime, the linters, valgrind, strace, picocom (benchmark anchor),
-#           mandoc and groff (man page lint), dpkg-dev (package build).
+# Installs the Debian packages that building and running type7402 need: the
+# compiler, cmake, ncurses, inih (the configuration file) and git.
+#   --dev   also what the tests and CI need: GoogleTest and libvterm (the
+#           suite and the benchmarks), clang with its sanitizer and fuzzer
+#           runtime, the linters, valgrind, strace, picocom (benchmark
+#           anchor), mandoc and groff (man page lint), dpkg-dev, lintian and
+#           devscripts (package build and check), stress-ng (tests under load).
 # Runs apt-get directly as root, through sudo otherwise.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libncurses-dev libvterm-dev)
-dev_packages=(clang-14 libclang-rt-14-dev clang-tidy-14 clang-format-14 valgrind strace
-              picocom mandoc groff-base dpkg-dev file)
+packages=(cmake g++ make pkg-config libncurses-dev libinih-dev git)
+dev_packages=(libgtest-dev libgmock-dev libvterm-dev clang-14 libclang-rt-14-dev clang-tidy-14
+              clang-format-14 valgrind strace picocom mandoc groff-base dpkg-dev file lintian
+              devscripts stress-ng)
 
 for arg in "$@"; do
   case "$arg" in

@@ -85,6 +85,11 @@ std::uint16_t NextFrameSize(const WriteRequest& request, std::uint16_t maxData,
   return static_cast<std::uint16_t>(k);
 }
 
+LinkEvent FaultEvent(ReceiveFault fault) {
+  return LinkEvent{
+      .kind = LinkEventKind::kReceiveFault, .direction = LinkDirection::kFromPhone, .fault = fault};
+}
+
 // n times: note the tick counter and, until it changes, hand every received
 // byte to `take`, which ends the watch early by returning true. Idles
 // whenever nothing has arrived. True when `take` ended it.
@@ -195,7 +200,10 @@ void BlockProtocol::SendEsnByte(std::uint8_t byte) {
 }
 
 bool BlockProtocol::AwaitEsnReady() {
-  if (!WaitForByte(kEsnWaitTicks, kEsnReady)) return false;
+  if (!WaitForByte(kEsnWaitTicks, kEsnReady)) {
+    Report(FaultEvent(ReceiveFault::kNoEsnAnswer));
+    return false;
+  }
   Report(LinkEvent{
       .kind = LinkEventKind::kEsnByte, .direction = LinkDirection::kFromPhone, .value = kEsnReady});
   return true;
@@ -203,7 +211,10 @@ bool BlockProtocol::AwaitEsnReady() {
 
 bool BlockProtocol::ReceiveEsnDigit(std::string& esn) {
   std::uint8_t digit = 0;
-  if (!ReceiveWithTimeout(kEsnWaitTicks, digit)) return false;
+  if (!ReceiveWithTimeout(kEsnWaitTicks, digit)) {
+    Report(FaultEvent(ReceiveFault::kNoEsnAnswer));
+    return false;
+  }
   Report(LinkEvent{
       .kind = LinkEventKind::kEsnByte, .direction = LinkDirection::kFromPhone, .value = digit});
   esn.push_back(static_cast<char>(digit + '0'));
@@ -276,37 +287,67 @@ bool BlockProtocol::SendFrame() {
 bool BlockProtocol::ReceiveFrame(bool& ended) {
   ended = false;
   std::uint8_t byte = 0;
-  if (!ReceiveWithTimeout(kByteGapTicks, byte)) return false;
+  if (!ReceiveWithTimeout(kByteGapTicks, byte)) {
+    Report(FaultEvent(ReceiveFault::kNoFrame));
+    return false;
+  }
   if (byte == kEndOfBlock) {
     ended = true;
     Report(LinkEvent{.kind = LinkEventKind::kEndByte, .direction = LinkDirection::kFromPhone});
     return true;
   }
-  const bool intact = ReceiveFrameRest(byte);
+  LinkEvent fault = FaultEvent(ReceiveFault::kNone);
+  const bool intact = ReceiveFrameRest(byte, fault);
   if (intact) SendByte(kAcknowledge);
   Report(LinkEvent{.kind = LinkEventKind::kFrame,
                    .direction = LinkDirection::kFromPhone,
                    .length = frameBuf[0],
                    .ok = intact,
                    .acknowledged = intact});
+  if (!intact) Report(fault);
   return intact;
 }
 
-bool BlockProtocol::ReceiveFrameRest(std::uint8_t high) {
+bool BlockProtocol::ReceiveFrameRest(std::uint8_t high, LinkEvent& fault) {
   frameBuf[0] = 0;
-  if (!IsNibble(high)) return false;
+  const auto unexpected = [&fault](std::uint8_t byte) {
+    fault.fault = ReceiveFault::kUnexpectedByte;
+    fault.value = byte;
+    return false;
+  };
+  if (!IsNibble(high)) return unexpected(high);
   std::uint8_t byte = 0;
-  if (!ReceiveWithTimeout(kByteGapTicks, byte) || !IsNibble(byte)) return false;
+  if (!ReceiveWithTimeout(kByteGapTicks, byte)) {
+    fault.fault = ReceiveFault::kNoFrame;
+    return false;
+  }
+  if (!IsNibble(byte)) return unexpected(byte);
   const std::uint8_t length = static_cast<std::uint8_t>(high * 16 + byte);
   frameBuf[0] = length;
+  fault.length = length;
+  // Line bytes so far: the two length nibbles, then each one that follows.
+  fault.count = 2;
+  const auto cut = [&fault] {
+    fault.fault = ReceiveFault::kCutFrame;
+    return false;
+  };
   std::uint32_t sum = high + byte;
   for (std::uint16_t i = 1; i <= length; ++i) {
-    if (!ReceiveWithTimeout(kByteGapTicks, byte)) return false;
+    if (!ReceiveWithTimeout(kByteGapTicks, byte)) return cut();
+    ++fault.count;
     frameBuf[i] = byte;
     sum += byte;
   }
-  if (!ReceiveWithTimeout(kByteGapTicks, byte) || byte != ((sum >> 4) & 0x0F)) return false;
-  return ReceiveWithTimeout(kByteGapTicks, byte) && byte == (sum & 0x0F);
+  for (const std::uint32_t expected : {(sum >> 4) & 0x0F, sum & 0x0F}) {
+    if (!ReceiveWithTimeout(kByteGapTicks, byte)) return cut();
+    ++fault.count;
+    if (!IsNibble(byte)) return unexpected(byte);
+    if (byte != expected) {
+      fault.fault = ReceiveFault::kBadChecksum;
+      return false;
+    }
+  }
+  return true;
 }
 
 void BlockProtocol::PackFrame(std::span<const std::uint8_t> source, std::uint16_t count,
@@ -363,6 +404,10 @@ TransferResult BlockProtocol::ReadBlock(const ReadRequest& request) {
     const std::uint16_t k = request.nibbleMode ? frameBuf[0] / 2 : frameBuf[0];
     if (k > rest.size() || result.bytes + k > UINT16_MAX) {
       // More than the destination holds: nothing of this frame is stored.
+      LinkEvent full = FaultEvent(ReceiveFault::kBlockFull);
+      full.count =
+          static_cast<std::uint16_t>(std::min<std::size_t>(request.destination.size(), UINT16_MAX));
+      Report(full);
       result.code = TransferCode::kReceiveError;
       break;
     }

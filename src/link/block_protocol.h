@@ -155,7 +155,8 @@ class BlockProtocol {
   // intact. `ended` is set when the end byte came instead of a frame.
   bool ReceiveFrame(bool& ended);
   // The frame after its first byte; frameBuf[0] is its length once known.
-  bool ReceiveFrameRest(std::uint8_t high);
+  // On failure `fault` says why (its count the line bytes that came).
+  bool ReceiveFrameRest(std::uint8_t high, LinkEvent& fault);
   // Frame data from `source[0..count)`, nibble-split in nibble mode; count
   // is cut to what the frame buffer holds.
   void PackFrame(std::span<const std::uint8_t> source, std::uint16_t count, bool nibbleMode);

@@ -18,6 +18,19 @@ enum class LinkEventKind : std::uint8_t {
   kEndOfExchange,         // the end-of-exchange bytes sent
   kEsnByte,               // value: a byte of the ESN dialogue, sent or answered
   kDisplayByte,           // value: a byte interpreted as the telephone's display
+  kReceiveFault,          // fault: why what was awaited did not arrive as it should
+};
+
+// What went wrong with what the telephone sent, for a listener that
+// explains a failure.
+enum class ReceiveFault : std::uint8_t {
+  kNone,
+  kNoFrame,         // neither a frame's length nor the end byte came
+  kCutFrame,        // count of length line bytes of a frame came, then nothing
+  kBadChecksum,     // a frame came whole, its checksum wrong
+  kUnexpectedByte,  // value: a byte where a length or checksum nibble belongs
+  kBlockFull,       // the block holds more than its count bytes of room
+  kNoEsnAnswer,     // an answer of the ESN dialogue did not come
 };
 
 enum class LinkDirection : std::uint8_t { kToPhone, kFromPhone };
@@ -29,6 +42,8 @@ struct LinkEvent {
   std::uint8_t length = 0;  // frame length, in frame bytes
   bool ok = true;
   bool acknowledged = false;  // frames only
+  ReceiveFault fault = ReceiveFault::kNone;
+  std::uint16_t count = 0;  // kCutFrame: line bytes that came; kBlockFull: the room
 };
 
 // Told every byte the link hands to the driver or takes from it, and every

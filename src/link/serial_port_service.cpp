@@ -70,9 +70,9 @@ void SerialPortService::ClosePort() {
 void SerialPortService::SendByte(std::uint8_t byte) {
   SerialDriver* driver = services.serial;
   if (driver == nullptr) return;
-  if (driver->DriverSend(static_cast<std::uint8_t>(port), byte) == kDriverDone &&
-      listener != nullptr) {
-    listener->ByteSent(byte);
+  if (driver->DriverSend(static_cast<std::uint8_t>(port), byte) != kDriverDone) return;
+  for (LinkListener* listener : listeners) {
+    if (listener != nullptr) listener->ByteSent(byte);
   }
 }
 
@@ -84,8 +84,26 @@ bool SerialPortService::ReceiveByte(std::uint8_t& byte) {
     return false;
   }
   byte = received;
-  if (listener != nullptr) listener->ByteReceived(byte);
+  for (LinkListener* listener : listeners) {
+    if (listener != nullptr) listener->ByteReceived(byte);
+  }
   return true;
+}
+
+void SerialPortService::AddListener(LinkListener* added) {
+  RemoveListener(added);
+  for (LinkListener*& slot : listeners) {
+    if (slot == nullptr) {
+      slot = added;
+      return;
+    }
+  }
+}
+
+void SerialPortService::RemoveListener(LinkListener* removed) {
+  for (LinkListener*& slot : listeners) {
+    if (slot == removed) slot = nullptr;
+  }
 }
 
 }  // namespace type7402

@@ -58,17 +58,21 @@ class SerialPortService {
   bool DeviceLost() const {
     return portOpen && statusWord != nullptr && (*statusWord & kDriverStatusDeviceLost) != 0;
   }
-  // Null removes the listener.
-  void SetListener(LinkListener* newListener) { listener = newListener; }
+  // Each listener added is told everything; there is room for two: the
+  // protocol trace, and what explains a failure.
+  void AddListener(LinkListener* added);
+  void RemoveListener(LinkListener* removed);
   // The table the ports opened and closed here are recorded in; null: none.
   void SetPortTable(PortTable* table) { portTable = table; }
   // A byte the driver refuses is lost.
   void SendByte(std::uint8_t byte);
   // True and the oldest received byte, or false at once.
   bool ReceiveByte(std::uint8_t& byte);
-  // Tells the listener (if any) what the link recognised on this line.
+  // Tells the listeners what the link recognised on this line.
   void Report(const LinkEvent& event) const {
-    if (listener != nullptr) listener->Event(event);
+    for (LinkListener* listener : listeners) {
+      if (listener != nullptr) listener->Event(event);
+    }
   }
 
  private:
@@ -77,7 +81,7 @@ class SerialPortService {
   std::array<std::uint8_t, kPortBufferSize> portBuffers{};
   bool portOpen = false;
   PortOpenFailure openFailure;
-  LinkListener* listener = nullptr;
+  std::array<LinkListener*, 2> listeners{};
   PortTable* portTable = nullptr;
   const std::uint16_t* statusWord = nullptr;
 };

@@ -132,6 +132,9 @@ void TraceWriter::Event(const LinkEvent& event) {
     case LinkEventKind::kDisplayByte:
       Claim('<', 1, "display");
       break;
+    case LinkEventKind::kReceiveFault:
+      // The frame and timeout lines around it already show what came.
+      return;
   }
   WritePending();
 }
@@ -144,6 +147,8 @@ void TraceWriter::WritePending() {
     WriteGroup(group);
   }
   pending.clear();
+  // Whatever comes next is stamped from now on.
+  sink.NothingBefore(elapsedMs());
 }
 
 void TraceWriter::WriteGroup(const Group& group) {

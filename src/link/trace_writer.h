@@ -14,6 +14,9 @@ namespace type7402 {
 class TraceSink {
  public:
   virtual void WriteLine(std::string_view line) = 0;
+  // No line earlier than `ms` will follow: lets a merge of several traces
+  // write what it keeps.
+  virtual void NothingBefore(std::uint64_t /*ms*/) {}
 
  protected:
   ~TraceSink() = default;

@@ -6,6 +6,7 @@
 
 #include "link/phone_link.h"
 #include "phone/difference_list.h"
+#include "phone/failure_tap.h"
 
 namespace type7402 {
 namespace {
@@ -98,15 +99,21 @@ MessageCode WriteArea(PhoneLink& link, OperationObserver& observer, OperationAre
 // are not whole records (a cut record would be placed with zeros for what is
 // missing), or when a record names a slot that does not exist.
 MessageCode ReadCountryData(PhoneLink& link, CountryScratch& scratch, std::size_t& records,
-                            AreaProgress& progress) {
+                            AreaProgress& progress, std::string& reason) {
   const TransferResult read = ReadArea(link, scratch, true, kAreaCountryData, progress);
   records = read.frames / kFramesPerCountryRecord;
   if (read.code != TransferCode::kDone) return TransferMessage(read.code);
   if (records > kCountryRecordCount || read.bytes != records * kCountryRecordSize) {
+    reason =
+        "Country Data ended inside record " + std::to_string(read.bytes / kCountryRecordSize + 1);
     return MessageCode::kReceiveError;
   }
   for (std::size_t i = 0; i < records; ++i) {
-    if (scratch[i * kCountryRecordSize] >= kCountryRecordCount) return MessageCode::kReceiveError;
+    const std::uint8_t slot = scratch[i * kCountryRecordSize];
+    if (slot >= kCountryRecordCount) {
+      reason = "Country record names slot " + std::to_string(slot);
+      return MessageCode::kReceiveError;
+    }
   }
   return MessageCode::kNone;
 }
@@ -242,10 +249,13 @@ MessageCode ReadCustomerArea(PhoneLink& link, OperationObserver& observer, Custo
 }
 
 MessageCode ReadCountryArea(PhoneLink& link, OperationObserver& observer, CountryScratch& country,
-                            std::size_t& records) {
+                            std::size_t& records, std::string& reason) {
   AreaProgress progress(observer, OperationArea::kCountryData, kCountryLimit);
-  return ReadCountryData(link, country, records, progress);
+  return ReadCountryData(link, country, records, progress, reason);
 }
+
+// The telephone these operations need, as the reason for a refused type names it.
+std::string NeededType(bool acceptTypeFive) { return acceptTypeFive ? "type 5 or 6" : "type 6"; }
 
 // The Alternative Texts block (block 5, a byte per character) into `texts`;
 // `bytes`, how many came.
@@ -257,10 +267,27 @@ MessageCode ReadTextsArea(PhoneLink& link, OperationObserver& observer, Alternat
   return TransferMessage(read.code);
 }
 
-}  // namespace
+// Runs `operation` with the tap listening, and explains a failure the
+// operation did not explain itself.
+template <typename Operation>
+auto Explained(PhoneLink& link, bool acceptTypeFive, Operation operation) {
+  const FailureTap tap(link.Port());
+  auto result = operation();
+  if (result.code == MessageCode::kNone || !result.reason.empty()) return result;
+  if (result.code == MessageCode::kWrongTelephone) {
+    result.reason = tap.AnsweredType()
+                        ? "the telephone answered type " + std::to_string(*tap.AnsweredType()) +
+                              "; this needs " + NeededType(acceptTypeFive)
+                        : "no answer to the type query";
+  } else {
+    result.reason = tap.Reason();
+  }
+  result.noByteBack = result.code == MessageCode::kNoResponse && tap.Silent();
+  return result;
+}
 
-OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet areas,
-                              OperationObserver& observer) {
+OperationResult Read(PhoneLink& link, MemoryImage& memory, AreaSet areas,
+                     OperationObserver& observer) {
   OperationResult result;
   result.code = StartExchange(link, false);
   if (result.code != MessageCode::kNone) return result;
@@ -274,10 +301,14 @@ OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet area
     std::size_t bytes = 0;
     code = ReadCustomerArea(link, observer, customer, bytes);
     // A short block would leave zeros in place of the telephone's data.
-    if (code == MessageCode::kNone && bytes < kCustomerDataSize) code = MessageCode::kReceiveError;
+    if (code == MessageCode::kNone && bytes < kCustomerDataSize) {
+      code = MessageCode::kReceiveError;
+      result.reason = "Customer Data ended after " + std::to_string(bytes) + " of its " +
+                      std::to_string(kCustomerDataSize) + " bytes";
+    }
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
-    code = ReadCountryArea(link, observer, country, records);
+    code = ReadCountryArea(link, observer, country, records, result.reason);
   }
   AlternativeTexts texts{};
   if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
@@ -286,6 +317,8 @@ OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet area
     // Part of the texts would leave the rest blank in a whole snapshot.
     if (code == MessageCode::kNone && bytes < kAlternativeTextsSize) {
       code = MessageCode::kReceiveError;
+      result.reason = "Alternative Texts ended after " + std::to_string(bytes) + " of its " +
+                      std::to_string(kAlternativeTextsSize) + " bytes";
     }
   }
   link.Protocol().EndExchange();
@@ -303,8 +336,8 @@ OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet area
   return result;
 }
 
-OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, AreaSet areas,
-                                 OperationObserver& observer) {
+OperationResult Program(PhoneLink& link, const MemoryImage& memory, AreaSet areas,
+                        OperationObserver& observer) {
   OperationResult result;
   result.code = StartExchange(link, false);
   if (result.code != MessageCode::kNone) return result;
@@ -344,8 +377,8 @@ OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, Are
   return result;
 }
 
-CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaSet areas,
-                               OperationObserver& observer) {
+CompareResult Compare(PhoneLink& link, const MemoryImage& memory, AreaSet areas,
+                      OperationObserver& observer) {
   CompareResult result;
   result.code = StartExchange(link, false);
   if (result.code != MessageCode::kNone) return result;
@@ -363,7 +396,7 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
     code = ReadCustomerArea(link, observer, customer, customerBytes);
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
-    code = ReadCountryArea(link, observer, country, records);
+    code = ReadCountryArea(link, observer, country, records, result.reason);
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
     code = ReadTextsArea(link, observer, texts, textBytes);
@@ -389,7 +422,7 @@ CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaS
   return result;
 }
 
-EsnResult EsnOperation(PhoneLink& link, OperationObserver& observer) {
+EsnResult Esn(PhoneLink& link, OperationObserver& observer) {
   EsnResult result;
   result.code = StartExchange(link, false);
   if (result.code != MessageCode::kNone) return result;
@@ -402,7 +435,7 @@ EsnResult EsnOperation(PhoneLink& link, OperationObserver& observer) {
   return result;
 }
 
-ShortNumberReceipt ExportOperation(PhoneLink& link, OperationObserver& observer) {
+ShortNumberReceipt Export(PhoneLink& link, OperationObserver& observer) {
   ShortNumberReceipt result;
   result.code = StartExchange(link, true);
   if (result.code != MessageCode::kNone) return result;
@@ -424,8 +457,8 @@ ShortNumberReceipt ExportOperation(PhoneLink& link, OperationObserver& observer)
   return result;
 }
 
-OperationResult ImportOperation(PhoneLink& link, const ShortNumberBuffer& records,
-                                OperationObserver& observer) {
+OperationResult Import(PhoneLink& link, const ShortNumberBuffer& records,
+                       OperationObserver& observer) {
   OperationResult result;
   result.code = StartExchange(link, true);
   if (result.code != MessageCode::kNone) return result;
@@ -437,6 +470,36 @@ OperationResult ImportOperation(PhoneLink& link, const ShortNumberBuffer& record
                 AreaWrite(records.Used(), false, kShortNumberMaxFrame, kShortNumbersBlock));
   link.Protocol().EndExchange();
   return result;
+}
+
+}  // namespace
+
+OperationResult ReadOperation(PhoneLink& link, MemoryImage& memory, AreaSet areas,
+                              OperationObserver& observer) {
+  return Explained(link, false, [&] { return Read(link, memory, areas, observer); });
+}
+
+OperationResult ProgramOperation(PhoneLink& link, const MemoryImage& memory, AreaSet areas,
+                                 OperationObserver& observer) {
+  return Explained(link, false, [&] { return Program(link, memory, areas, observer); });
+}
+
+CompareResult CompareOperation(PhoneLink& link, const MemoryImage& memory, AreaSet areas,
+                               OperationObserver& observer) {
+  return Explained(link, false, [&] { return Compare(link, memory, areas, observer); });
+}
+
+EsnResult EsnOperation(PhoneLink& link, OperationObserver& observer) {
+  return Explained(link, false, [&] { return Esn(link, observer); });
+}
+
+ShortNumberReceipt ExportOperation(PhoneLink& link, OperationObserver& observer) {
+  return Explained(link, true, [&] { return Export(link, observer); });
+}
+
+OperationResult ImportOperation(PhoneLink& link, const ShortNumberBuffer& records,
+                                OperationObserver& observer) {
+  return Explained(link, true, [&] { return Import(link, records, observer); });
 }
 
 OperationResult ClearOperation(PhoneLink& link, OperationObserver& observer) {

@@ -93,9 +93,15 @@ class OperationObserver {
 // `started` is false when the exchange never began: no test mode (code 1,
 // nothing more sent) or a telephone of the wrong type (code 2, the exchange
 // ended again).
+// `reason` says why an operation failed, in the technician's terms ("bad
+// checksum in frame 1 of Customer Data"), where the line or the data tell;
+// `noByteBack` is set when the telephone never answered the test-mode
+// request with a single byte (switched off, or no cable).
 struct OperationResult {
   MessageCode code = MessageCode::kNone;
   bool started = false;
+  std::string reason;
+  bool noByteBack = false;
 };
 
 struct CompareResult : OperationResult {

@@ -69,7 +69,7 @@ void ServiceApp::ReadPhone(AreaSet areas) {
     MarkUnmodified(areas);
     FinishTimed("Read");
   } else {
-    status.Finish(FailureOutcome("Read", result.code));
+    status.Finish(FailureOutcome("Read", result.code, result.reason));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseReadingBox();
@@ -85,7 +85,7 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
     MarkUnmodified(areas);
     FinishTimed("Programmed");
   } else {
-    status.Finish(FailureOutcome("Program", result.code));
+    status.Finish(FailureOutcome("Program", result.code, result.reason));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseWritingBox();
@@ -108,7 +108,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
     }
     ShowAndWait(input);
   } else {
-    status.Finish(FailureOutcome("Compare", result.code));
+    status.Finish(FailureOutcome("Compare", result.code, result.reason));
     dialogs.ShowError(result.code);
   }
   dialogs.CloseComparingBox();
@@ -118,8 +118,9 @@ void ServiceApp::ShowEsn() {
   dialogs.OpenReadingBox();
   ProgressBox box(*screen.video, status, "Reading");
   const EsnResult result = EsnOperation(link, box);
-  status.Finish(result.code == MessageCode::kNone ? "ESN " + result.esn
-                                                  : FailureOutcome("ESN", result.code));
+  status.Finish(result.code == MessageCode::kNone
+                    ? "ESN " + result.esn
+                    : FailureOutcome("ESN", result.code, result.reason));
   if (result.code == MessageCode::kNone) {
     const std::string& esn = result.esn;
     VideoMemory& video = *screen.video;
@@ -173,7 +174,7 @@ void ServiceApp::ExportShortNumbers() {
                       ? WithNotes("Exported " + Cp437ToUtf8(answer.name), receipt.changes)
                       : FileFailureOutcome("SAVE", saved.path, saved.error, code));
   } else {
-    status.Finish(FailureOutcome("Export", code));
+    status.Finish(FailureOutcome("Export", code, receipt.reason));
   }
   if (code != MessageCode::kNone) dialogs.ShowError(code);
   dialogs.CloseReadingBox();
@@ -208,8 +209,9 @@ void ServiceApp::SendShortNumbers(
   dialogs.OpenWritingBox();
   ProgressBox box(*screen.video, status, "Writing");
   const OperationResult result = operation(box);
-  status.Finish(result.code == MessageCode::kNone ? std::move(done)
-                                                  : FailureOutcome(name, result.code));
+  status.Finish(result.code == MessageCode::kNone
+                    ? std::move(done)
+                    : FailureOutcome(name, result.code, result.reason));
   // A telephone that never took part is reported in the box, a failed
   // transfer after it has closed.
   if (!result.started) {

@@ -57,9 +57,10 @@ std::string ServiceApp::LostReason() const {
   return LostDeviceReason(device.empty() ? "COM" + std::to_string(chosenPort) : device);
 }
 
-std::string ServiceApp::FailureOutcome(std::string_view operation, MessageCode code) {
+std::string ServiceApp::FailureOutcome(std::string_view operation, MessageCode code,
+                                       std::string_view reason) {
   const std::string lost = LostReason();
-  if (lost.empty()) return FailedOutcome(operation, code);
+  if (lost.empty()) return FailedOutcome(operation, code, reason);
   lossShown = true;
   return std::string(operation) + " failed: " + lost;
 }

@@ -78,7 +78,8 @@ class ServiceApp {
   // What the status line says of a failed operation: the box's text, or why
   // the port's device is gone when it went away ("Read failed: /dev/ttyUSB0
   // went away (unplugged?)").
-  std::string FailureOutcome(std::string_view operation, MessageCode code);
+  std::string FailureOutcome(std::string_view operation, MessageCode code,
+                             std::string_view reason = {});
   // The reason the port's device is gone; empty while it is not.
   std::string LostReason() const;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/error_text.h"
+#include "platform/outside_text.h"
 
 namespace type7402 {
 namespace {
@@ -110,6 +111,8 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, b
   } else {
     activity = lastOutcome;
   }
+  // Outcomes carry file names and devices; the line stays one line of text.
+  activity = Escaped(activity);
   std::string flags;
   if (textsBlank) flags = kTextsBlank;
   if (modified) flags += (flags.empty() ? "" : std::string(kGap)) + std::string(kModified);
@@ -138,7 +141,7 @@ std::string PortField(const PortStatus& port, std::size_t width) {
   if (port.device.empty()) return name + " " + std::string(state);
   const std::size_t fixed = name.size() + 2 + state.size();
   const std::size_t room = width > fixed ? width - fixed : 1;
-  return name + " " + CutLeft(port.device, room) + " " + std::string(state);
+  return name + " " + CutLeft(Escaped(port.device), room) + " " + std::string(state);
 }
 
 std::string ProgressField(const OperationProgress& progress) {
@@ -153,8 +156,10 @@ std::string TimedOutcome(std::string_view what, int hour, int minute) {
   return std::string(what) + " " + time.data();
 }
 
-std::string FailedOutcome(std::string_view operation, MessageCode code) {
-  return std::string(operation) + " failed: " + MessageText(code);
+std::string FailedOutcome(std::string_view operation, MessageCode code, std::string_view reason) {
+  std::string text = std::string(operation) + " failed: " + MessageText(code);
+  if (!reason.empty()) text += " (" + std::string(reason) + ")";
+  return text;
 }
 
 std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure) {

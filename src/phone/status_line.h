@@ -82,8 +82,10 @@ std::string ProgressField(const OperationProgress& progress);
 
 // The outcomes, each as the status line shows it.
 std::string TimedOutcome(std::string_view what, int hour, int minute);  // "Read 09:05"
-// "Program failed: No response from mobile telephone": the box's lines joined.
-std::string FailedOutcome(std::string_view operation, MessageCode code);
+// "Read failed: Receive error. (bad checksum in frame 1 of Customer Data)":
+// the box's lines joined, then the reason when there is one.
+std::string FailedOutcome(std::string_view operation, MessageCode code,
+                          std::string_view reason = {});
 // "COM1 /dev/ttyS1: No such file or directory"; the box's text without errno.
 std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure);
 // "LOAD file NAME: Permission denied"; the box's text without errno.

@@ -218,13 +218,14 @@ void CursesCanvas::SetTitle(std::string_view utf8Text) {
 }
 
 void CursesCanvas::ShowNotice(std::string_view text) {
-  // Word-wrapped into the columns there are, as many lines as fit.
+  // Word-wrapped into the columns there are, as many lines as fit; a line
+  // break of the text starts a new line.
   const int width = std::max(COLS, 1);
   int row = 0;
   std::string line;
   std::size_t start = 0;
   while (start < text.size() && row < LINES) {
-    std::size_t end = text.find(' ', start);
+    std::size_t end = text.find_first_of(" \n", start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view word = text.substr(start, end - start);
     if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
@@ -233,6 +234,10 @@ void CursesCanvas::ShowNotice(std::string_view text) {
     }
     if (!line.empty()) line += ' ';
     line += word;
+    if (end < text.size() && text[end] == '\n' && row < LINES) {
+      mvaddnstr(row++, 0, line.c_str(), width);
+      line.clear();
+    }
     start = end + 1;
   }
   if (!line.empty() && row < LINES) mvaddnstr(row, 0, line.c_str(), width);

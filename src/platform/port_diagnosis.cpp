@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/error_text.h"
+#include "platform/outside_text.h"
 
 namespace type7402 {
 namespace {
@@ -110,6 +111,29 @@ std::string ModeText(mode_t mode) {
   return text;
 }
 
+// The mode as ls shows it: "crw-rw----".
+std::string ModeLetters(mode_t mode) {
+  std::string text(1, S_ISCHR(mode)   ? 'c'
+                      : S_ISDIR(mode) ? 'd'
+                      : S_ISBLK(mode) ? 'b'
+                      : S_ISLNK(mode) ? 'l'
+                                      : '-');
+  constexpr std::array<mode_t, 3> kShifts = {6, 3, 0};
+  constexpr std::array<mode_t, 3> kSpecial = {S_ISUID, S_ISGID, S_ISVTX};
+  for (std::size_t i = 0; i < kShifts.size(); ++i) {
+    const mode_t bits = (mode >> kShifts[i]) & 07;
+    text += (bits & 04) != 0 ? 'r' : '-';
+    text += (bits & 02) != 0 ? 'w' : '-';
+    const bool execute = (bits & 01) != 0;
+    if ((mode & kSpecial[i]) != 0) {
+      text += i == 2 ? (execute ? 't' : 'T') : (execute ? 's' : 'S');
+    } else {
+      text += execute ? 'x' : '-';
+    }
+  }
+  return text;
+}
+
 void PermissionHints(const std::string& device, const UserGroups& user,
                      std::vector<std::string>& hints) {
   struct stat file {};
@@ -118,10 +142,19 @@ void PermissionHints(const std::string& device, const UserGroups& user,
     return;
   }
   const auto gid = static_cast<std::uint32_t>(file.st_gid);
+  const auto uid = static_cast<std::uint32_t>(file.st_uid);
   const std::string group = user.groupName ? user.groupName(gid) : std::to_string(gid);
+  const std::string owner = user.ownerName ? user.ownerName(uid) : std::to_string(uid);
+  // Joining the group is no way in when the mode gives the group nothing,
+  // nor when the group is root's: membership of it is not for a technician.
+  const bool groupOpens = (file.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
   if (user.InLogin(gid)) {
     hints.push_back(device + " does not let its group " + group + " read and write it (mode " +
                     ModeText(file.st_mode) + ")");
+  } else if (!groupOpens || group == "root") {
+    const bool ownerOpens = (file.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
+    hints.push_back(device + " can be opened by " + (ownerOpens ? owner : std::string("root")) +
+                    " only (" + ModeLetters(file.st_mode) + " " + owner + " " + group + ")");
   } else if (user.InDatabase(gid)) {
     hints.push_back(user.userName + " is in group " + group +
                     ", but this login is not yet: log in again (or start a shell with 'newgrp " +
@@ -209,7 +242,7 @@ PortDiagnosis DiagnosePortFailure(const std::string& device, int error, std::str
 
 std::string FormatHints(const PortDiagnosis& diagnosis) {
   std::string out;
-  for (const std::string& hint : diagnosis.hints) out += "type7402: hint: " + hint + "\n";
+  for (const std::string& hint : diagnosis.hints) out += "type7402: hint: " + Escaped(hint) + "\n";
   return out;
 }
 
@@ -217,7 +250,7 @@ std::string FormatPortFailure(std::string_view label, std::string_view device,
                               const PortDiagnosis& diagnosis) {
   std::string out = "type7402: ";
   if (!label.empty()) out += std::string(label) + " ";
-  out += std::string(device) + ": " + diagnosis.reason + "\n";
+  out += Escaped(device) + ": " + diagnosis.reason + "\n";
   return out + FormatHints(diagnosis);
 }
 

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/outside_text.h"
+
 namespace type7402 {
 namespace {
 
@@ -155,12 +157,16 @@ std::string FormatSerialPortList(const std::vector<SerialPortInfo>& ports) {
   if (ports.empty()) {
     return "No serial device found (looked for /dev/ttyS*, /dev/ttyUSB* and /dev/ttyACM*).\n";
   }
-  auto field = [](const std::string& text) { return text.empty() ? std::string("-") : text; };
+  // Names come from the device tree and the adapters' own descriptors.
+  auto field = [](const std::string& text) {
+    return text.empty() ? std::string("-") : Escaped(text);
+  };
   std::string out;
   for (const SerialPortInfo& port : ports) {
-    out += port.path + "\t" + field(port.byIdPath) + "\t" + field(port.driver) + "\t" +
+    out += Escaped(port.path) + "\t" + field(port.byIdPath) + "\t" + field(port.driver) + "\t" +
            field(port.usb) + "\t" +
-           (port.accessible ? std::string("rw") : "no access (group " + port.groupName + ")") +
+           (port.accessible ? std::string("rw")
+                            : "no access (group " + Escaped(port.groupName) + ")") +
            "\n";
   }
   return out;

@@ -70,7 +70,7 @@ class TerminalCanvas {
   // The terminal's title, where the terminal has one; sent at once.
   virtual void SetTitle(std::string_view /*utf8*/) {}
   // A short message on a terminal too small for the screen, written within
-  // whatever size the terminal has.
+  // whatever size the terminal has; "\n" starts a new line.
   virtual void ShowNotice(std::string_view text) = 0;
   virtual void PlaceCursor(int column, int row, bool visible) = 0;
   virtual void Bell() = 0;
@@ -96,8 +96,10 @@ class TerminalRenderer final : public WaitSource {
  public:
   static constexpr std::uint64_t kPanelIntervalMs = 50;
   static constexpr std::uint64_t kTitleIntervalMs = 500;
+  // The request, and below it what the rows under the screen are for.
   static constexpr std::string_view kTooSmallNotice =
-      "Please make this window at least 80 x 25 characters.";
+      "Please make this window at least 80 x 25 characters.\n"
+      "30 rows show the telephone's display";
   // More bells than this in one frame are rung as this many.
   static constexpr std::uint32_t kMaxBellsPerFrame = 3;
 

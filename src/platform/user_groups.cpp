@@ -28,10 +28,22 @@ std::string SystemGroupName(std::uint32_t gid) {
   return std::to_string(gid);
 }
 
+std::string SystemUserName(std::uint32_t uid) {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::array<char, 16384> buffer{};
+  if (getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr) {
+    return found->pw_name;
+  }
+  return std::to_string(uid);
+}
+
 UserGroups CurrentUserGroups() {
   UserGroups facts;
   facts.uid = static_cast<std::uint32_t>(getuid());
   facts.groupName = SystemGroupName;
+  facts.ownerName = SystemUserName;
   facts.loginGroups.push_back(static_cast<std::uint32_t>(getegid()));
   const int count = getgroups(0, nullptr);
   if (count > 0) {

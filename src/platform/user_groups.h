@@ -18,6 +18,8 @@ struct UserGroups {
   std::vector<std::uint32_t> databaseGroups;
   // The group's name, or its number when the database has no name for it.
   std::function<std::string(std::uint32_t)> groupName;
+  // A user's name (a device's owner), or its number likewise.
+  std::function<std::string(std::uint32_t)> ownerName;
 
   bool InLogin(std::uint32_t gid) const;
   bool InDatabase(std::uint32_t gid) const;
@@ -28,5 +30,7 @@ UserGroups CurrentUserGroups();
 
 // The name of a group from the system's group database, or its number.
 std::string SystemGroupName(std::uint32_t gid);
+// The name of a user from the system's user database, or its number.
+std::string SystemUserName(std::uint32_t uid);
 
 }  // namespace type7402

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "link/block_protocol.h"
+#include "platform/outside_text.h"
 
 namespace type7402 {
 namespace {
@@ -49,16 +50,9 @@ VerbShape ShapeOf(BatchVerb verb) {
   return {0, 0, false};
 }
 
-// A refusal stays one line whatever the parameters hold.
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = '?';
-  }
-  return text;
-}
-
 BatchCommand Refused(BatchCommand command, std::string message) {
-  command.refusal = OneLine("type7402: " + std::move(message) + " (try --help)");
+  // A refusal stays one line whatever the parameters hold.
+  command.refusal = Escaped("type7402: " + std::move(message) + " (try --help)");
   return command;
 }
 
@@ -74,6 +68,20 @@ std::optional<BatchVerb> BatchVerbNamed(std::string_view word) {
     if (entry.name == word) return entry.verb;
   }
   return std::nullopt;
+}
+
+std::string UnknownCommandLine(std::string_view firstParameter) {
+  const bool word = firstParameter.size() >= 2 && std::ranges::all_of(firstParameter, [](char c) {
+                      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                    });
+  if (!word || BatchVerbNamed(firstParameter)) return {};
+  std::string line =
+      "type7402: unknown command \"" + std::string(firstParameter) + "\" (commands: ";
+  for (const VerbEntry& entry : kVerbs) {
+    if (&entry != kVerbs.data()) line += ", ";
+    line += entry.name;
+  }
+  return line + ")";
 }
 
 std::string_view BatchVerbName(BatchVerb verb) {

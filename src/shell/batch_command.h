@@ -18,6 +18,12 @@ enum class BatchVerb : std::uint8_t { kRead, kProgram, kCompare, kEsn, kExport, 
 // The verb a first parameter names, or nothing: the full-screen program.
 std::optional<BatchVerb> BatchVerbNamed(std::string_view word);
 std::string_view BatchVerbName(BatchVerb verb);
+// For a first parameter that looks like a command word (two or more
+// letters and nothing else) but names none: the line for stderr,
+// `type7402: unknown command "reed" (commands: read, program, ...)`.
+// Empty for a command word and for anything else, which the full-screen
+// program reads as its switches and options.
+std::string UnknownCommandLine(std::string_view firstParameter);
 
 // A command line after its command word, as given: no DOS switch is looked
 // for and no name is changed.

@@ -59,6 +59,7 @@ class TraceToOutput final : public TraceSink {
  public:
   explicit TraceToOutput(BatchPortOutput& givenOutput) : output(givenOutput) {}
   void WriteLine(std::string_view line) override { output.Trace(line); }
+  void NothingBefore(std::uint64_t ms) override { output.TraceNothingBefore(ms); }
 
  private:
   BatchPortOutput& output;
@@ -147,6 +148,36 @@ AreaSet BatchAreas(const BatchCommand& command) {
   return {};
 }
 
+namespace {
+
+// The line (and hint) of an exchange that failed; the status it gives.
+int ReportFailure(const BatchJob& job, const PhoneLink& link, const OperationResult& result,
+                  bool stopped, BatchPortOutput& output) {
+  if (link.Port().DeviceLost()) {
+    output.Error("type7402: " + job.device + ": " + MessageText(result.code) + " (" +
+                 LostDeviceReason(job.device) + ")");
+    return kBatchTransferFailed;
+  }
+  // A transfer cut short by a signal fails as a bad frame would; saying
+  // so would mislead.
+  std::string line = "type7402: " + job.device + ": ";
+  if (stopped && result.started) {
+    line += "Stopped; the exchange was ended.";
+  } else {
+    line += MessageText(result.code);
+    if (!result.reason.empty() && !result.noByteBack) line += " (" + result.reason + ")";
+  }
+  output.Error(line);
+  if (result.noByteBack) {
+    output.Error("type7402: hint: no byte came back from " + job.device +
+                 ": check that the telephone is switched on and its cable plugged in; "
+                 "--trace=FILE records the line");
+  }
+  return BatchStatus(result.code);
+}
+
+}  // namespace
+
 int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
                      BatchPortOutput& output) {
   BatchProgress progress(ActionOf(job.verb), Writes(job.verb), job.delayFactor,
@@ -183,19 +214,7 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
   }
 
   const bool stopped = job.stop != nullptr && job.stop->load();
-  if (result.code != MessageCode::kNone) {
-    if (link.Port().DeviceLost()) {
-      output.Error("type7402: " + job.device + ": " + MessageText(result.code) + " (" +
-                   LostDeviceReason(job.device) + ")");
-      return kBatchTransferFailed;
-    }
-    // A transfer cut short by a signal fails as a bad frame would; saying
-    // so would mislead.
-    output.Error("type7402: " + job.device + ": " +
-                 (stopped && result.started ? std::string("Stopped; the exchange was ended.")
-                                            : MessageText(result.code)));
-    return BatchStatus(result.code);
-  }
+  if (result.code != MessageCode::kNone) return ReportFailure(job, link, result, stopped, output);
   if (stopped) return kBatchDone;
 
   FileResult saved;
@@ -243,7 +262,7 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
   std::optional<TraceWriter> trace;
   if (job.traceClock) {
     trace.emplace(traceLines, job.traceClock, job.traceDevice);
-    link.Port().SetListener(&*trace);
+    link.Port().AddListener(&*trace);
   }
   if (!link.Port().OpenPort(kBatchPortNumber)) {
     const PortOpenFailure& failure = link.Port().OpenFailure();
@@ -257,8 +276,10 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
   }
   const int status = RunBatchExchange(job, link, memory, output);
   link.Port().ClosePort();
-  link.Port().SetListener(nullptr);
-  if (trace) trace->Finish();
+  if (trace) {
+    link.Port().RemoveListener(&*trace);
+    trace->Finish();
+  }
   return status;
 }
 

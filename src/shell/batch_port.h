@@ -62,6 +62,8 @@ class BatchPortOutput {
   virtual void Error(const std::string& line) = 0;
   // Whole lines of the protocol trace, each ending in '\n'.
   virtual void Trace(std::string_view lines) = 0;
+  // No trace line earlier than `ms` will follow.
+  virtual void TraceNothingBefore(std::uint64_t /*ms*/) {}
 };
 
 // The exchange of `job` over `link`, whose port is open: runs the

@@ -16,6 +16,7 @@
 #include "platform/error_stream.h"
 #include "platform/error_text.h"
 #include "platform/local_calendar.h"
+#include "platform/outside_text.h"
 #include "platform/standard_output.h"
 #include "platform/stop_signals.h"
 #include "platform/termios_serial_driver.h"
@@ -41,6 +42,7 @@ constexpr char kProgressLine = 'P';
 constexpr char kOutLine = 'O';
 constexpr char kErrorLine = 'E';
 constexpr char kTraceLine = 'T';
+constexpr char kTraceTimeLine = 't';  // no trace line earlier than these ms will follow
 
 class ChannelOutput final : public BatchPortOutput {
  public:
@@ -48,20 +50,31 @@ class ChannelOutput final : public BatchPortOutput {
   void Progress(const ProgressReport& report) override {
     Send(kProgressLine, EncodeProgress(report));
   }
-  void Out(const std::string& line) override { Send(kOutLine, line); }
-  void Error(const std::string& line) override { Send(kErrorLine, line); }
+  // A line holds outside text (device and file names) escaped, so it stays
+  // one line on the channel and on the terminal.
+  void Out(const std::string& line) override { Send(kOutLine, Escaped(line)); }
+  void Error(const std::string& line) override { Send(kErrorLine, Escaped(line)); }
   // The channel carries lines: the trace line goes without its line end.
   void Trace(std::string_view lines) override {
     for (std::size_t start = 0; start < lines.size();) {
       const std::size_t end = std::min(lines.find('\n', start), lines.size());
-      Send(kTraceLine, std::string(lines.substr(start, end - start)));
+      const std::string_view line = lines.substr(start, end - start);
+      traceSentMs = std::max(traceSentMs, TraceMerge::LineMs(line));
+      Send(kTraceLine, std::string(line));
       start = end + 1;
     }
+  }
+  // A line's own time says as much: only a later time is worth a line.
+  void TraceNothingBefore(std::uint64_t ms) override {
+    if (ms <= traceSentMs) return;
+    traceSentMs = ms;
+    Send(kTraceTimeLine, std::to_string(ms));
   }
 
  private:
   void Send(char kind, const std::string& text) { channel.Send(std::string{kind, '\t'} + text); }
   WorkerChannel& channel;
+  std::uint64_t traceSentMs = 0;
 };
 
 std::string FileRefusal(std::string_view file, const FileResult& result) {
@@ -143,6 +156,7 @@ struct PortState {
   std::vector<std::string> out;
   bool ended = false;
   int status = 0;
+  std::size_t traceSource = 0;  // its lines' source in the trace's merge
 };
 
 // The ports' output: stderr lines as they come, above the progress block
@@ -155,7 +169,7 @@ class BatchDisplay {
 
   void Error(const std::string& line) {
     Erase();
-    WriteErrorStream(line + "\n");
+    WriteErrorStream(Escaped(line) + "\n");
     Draw();
   }
 
@@ -164,7 +178,7 @@ class BatchDisplay {
     const std::size_t width = static_cast<std::size_t>(std::max(ErrorStreamColumns() - 1, 1));
     std::string block = std::string(kEraseBlock);
     for (const PortState& port : ports) {
-      std::string line = port.device + ": " + Status(port);
+      std::string line = Escaped(port.device) + ": " + Status(port);
       if (line.size() > width) line.resize(width);
       block += line + "\n";
     }
@@ -183,7 +197,8 @@ class BatchDisplay {
   void FlushOut() {
     for (; flushed < ports.size() && ports[flushed].ended; ++flushed) {
       for (const std::string& line : ports[flushed].out) {
-        WriteStandardOutput((prefix ? ports[flushed].device + ": " : std::string()) + line + "\n");
+        WriteStandardOutput((prefix ? Escaped(ports[flushed].device) + ": " : std::string()) +
+                            Escaped(line) + "\n");
       }
     }
   }
@@ -218,6 +233,7 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
   if (event.ended) {
     port.ended = true;
     port.status = event.status;
+    if (trace != nullptr) trace->EndSource(port.traceSource);
     return;
   }
   const std::string_view line = event.line;
@@ -237,10 +253,21 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
       display.Error(text);
       break;
     case kTraceLine:
-      if (trace != nullptr) trace->AppendLines(text + "\n");
+      if (trace != nullptr) trace->AppendLines(port.traceSource, text + "\n");
+      break;
+    case kTraceTimeLine:
+      if (trace != nullptr) trace->SourceAt(port.traceSource, TraceMerge::LineMs(text));
       break;
     default:
       break;
+  }
+}
+
+// A source of the trace's merge for each port whose process started.
+void AddTraceSources(std::vector<PortState>& ports, ProtocolTrace* trace) {
+  if (trace == nullptr) return;
+  for (PortState& port : ports) {
+    if (!port.ended) port.traceSource = trace->AddSource();
   }
 }
 
@@ -282,11 +309,11 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   ShortNumberChanges changes;
   const std::string refusal = PrepareRun(command, *memory, *records, changes, trace, traceClock);
   if (!refusal.empty()) {
-    std::cerr << refusal << "\n";
+    std::cerr << Escaped(refusal) << "\n";
     return kBatchRefused;
   }
   if (const std::string unwritable = OutputRefusal(command); !unwritable.empty()) {
-    std::cerr << unwritable << "\n";
+    std::cerr << Escaped(unwritable) << "\n";
     return kBatchFileFailed;
   }
 
@@ -328,6 +355,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     }
   }
 
+  AddTraceSources(ports, trace.get());
   display.Draw();
   bool forwarded = false;
   SteadyClock::time_point stopDeadline;
@@ -348,7 +376,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   display.FlushOut();
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
-    if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
+    if (!traceFailure.empty()) std::cerr << Escaped(traceFailure) << "\n";
   }
   if (StopSignals::First() != 0) return kSignalStatusBase + StopSignals::First();
   int status = kBatchDone;

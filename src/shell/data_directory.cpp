@@ -1,5 +1,6 @@
 #include "shell/data_directory.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 
@@ -12,6 +13,15 @@ std::string_view ParentOf(std::string_view path) {
   while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
+}
+
+// Whether the lookup ends at `path`: the file opens, or it is there in a way
+// that cannot be looked past (refused by permission, a directory, a broken
+// path), so the load fails with that reason. Only a file that is not there
+// sends the lookup on.
+bool EndsLookup(std::string_view path) {
+  DosInputFile file;
+  return file.Open(path) || file.Error() != ENOENT;
 }
 
 }  // namespace
@@ -34,7 +44,7 @@ DescriptionFileLookup FindDescriptionFile(std::string_view dataDirectory,
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
   lookup.placesLooked.push_back(error ? std::string(".") : current.string());
-  if (DosFileExists(fileName)) {
+  if (EndsLookup(fileName)) {
     lookup.path = fileName;
     lookup.found = true;
     return lookup;
@@ -42,7 +52,7 @@ DescriptionFileLookup FindDescriptionFile(std::string_view dataDirectory,
   if (!dataDirectory.empty()) {
     lookup.placesLooked.emplace_back(dataDirectory);
     std::string inDataDirectory = std::string(dataDirectory) + "/" + std::string(fileName);
-    if (DosFileExists(inDataDirectory)) {
+    if (EndsLookup(inDataDirectory)) {
       lookup.path = std::move(inDataDirectory);
       lookup.found = true;
       return lookup;

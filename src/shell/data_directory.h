@@ -28,7 +28,9 @@ struct DescriptionFileLookup {
 };
 
 // Looks for `fileName` in the current directory, then in `dataDirectory`
-// (none when empty).
+// (none when empty). Only a file that is not there sends the lookup on: one
+// that is there but cannot be opened (permission, a directory, a path
+// through a file) counts as found, so the load reports that reason.
 DescriptionFileLookup FindDescriptionFile(std::string_view dataDirectory,
                                           std::string_view fileName);
 

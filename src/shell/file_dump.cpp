@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/error_text.h"
+#include "platform/outside_text.h"
 #include "ui/char_class.h"
 
 namespace type7402 {
@@ -183,10 +184,13 @@ FileDump Unreadable(std::string_view fileName, MessageCode code, const DosInputF
 
 }  // namespace
 
-FileDump DumpFile(std::string_view fileName) {
+FileDump DumpFile(std::string_view path) {
+  // The name as every line shows it; the file is opened by the name as given.
+  const std::string shown = Escaped(path);
+  const std::string_view fileName = shown;
   DosInputFile file;
   errno = 0;
-  if (!file.Open(fileName)) return Unreadable(fileName, MessageCode::kLoadOpenFailed, file);
+  if (!file.Open(path)) return Unreadable(fileName, MessageCode::kLoadOpenFailed, file);
   // One byte more than the largest kind tells whether the file goes on.
   std::array<std::uint8_t, kConfigurationFileSize + 1> content{};
   const std::ptrdiff_t size = file.Read(content);
@@ -206,7 +210,7 @@ FileDump DumpFile(std::string_view fileName) {
   // A short-number file is read again from its start, as the importer reads it.
   file.Close();
   errno = 0;
-  if (!file.Open(fileName)) return Unreadable(fileName, MessageCode::kLoadOpenFailed, file);
+  if (!file.Open(path)) return Unreadable(fileName, MessageCode::kLoadOpenFailed, file);
   return DumpShortNumberFile(fileName, file);
 }
 

@@ -21,6 +21,6 @@ struct FileDump {
 // hex with file offsets, the used Country records, the date stamp, the
 // Alternative Texts as characters), anything else is read as a short-number
 // file (the records the importer would send, the first line it refuses).
-FileDump DumpFile(std::string_view fileName);
+FileDump DumpFile(std::string_view path);
 
 }  // namespace type7402

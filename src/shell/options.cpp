@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/outside_text.h"
 #include "shell/dos_switches.h"
 
 namespace type7402 {
@@ -12,7 +13,7 @@ namespace {
 ProgramOptions Refuse(std::string message) {
   ProgramOptions refused;
   refused.action = ProgramOptions::Action::kRefuse;
-  refused.error = "type7402: " + std::move(message) + " (try --help)";
+  refused.error = Escaped("type7402: " + std::move(message) + " (try --help)");
   return refused;
 }
 

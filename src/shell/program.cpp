@@ -14,6 +14,7 @@
 #include "platform/executable_path.h"
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
+#include "platform/outside_text.h"
 #include "platform/serial_port_list.h"
 #include "platform/services.h"
 #include "platform/standard_output.h"
@@ -139,7 +140,7 @@ ConfigLoad LoadRunConfig(std::span<const std::string> parameters) {
 int RunConfiguredBatch(BatchVerb verb, std::span<const std::string> given) {
   const ConfigLoad config = LoadRunConfig(given);
   if (!config.error.empty()) {
-    std::cerr << config.error << "\n";
+    std::cerr << Escaped(config.error) << "\n";
     return kExitRefused;
   }
   return RunBatchCommand(verb, BatchParameters(given, config.config, CurrentLocalTime()));
@@ -172,6 +173,10 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
       return OutputChecked(RunConfiguredBatch(*verb, std::span(parameters).subspan(1)));
     }
+    if (const std::string unknown = UnknownCommandLine(parameters.front()); !unknown.empty()) {
+      std::cerr << unknown << "\n";
+      return kExitRefused;
+    }
   }
   ProgramOptions options = ParseOptions(parameters);
   // The configuration counts only for a run: --help and the like work
@@ -190,7 +195,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     case ProgramOptions::Action::kDump: {
       const FileDump dump = DumpFile(options.dumpFile);
       WriteStandardOutput(dump.out);
-      std::cerr << dump.err;
+      std::cerr << EscapedLines(dump.err);
       return OutputChecked(dump.status);
     }
     case ProgramOptions::Action::kConfigExample:
@@ -198,8 +203,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
       return 0;
     case ProgramOptions::Action::kDiff: {
       const FileDiff diff = DiffFiles(options.diffFiles[0], options.diffFiles[1]);
-      std::cout << diff.out;
-      std::cerr << diff.err;
+      std::cout << EscapedLines(diff.out);
+      std::cerr << EscapedLines(diff.err);
       return diff.status;
     }
     case ProgramOptions::Action::kRefuse:
@@ -224,7 +229,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     std::string traceError;
     trace = ProtocolTrace::Open(settings.traceFile, traceError);
     if (trace == nullptr) {
-      std::cerr << traceError << "\n";
+      std::cerr << Escaped(traceError) << "\n";
       return kExitRefused;
     }
   }
@@ -235,7 +240,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   if (settings.demo) {
     demo = StartDemo(executable);
     if (!demo->Started()) {
-      std::cerr << "type7402: " << demo->Error() << "\n";
+      std::cerr << "type7402: " << Escaped(demo->Error()) << "\n";
       return kExitStartFailed;
     }
     // The demo's telephone is behind COM1, opened at start without asking.
@@ -251,7 +256,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   std::string error;
   std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!settings.noMouse, error);
   if (terminal == nullptr) {
-    std::cerr << "type7402: " << error << "\n";
+    std::cerr << "type7402: " << Escaped(error) << "\n";
     return kExitStartFailed;
   }
   const std::string failure = RunInteractive(settings, *terminal, clock, serial, trace.get());
@@ -260,10 +265,10 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   std::cerr << PortFailureReport(serial, SystemRoots{}, CurrentUserGroups);
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
-    if (!traceFailure.empty()) std::cerr << traceFailure << "\n";
+    if (!traceFailure.empty()) std::cerr << Escaped(traceFailure) << "\n";
   }
   if (!failure.empty()) {
-    std::cerr << "type7402: " << failure << "\n";
+    std::cerr << "type7402: " << Escaped(failure) << "\n";
     return kExitStartFailed;
   }
   return 0;

@@ -36,23 +36,26 @@ ProtocolTrace::ProtocolTrace(std::unique_ptr<TraceFile> givenFile,
 void ProtocolTrace::Attach(SerialPortService& link, std::string device) {
   Detach(link);
   if (file == nullptr) return;
-  auto writer =
-      std::make_unique<TraceWriter>(static_cast<TraceSink&>(*this), elapsedMs, std::move(device));
-  link.SetListener(writer.get());
-  attached.push_back(Attached{&link, std::move(writer)});
+  const std::size_t source = merge.AddSource();
+  auto sink = std::make_unique<SourceSink>(*this, source);
+  auto writer = std::make_unique<TraceWriter>(*sink, elapsedMs, std::move(device));
+  link.AddListener(writer.get());
+  attached.push_back(Attached{&link, source, std::move(sink), std::move(writer)});
 }
 
 void ProtocolTrace::Detach(SerialPortService& link) {
   const auto found = std::find_if(attached.begin(), attached.end(),
                                   [&link](const Attached& a) { return a.link == &link; });
   if (found == attached.end()) return;
-  link.SetListener(nullptr);
+  link.RemoveListener(found->writer.get());
   found->writer->Finish();
+  merge.End(found->source);
   attached.erase(found);
 }
 
 std::string ProtocolTrace::Close() {
   while (!attached.empty()) Detach(*attached.back().link);
+  merge.Flush();
   if (file != nullptr) {
     file->Flush();
     if (!file->Failure().empty()) {
@@ -61,6 +64,14 @@ std::string ProtocolTrace::Close() {
     file.reset();
   }
   return closedFailure;
+}
+
+void ProtocolTrace::AppendLines(std::size_t source, std::string_view lines) {
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', start), lines.size() - 1);
+    merge.Add(source, lines.substr(start, end + 1 - start));
+    start = end + 1;
+  }
 }
 
 void ProtocolTrace::WriteLine(std::string_view line) {

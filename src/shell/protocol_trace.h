@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/serial_port_service.h"
+#include "link/trace_merge.h"
 #include "link/trace_writer.h"
 #include "platform/trace_file.h"
 
@@ -15,7 +16,8 @@ namespace type7402 {
 // The protocol trace of a run (--trace=FILE): one file, and a writer on
 // the tap of every link attached to it. Open it before any byte goes to a
 // telephone, attach each link while it is in use, close it after the
-// terminal is given back.
+// terminal is given back. The lines of all writers, here and in the ports'
+// own processes, go into the file in time order.
 class ProtocolTrace final : private TraceSink {
  public:
   // Creates FILE (see TraceFile::Create). Null, and `error` the line for
@@ -31,9 +33,14 @@ class ProtocolTrace final : private TraceSink {
   // `device` names the port on each of its lines (for runs with several).
   void Attach(SerialPortService& link, std::string device = {});
   void Detach(SerialPortService& link);
-  // Whole lines a TraceWriter made elsewhere (in a port's own process, on
-  // the same clock), each ending in '\n'.
-  void AppendLines(std::string_view lines) { WriteLine(lines); }
+  // A trace made elsewhere (in a port's own process, on the same clock):
+  // its number for the calls below, until EndSource.
+  std::size_t AddSource() { return merge.AddSource(); }
+  // Whole lines a TraceWriter of `source` made, each ending in '\n'.
+  void AppendLines(std::size_t source, std::string_view lines);
+  // The writer of `source` is at `ms`: no line of it earlier will follow.
+  void SourceAt(std::size_t source, std::uint64_t ms) { merge.NothingBefore(source, ms); }
+  void EndSource(std::size_t source) { merge.End(source); }
   // Detaches every link, writes what is left and closes the file. The line
   // for stderr when a write failed and the trace stopped, else empty.
   std::string Close();
@@ -42,12 +49,28 @@ class ProtocolTrace final : private TraceSink {
   ProtocolTrace(std::unique_ptr<TraceFile> file, std::function<std::uint64_t()> elapsedMs);
   void WriteLine(std::string_view line) override;
 
+  // Where the writer of an attached link puts its lines: its source of the
+  // merge.
+  class SourceSink final : public TraceSink {
+   public:
+    SourceSink(ProtocolTrace& givenTrace, std::size_t givenSource)
+        : trace(givenTrace), source(givenSource) {}
+    void WriteLine(std::string_view line) override { trace.AppendLines(source, line); }
+    void NothingBefore(std::uint64_t ms) override { trace.SourceAt(source, ms); }
+
+   private:
+    ProtocolTrace& trace;
+    std::size_t source;
+  };
   struct Attached {
     SerialPortService* link = nullptr;
+    std::size_t source = 0;
+    std::unique_ptr<SourceSink> sink;
     std::unique_ptr<TraceWriter> writer;
   };
 
   std::unique_ptr<TraceFile> file;
+  TraceMerge merge{static_cast<TraceSink&>(*this)};
   std::function<std::uint64_t()> elapsedMs;
   std::vector<Attached> attached;
   std::string closedFailure;

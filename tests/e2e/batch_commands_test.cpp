@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -275,40 +276,102 @@ TEST(BatchCommands, SkippedAndShortenedRecordsAreCounted) {
   EXPECT_EQ(run.err, "type7402: " + device + ": 1 name shortened to 8 characters\n");
 }
 
-TEST(BatchCommands, EachFailureClassHasItsStatusAndLine) {
+TEST(BatchCommands, EachFailureHasItsStatusAndItsReason) {
   struct Case {
-    const char* fault;
+    Words faults;   // the telephone's options
     Words command;  // after the command word and --port
     int status;
-    const char* text;
+    const char* text;  // after "type7402: DEVICE: "
   };
+  const std::string silence = "no byte came back from ";
   const Case cases[] = {
-      {"silent", {"esn"}, 4, "No response from mobile telephone."},
-      {"wrong-type",
+      {{"--fault", "silent"},
+       {"esn"},
+       4,
+       "No response from mobile telephone. (the display never showed TEST INPUT)"},
+      {{"--fault", "silent", "--quiet-display"}, {"esn"}, 4, "No response from mobile telephone."},
+      {{"--fault", "wrong-type"},
        {"read", "x.sav"},
        5,
-       "This program does not work with the connected mobile telephone."},
-      {"no-handshake-ack",
+       "This program does not work with the connected mobile telephone. (the telephone "
+       "answered type 4; this needs type 6)"},
+      {{"--fault", "wrong-type"},
+       {"export", "x.txt"},
+       5,
+       "This program does not work with the connected mobile telephone. (the telephone "
+       "answered type 4; this needs type 5 or 6)"},
+      {{"--fault", "no-handshake-ack"},
        {"export", "x.txt"},
        6,
-       "The mobile telephone did not respond as expected."},
-      {"bad-checksum", {"read", "x.sav"}, 6, "Receive error."},
-      {"no-frame-ack", {"clear", "--yes"}, 6, "Transmit error."},
+       "The mobile telephone did not respond as expected. (no answer to the read handshake for "
+       "Short Numbers)"},
+      {{"--fault", "no-handshake-ack"},
+       {"clear", "--yes"},
+       6,
+       "The mobile telephone did not respond as expected. (no answer to the write handshake for "
+       "Short Numbers)"},
+      {{"--fault", "bad-checksum"},
+       {"read", "x.sav"},
+       6,
+       "Receive error. (bad checksum in frame 1 of Customer Data)"},
+      {{"--fault", "cut-frame"},
+       {"read", "x.sav"},
+       6,
+       "Receive error. (frame 1 of Customer Data ended after 79 of 158 bytes)"},
+      {{"--fault", "garbage"},
+       {"read", "x.sav"},
+       6,
+       "Receive error. (unexpected byte 0x55 in Customer Data)"},
+      {{"--fault", "oversize"},
+       {"read", "x.sav"},
+       6,
+       "Receive error. (Customer Data longer than its 77 bytes)"},
+      {{"--fault", "oversize"},
+       {"export", "x.txt"},
+       6,
+       "Receive error. (Short Numbers longer than its 4356 bytes)"},
+      {{"--fault", "bad-slot"},
+       {"read", "x.sav"},
+       6,
+       "Receive error. (Country record names slot 8)"},
+      {{"--fault", "no-frame-ack"},
+       {"clear", "--yes"},
+       6,
+       "Transmit error. (no acknowledge for frame 1 of Short Numbers)"},
+      {{"--fault", "no-esn-answer"}, {"esn"}, 6, "Receive error. (no ESN answer)"},
   };
+  // Every case waits out a time-out of the protocol: they run side by side.
+  std::vector<std::unique_ptr<PhoneProcess>> phones;
+  std::vector<std::future<BatchRun>> runs;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault);
-    auto phone = StartPhone({"--fault", c.fault});
-    Words arguments = {c.command.front(), Port(*phone)};
+    phones.push_back(StartPhone(c.faults));
+    const PhoneProcess& phone = *phones.back();
+    Words arguments = {c.command.front(), Port(phone)};
     arguments.insert(arguments.end(), c.command.begin() + 1, c.command.end());
-    const BatchRun run = RunBatch(phone->Directory(), arguments);
+    runs.push_back(std::async(std::launch::async, [&phone, arguments] {
+      return RunBatch(phone.Directory(), arguments);
+    }));
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const PhoneProcess& phone = *phones[i];
+    SCOPED_TRACE(c.faults[1] + " " + c.command.front());
+    const BatchRun run = runs[i].get();
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "type7402: " + phone->SlavePath() + ": " + c.text + "\n");
+    std::string expected = "type7402: " + phone.SlavePath() + ": " + c.text + "\n";
+    // Only a line that stayed quiet gets the hint to look at the telephone and its cable.
+    if (c.faults.size() == 3) {
+      expected += "type7402: hint: " + silence + phone.SlavePath() +
+                  ": check that the telephone is switched on and its cable plugged in; "
+                  "--trace=FILE records the line\n";
+    }
+    EXPECT_EQ(run.err, expected);
     // A failed read or export writes nothing.
-    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.sav"));
-    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.txt"));
-    if (std::string(c.fault) != "silent") {
-      EXPECT_TRUE(ExchangeEnded(phone->Log())) << phone->Log();
+    EXPECT_FALSE(std::filesystem::exists(phone.Directory() + "/x.sav"));
+    EXPECT_FALSE(std::filesystem::exists(phone.Directory() + "/x.txt"));
+    if (c.faults[1] != "silent") {
+      EXPECT_TRUE(ExchangeEnded(phone.Log())) << phone.Log();
     }
   }
 }
@@ -456,6 +519,9 @@ TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
       {{"import", port, "empty.txt"}, "type7402: empty.txt: No shortnumbers found in the file."},
       {{"import", port, "missing.txt"}, "type7402: missing.txt: Unable to open LOAD file."},
       {{"esn", port, "--trace=" + dir + "/none/t.log"}, "type7402: --trace: "},
+      {{"reed", port, "x.sav"},
+       "type7402: unknown command \"reed\" (commands: read, program, compare, esn, export, "
+       "import, clear)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -504,7 +570,8 @@ TEST(BatchCommands, FourTelephonesProgrammedAtOnceOneFaulty) {
   const BatchRun run = RunBatch(work.Path(), arguments);
   EXPECT_EQ(run.status, 6);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "type7402: " + phones[2]->SlavePath() + ": Transmit error.\n");
+  EXPECT_EQ(run.err, "type7402: " + phones[2]->SlavePath() +
+                         ": Transmit error. (no acknowledge for frame 1 of Customer Data)\n");
   for (std::size_t i = 0; i < phones.size(); ++i) {
     SCOPED_TRACE(i);
     const std::string state = phones[i]->State();
@@ -526,10 +593,13 @@ TEST(BatchCommands, SeveralPortsPrintTheirLinesInTheOrderGiven) {
   EXPECT_EQ(run.status, 4);
   EXPECT_EQ(run.out,
             third->SlavePath() + ": 82/61/03/45729\n" + first->SlavePath() + ": 82/61/03/45729\n");
-  EXPECT_EQ(run.err, "type7402: " + second->SlavePath() + ": No response from mobile telephone.\n");
+  EXPECT_EQ(run.err, "type7402: " + second->SlavePath() +
+                         ": No response from mobile telephone. (the display never showed TEST "
+                         "INPUT)\n");
 }
 
-// With several ports every trace line names its device after the time.
+// With several ports every trace line names its device after the time, and
+// the lines of all ports are in time order.
 TEST(BatchCommands, TraceOfSeveralPorts) {
   auto first = StartPhone();
   auto second = StartPhone();
@@ -540,7 +610,11 @@ TEST(BatchCommands, TraceOfSeveralPorts) {
   const std::string trace = ReadFile(work.Path() + "/trace.log");
   std::size_t lines[2] = {0, 0};
   std::istringstream in(trace);
+  std::uint64_t lastMs = 0;
   for (std::string line; std::getline(in, line);) {
+    const std::uint64_t ms = std::stoull(line.substr(0, line.find(' ')));
+    EXPECT_GE(ms, lastMs) << line;
+    lastMs = ms;
     const std::string device =
         line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
     ASSERT_TRUE(device == first->SlavePath() || device == second->SlavePath()) << line;

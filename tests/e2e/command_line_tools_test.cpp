@@ -109,7 +109,8 @@ TEST(CommandLineTools, HelpNamesEveryOptionSwitchAndCommandInEightyColumns) {
                            "bad-slot",
                            "entry-zero",
                            "entry-over-99",
-                           "long-number"}) {
+                           "long-number",
+                           "no-esn-answer"}) {
     EXPECT_NE(phone.out.find(word), std::string::npos) << word;
   }
   for (const std::string& line : Lines(phone.out)) EXPECT_LE(line.size(), 80u) << line;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -52,9 +53,32 @@ class PortFailure : public ::testing::Test {
     ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
     if (geteuid() == 0) {
       // Root opens what the mode forbids and takes what TIOCEXCL keeps: the
-      // program runs as nobody instead.
-      std::ofstream(Unprivileged()) << "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 "
-                                       "--clear-groups " TYPE7402_PROGRAM " \"$@\"\n";
+      // program runs as nobody instead. Nobody may not reach the build tree
+      // (a clone in root's mode-700 home), so it runs an installed copy
+      // here: bin/type7402 and its data in share/type7402; nor root's home,
+      // so it gets a home of its own.
+      namespace fs = std::filesystem;
+      const fs::path prefix = scratch.Path() + "/prefix";
+      fs::create_directories(prefix / "bin");
+      fs::create_directories(prefix / "share" / "type7402");
+      fs::copy_file(TYPE7402_PROGRAM, prefix / "bin" / "type7402");
+      ASSERT_EQ(chmod((prefix / "bin" / "type7402").c_str(), 0755), 0);
+      for (const char* name : {"TYPE7402.MNU", "TYPE7402.EDT"}) {
+        const fs::path copy = prefix / "share" / "type7402" / name;
+        fs::copy_file(fs::path(TYPE7402_BUILD_DIR) / "data" / name, copy);
+        ASSERT_EQ(chmod(copy.c_str(), 0644), 0) << copy;
+      }
+      for (const fs::path& dir :
+           {prefix, prefix / "bin", prefix / "share", prefix / "share" / "type7402"}) {
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0) << dir;
+      }
+      const fs::path home = scratch.Path() + "/home";
+      fs::create_directories(home);
+      ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+      std::ofstream(Unprivileged())
+          << "#!/bin/sh\nexec env -u XDG_CONFIG_HOME -u XDG_STATE_HOME HOME=" << home.string()
+          << " setpriv --reuid=65534 --regid=65534 --clear-groups "
+          << (prefix / "bin" / "type7402").string() << " \"$@\"\n";
       ASSERT_EQ(chmod(Unprivileged().c_str(), 0755), 0);
     }
   }
@@ -107,7 +131,7 @@ TEST_F(PortFailure, ARegularFileIsNotASerialDevice) {
                                 "type7402: hint: " + device + " is not a serial device"}));
 }
 
-TEST_F(PortFailure, ADeviceOfMode000NamesItsGroup) {
+TEST_F(PortFailure, ADeviceOfMode000IsRootsOnly) {
   Pty pty;
   ASSERT_FALSE(pty.path.empty());
   ASSERT_EQ(chmod(pty.path.c_str(), 0), 0);
@@ -116,11 +140,12 @@ TEST_F(PortFailure, ADeviceOfMode000NamesItsGroup) {
   const std::vector<std::string> lines = RunOn(pty.path, Unprivileged());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "type7402: COM1 " + pty.path + ": Permission denied");
-  // Its group is tty (or whatever group the system gives pseudo-terminals),
-  // one the test's user cannot be in as nobody.
-  EXPECT_EQ(lines[1].rfind("type7402: hint: " + pty.path + " belongs to group ", 0), 0u)
+  // Joining its group would not help: the mode gives the group nothing.
+  EXPECT_EQ(
+      lines[1].rfind("type7402: hint: " + pty.path + " can be opened by root only (c--------- ", 0),
+      0u)
       << lines[1];
-  EXPECT_NE(lines[1].find("sudo usermod -aG "), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].find("usermod"), std::string::npos) << lines[1];
 }
 
 TEST_F(PortFailure, ADeviceHeldByAnotherProcessNamesIt) {

@@ -128,11 +128,17 @@ struct FaultCase {
   std::vector<std::string> phoneOptions;
   std::string_view shortcut;
   const char* message;
+  // How the status line below the screen begins its reason; the rest may be
+  // cut at 80 columns. Null where the box's text fills the 80 columns.
+  const char* reason;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class InjectedFault : public testing::TestWithParam<FaultCase> {};
+
+// The status line, the first row below the 80 x 25 screen.
+constexpr int kStatusRow = 26;
 
 // Each injected fault ends the operation with its message in the error box;
 // a failed read leaves memory as it was, and the program still keeps to the
@@ -141,6 +147,7 @@ TEST_P(InjectedFault, ShowsItsErrorBox) {
   const FaultCase& c = GetParam();
   ProgramRun::Setup setup = WithoutConfigFile();
   setup.phoneOptions = c.phoneOptions;
+  setup.rows = kStatusRow;
   ProgramRun run(setup);
   ASSERT_TRUE(run.Terminal().WaitForText("Unable to open LOAD file.", 10000));
   ASSERT_TRUE(run.Dismiss("Unable to open LOAD file."));
@@ -151,7 +158,20 @@ TEST_P(InjectedFault, ShowsItsErrorBox) {
   }
   ASSERT_TRUE(run.Terminal().WaitForText(c.message, 30000)) << run.Terminal().Screen();
   EXPECT_NE(run.Terminal().Screen().find(kErrorTitle), std::string::npos);
-  ASSERT_TRUE(run.Dismiss(c.message));
+  // At 80 columns the reason may lose its end: what shows of it is its start.
+  const std::string status = run.Terminal().Row(kStatusRow);
+  const std::size_t open = status.find(" (");
+  if (c.reason != nullptr) {
+    ASSERT_NE(open, std::string::npos) << status;
+    // The reason ends at its ")", at the cut or where the flags begin.
+    std::string shown = status.substr(open + 2);
+    shown =
+        shown.substr(0, std::min({shown.find(')'), shown.find("\xE2\x80\xA6"), shown.find("  ")}));
+    EXPECT_FALSE(shown.empty()) << status;
+    EXPECT_TRUE(std::string(c.reason).starts_with(shown) || shown.starts_with(c.reason)) << status;
+  }
+  // The box's text is on the status line too: the box's title tells when it has gone.
+  ASSERT_TRUE(run.Dismiss(kErrorTitle));
   ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
   EXPECT_NE(run.Terminal().Screen().find("Country 1 used  N  N"), std::string::npos)
       << run.Terminal().Screen();
@@ -162,19 +182,49 @@ TEST_P(InjectedFault, ShowsItsErrorBox) {
 INSTANTIATE_TEST_SUITE_P(
     TelephoneOperations, InjectedFault,
     testing::Values(
-        FaultCase{"silent", {"--fault", "silent"}, keys::kF2, "No response from mobile"},
-        FaultCase{"wrong_type", {"--fault", "wrong-type"}, keys::kF2, "This program does not work"},
-        FaultCase{"type_5", {"--type", "5"}, keys::kF2, "This program does not work"},
+        FaultCase{"silent",
+                  {"--fault", "silent"},
+                  keys::kF2,
+                  "No response from mobile",
+                  "the display never showed"},
+        FaultCase{"wrong_type",
+                  {"--fault", "wrong-type"},
+                  keys::kF2,
+                  "This program does not work",
+                  nullptr},
+        FaultCase{"type_5", {"--type", "5"}, keys::kF2, "This program does not work", nullptr},
         FaultCase{"no_handshake_ack",
                   {"--fault", "no-handshake-ack"},
                   keys::kF2,
-                  "not respond as expected."},
-        FaultCase{"bad_checksum", {"--fault", "bad-checksum"}, keys::kF2, "Receive error."},
-        FaultCase{"cut_frame", {"--fault", "cut-frame"}, keys::kF2, "Receive error."},
-        FaultCase{"garbage", {"--fault", "garbage"}, keys::kF2, "Receive error."},
-        FaultCase{"oversize", {"--fault", "oversize"}, keys::kF2, "Receive error."},
-        FaultCase{"bad_slot", {"--fault", "bad-slot"}, keys::kF2, "Receive error."},
-        FaultCase{"no_frame_ack", {"--fault", "no-frame-ack"}, keys::kF3, "Transmit error."}),
+                  "not respond as expected.",
+                  nullptr},
+        FaultCase{"bad_checksum",
+                  {"--fault", "bad-checksum"},
+                  keys::kF2,
+                  "Receive error.",
+                  "bad checksum in frame 1"},
+        FaultCase{"cut_frame",
+                  {"--fault", "cut-frame"},
+                  keys::kF2,
+                  "Receive error.",
+                  "frame 1 of Customer"},
+        FaultCase{
+            "garbage", {"--fault", "garbage"}, keys::kF2, "Receive error.", "unexpected byte 0x55"},
+        FaultCase{"oversize",
+                  {"--fault", "oversize"},
+                  keys::kF2,
+                  "Receive error.",
+                  "Customer Data longer"},
+        FaultCase{"bad_slot",
+                  {"--fault", "bad-slot"},
+                  keys::kF2,
+                  "Receive error.",
+                  "Country record names slot 8"},
+        FaultCase{"no_frame_ack",
+                  {"--fault", "no-frame-ack"},
+                  keys::kF3,
+                  "Transmit error.",
+                  "no acknowledge for frame 1"}),
     [](const testing::TestParamInfo<FaultCase>& testInfo) {
       return std::string(testInfo.param.name);
     });

@@ -64,6 +64,8 @@ class RecordingListener : public LinkListener {
       case LinkEventKind::kDisplayByte:
         display.push_back(e.value);
         break;
+      case LinkEventKind::kReceiveFault:
+        break;
     }
   }
 
@@ -77,7 +79,7 @@ class LinkListenerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(link.Port().OpenPort(1));
-    link.Port().SetListener(&listener);
+    link.Port().AddListener(&listener);
   }
 
   VirtualClock clock;
@@ -188,7 +190,7 @@ TEST_F(LinkListenerTest, SeesTheEsnDialogue) {
 }
 
 TEST_F(LinkListenerTest, WithoutAListenerNothingChanges) {
-  link.Port().SetListener(nullptr);
+  link.Port().RemoveListener(&listener);
   memory.customerData[2] = 12;
   ASSERT_EQ(ProgramOperation(link, memory, kProgramAreas, quiet).code, MessageCode::kNone);
   EXPECT_TRUE(listener.sent.empty() && listener.received.empty() && listener.events.empty());

@@ -101,6 +101,56 @@ TEST_F(OperationCoreTest, ReadFillsMemoryAndCountsTheFramesAgainstTheAreasMost) 
   EXPECT_EQ(phone.endedExchanges, 1u);
 }
 
+// What the data itself shows to be wrong, beside what the line shows.
+TEST_F(OperationCoreTest, AReadOfDataThatDoesNotFitSaysWhy) {
+  Bytes record = Pattern(138, 9);
+  record[0] = 2;
+  Bytes recordAndAHalf(record.size() + 69);
+  std::copy(record.begin(), record.end(), recordAndAHalf.begin());
+  std::copy(record.begin(), record.begin() + 69, recordAndAHalf.begin() + 138);
+  struct Script {
+    const char* reason;
+    std::function<void(ScriptedPhone&)> setUp;
+  };
+  const Script cases[] = {
+      {"Customer Data ended after 40 of its 77 bytes",
+       [](ScriptedPhone& p) { p.readFrames[1] = ScriptedPhone::Frames(Pattern(40, 1), 40, true); }},
+      {"Country Data ended inside record 2",
+       [&](ScriptedPhone& p) {
+         p.readFrames[1] = ScriptedPhone::Frames(Pattern(77, 1), 77, true);
+         p.readFrames[3] = ScriptedPhone::Frames(recordAndAHalf, 69, true);
+       }},
+      {"bad checksum in frame 1 of Customer Data",
+       [](ScriptedPhone& p) {
+         p.readFrames[1] = ScriptedPhone::Frames(Pattern(77, 1), 77, true);
+         p.spoilsFirstChecksum = true;
+       }},
+      {"frame 1 of Customer Data ended after 79 of 158 bytes",
+       [](ScriptedPhone& p) {
+         p.readFrames[1] = ScriptedPhone::Frames(Pattern(77, 1), 77, true);
+         p.cutsFirstFrame = true;
+       }},
+      {"unexpected byte 0xAA in Customer Data",
+       [](ScriptedPhone& p) {
+         p.readFrames[1] = ScriptedPhone::Frames(Pattern(77, 1), 77, true);
+         p.strayBytes = {0xAA};
+       }},
+  };
+  for (const Script& c : cases) {
+    SCOPED_TRACE(c.reason);
+    link.Display().ResetDisplay();
+    ScriptedPhone fresh(clock, driver);
+    c.setUp(fresh);
+    const CustomerData before = memory.customerData;
+    const OperationResult result = ReadOperation(link, memory, kReadAreas, observer);
+    EXPECT_EQ(result.code, MessageCode::kReceiveError);
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(memory.customerData, before);
+    clock.AdvanceUs(10'000'000);
+    driver.ClearWire();
+  }
+}
+
 // A read that takes the texts too reads block 5 as Compare does; texts cut
 // short would leave blanks in a whole snapshot, so they fail the read and
 // memory keeps everything.
@@ -355,26 +405,30 @@ TEST_F(OperationCoreTest, EveryOperationReportsWhereTheExchangeFailed) {
     std::function<OperationResult(OperationObserver&)> run;
     bool acceptsTypeFive;
     MessageCode blockFailure;  // the code when the handshake goes unanswered
+    const char* blockReason;   // and the reason given
   };
   const Operation operations[] = {
       {"read", [&](OperationObserver& o) { return ReadOperation(link, memory, kReadAreas, o); },
-       false, MessageCode::kUnexpectedResponse},
+       false, MessageCode::kUnexpectedResponse,
+       "no answer to the read handshake for Customer Data"},
       {"program",
        [&](OperationObserver& o) { return ProgramOperation(link, memory, kProgramAreas, o); },
-       false, MessageCode::kUnexpectedResponse},
+       false, MessageCode::kUnexpectedResponse,
+       "no answer to the write handshake for Customer Data"},
       {"compare",
        [&](OperationObserver& o) {
          return OperationResult(CompareOperation(link, memory, kCompareAreas, o));
        },
-       false, MessageCode::kUnexpectedResponse},
+       false, MessageCode::kUnexpectedResponse,
+       "no answer to the read handshake for Customer Data"},
       {"esn", [&](OperationObserver& o) { return OperationResult(EsnOperation(link, o)); }, false,
-       MessageCode::kReceiveError},
+       MessageCode::kReceiveError, "no ESN answer"},
       {"export", [&](OperationObserver& o) { return OperationResult(ExportOperation(link, o)); },
-       true, MessageCode::kUnexpectedResponse},
+       true, MessageCode::kUnexpectedResponse, "no answer to the read handshake for Short Numbers"},
       {"import", [&](OperationObserver& o) { return ImportOperation(link, one, o); }, true,
-       MessageCode::kUnexpectedResponse},
+       MessageCode::kUnexpectedResponse, "no answer to the write handshake for Short Numbers"},
       {"clear", [&](OperationObserver& o) { return ClearOperation(link, o); }, true,
-       MessageCode::kUnexpectedResponse},
+       MessageCode::kUnexpectedResponse, "no answer to the write handshake for Short Numbers"},
   };
   struct Failure {
     const char* name;
@@ -403,21 +457,29 @@ TEST_F(OperationCoreTest, EveryOperationReportsWhereTheExchangeFailed) {
       const std::string f = failure.name;
       if (f == "no test mode") {
         EXPECT_EQ(result.code, MessageCode::kNoResponse);
+        EXPECT_EQ(result.reason, "no byte came back");
+        EXPECT_TRUE(result.noByteBack);
         EXPECT_FALSE(result.started);
         EXPECT_EQ(fresh.endedExchanges, 0u);
         EXPECT_TRUE(seen.calls.empty());
       } else if (f == "type 4" || (f == "type 5" && !op.acceptsTypeFive)) {
         EXPECT_EQ(result.code, MessageCode::kWrongTelephone);
+        EXPECT_EQ(result.reason, std::string("the telephone answered type ") + f.back() +
+                                     "; this needs " +
+                                     (op.acceptsTypeFive ? "type 5 or 6" : "type 6"));
         EXPECT_FALSE(result.started);
         EXPECT_EQ(fresh.endedExchanges, 1u);
         EXPECT_TRUE(seen.calls.empty());
       } else if (f == "handshake unanswered") {
         EXPECT_EQ(result.code, op.blockFailure);
+        EXPECT_EQ(result.reason, op.blockReason);
+        EXPECT_FALSE(result.noByteBack);
         EXPECT_TRUE(result.started);
         EXPECT_EQ(fresh.endedExchanges, 1u);
         EXPECT_EQ(seen.calls.size(), 1u) << "the first area began, no frame went through";
       } else {
         EXPECT_TRUE(result.started);
+        EXPECT_EQ(result.code == MessageCode::kNone, result.reason.empty()) << result.reason;
       }
       clock.AdvanceUs(10'000'000);
       driver.ClearWire();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "link/phone_link.h"
+#include "link/trace_merge.h"
 #include "phone/operation_core.h"
 #include "support/memory_serial_driver.h"
 #include "support/scoped_platform.h"
@@ -22,10 +24,22 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Keeps the lines, and the lines that broke the writer's promise that none
+// earlier than its last NothingBefore would follow.
 class StringSink : public TraceSink {
  public:
-  void WriteLine(std::string_view line) override { text += line; }
+  void WriteLine(std::string_view line) override {
+    if (TraceMerge::LineMs(line) < promisedMs) broken.emplace_back(line);
+    text += line;
+  }
+  void NothingBefore(std::uint64_t ms) override {
+    promisedMs = std::max(promisedMs, ms);
+    ++promises;
+  }
   std::string text;
+  std::uint64_t promisedMs = 0;
+  int promises = 0;
+  std::vector<std::string> broken;
 };
 
 struct TraceLine {
@@ -76,14 +90,16 @@ class TraceWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(link.Port().OpenPort(1));
-    link.Port().SetListener(&writer);
+    link.Port().AddListener(&writer);
   }
-  void TearDown() override { link.Port().SetListener(nullptr); }
+  void TearDown() override { link.Port().RemoveListener(&writer); }
 
   // The lines, after checking that they carry every byte once and in order
   // and that time never runs back.
   std::vector<TraceLine> Lines(bool withDevice = false) {
     writer.Finish();
+    EXPECT_GT(sink.promises, 0);
+    EXPECT_EQ(sink.broken, std::vector<std::string>{}) << "lines earlier than promised";
     std::vector<TraceLine> lines = ParseTrace(sink.text, withDevice);
     Bytes toPhone;
     Bytes fromPhone;
@@ -285,7 +301,8 @@ TEST_F(TraceWriterTest, TestModeAndTypeTimeoutsAndTheDeviceName) {
   StringSink named;
   TraceWriter com1(
       named, [this] { return clock.NowUs() / 1000; }, "/dev/ttyUSB0");
-  link.Port().SetListener(&com1);
+  link.Port().RemoveListener(&writer);
+  link.Port().AddListener(&com1);
   phone.answersTestMode = false;
   ReadOperation(link, memory, kReadAreas, quiet);
   com1.Finish();
@@ -306,6 +323,7 @@ TEST_F(TraceWriterTest, TestModeAndTypeTimeoutsAndTheDeviceName) {
   com1.Finish();
   const std::vector<std::string> second = Protocol(ParseTrace(named.text, true));
   EXPECT_NE(std::find(second.begin(), second.end(), "< timeout type"), second.end());
+  link.Port().RemoveListener(&com1);
 }
 
 }  // namespace

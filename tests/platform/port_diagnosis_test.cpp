@@ -77,6 +77,43 @@ TEST(PortDiagnosis, PermissionDeniedNamesTheGroupAndWhatToDo) {
                                      tree.Path("dev/missing/ttyUSB0") + " is closed to tech"});
 }
 
+TEST(PortDiagnosis, ADeviceNoGroupOpensIsSaidToBeItsOwnersOnly) {
+  FakeSystemTree tree;
+  tree.Write("dev/ttyS0", "");
+  const std::string device = tree.Path("dev/ttyS0");
+  struct Case {
+    const char* name;
+    mode_t mode;
+    const char* group;  // the name the device's group has
+    std::string hint;
+  };
+  const Case cases[] = {
+      {"the mode gives the group nothing", 0600, "dialout",
+       device + " can be opened by root only (-rw------- root dialout)"},
+      {"the group gives read only", 0640, "dialout",
+       device + " can be opened by root only (-rw-r----- root dialout)"},
+      {"never advice to join root", 0660, "root",
+       device + " can be opened by root only (-rw-rw---- root root)"},
+      {"not even the owner may", 0000, "dialout",
+       device + " can be opened by root only (---------- 1000 dialout)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chmod(device.c_str(), c.mode), 0);
+    UserGroups user = Technician({TestGroup() + 1}, {TestGroup() + 1});
+    const std::string group = c.group;
+    user.groupName = [group](std::uint32_t) { return group; };
+    // Owned by root, except where the owner's own bits are shut too.
+    const bool rootOwns = (c.mode & 0600) != 0;
+    user.ownerName = [rootOwns](std::uint32_t) {
+      return rootOwns ? std::string("root") : std::string("1000");
+    };
+    const std::vector<std::string> hints = Hints(device, EACCES, tree, user);
+    EXPECT_EQ(hints, std::vector<std::string>{c.hint});
+    for (const std::string& hint : hints) EXPECT_EQ(hint.find("usermod"), std::string::npos);
+  }
+}
+
 TEST(PortDiagnosis, AMissingDeviceListsTheDevicesPresentAsOptions) {
   FakeSystemTree tree;
   EXPECT_EQ(Hints("/dev/ttyUSB0", ENOENT, tree),

@@ -25,6 +25,18 @@ TEST(BatchCommand, CommandWordsAreExactAndLowerCase) {
   }
 }
 
+TEST(BatchCommand, AWordThatIsNoCommandIsNamedWithTheCommands) {
+  EXPECT_EQ(UnknownCommandLine("reed"),
+            "type7402: unknown command \"reed\" (commands: read, program, compare, esn, export, "
+            "import, clear)");
+  EXPECT_NE(UnknownCommandLine("READ"), "");
+  // Command words run their command; switches, options, file names and a
+  // lone letter are the full-screen program's.
+  for (const char* parameter : {"read", "clear", "/com1", "--demo", "x.cnf", "M", "com1", ""}) {
+    EXPECT_EQ(UnknownCommandLine(parameter), "") << parameter;
+  }
+}
+
 TEST(BatchCommand, TakesPortsFilesAndOptionsAsGiven) {
   const BatchCommand command =
       ParseBatchCommand(BatchVerb::kProgram, Words{"--port=/dev/ttyUSB0", "TYPE7402.CNF",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -81,6 +83,41 @@ TEST_F(DescriptionFileTest, CurrentDirectoryFirstThenTheDataDirectory) {
     EXPECT_EQ(lookup.found, step.found);
     EXPECT_EQ(lookup.placesLooked, step.places);
   }
+}
+
+// Only a file that is not there sends the lookup on: one it may not open
+// ends it, so the load reports why (not "No such file or directory" for the
+// bare name).
+TEST_F(DescriptionFileTest, AFileThatCannotBeOpenedEndsTheLookupThere) {
+  const std::string work = (root / "work").string();
+  const std::string share = (root / "share").string();
+  Touch(root / "share" / "TYPE7402.MNU");
+
+  // A data directory the user may not search. Root passes any mode, so the
+  // lookup runs in a child as nobody then.
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  ASSERT_EQ(chmod((root / "work").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(share.c_str(), 0), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const DescriptionFileLookup lookup = FindDescriptionFile(share, "TYPE7402.MNU");
+    const bool right = lookup.path == share + "/TYPE7402.MNU" && lookup.found &&
+                       lookup.placesLooked == std::vector<std::string>{work, share};
+    _exit(right ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(chmod(share.c_str(), 0755), 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+
+  // A data directory that is a file.
+  const std::string notADirectory = (root / "notes").string();
+  Touch(notADirectory);
+  const DescriptionFileLookup lookup = FindDescriptionFile(notADirectory, "TYPE7402.MNU");
+  EXPECT_EQ(lookup.path, notADirectory + "/TYPE7402.MNU");
+  EXPECT_TRUE(lookup.found);
 }
 
 TEST(UnusableFileLine, NamesTheFileWhereItWasAndEveryPlaceLooked) {

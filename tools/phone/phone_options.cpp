@@ -11,7 +11,7 @@ namespace type7402::vphone {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Fault>, 12> kFaultNames = {{
+constexpr std::array<std::pair<std::string_view, Fault>, 13> kFaultNames = {{
     {"silent", Fault::kSilent},
     {"wrong-type", Fault::kWrongType},
     {"no-handshake-ack", Fault::kNoHandshakeAck},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<std::string_view, Fault>, 12> kFaultNames = {{
     {"entry-zero", Fault::kEntryZero},
     {"entry-over-99", Fault::kEntryOver99},
     {"long-number", Fault::kLongNumber},
+    {"no-esn-answer", Fault::kNoEsnAnswer},
 }};
 
 }  // namespace
@@ -70,6 +71,7 @@ const char* const kPhoneUsage =
     "  entry-zero         block 0 starts with a record for entry 0\n"
     "  entry-over-99      block 0 starts with a record for entry 100\n"
     "  long-number        block 0 starts with a record of 33 digits\n"
+    "  no-esn-answer      answers the ESN request without a digit\n"
     "\n"
     "Exit status: 0 ended by a signal, a hang-up or --help/--version; 1 the line or\n"
     "the state file could not be had; 2 a refused command line.\n";

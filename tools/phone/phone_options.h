@@ -22,6 +22,7 @@ enum class Fault {
   kEntryZero,       // block 0 starts with a record for entry 0
   kEntryOver99,     // block 0 starts with a record for entry 100
   kLongNumber,      // block 0 starts with a record of 33 digits
+  kNoEsnAnswer,     // answers the ESN request without a digit
 };
 
 struct PhoneOptions {

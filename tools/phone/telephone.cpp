@@ -329,7 +329,12 @@ void Telephone::EsnDialogue() {
   if (!Expect(kEsnSelect, "ESN request") || !Expect(kEsnFirstA, "ESN request") ||
       !Expect(kEsnFirstB, "ESN request"))
     return;
-  line.Send(state.esn[0]);
+  const bool digits = !options.Has(Fault::kNoEsnAnswer);
+  if (digits) {
+    line.Send(state.esn[0]);
+  } else {
+    ReportNote("ESN request answered without a digit (fault no-esn-answer)");
+  }
   int digitsSent = 0;
   while (true) {
     const auto byte = Next(kCommandByteMs);
@@ -352,7 +357,7 @@ void Telephone::EsnDialogue() {
     line.Send(state.esn[1 + digitsSent]);
     ++digitsSent;
   }
-  if (digitsSent != kEsnFurtherDigits)
+  if (digits && digitsSent != kEsnFurtherDigits)
     ReportNote("ESN request ended after " + std::to_string(1 + digitsSent) + " of 11 digits");
 }
 
