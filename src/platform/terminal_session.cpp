@@ -1,6 +1,7 @@
 #include "platform/terminal_session.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
@@ -94,6 +95,9 @@ termios programModes{};
 SequenceBuffer giveBackSequence;
 SequenceBuffer takeSequence;
 SCREEN* screen = nullptr;
+// The pipe the signal handlers wake the program's wait through.
+int wakeRead = -1;
+int wakeWrite = -1;
 bool exitHookInstalled = false;
 
 struct SavedAction {
@@ -161,6 +165,16 @@ void OnSuspend(int) {
   errno = savedErrno;
 }
 
+// Wakes the program's wait for a change the next frame must take: a flag
+// alone would be missed by a signal that comes after the frame was drawn and
+// before the wait began.
+void WakeTheWait() {
+  if (wakeWrite < 0) return;
+  const char byte = 0;
+  const ssize_t written = write(wakeWrite, &byte, 1);  // a full pipe wakes it already
+  (void)written;
+}
+
 void OnContinue(int) {
   const int savedErrno = errno;
   // Continued in the background ("bg") the terminal stays the shell's until
@@ -170,10 +184,16 @@ void OnContinue(int) {
   } else {
     resumePending = 1;  // stopped without warning: the screen may be spoilt
   }
+  WakeTheWait();
   errno = savedErrno;
 }
 
-void OnResize(int) { resizePending = 1; }
+void OnResize(int) {
+  const int savedErrno = errno;
+  resizePending = 1;
+  WakeTheWait();
+  errno = savedErrno;
+}
 
 void Install(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
@@ -207,6 +227,15 @@ void RestoreHandlers() {
   for (const SavedAction& saved : savedActions) {
     if (saved.signal != 0) sigaction(saved.signal, &saved.action, nullptr);
   }
+}
+
+void CloseWakePipe() {
+  const int readEnd = wakeRead;
+  const int writeEnd = wakeWrite;
+  wakeWrite = -1;
+  wakeRead = -1;
+  if (writeEnd >= 0) close(writeEnd);
+  if (readEnd >= 0) close(readEnd);
 }
 
 void GiveBackAtExit() {
@@ -305,6 +334,13 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
   std::unique_ptr<TerminalSession> session(new TerminalSession());
   session->utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
+  int wake[2] = {-1, -1};
+  if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return nullptr;
+  }
+  wakeRead = wake[0];
+  wakeWrite = wake[1];
   // Installed first, so that curses leaves these signals to us; a size
   // change from here on is kept for the first frame.
   resizePending = 0;
@@ -312,6 +348,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     RestoreHandlers();
+    CloseWakePipe();
     const char* type = std::getenv("TERM");
     error = std::string("unknown terminal type \"") + (type ? type : "") + "\"";
     return nullptr;
@@ -326,6 +363,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
     screen = nullptr;
     tcsetattr(kTerminalFd, TCSADRAIN, &shellModes);
     RestoreHandlers();
+    CloseWakePipe();
     const char* type = std::getenv("TERM");
     error = std::string("the terminal type \"") + (type ? type : "") + "\" cannot place the cursor";
     return nullptr;
@@ -405,11 +443,21 @@ TerminalSession::~TerminalSession() {
   tcsetattr(kTerminalFd, TCSADRAIN, &shellModes);
   sessionActive = 0;
   RestoreHandlers();
+  CloseWakePipe();
   delscreen(screen);
   screen = nullptr;
 }
 
 int TerminalSession::InputFd() const { return kTerminalFd; }
+
+int TerminalSession::SignalWake::WaitFd() const { return wakeRead; }
+
+void TerminalSession::SignalWake::OnReady(bool readable, bool /*writable*/) {
+  if (!readable) return;
+  std::array<char, 64> bytes{};
+  while (read(wakeRead, bytes.data(), bytes.size()) > 0) {
+  }
+}
 
 TerminalCanvas& TerminalSession::Canvas() { return *canvas; }
 

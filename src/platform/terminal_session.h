@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/terminal_renderer.h"
+#include "platform/wait_source.h"
 
 namespace type7402 {
 
@@ -46,6 +47,14 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   int InputFd() const;
+  // Ready when a resize or a resume came: the wait then returns, so that the
+  // next frame takes it however late in the frame the signal arrived.
+  class SignalWake final : public WaitSource {
+   public:
+    int WaitFd() const override;
+    void OnReady(bool readable, bool writable) override;
+  };
+  WaitSource& Signals() { return signalWake; }
   // Mouse reporting is on: the terminal can report it and it was wanted.
   bool MouseReporting() const { return mouseReporting; }
   // The locale's character set is UTF-8 (input decoded as UTF-8, output in
@@ -75,6 +84,7 @@ class TerminalSession {
   TerminalSession() = default;
 
   std::unique_ptr<CursesCanvas> canvas;
+  SignalWake signalWake;
   bool mouseReporting = false;
   bool utf8 = false;
   bool hasTitle = false;
