@@ -44,14 +44,14 @@ constexpr int kReapPollMs = 10;
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid(std::exchange(other.pid, -1)),
-      stdoutFd(std::exchange(other.stdoutFd, -1)),
+      stdoutFd(std::move(other.stdoutFd)),
       pendingOutput(std::move(other.pendingOutput)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     Stop();
     pid = std::exchange(other.pid, -1);
-    stdoutFd = std::exchange(other.stdoutFd, -1);
+    stdoutFd = std::move(other.stdoutFd);
     pendingOutput = std::move(other.pendingOutput);
   }
   return *this;
@@ -73,26 +73,26 @@ std::optional<ChildProcess> ChildProcess::Start(const std::string& program,
     error = std::string("cannot create a pipe: ") + std::strerror(errno);
     return std::nullopt;
   }
+  UniqueFd readEnd(pipeFds[0]);
+  UniqueFd writeEnd(pipeFds[1]);
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
     error = std::string("cannot start ") + program + ": " + std::strerror(errno);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
     return std::nullopt;
   }
-  if (child == 0) ExecChild(parent, pipeFds[1], stderrFile.c_str(), argv.data());
-  close(pipeFds[1]);
+  if (child == 0) ExecChild(parent, writeEnd.Get(), stderrFile.c_str(), argv.data());
+  writeEnd.Reset();
   ChildProcess process;
   process.pid = child;
-  process.stdoutFd = pipeFds[0];
+  process.stdoutFd = std::move(readEnd);
   return process;
 }
 
 bool ChildProcess::ReadLine(int timeoutMs, std::string& line) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (stdoutFd >= 0) {
+  while (stdoutFd.Valid()) {
     const std::size_t end = pendingOutput.find('\n');
     if (end != std::string::npos) {
       line = pendingOutput.substr(0, end);
@@ -102,12 +102,12 @@ bool ChildProcess::ReadLine(int timeoutMs, std::string& line) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
-    pollfd entry = {stdoutFd, POLLIN, 0};
+    pollfd entry = {stdoutFd.Get(), POLLIN, 0};
     const int ready = poll(&entry, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
     char buffer[256];
-    const ssize_t n = read(stdoutFd, buffer, sizeof buffer);
+    const ssize_t n = read(stdoutFd.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;  // the child closed its stdout or ended
     pendingOutput.append(buffer, static_cast<std::size_t>(n));
@@ -126,10 +126,7 @@ bool ChildProcess::Running() {
 }
 
 void ChildProcess::Stop() {
-  if (stdoutFd >= 0) {
-    close(stdoutFd);
-    stdoutFd = -1;
-  }
+  stdoutFd.Reset();
   if (pid <= 0) return;
   kill(pid, SIGTERM);
   int status = 0;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace type7402 {
 
 // A helper program started beside this one, ended with it: by the destructor
@@ -35,7 +37,7 @@ class ChildProcess {
 
  private:
   int pid = -1;
-  int stdoutFd = -1;
+  UniqueFd stdoutFd;
   std::string pendingOutput;
 };
 

@@ -232,13 +232,13 @@ bool DosInputFile::Open(std::string_view dosName) {
   }
   path = ResolveDosName(dosName);
   // Non-blocking so that opening a pipe cannot wait for a writer.
-  fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+  fd.Reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.Valid()) {
     failure = errno;
     return false;
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
+  if (fstat(fd.Get(), &st) != 0) {
     failure = errno;
     Close();
     errno = failure;
@@ -258,7 +258,7 @@ bool DosInputFile::Open(std::string_view dosName) {
 }
 
 std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
-  if (fd < 0) return -1;
+  if (!fd.Valid()) return -1;
   std::size_t filled = 0;
   while (filled < buffer.size()) {
     if (aheadFrom < aheadTo) {
@@ -275,7 +275,7 @@ std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
     const bool direct = wanted >= kReadAheadBytes;
     if (!direct && readAhead.empty()) readAhead.resize(kReadAheadBytes);
     std::uint8_t* into = direct ? buffer.data() + filled : readAhead.data();
-    const ssize_t n = read(fd, into, direct ? wanted : readAhead.size());
+    const ssize_t n = read(fd.Get(), into, direct ? wanted : readAhead.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       failure = errno;
@@ -302,9 +302,8 @@ std::string DosInputFile::FailureText() const {
 bool DosInputFile::Close() {
   aheadFrom = aheadTo = 0;
   atEnd = false;
-  if (fd < 0) return true;
-  const int result = close(fd);
-  fd = -1;
+  if (!fd.Valid()) return true;
+  const int result = fd.Close();
   if (result != 0) failure = errno;
   return result == 0;
 }
@@ -334,29 +333,26 @@ bool DosOutputFile::Fail(int reason) {
   return false;
 }
 
-void DosOutputFile::CloseDescriptor() {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
+void DosOutputFile::CloseDescriptor() { fd.Reset(); }
 
 bool DosOutputFile::CreateTemporary(const struct ::stat* existing) {
   RemoveStaleTemporaries(targetPath);
   std::string temp = TemporaryPattern(targetPath);
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
-  fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  fd.Reset(mkostemp(name.data(), O_CLOEXEC));
+  if (!fd.Valid()) return false;
   tempPath = name.data();
   if (existing == nullptr) {
-    fchmod(fd, CreationMode());
+    fchmod(fd.Get(), CreationMode());
     return true;
   }
   // The new file takes the old one's mode and, where allowed, its owner.
-  fchmod(fd, existing->st_mode & 07777);
+  fchmod(fd.Get(), existing->st_mode & 07777);
   if (existing->st_uid != geteuid() || existing->st_gid != getegid()) {
     // Allowed only to a privileged user or for a group we belong to.
-    [[maybe_unused]] const int ignored = fchown(fd, existing->st_uid, existing->st_gid);
-    fchmod(fd, existing->st_mode & 07777);
+    [[maybe_unused]] const int ignored = fchown(fd.Get(), existing->st_uid, existing->st_gid);
+    fchmod(fd.Get(), existing->st_mode & 07777);
   }
   return true;
 }
@@ -396,8 +392,8 @@ bool DosOutputFile::Create(std::string_view dosName) {
 }
 
 bool DosOutputFile::OpenInPlace() {
-  fd = open(targetPath.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return Fail(errno);
+  fd.Reset(open(targetPath.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!fd.Valid()) return Fail(errno);
   inPlace = true;
   touched = false;
   earlier.clear();
@@ -412,7 +408,7 @@ bool DosOutputFile::OpenInPlace() {
   // The earlier content, to put back should the save fail half way.
   std::uint8_t chunk[4096];
   for (;;) {
-    const ssize_t n = pread(fd, chunk, sizeof chunk, static_cast<off_t>(earlier.size()));
+    const ssize_t n = pread(fd.Get(), chunk, sizeof chunk, static_cast<off_t>(earlier.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int reason = errno;
@@ -431,18 +427,18 @@ bool DosOutputFile::SwitchToInPlace() {
   tempPath.clear();
   if (!OpenInPlace()) return false;
   touched = true;
-  if (WriteAllAt(calls, fd, written, 0)) return true;
+  if (WriteAllAt(calls, fd.Get(), written, 0)) return true;
   const int reason = errno;
   RestoreEarlier();
   return Fail(reason);
 }
 
 bool DosOutputFile::Write(std::span<const std::uint8_t> bytes) {
-  if (fd < 0) return Fail(EBADF);
+  if (!fd.Valid()) return Fail(EBADF);
   const auto at = static_cast<off_t>(written.size());
   written.insert(written.end(), bytes.begin(), bytes.end());
   touched = touched || (inPlace && !bytes.empty());
-  if (WriteAllAt(calls, fd, bytes, at)) return true;
+  if (WriteAllAt(calls, fd.Get(), bytes, at)) return true;
   const int reason = errno;
   // A full file system may still take the new bytes over the old ones.
   if (!inPlace && NoRoom(reason) && targetExisted) return SwitchToInPlace();
@@ -451,7 +447,7 @@ bool DosOutputFile::Write(std::span<const std::uint8_t> bytes) {
 }
 
 bool DosOutputFile::Commit() {
-  if (fd < 0) return Fail(EBADF);
+  if (!fd.Valid()) return Fail(EBADF);
   error = 0;
   if (inPlace) return CommitInPlace();
   // The first call that fails gives the reason; the others still run.
@@ -459,9 +455,8 @@ bool DosOutputFile::Commit() {
     if (!done && error == 0) error = errno;
     return done;
   };
-  bool ok = step(calls.Sync(fd) == 0);
-  ok = step(close(fd) == 0) && ok;
-  fd = -1;
+  bool ok = step(calls.Sync(fd.Get()) == 0);
+  ok = step(fd.Close() == 0) && ok;
   if (ok) ok = step(rename(tempPath.c_str(), targetPath.c_str()) == 0);
   if (!ok) {
     // Some file systems find out only on the flush that they have no room.
@@ -475,20 +470,18 @@ bool DosOutputFile::Commit() {
   }
   tempPath.clear();
   // Make the rename itself durable; the new content is complete either way.
-  const int dir = open(DirectoryOf(targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  const UniqueFd dir(open(DirectoryOf(targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Valid()) fsync(dir.Get());
   return true;
 }
 
 bool DosOutputFile::CommitInPlace() {
   // All of the new content is on disk before the file is cut to its length:
   // until then the earlier bytes past the new end are still there.
-  bool ok = calls.Sync(fd) == 0;
+  bool ok = calls.Sync(fd.Get()) == 0;
   if (ok && earlier.size() > written.size()) {
-    ok = calls.Truncate(fd, static_cast<off_t>(written.size())) == 0 && calls.Sync(fd) == 0;
+    ok = calls.Truncate(fd.Get(), static_cast<off_t>(written.size())) == 0 &&
+         calls.Sync(fd.Get()) == 0;
   }
   if (!ok) {
     const int reason = errno;
@@ -503,14 +496,14 @@ bool DosOutputFile::CommitInPlace() {
 }
 
 void DosOutputFile::RestoreEarlier() {
-  if (fd < 0) return;
+  if (!fd.Valid()) return;
   if (!targetExisted) {
     if (!createdPath.empty()) unlink(createdPath.c_str());
   } else if (touched) {
     // The earlier bytes go back over the same blocks, which needs no room.
-    WriteAllAt(calls, fd, earlier, 0);
-    calls.Truncate(fd, static_cast<off_t>(earlier.size()));
-    calls.Sync(fd);
+    WriteAllAt(calls, fd.Get(), earlier, 0);
+    calls.Truncate(fd.Get(), static_cast<off_t>(earlier.size()));
+    calls.Sync(fd.Get());
   }
   CloseDescriptor();
   inPlace = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_calls.h"
+#include "platform/unique_fd.h"
 
 struct stat;
 
@@ -52,7 +53,7 @@ class DosInputFile {
   static constexpr std::size_t kReadAheadBytes = 65536;
 
  private:
-  int fd = -1;
+  UniqueFd fd;
   std::string path;
   int failure = 0;  // errno of the failed call; kNotRegularFile for a device or a pipe
   static constexpr int kNotRegularFile = -1;
@@ -123,7 +124,7 @@ class DosOutputFile {
 
   FileCalls& calls;
   int error = 0;
-  int fd = -1;
+  UniqueFd fd;
   std::string targetPath;
   std::string tempPath;  // empty while writing in place
   bool inPlace = false;

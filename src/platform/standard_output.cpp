@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/unique_fd.h"
+
 namespace type7402 {
 namespace {
 
@@ -17,11 +19,13 @@ int& FirstError() {
 void HoldClosedStandardStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // open() takes the lowest free number, which is this one.
-    const int held = open("/dev/null", O_RDONLY | O_NOCTTY);
-    if (held >= 0 && held != fd) {
-      dup2(held, fd);
-      close(held);
+    // open() takes the lowest free number, which is this one; it then
+    // stays open as the stream.
+    UniqueFd held(open("/dev/null", O_RDONLY | O_NOCTTY));
+    if (held.Get() == fd) {
+      held.Release();
+    } else if (held.Valid()) {
+      dup2(held.Get(), fd);
     }
   }
 }

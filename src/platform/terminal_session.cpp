@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/curses_canvas.h"
@@ -299,6 +300,71 @@ bool TerminalHasMouse() {
   return type == nullptr || std::strncmp(type, "linux", 5) != 0;
 }
 
+// Runs its undo step when it goes, unless what it guards was kept.
+class UndoStep {
+ public:
+  explicit UndoStep(void (*givenStep)()) : step(givenStep) {}
+  ~UndoStep() {
+    if (step != nullptr) step();
+  }
+  UndoStep(const UndoStep&) = delete;
+  UndoStep& operator=(const UndoStep&) = delete;
+
+  void Keep() { step = nullptr; }
+
+ private:
+  void (*step)();
+};
+
+std::string TerminalType() {
+  const char* type = std::getenv("TERM");
+  return type != nullptr ? type : "";
+}
+
+// The curses screen ended and the terminal modes the shell had put back.
+void EndScreen() {
+  endwin();
+  delscreen(screen);
+  screen = nullptr;
+  // Already on the way out of a failed start: a terminal that refuses its
+  // own modes back leaves nothing more to try.
+  [[maybe_unused]] const int restored = tcsetattr(kTerminalFd, TCSADRAIN, &shellModes);
+}
+
+// The program's modes over those curses set: no signal keys, no flow
+// control, no line-end translation, one byte at a time.
+CallResult TakeProgramModes() {
+  if (tcgetattr(kTerminalFd, &programModes) != 0) {
+    return SystemFailure(errno, {}, "cannot read the terminal settings");
+  }
+  programModes.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  programModes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+  programModes.c_cc[VMIN] = 1;
+  programModes.c_cc[VTIME] = 0;
+  if (tcsetattr(kTerminalFd, TCSADRAIN, &programModes) != 0) {
+    return SystemFailure(errno, {}, "cannot set the terminal modes");
+  }
+  return {};
+}
+
+// What the signal path writes to give the terminal back and to take it
+// again, prepared while allocation is still allowed.
+void PrepareSequences(bool mouseReporting, bool hasTitle, bool altSendsEscape) {
+  redrawPending = 0;
+  giveBackSequence = SequenceBuffer{};
+  takeSequence = SequenceBuffer{};
+  if (altSendsEscape) giveBackSequence.Append(kAltSendsEscapeRestore);
+  if (mouseReporting) giveBackSequence.Append(kMouseOff);
+  giveBackSequence.AppendCapability("cnorm");
+  giveBackSequence.AppendCapability("sgr0");
+  giveBackSequence.AppendCapability("rmcup");
+  if (hasTitle) giveBackSequence.Append(kTitlePop);
+  takeSequence.AppendCapability("smcup");
+  if (altSendsEscape) takeSequence.Append(kAltSendsEscapeOn);
+  if (mouseReporting) takeSequence.Append(kMouseOn);
+  if (hasTitle) takeSequence.Append(kTitlePush);
+}
+
 }  // namespace
 
 bool TerminalSession::AddEmergencyStep(EmergencyStep step, void* context) {
@@ -317,17 +383,18 @@ void TerminalSession::RemoveEmergencyStep(EmergencyStep step, void* context) {
   }
 }
 
-std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::string& error) {
+std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, CallResult& failure) {
+  failure = {};
   if (sessionActive) {
-    error = "the terminal is already in use";
+    failure = Refusal("the terminal is already in use");
     return nullptr;
   }
   if (!isatty(kTerminalFd) || !isatty(kOutputFd)) {
-    error = "standard input and output must be a terminal";
+    failure = Refusal("standard input and output must be a terminal");
     return nullptr;
   }
   if (tcgetattr(kTerminalFd, &shellModes) != 0) {
-    error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
+    failure = SystemFailure(errno, {}, "cannot read the terminal settings");
     return nullptr;
   }
   std::setlocale(LC_ALL, "");
@@ -336,36 +403,30 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
 
   int wake[2] = {-1, -1};
   if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    failure = SystemFailure(errno, {}, "cannot make a pipe");
     return nullptr;
   }
   wakeRead = wake[0];
   wakeWrite = wake[1];
+  UndoStep wakePipe(CloseWakePipe);
   // Installed first, so that curses leaves these signals to us; a size
-  // change from here on is kept for the first frame.
+  // change from here on is kept for the first frame. Each step taken is
+  // undone, in reverse, when a later one fails.
   resizePending = 0;
   InstallHandlers();
+  UndoStep handlers(RestoreHandlers);
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    RestoreHandlers();
-    CloseWakePipe();
-    const char* type = std::getenv("TERM");
-    error = std::string("unknown terminal type \"") + (type ? type : "") + "\"";
+    failure = Refusal("unknown terminal type \"" + TerminalType() + "\"");
     return nullptr;
   }
+  UndoStep curses(EndScreen);
   set_term(screen);
   // Keys are read by the program's own wait, never by curses: a frame is
   // sent whole, without curses polling the keyboard twice per update.
   typeahead(-1);
   if (!HasCapability("cup")) {
-    endwin();
-    delscreen(screen);
-    screen = nullptr;
-    tcsetattr(kTerminalFd, TCSADRAIN, &shellModes);
-    RestoreHandlers();
-    CloseWakePipe();
-    const char* type = std::getenv("TERM");
-    error = std::string("the terminal type \"") + (type ? type : "") + "\" cannot place the cursor";
+    failure = Refusal("the terminal type \"" + TerminalType() + "\" cannot place the cursor");
     return nullptr;
   }
   raw();
@@ -375,42 +436,26 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, std::st
   keypad(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   session->colours = ChooseColours();
-
-  programModes = shellModes;
-  tcgetattr(kTerminalFd, &programModes);
-  programModes.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  programModes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
-  programModes.c_cc[VMIN] = 1;
-  programModes.c_cc[VTIME] = 0;
-  tcsetattr(kTerminalFd, TCSADRAIN, &programModes);
+  failure = TakeProgramModes();
+  if (!failure.Ok()) return nullptr;
   def_prog_mode();
 
   session->mouseReporting = mouseWanted && TerminalHasMouse();
-  redrawPending = 0;
-  giveBackSequence = SequenceBuffer{};
-  takeSequence = SequenceBuffer{};
   const CursesCanvas::TitleSequences title = ChooseTitle();
-  const bool hasTitle = !title.start.empty();
-  session->hasTitle = hasTitle;
+  session->hasTitle = !title.start.empty();
   session->altSendsEscape = TerminalIsXterm();
-  if (session->altSendsEscape) giveBackSequence.Append(kAltSendsEscapeRestore);
-  if (session->mouseReporting) giveBackSequence.Append(kMouseOff);
-  giveBackSequence.AppendCapability("cnorm");
-  giveBackSequence.AppendCapability("sgr0");
-  giveBackSequence.AppendCapability("rmcup");
-  if (hasTitle) giveBackSequence.Append(kTitlePop);
-  takeSequence.AppendCapability("smcup");
-  if (session->altSendsEscape) takeSequence.Append(kAltSendsEscapeOn);
-  if (session->mouseReporting) takeSequence.Append(kMouseOn);
-  if (hasTitle) takeSequence.Append(kTitlePush);
+  PrepareSequences(session->mouseReporting, session->hasTitle, session->altSendsEscape);
 
   refresh();  // sends curses' start-up output (the alternate screen) first
   SequenceBuffer on;
   if (session->altSendsEscape) on.Append(kAltSendsEscapeOn);
   if (session->mouseReporting) on.Append(kMouseOn);
-  if (hasTitle) on.Append(kTitlePush);
+  if (session->hasTitle) on.Append(kTitlePush);
   on.WriteOut();
   session->canvas = std::make_unique<CursesCanvas>(session->colours, session->utf8, title);
+  wakePipe.Keep();
+  handlers.Keep();
+  curses.Keep();
   givenBack = 0;
   resumePending = 0;
   // Curses read the size while starting, but a size given just after the

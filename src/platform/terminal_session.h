@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/call_result.h"
 #include "platform/terminal_renderer.h"
 #include "platform/wait_source.h"
 
@@ -39,9 +40,11 @@ class TerminalSession {
   static bool AddEmergencyStep(EmergencyStep step, void* context);
   static void RemoveEmergencyStep(EmergencyStep step, void* context);
 
-  // Nothing, with `error` set to a one-line reason, when standard input and
-  // output are not a terminal or the terminal type is unknown.
-  static std::unique_ptr<TerminalSession> Open(bool mouseWanted, std::string& error);
+  // Nothing, with `failure` saying why (its Text() one line), when standard
+  // input and output are not a terminal, the terminal type is unknown or
+  // its settings cannot be read or set; whatever was taken by then is given
+  // back first.
+  static std::unique_ptr<TerminalSession> Open(bool mouseWanted, CallResult& failure);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/monotonic_clock.h"
+#include "platform/unique_fd.h"
 #include "platform/wait_source.h"
 
 namespace type7402 {
@@ -49,22 +50,6 @@ constexpr std::array<tcflag_t, 4> kDataBits = {CS5, CS6, CS7, CS8};
 bool DeviceGone(int error) {
   return error == EIO || error == ENXIO || error == ENODEV || error == EBADF || error == EPIPE;
 }
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int givenFd) : fd(givenFd) {}
-  ~UniqueFd() {
-    if (fd >= 0) close(fd);
-  }
-  UniqueFd(UniqueFd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-  UniqueFd& operator=(UniqueFd&&) = delete;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int Get() const { return fd; }
-
- private:
-  int fd = -1;
-};
 
 // A ring buffer in memory lent by the caller.
 class ByteQueue {

@@ -8,8 +8,6 @@
 
 #include <cerrno>
 
-#include "platform/error_text.h"
-
 namespace type7402 {
 namespace {
 
@@ -27,70 +25,67 @@ std::uint64_t NowNs() {
          static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-int CreateNew(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC,
-              kTraceMode);
+UniqueFd CreateNew(const std::string& path) {
+  return UniqueFd(open(
+      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, kTraceMode));
 }
 
-// A new file at `path`, replacing a regular file there; -1 with `reason`.
-int CreateTraceFile(const std::string& path, std::string& reason) {
-  int fd = CreateNew(path);
-  if (fd < 0 && errno == EEXIST) {
+// A new file at `path`, replacing a regular file there; none with `failure`.
+UniqueFd CreateTraceFile(const std::string& path, CallResult& failure) {
+  UniqueFd fd = CreateNew(path);
+  if (!fd.Valid() && errno == EEXIST) {
     struct stat existing {};
     if (lstat(path.c_str(), &existing) != 0) {
-      reason = path + ": " + ErrorText(errno);
-      return -1;
+      failure = SystemFailure(errno, path);
+      return {};
     }
     if (S_ISLNK(existing.st_mode)) {
-      reason = path + ": is a symbolic link, not followed";
-      return -1;
+      failure = Refusal("is a symbolic link, not followed", path);
+      return {};
     }
     if (!S_ISREG(existing.st_mode)) {
-      reason = path + ": not a regular file";
-      return -1;
+      failure = Refusal("not a regular file", path);
+      return {};
     }
     // A new file rather than the old one truncated, so no earlier mode,
     // owner or other link of it carries over to the trace.
     if (unlink(path.c_str()) != 0) {
-      reason = path + ": " + ErrorText(errno);
-      return -1;
+      failure = SystemFailure(errno, path);
+      return {};
     }
     fd = CreateNew(path);
   }
-  if (fd < 0) {
-    reason = path + ": " + ErrorText(errno);
-    return -1;
+  if (!fd.Valid()) {
+    failure = SystemFailure(errno, path);
+    return {};
   }
   // The mode is 0600 whatever the umask.
-  [[maybe_unused]] const int moded = fchmod(fd, kTraceMode);
+  [[maybe_unused]] const int moded = fchmod(fd.Get(), kTraceMode);
   return fd;
 }
 
 }  // namespace
 
-std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, std::string& reason) {
-  const int fd = CreateTraceFile(path, reason);
-  if (fd < 0) return nullptr;
-  const int timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-  if (timerFd < 0) {
-    reason = path + ": " + ErrorText(errno);
-    close(fd);
+std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, CallResult& failure) {
+  failure = {};
+  UniqueFd fd = CreateTraceFile(path, failure);
+  if (!fd.Valid()) return nullptr;
+  UniqueFd timerFd(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+  if (!timerFd.Valid()) {
+    failure = SystemFailure(errno, path);
     return nullptr;
   }
-  return std::unique_ptr<TraceFile>(new TraceFile(path, fd, timerFd));
+  return std::unique_ptr<TraceFile>(new TraceFile(path, std::move(fd), std::move(timerFd)));
 }
 
-TraceFile::TraceFile(std::string givenPath, int givenFd, int givenTimerFd)
-    : path(std::move(givenPath)), fd(givenFd), timerFd(givenTimerFd) {}
+TraceFile::TraceFile(std::string givenPath, UniqueFd givenFd, UniqueFd givenTimerFd)
+    : path(std::move(givenPath)), fd(std::move(givenFd)), timerFd(std::move(givenTimerFd)) {}
 
-TraceFile::~TraceFile() {
-  Flush();
-  if (fd >= 0) close(fd);
-  close(timerFd);
-}
+// The descriptors close as the members go.
+TraceFile::~TraceFile() { Flush(); }
 
 void TraceFile::Append(std::string_view text) {
-  if (fd < 0) return;
+  if (!fd.Valid()) return;
   const std::uint64_t now = NowNs();
   if (kept.empty()) {
     keptSinceNs = now;
@@ -102,8 +97,8 @@ void TraceFile::Append(std::string_view text) {
 
 void TraceFile::Flush() {
   std::size_t done = 0;
-  while (fd >= 0 && done < kept.size()) {
-    const ssize_t wrote = write(fd, kept.data() + done, kept.size() - done);
+  while (fd.Valid() && done < kept.size()) {
+    const ssize_t wrote = write(fd.Get(), kept.data() + done, kept.size() - done);
     if (wrote < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
@@ -112,7 +107,7 @@ void TraceFile::Flush() {
       const std::size_t lineEnd = kept.rfind('\n', done == 0 ? 0 : done - 1);
       const std::size_t whole = done == 0 || lineEnd == std::string::npos ? 0 : lineEnd + 1;
       if (whole != done) {
-        [[maybe_unused]] const int cut = ftruncate(fd, static_cast<off_t>(fileSize + whole));
+        [[maybe_unused]] const int cut = ftruncate(fd.Get(), static_cast<off_t>(fileSize + whole));
       }
       Stop(error);
       break;
@@ -125,7 +120,7 @@ void TraceFile::Flush() {
 
 void TraceFile::OnReady(bool /*readable*/, bool /*writable*/) {
   std::uint64_t expirations = 0;
-  while (read(timerFd, &expirations, sizeof expirations) < 0 && errno == EINTR) {
+  while (read(timerFd.Get(), &expirations, sizeof expirations) < 0 && errno == EINTR) {
   }
   timerArmed = false;
   Flush();
@@ -133,13 +128,12 @@ void TraceFile::OnReady(bool /*readable*/, bool /*writable*/) {
 
 void TraceFile::ArmTimer() {
   const itimerspec due{.it_interval = {}, .it_value = {.tv_sec = 1, .tv_nsec = 0}};
-  timerArmed = timerfd_settime(timerFd, 0, &due, nullptr) == 0;
+  timerArmed = timerfd_settime(timerFd.Get(), 0, &due, nullptr) == 0;
 }
 
 void TraceFile::Stop(int error) {
-  failure = path + ": " + ErrorText(error);
-  close(fd);
-  fd = -1;
+  failure = SystemFailure(error, path);
+  fd.Reset();
 }
 
 }  // namespace type7402

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/call_result.h"
+#include "platform/unique_fd.h"
 #include "platform/wait_source.h"
 
 namespace type7402 {
@@ -18,9 +20,9 @@ class TraceFile final : public WaitSource {
  public:
   // Creates `path` with mode 0600; an existing regular file is replaced by
   // a new one, anything else there (a symbolic link, a directory, a device)
-  // is refused. Null, and `reason` ("PATH: No such file or directory"), when
-  // the file cannot be had.
-  static std::unique_ptr<TraceFile> Create(const std::string& path, std::string& reason);
+  // is refused. Null, and `failure` (its Text() "PATH: No such file or
+  // directory"), when the file cannot be had.
+  static std::unique_ptr<TraceFile> Create(const std::string& path, CallResult& failure);
   // Writes what is kept and closes the file.
   ~TraceFile() override;
   TraceFile(const TraceFile&) = delete;
@@ -29,27 +31,27 @@ class TraceFile final : public WaitSource {
   void Append(std::string_view text);
   // Writes everything kept now.
   void Flush();
-  // Why the trace stopped ("PATH: No space left on device"); empty while it
-  // goes on.
-  const std::string& Failure() const { return failure; }
+  // Why the trace stopped (its Text() "PATH: No space left on device");
+  // Ok() while it goes on.
+  const CallResult& Failure() const { return failure; }
 
-  int WaitFd() const override { return timerFd; }
+  int WaitFd() const override { return timerFd.Get(); }
   bool WantsRead() const override { return timerArmed; }
   void OnReady(bool readable, bool writable) override;
 
  private:
-  TraceFile(std::string path, int fd, int timerFd);
+  TraceFile(std::string path, UniqueFd fd, UniqueFd timerFd);
   void ArmTimer();
   void Stop(int error);
 
   std::string path;
-  int fd = -1;
-  int timerFd = -1;
+  UniqueFd fd;
+  UniqueFd timerFd;
   bool timerArmed = false;
   std::uint64_t fileSize = 0;     // bytes written
   std::uint64_t keptSinceNs = 0;  // when the oldest kept text came
   std::string kept;
-  std::string failure;
+  CallResult failure;
   WaitRegistration registration{this};
 };
 

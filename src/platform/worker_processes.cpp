@@ -58,7 +58,6 @@ WorkerProcesses::~WorkerProcesses() {
     if (worker.ended) continue;
     kill(worker.pid, SIGKILL);
     waitpid(worker.pid, nullptr, 0);
-    close(worker.fd);
   }
   workerGroup.store(0);
 }
@@ -69,6 +68,8 @@ bool WorkerProcesses::Start(const Body& body, std::string& error) {
     error = ErrorText(errno);
     return false;
   }
+  UniqueFd readEnd(fds[0]);
+  UniqueFd writeEnd(fds[1]);
   // Nothing buffered may be written twice, by the parent and by the child.
   std::cout.flush();
   std::cerr.flush();
@@ -78,8 +79,6 @@ bool WorkerProcesses::Start(const Body& body, std::string& error) {
   const pid_t pid = fork();
   if (pid < 0) {
     error = ErrorText(errno);
-    close(fds[0]);
-    close(fds[1]);
     return false;
   }
   if (pid == 0) {
@@ -89,24 +88,22 @@ bool WorkerProcesses::Start(const Body& body, std::string& error) {
     // A parent that stopped reading must not end the child before it has
     // ended its exchange.
     signal(SIGPIPE, SIG_IGN);
-    close(fds[0]);
-    for (const Worker& worker : workers) {
-      if (!worker.ended) close(worker.fd);
-    }
+    readEnd.Reset();
+    for (Worker& worker : workers) worker.fd.Reset();
     // The parent's wait sources (its trace file's timer) stay the parent's:
     // the child's waits neither watch nor serve them.
     const std::vector<WaitSource*> inherited(WaitSources().begin(), WaitSources().end());
     for (WaitSource* source : inherited) UnregisterWaitSource(source);
-    WorkerChannel channel(fds[1]);
+    WorkerChannel channel(writeEnd.Get());
     const int status = body(channel);
-    close(fds[1]);
+    writeEnd.Reset();
     _exit(status);
   }
   // Both sides set the group, so it holds whichever runs first.
   setpgid(pid, group);
   if (group == 0) workerGroup.store(pid);
-  close(fds[1]);
-  workers.push_back(Worker{pid, fds[0], false, {}});
+  writeEnd.Reset();
+  workers.push_back(Worker{pid, std::move(readEnd), false, {}});
   return true;
 }
 
@@ -123,7 +120,7 @@ std::vector<WorkerProcesses::Event> WorkerProcesses::Wait(int timeoutMs) {
   std::vector<std::size_t> owners;
   for (std::size_t i = 0; i < workers.size(); ++i) {
     if (workers[i].ended) continue;
-    entries.push_back(pollfd{workers[i].fd, POLLIN, 0});
+    entries.push_back(pollfd{workers[i].fd.Get(), POLLIN, 0});
     owners.push_back(i);
   }
   if (entries.empty() || poll(entries.data(), entries.size(), timeoutMs) <= 0) return events;
@@ -131,7 +128,7 @@ std::vector<WorkerProcesses::Event> WorkerProcesses::Wait(int timeoutMs) {
     if (entries[e].revents == 0) continue;
     Worker& worker = workers[owners[e]];
     std::array<char, 4096> buffer{};
-    const ssize_t n = read(worker.fd, buffer.data(), buffer.size());
+    const ssize_t n = read(worker.fd.Get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n > 0) {
       worker.pending.append(buffer.data(), static_cast<std::size_t>(n));
@@ -145,7 +142,7 @@ std::vector<WorkerProcesses::Event> WorkerProcesses::Wait(int timeoutMs) {
     int status = 0;
     while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    close(worker.fd);
+    worker.fd.Reset();
     worker.ended = true;
     events.push_back(Event{owners[e], true, {}, ExitStatus(status)});
   }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace type7402 {
 
 // The child's end of the line to its parent.
@@ -59,7 +61,7 @@ class WorkerProcesses {
  private:
   struct Worker {
     int pid = -1;
-    int fd = -1;
+    UniqueFd fd;  // the parent's end of the worker's line
     bool ended = false;
     std::string pending;
   };

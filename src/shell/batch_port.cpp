@@ -82,6 +82,20 @@ class PortServices {
   TermiosSerialDriver driver{&clock};
 };
 
+// What a stopped command leaves: a write cut short leaves the telephone
+// with part of the new data, a read leaves no FILE.
+std::string StopLine(const BatchJob& job, const OperationResult& result) {
+  if (!result.started) return "Stopped before the exchange began.";
+  std::string line = "Stopped; the exchange was ended";
+  if (Writes(job.verb)) {
+    line += result.code == MessageCode::kNone ? " after all the new data was written"
+                                              : "; the telephone may hold part of the new data";
+  } else if (job.verb == BatchVerb::kRead || job.verb == BatchVerb::kExport) {
+    line += "; " + job.file + " not written";
+  }
+  return line + ".";
+}
+
 // The records an export or import skipped or shortened, counted on the
 // device's lines; the status stays as it is.
 void Notes(const BatchJob& job, const ShortNumberChanges& changes, BatchPortOutput& output) {
@@ -150,23 +164,79 @@ AreaSet BatchAreas(const BatchCommand& command) {
 
 namespace {
 
+// What an operation brought, whichever it was.
+struct ExchangeOutcome {
+  OperationResult result;
+  CompareResult compared;
+  EsnResult esn;
+  ShortNumberReceipt receipt;
+};
+
+ExchangeOutcome RunOperation(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
+                             OperationObserver& progress) {
+  ExchangeOutcome outcome;
+  OperationResult& result = outcome.result;
+  switch (job.verb) {
+    case BatchVerb::kRead:
+      result = ReadOperation(link, memory, job.areas, progress);
+      break;
+    case BatchVerb::kProgram:
+      result = ProgramOperation(link, memory, job.areas, progress);
+      break;
+    case BatchVerb::kCompare:
+      outcome.compared = CompareOperation(link, memory, job.areas, progress);
+      result = outcome.compared;
+      break;
+    case BatchVerb::kEsn:
+      outcome.esn = EsnOperation(link, progress);
+      result = outcome.esn;
+      break;
+    case BatchVerb::kExport:
+      outcome.receipt = ExportOperation(link, progress);
+      result = outcome.receipt;
+      break;
+    case BatchVerb::kImport:
+      if (job.records != nullptr) result = ImportOperation(link, *job.records, progress);
+      break;
+    case BatchVerb::kClear:
+      result = ClearOperation(link, progress);
+      break;
+  }
+  return outcome;
+}
+
+// A telephone whose last exchange was cut off at once (a second stop
+// signal, a killed command) may still be sending the rest of a frame, or
+// skipping what it hears until the end byte of a block it was receiving,
+// and takes the first test-mode request as part of that exchange. When the
+// request goes unanswered, the line is left to fall quiet (longer than the
+// telephone waits for a byte; bounded, as a display stream never does) and
+// the telephone is given its end of exchange before a second request.
+constexpr std::uint16_t kQuietTicks = 27;          // about 1.5 s
+constexpr std::uint16_t kMostQuietWaitTicks = 55;  // about 3 s
+
+void EndCutExchange(PhoneLink& link) {
+  Clock& clock = *Platform().clock;
+  const std::uint16_t start = clock.Ticks();
+  std::uint8_t byte = 0;
+  while (link.Protocol().ReceiveWithTimeout(kQuietTicks, byte) &&
+         static_cast<std::uint16_t>(clock.Ticks() - start) < kMostQuietWaitTicks) {
+  }
+  link.Protocol().EndExchange();
+}
+
+bool StopAsked(const BatchJob& job) { return job.stop != nullptr && job.stop->load(); }
+
 // The line (and hint) of an exchange that failed; the status it gives.
 int ReportFailure(const BatchJob& job, const PhoneLink& link, const OperationResult& result,
-                  bool stopped, BatchPortOutput& output) {
+                  BatchPortOutput& output) {
   if (link.Port().DeviceLost()) {
     output.Error("type7402: " + job.device + ": " + MessageText(result.code) + " (" +
                  LostDeviceReason(job.device) + ")");
     return kBatchTransferFailed;
   }
-  // A transfer cut short by a signal fails as a bad frame would; saying
-  // so would mislead.
-  std::string line = "type7402: " + job.device + ": ";
-  if (stopped && result.started) {
-    line += "Stopped; the exchange was ended.";
-  } else {
-    line += MessageText(result.code);
-    if (!result.reason.empty() && !result.noByteBack) line += " (" + result.reason + ")";
-  }
+  std::string line = "type7402: " + job.device + ": " + MessageText(result.code);
+  if (!result.reason.empty() && !result.noByteBack) line += " (" + result.reason + ")";
   output.Error(line);
   if (result.noByteBack) {
     output.Error("type7402: hint: no byte came back from " + job.device +
@@ -182,40 +252,25 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
                      BatchPortOutput& output) {
   BatchProgress progress(ActionOf(job.verb), Writes(job.verb), job.delayFactor,
                          [&output](const ProgressReport& report) { output.Progress(report); });
-  OperationResult result;
-  CompareResult compared;
-  EsnResult esn;
-  ShortNumberReceipt receipt;
-  switch (job.verb) {
-    case BatchVerb::kRead:
-      result = ReadOperation(link, memory, job.areas, progress);
-      break;
-    case BatchVerb::kProgram:
-      result = ProgramOperation(link, memory, job.areas, progress);
-      break;
-    case BatchVerb::kCompare:
-      compared = CompareOperation(link, memory, job.areas, progress);
-      result = compared;
-      break;
-    case BatchVerb::kEsn:
-      esn = EsnOperation(link, progress);
-      result = esn;
-      break;
-    case BatchVerb::kExport:
-      receipt = ExportOperation(link, progress);
-      result = receipt;
-      break;
-    case BatchVerb::kImport:
-      if (job.records != nullptr) result = ImportOperation(link, *job.records, progress);
-      break;
-    case BatchVerb::kClear:
-      result = ClearOperation(link, progress);
-      break;
+  ExchangeOutcome outcome = RunOperation(job, link, memory, progress);
+  if (outcome.result.code == MessageCode::kNoResponse && !StopAsked(job) &&
+      !link.Port().DeviceLost()) {
+    EndCutExchange(link);
+    outcome = RunOperation(job, link, memory, progress);
   }
+  const OperationResult& result = outcome.result;
+  const CompareResult& compared = outcome.compared;
+  const EsnResult& esn = outcome.esn;
+  const ShortNumberReceipt& receipt = outcome.receipt;
 
-  const bool stopped = job.stop != nullptr && job.stop->load();
-  if (result.code != MessageCode::kNone) return ReportFailure(job, link, result, stopped, output);
-  if (stopped) return kBatchDone;
+  const bool lost = result.code != MessageCode::kNone && link.Port().DeviceLost();
+  // A transfer cut short by a signal fails as a bad frame would; saying so
+  // would mislead, so a stop says what it leaves instead.
+  if (StopAsked(job) && !lost) {
+    output.Error("type7402: " + job.device + ": " + StopLine(job, result));
+    return BatchStatus(result.code);
+  }
+  if (result.code != MessageCode::kNone) return ReportFailure(job, link, result, output);
 
   FileResult saved;
   switch (job.verb) {

@@ -34,6 +34,8 @@ constexpr int kSignalStatusBase = 128;
 // After a stop signal every port must have ended its exchange by then.
 constexpr std::chrono::milliseconds kStopGrace{9500};
 constexpr int kProgressTickMs = 1000;
+constexpr std::string_view kStoppingLine =
+    "type7402: stopping after the current frame (again to stop at once)";
 // Cursor to the block's first line, then everything below it cleared.
 constexpr std::string_view kEraseBlock = "\r\x1b[J";
 
@@ -361,6 +363,9 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   SteadyClock::time_point stopDeadline;
   while (!workers.AllEnded()) {
     if (StopSignals::First() != 0 && !forwarded) {
+      // Said at once: the frame under way and the end of the exchange take
+      // seconds.
+      display.Error(std::string(kStoppingLine));
       workers.Signal(StopSignals::First());
       forwarded = true;
       stopDeadline = SteadyClock::now() + kStopGrace;

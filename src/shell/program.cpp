@@ -254,10 +254,10 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   serial.SetDevicePath(1, settings.com1Device);
   serial.SetDevicePath(2, settings.com2Device);
 
-  std::string error;
-  std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!settings.noMouse, error);
+  CallResult refused;
+  std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!settings.noMouse, refused);
   if (terminal == nullptr) {
-    std::cerr << "type7402: " << Escaped(error) << "\n";
+    std::cerr << "type7402: " << Escaped(refused.Text()) << "\n";
     return kExitStartFailed;
   }
   const std::string failure = RunInteractive(settings, *terminal, clock, serial, trace.get());

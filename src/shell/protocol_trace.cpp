@@ -19,10 +19,10 @@ std::function<std::uint64_t()> MsSinceNow() {
 
 std::unique_ptr<ProtocolTrace> ProtocolTrace::Open(const std::string& path, std::string& error,
                                                    std::function<std::uint64_t()> elapsedMs) {
-  std::string reason;
-  std::unique_ptr<TraceFile> file = TraceFile::Create(path, reason);
+  CallResult failure;
+  std::unique_ptr<TraceFile> file = TraceFile::Create(path, failure);
   if (file == nullptr) {
-    error = "type7402: --trace: " + reason;
+    error = "type7402: --trace: " + failure.Text();
     return nullptr;
   }
   if (!elapsedMs) elapsedMs = MsSinceNow();
@@ -58,8 +58,8 @@ std::string ProtocolTrace::Close() {
   merge.Flush();
   if (file != nullptr) {
     file->Flush();
-    if (!file->Failure().empty()) {
-      closedFailure = "type7402: --trace: " + file->Failure() + "; the trace stopped there";
+    if (!file->Failure().Ok()) {
+      closedFailure = "type7402: --trace: " + file->Failure().Text() + "; the trace stopped there";
     }
     file.reset();
   }

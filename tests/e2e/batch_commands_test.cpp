@@ -630,28 +630,59 @@ TEST(BatchCommands, TraceOfSeveralPorts) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-// SIGINT while Country Data goes out: the frame under way finishes, the
-// exchange is ended, and the status tells the signal.
-TEST(BatchCommands, InterruptedProgramEndsTheExchange) {
-  auto phone = StartPhone({"--pace", "--write-config", "TYPE7402.CNF"});
-  double signalledAt = 0;
-  const auto start = SteadyClock::now();
-  const BatchRun run =
-      RunBatch(phone->Directory(), {"program", Port(*phone), "TYPE7402.CNF"}, [&](pid_t pid) {
-        ASSERT_TRUE(LogShows(*phone, "stored block 1"));
-        kill(pid, SIGINT);
-        signalledAt = std::chrono::duration<double>(SteadyClock::now() - start).count();
-      });
-  EXPECT_EQ(run.status, 128 + SIGINT);
-  EXPECT_LT(run.seconds - signalledAt, 10.0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "type7402: " + phone->SlavePath() + ": Stopped; the exchange was ended.\n");
-  const std::string log = phone->Log();
-  EXPECT_TRUE(ExchangeEnded(log)) << log;
-  EXPECT_EQ(log.find("stored block 5"), std::string::npos) << log;
+constexpr const char* kStoppingLine =
+    "type7402: stopping after the current frame (again to stop at once)\n";
+
+// A stop says at once that it is coming; the frame under way finishes, the
+// exchange is ended, the status tells the signal, and the device's line
+// says what the stop left.
+TEST(BatchCommands, AStopSaysWhatItLeaves) {
+  struct Case {
+    Words command;       // after the command word and --port
+    const char* during;  // the telephone's log line the signal waits for
+    int afterMs;         // and then how long
+    std::string left;    // the device's line after "Stopped; the exchange was ended"
+  };
+  const Case cases[] = {
+      {{"program", "TYPE7402.CNF"},
+       "stored block 1",
+       0,
+       "; the telephone may hold part of the new data."},
+      {{"clear", "--yes"}, "test mode", 2000, "; the telephone may hold part of the new data."},
+      {{"export", "numbers.txt"}, "test mode", 2000, "; numbers.txt not written."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command.front());
+    auto phone = StartPhone({"--pace", "--write-config", "TYPE7402.CNF"});
+    const std::string dir = phone->Directory();
+    Words arguments = {c.command.front(), Port(*phone)};
+    arguments.insert(arguments.end(), c.command.begin() + 1, c.command.end());
+    double signalledAt = 0;
+    std::string errAtOnce;
+    const auto start = SteadyClock::now();
+    const BatchRun run = RunBatch(dir, arguments, [&](pid_t pid) {
+      ASSERT_TRUE(LogShows(*phone, c.during));
+      usleep(c.afterMs * 1000);
+      kill(pid, SIGINT);
+      signalledAt = std::chrono::duration<double>(SteadyClock::now() - start).count();
+      usleep(300000);
+      errAtOnce = ReadFile(dir + "/.batch.err");
+    });
+    EXPECT_EQ(errAtOnce, kStoppingLine);
+    EXPECT_EQ(run.status, 128 + SIGINT);
+    EXPECT_LT(run.seconds - signalledAt, 10.0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, kStoppingLine + ("type7402: " + phone->SlavePath() +
+                                        ": Stopped; the exchange was ended" + c.left + "\n"));
+    const std::string log = phone->Log();
+    EXPECT_TRUE(ExchangeEnded(log)) << log;
+    EXPECT_EQ(log.find("stored block 5"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/numbers.txt"));
+  }
 }
 
-// SIGTERM during a read leaves no FILE; a second signal ends at once.
+// SIGTERM during a read leaves no FILE; a second signal ends at once, and
+// the next command on that telephone works at its first try.
 TEST(BatchCommands, InterruptedReadWritesNothingAndASecondSignalEndsAtOnce) {
   auto phone = StartPhone({"--pace"});
   BatchRun run = RunBatch(phone->Directory(), {"read", Port(*phone), "x.cnf"}, [&](pid_t pid) {
@@ -663,19 +694,35 @@ TEST(BatchCommands, InterruptedReadWritesNothingAndASecondSignalEndsAtOnce) {
   EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.cnf"));
   EXPECT_TRUE(LogShows(*phone, "exchange ended", 2000)) << phone->Log();
 
-  double secondAt = 0;
-  const auto start = SteadyClock::now();
-  run = RunBatch(phone->Directory(), {"read", Port(*phone), "x.cnf"}, [&](pid_t pid) {
-    ASSERT_TRUE(LogShows(*phone, "test mode\n", 5000));
-    usleep(1500000);
-    kill(pid, SIGHUP);
-    usleep(100000);
-    kill(pid, SIGINT);
-    secondAt = std::chrono::duration<double>(SteadyClock::now() - start).count();
-  });
-  EXPECT_EQ(run.status, 128 + SIGHUP);
-  EXPECT_LT(run.seconds - secondAt, 1.0);
-  EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.cnf"));
+  struct Case {
+    const char* name;
+    Words command;
+  };
+  const Case cases[] = {
+      {"read", {"read", Port(*phone), "x.cnf"}},
+      {"program", {"program", Port(*phone), "--no-texts", "x.sav"}},
+  };
+  std::ofstream(phone->Directory() + "/x.sav", std::ios::binary)
+      << "7402DAATAP1AU*U*" + std::string(77 + 1104, '\0');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double secondAt = 0;
+    const auto start = SteadyClock::now();
+    run = RunBatch(phone->Directory(), c.command, [&](pid_t pid) {
+      ASSERT_TRUE(LogShows(*phone, "test mode\n", 5000));
+      usleep(1500000);
+      kill(pid, SIGHUP);
+      usleep(100000);
+      kill(pid, SIGINT);
+      secondAt = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    });
+    EXPECT_EQ(run.status, 128 + SIGHUP);
+    EXPECT_LT(run.seconds - secondAt, 1.0);
+    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.cnf"));
+    const BatchRun esn = RunBatch(phone->Directory(), {"esn", Port(*phone)});
+    EXPECT_EQ(esn.status, 0) << esn.err;
+    EXPECT_EQ(esn.out, "82/61/03/45729\n");
+  }
 }
 
 // The first child process of `parent`, or -1 when it has none (yet).

@@ -102,8 +102,8 @@ PtyRun RunOnPty(const std::function<void()>& child, const std::function<void(pid
 }
 
 void OpenAndSayReady(std::unique_ptr<TerminalSession>& session) {
-  std::string error;
-  session = TerminalSession::Open(true, error);
+  CallResult failure;
+  session = TerminalSession::Open(true, failure);
   if (!session) _exit(91);
   if (!session->MouseReporting() || !session->Utf8() || !session->HasColours()) _exit(92);
   TerminalSession::AddEmergencyStep(EmergencyStep, nullptr);
@@ -391,8 +391,8 @@ TEST(TerminalSessionTest, TerminalTypeAndLocaleChooseHowCellsAreSent) {
         [&c] {
           setenv("TERM", c.term, 1);
           setenv("LC_ALL", c.locale, 1);
-          std::string error;
-          std::unique_ptr<TerminalSession> session = TerminalSession::Open(true, error);
+          CallResult failure;
+          std::unique_ptr<TerminalSession> session = TerminalSession::Open(true, failure);
           if (!session) _exit(91);
           Say("<" + std::to_string(static_cast<int>(session->Colours())) + " " +
               std::to_string(session->Utf8() ? 1 : 0) + " " +
@@ -429,9 +429,9 @@ TEST(TerminalSessionTest, RefusesWhatIsNotATerminal) {
   const PtyRun run = RunOnPty(
       [] {
         setenv("TERM", "dumb", 1);
-        std::string error;
-        if (TerminalSession::Open(true, error)) _exit(1);
-        Say("<" + error + ">");
+        CallResult failure;
+        if (TerminalSession::Open(true, failure)) _exit(1);
+        Say("<" + failure.Text() + ">");
         _exit(0);
       },
       [](pid_t) {});

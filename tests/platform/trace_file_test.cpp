@@ -46,12 +46,12 @@ TEST_F(TraceFileTest, ANewFileAndAReplacedOneHaveMode0600WhateverTheUmask) {
   ASSERT_EQ(link(old.c_str(), otherLink.c_str()), 0);
 
   const mode_t umaskBefore = umask(0);
-  std::string reason;
+  CallResult reason;
   {
     auto a = TraceFile::Create(fresh, reason);
     auto b = TraceFile::Create(old, reason);
-    ASSERT_NE(a, nullptr) << reason;
-    ASSERT_NE(b, nullptr) << reason;
+    ASSERT_NE(a, nullptr) << reason.Text();
+    ASSERT_NE(b, nullptr) << reason.Text();
     b->Append("0 > df df df testmode\n");
   }
   umask(umaskBefore);
@@ -89,9 +89,9 @@ TEST_F(TraceFileTest, RefusesWhatIsNotARegularFileAndWhatCannotBeCreated) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    std::string reason;
+    CallResult reason;
     EXPECT_EQ(TraceFile::Create(c.path, reason), nullptr);
-    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(reason.Text(), c.reason);
   }
   EXPECT_EQ(Read(target), "keep me\n") << "nothing written through the link";
   EXPECT_TRUE(S_ISLNK(Stat(planted).st_mode)) << "the link stays";
@@ -99,9 +99,9 @@ TEST_F(TraceFileTest, RefusesWhatIsNotARegularFileAndWhatCannotBeCreated) {
 
 TEST_F(TraceFileTest, TextWaitsAtMostASecondAndTheTimerWritesTheRest) {
   const std::string path = dir + "/t.log";
-  std::string reason;
+  CallResult reason;
   auto file = TraceFile::Create(path, reason);
-  ASSERT_NE(file, nullptr) << reason;
+  ASSERT_NE(file, nullptr) << reason.Text();
   EXPECT_FALSE(file->WantsRead()) << "no timer while nothing is kept";
   file->Append("1 > ab ab ab type\n");
   EXPECT_EQ(Read(path), "") << "kept, not written per line";
@@ -134,17 +134,17 @@ TEST_F(TraceFileTest, AFailedWriteStopsTheTraceAtAWholeLine) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100, 100};
     setrlimit(RLIMIT_FSIZE, &limit);
-    std::string reason;
+    CallResult reason;
     auto file = TraceFile::Create(path, reason);
     if (file == nullptr) _exit(10);
     const std::string line = "123456 > 00 05 01 02 03 04 05 00 0f frame len=5 sum=ok\n";  // 56
     file->Append(line);
     file->Append(line);
     file->Flush();
-    if (file->Failure() != path + ": File too large") _exit(11);
+    if (file->Failure().Text() != path + ": File too large") _exit(11);
     file->Append(line);
     file->Flush();
-    if (file->Failure() != path + ": File too large") _exit(12);
+    if (file->Failure().Text() != path + ": File too large") _exit(12);
     _exit(0);
   }
   int status = 0;

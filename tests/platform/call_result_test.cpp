@@ -1,0 +1,36 @@
+// The one line a failed platform or file call reads as.
+#include "platform/call_result.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace type7402 {
+namespace {
+
+TEST(CallResultTest, TextHasThePartsThereAreInOrder) {
+  struct Case {
+    CallResult result;
+    bool ok;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{}, true, ""},
+      {SystemFailure(ENOENT, "/tmp/x.log"), false, "/tmp/x.log: No such file or directory"},
+      {SystemFailure(EIO, {}, "cannot set the terminal modes"), false,
+       "cannot set the terminal modes: Input/output error"},
+      {SystemFailure(EACCES, "/dev/ttyS0", "cannot open"), false,
+       "/dev/ttyS0: cannot open: Permission denied"},
+      {Refusal("not a regular file", "/tmp"), false, "/tmp: not a regular file"},
+      {Refusal("the terminal is already in use"), false, "the terminal is already in use"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.result.Ok(), c.ok);
+    EXPECT_EQ(c.result.Text(), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace type7402
