@@ -17,15 +17,15 @@ struct CallResult {
   // "PATH: WHAT: REASON" with the parts there are; the reason is the
   // errno's text in the C locale. Empty when the call worked.
   std::string Text() const;
-};
 
-// A failure of the system call that set `error`, concerning `path`.
-inline CallResult SystemFailure(int error, std::string path = {}, std::string what = {}) {
-  return CallResult{std::move(what), error, std::move(path)};
-}
-// A refusal of the program's own, without a system error.
-inline CallResult Refusal(std::string what, std::string path = {}) {
-  return CallResult{std::move(what), 0, std::move(path)};
-}
+  // A failure of the system call that set `error`, concerning `path`.
+  static CallResult Failed(int error, std::string path = {}, std::string what = {}) {
+    return CallResult{std::move(what), error, std::move(path)};
+  }
+  // A refusal of the program's own, without a system error.
+  static CallResult Refused(std::string what, std::string path = {}) {
+    return CallResult{std::move(what), 0, std::move(path)};
+  }
+};
 
 }  // namespace type7402

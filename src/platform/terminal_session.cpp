@@ -335,14 +335,14 @@ void EndScreen() {
 // control, no line-end translation, one byte at a time.
 CallResult TakeProgramModes() {
   if (tcgetattr(kTerminalFd, &programModes) != 0) {
-    return SystemFailure(errno, {}, "cannot read the terminal settings");
+    return CallResult::Failed(errno, {}, "cannot read the terminal settings");
   }
   programModes.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   programModes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
   programModes.c_cc[VMIN] = 1;
   programModes.c_cc[VTIME] = 0;
   if (tcsetattr(kTerminalFd, TCSADRAIN, &programModes) != 0) {
-    return SystemFailure(errno, {}, "cannot set the terminal modes");
+    return CallResult::Failed(errno, {}, "cannot set the terminal modes");
   }
   return {};
 }
@@ -386,15 +386,15 @@ void TerminalSession::RemoveEmergencyStep(EmergencyStep step, void* context) {
 std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, CallResult& failure) {
   failure = {};
   if (sessionActive) {
-    failure = Refusal("the terminal is already in use");
+    failure = CallResult::Refused("the terminal is already in use");
     return nullptr;
   }
   if (!isatty(kTerminalFd) || !isatty(kOutputFd)) {
-    failure = Refusal("standard input and output must be a terminal");
+    failure = CallResult::Refused("standard input and output must be a terminal");
     return nullptr;
   }
   if (tcgetattr(kTerminalFd, &shellModes) != 0) {
-    failure = SystemFailure(errno, {}, "cannot read the terminal settings");
+    failure = CallResult::Failed(errno, {}, "cannot read the terminal settings");
     return nullptr;
   }
   std::setlocale(LC_ALL, "");
@@ -417,7 +417,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, CallRes
   UndoStep handlers(RestoreHandlers);
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    failure = Refusal("unknown terminal type \"" + TerminalType() + "\"");
+    failure = CallResult::Refused("unknown terminal type \"" + TerminalType() + "\"");
     return nullptr;
   }
   UndoStep curses(EndScreen);
@@ -426,7 +426,8 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, CallRes
   // sent whole, without curses polling the keyboard twice per update.
   typeahead(-1);
   if (!HasCapability("cup")) {
-    failure = Refusal("the terminal type \"" + TerminalType() + "\" cannot place the cursor");
+    failure =
+        CallResult::Refused("the terminal type \"" + TerminalType() + "\" cannot place the cursor");
     return nullptr;
   }
   raw();

@@ -36,27 +36,27 @@ UniqueFd CreateTraceFile(const std::string& path, CallResult& failure) {
   if (!fd.Valid() && errno == EEXIST) {
     struct stat existing {};
     if (lstat(path.c_str(), &existing) != 0) {
-      failure = SystemFailure(errno, path);
+      failure = CallResult::Failed(errno, path);
       return {};
     }
     if (S_ISLNK(existing.st_mode)) {
-      failure = Refusal("is a symbolic link, not followed", path);
+      failure = CallResult::Refused("is a symbolic link, not followed", path);
       return {};
     }
     if (!S_ISREG(existing.st_mode)) {
-      failure = Refusal("not a regular file", path);
+      failure = CallResult::Refused("not a regular file", path);
       return {};
     }
     // A new file rather than the old one truncated, so no earlier mode,
     // owner or other link of it carries over to the trace.
     if (unlink(path.c_str()) != 0) {
-      failure = SystemFailure(errno, path);
+      failure = CallResult::Failed(errno, path);
       return {};
     }
     fd = CreateNew(path);
   }
   if (!fd.Valid()) {
-    failure = SystemFailure(errno, path);
+    failure = CallResult::Failed(errno, path);
     return {};
   }
   // The mode is 0600 whatever the umask.
@@ -72,7 +72,7 @@ std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, CallResult
   if (!fd.Valid()) return nullptr;
   UniqueFd timerFd(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
   if (!timerFd.Valid()) {
-    failure = SystemFailure(errno, path);
+    failure = CallResult::Failed(errno, path);
     return nullptr;
   }
   return std::unique_ptr<TraceFile>(new TraceFile(path, std::move(fd), std::move(timerFd)));
@@ -132,7 +132,7 @@ void TraceFile::ArmTimer() {
 }
 
 void TraceFile::Stop(int error) {
-  failure = SystemFailure(error, path);
+  failure = CallResult::Failed(error, path);
   fd.Reset();
 }
 

@@ -233,6 +233,7 @@ std::function<std::uint64_t()> MsSince(SteadyClock::time_point start) {
 void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
           const WorkerProcesses::Event& event) {
   if (event.ended) {
+    if (port.progress) display.Draw();  // its last report, before the outcome replaces it
     port.ended = true;
     port.status = event.status;
     if (trace != nullptr) trace->EndSource(port.traceSource);
@@ -244,8 +245,14 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
   switch (line[0]) {
     case kProgressLine:
       if (const auto report = DecodeProgress(text)) {
+        // Reports that come together are drawn once, as the latest; but each
+        // area a port goes through shows its first report and its last,
+        // however fast they follow each other.
+        const bool newArea = !port.progress || port.progress->caption != report->caption;
+        if (newArea) display.Draw();
         port.progress = report;
         port.reportedAt = SteadyClock::now();
+        if (newArea) display.Draw();
       }
       break;
     case kOutLine:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -40,7 +39,6 @@ LoadedFile Load(std::string_view name) {
     if (!reason.empty()) loaded.error += " (" + reason + ")";
   };
   DosInputFile file;
-  errno = 0;
   if (!file.Open(name)) {
     refuse(MessageCode::kLoadOpenFailed, file.FailureText());
     return loaded;

@@ -1,7 +1,6 @@
 #include "shell/file_dump.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -13,7 +12,6 @@
 #include "phone/short_number_import.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
-#include "platform/error_text.h"
 #include "platform/outside_text.h"
 #include "ui/char_class.h"
 
@@ -144,7 +142,7 @@ FileDump DumpShortNumberFile(std::string_view fileName, DosInputFile& file) {
   if (import.code == MessageCode::kLoadReadFailed) {
     dump.status = kDumpUnreadable;
     dump.err = "type7402: " + std::string(fileName) + ": " + MessageText(import.code) + " (" +
-               ErrorText(errno) + ")\n";
+               file.FailureText() + ")\n";
     return dump;
   }
   dump.out = std::string(fileName) + ": short-number file\n\n";
@@ -189,7 +187,6 @@ FileDump DumpFile(std::string_view path) {
   const std::string shown = Escaped(path);
   const std::string_view fileName = shown;
   DosInputFile file;
-  errno = 0;
   if (!file.Open(path)) return Unreadable(fileName, MessageCode::kLoadOpenFailed, file);
   // One byte more than the largest kind tells whether the file goes on.
   std::array<std::uint8_t, kConfigurationFileSize + 1> content{};
@@ -209,7 +206,6 @@ FileDump DumpFile(std::string_view path) {
 
   // A short-number file is read again from its start, as the importer reads it.
   file.Close();
-  errno = 0;
   if (!file.Open(path)) return Unreadable(fileName, MessageCode::kLoadOpenFailed, file);
   return DumpShortNumberFile(fileName, file);
 }

@@ -1,7 +1,6 @@
 #include "ui/edit_field.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 
 #include "platform/dos_files.h"
@@ -50,11 +49,9 @@ std::uint16_t LoadFieldList(std::string_view fileName, FieldList& fields, std::s
   // Only a regular file opens: a device or a pipe could block the start or
   // never end.
   DosInputFile file;
-  errno = 0;
   if (!file.Open(fileName)) {
-    const int openError = errno;
     why = file.FailureText();
-    return DosOpenErrorCode(openError);
+    return DosOpenErrorCode(file.Error());
   }
   std::size_t records = 0;
   std::array<std::uint8_t, kFieldRecordSize> record{};

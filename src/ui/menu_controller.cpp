@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <span>
 #include <string_view>
 
@@ -100,11 +99,9 @@ std::uint16_t MenuController::LoadMenu(std::string_view fileName, std::string* r
     return kMenuAlreadyLoaded;
   }
   DosInputFile file;
-  errno = 0;
   if (!file.Open(fileName)) {
-    const int openError = errno;
     why = file.FailureText();
-    return DosOpenErrorCode(openError);
+    return DosOpenErrorCode(file.Error());
   }
   bool unknownKind = false;
   std::size_t records = 0;

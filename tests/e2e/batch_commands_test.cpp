@@ -809,18 +809,31 @@ TEST(BatchCommands, ProgressOnATerminalOnly) {
           static_cast<char*>(nullptr));
     _exit(127);
   }
+  const std::string device = phone->SlavePath();
   std::string screen;
   char buffer[4096];
-  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) screen.append(buffer, n);
+  bool held = false;
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
+    screen.append(buffer, n);
+    if (!held && screen.find(device + ": starting") != std::string::npos) {
+      // The command held up, as on a loaded machine, while the port's
+      // process goes on: its reports then come in together.
+      held = true;
+      kill(pid, SIGSTOP);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      kill(pid, SIGCONT);
+    }
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   close(master);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string device = phone->SlavePath();
+  // Each area shows its first report and its last, however they came.
   for (const std::string& shown :
        {device + ": starting", device + ": Writing Customer Data 0/1, ",
-        device + ": Writing Country Data 1/4, ", device + ": Writing Alternative Texts 4/4, ",
-        std::string(" s left")}) {
+        device + ": Writing Customer Data 1/1, ", device + ": Writing Country Data 0/4, ",
+        device + ": Writing Country Data 4/4, ", device + ": Writing Alternative Texts 0/4, ",
+        device + ": Writing Alternative Texts 4/4, ", std::string(" s left")}) {
     EXPECT_NE(screen.find(shown), std::string::npos) << shown << "\n" << screen;
   }
   EXPECT_TRUE(screen.ends_with("\r\x1b[J")) << screen.substr(screen.size() - 40);

@@ -17,13 +17,14 @@ TEST(CallResultTest, TextHasThePartsThereAreInOrder) {
   };
   const Case cases[] = {
       {{}, true, ""},
-      {SystemFailure(ENOENT, "/tmp/x.log"), false, "/tmp/x.log: No such file or directory"},
-      {SystemFailure(EIO, {}, "cannot set the terminal modes"), false,
+      {CallResult::Failed(ENOENT, "/tmp/x.log"), false, "/tmp/x.log: No such file or directory"},
+      {CallResult::Failed(EIO, {}, "cannot set the terminal modes"), false,
        "cannot set the terminal modes: Input/output error"},
-      {SystemFailure(EACCES, "/dev/ttyS0", "cannot open"), false,
+      {CallResult::Failed(EACCES, "/dev/ttyS0", "cannot open"), false,
        "/dev/ttyS0: cannot open: Permission denied"},
-      {Refusal("not a regular file", "/tmp"), false, "/tmp: not a regular file"},
-      {Refusal("the terminal is already in use"), false, "the terminal is already in use"},
+      {CallResult::Refused("not a regular file", "/tmp"), false, "/tmp: not a regular file"},
+      {CallResult::Refused("the terminal is already in use"), false,
+       "the terminal is already in use"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
