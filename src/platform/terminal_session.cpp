@@ -403,7 +403,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, CallRes
 
   int wake[2] = {-1, -1};
   if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    failure = SystemFailure(errno, {}, "cannot make a pipe");
+    failure = CallResult::Failed(errno, {}, "cannot make a pipe");
     return nullptr;
   }
   wakeRead = wake[0];
