@@ -29,9 +29,10 @@ ServiceApp::~ServiceApp() {
 bool ServiceApp::OpenChosenPort(std::uint8_t port) {
   chosenPort = port;
   lossShown = false;
-  if (link.Port().OpenPort(port)) return true;
-  status.SetOutcome(PortFailureOutcome(port, link.Port().OpenFailure()));
-  return false;
+  openFailed = !link.Port().OpenPort(port);
+  // The port field names the device and why; the outcome says what failed.
+  if (openFailed) status.SetOutcome(MessageText(MessageCode::kPortOpenFailed));
+  return !openFailed;
 }
 
 PortState ServiceApp::CurrentPortState() const {
@@ -48,6 +49,9 @@ PortStatus ServiceApp::Port() const {
   const SerialDriver* driver = services.serial;
   if (driver != nullptr) port.device = driver->DevicePath(static_cast<std::uint8_t>(chosenPort));
   if (port.device.empty()) port.device = link.Port().OpenFailure().device;
+  if (openFailed && port.state == PortState::kClosed) {
+    port.failure = PortFailureReason(link.Port().OpenFailure());
+  }
   return port;
 }
 

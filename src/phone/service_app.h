@@ -120,6 +120,8 @@ class ServiceApp {
   std::uint16_t chosenPort = 0;
   // The status line has told that the port's device went away.
   bool lossShown = false;
+  // The chosen port's last open failed; cleared when it opens.
+  bool openFailed = false;
   TelephonePanel panel{*this};
 };
 

@@ -117,10 +117,12 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, b
   if (textsBlank) flags = kTextsBlank;
   if (modified) flags += (flags.empty() ? "" : std::string(kGap)) + std::string(kModified);
   const std::size_t tail = flags.empty() ? 0 : kGap.size() + flags.size();
-  // The device gives way first when the rest would not fit.
-  std::string line = PortField(port, kPortWidth);
-  if (Utf8Length(line) + kGap.size() + Utf8Length(activity) + tail > width) {
-    line = PortField(PortStatus{port.number, {}, port.state}, kPortWidth);
+  // The device gives way first when the rest would not fit; after a failed
+  // open the field keeps the device and why, and what follows gives way.
+  std::string line = PortField(port, port.failure.empty() ? kPortWidth : kFailedPortWidth);
+  if (port.failure.empty() &&
+      Utf8Length(line) + kGap.size() + Utf8Length(activity) + tail > width) {
+    line = PortField(PortStatus{port.number, {}, port.state, {}}, kPortWidth);
   }
   const std::size_t room = width - Utf8Length(line) - kGap.size() - tail;
   if (!activity.empty()) {
@@ -137,6 +139,13 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, b
 std::string PortField(const PortStatus& port, std::size_t width) {
   if (port.number == 0) return "no port";
   const std::string name = PortName(port.number);
+  if (!port.failure.empty()) {
+    const std::string failure = ": " + port.failure;
+    if (port.device.empty()) return name + failure;
+    const std::size_t fixed = name.size() + 1 + Utf8Length(failure);
+    const std::size_t room = width > fixed ? width - fixed : 1;
+    return name + " " + CutLeft(Escaped(port.device), room) + failure;
+  }
   const std::string_view state = StateWord(port.state);
   if (port.device.empty()) return name + " " + std::string(state);
   const std::size_t fixed = name.size() + 2 + state.size();
@@ -162,12 +171,14 @@ std::string FailedOutcome(std::string_view operation, MessageCode code, std::str
   return text;
 }
 
+std::string PortFailureReason(const PortOpenFailure& failure) {
+  return failure.error != 0 ? ErrorText(failure.error) : MessageText(MessageCode::kPortOpenFailed);
+}
+
 std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure) {
   std::string text = PortName(port);
   if (!failure.device.empty()) text += " " + failure.device;
-  return text + ": " +
-         (failure.error != 0 ? ErrorText(failure.error)
-                             : MessageText(MessageCode::kPortOpenFailed));
+  return text + ": " + PortFailureReason(failure);
 }
 
 std::string FileFailureOutcome(std::string_view use, std::string_view path, int error,

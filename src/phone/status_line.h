@@ -17,6 +17,9 @@ struct PortStatus {
   std::uint16_t number = 0;  // 1 COM1, 2 COM2; 0 no port chosen
   std::string device;
   PortState state = PortState::kNone;
+  // Why the port's last open failed, while it has not opened since
+  // ("Permission denied"); the field shows it in place of the state.
+  std::string failure;
 };
 
 // An operation under way: the caption of its box, frames done of those
@@ -44,6 +47,8 @@ class StatusLine {
  public:
   static constexpr std::size_t kWidth = 80;
   static constexpr std::size_t kPortWidth = 34;
+  // After a failed open the field holds why, so it may take more.
+  static constexpr std::size_t kFailedPortWidth = 48;
 
   // Progress of one area of an operation; the box's caption.
   void AreaStarted(std::string caption, std::uint16_t framesExpected, std::uint32_t lineBytes,
@@ -74,8 +79,9 @@ class StatusLine {
   std::uint64_t generation = 0;
 };
 
-// "COM1 /dev/ttyUSB0 open", at most `width` characters: a long device path
-// loses its beginning to "…".
+// "COM1 /dev/ttyUSB0 open", or "COM1 /dev/ttyUSB0: Permission denied" after
+// a failed open, at most `width` characters: a long device path loses its
+// beginning to "…".
 std::string PortField(const PortStatus& port, std::size_t width);
 // "Writing Country Data 3/16, 21 s left".
 std::string ProgressField(const OperationProgress& progress);
@@ -88,6 +94,9 @@ std::string FailedOutcome(std::string_view operation, MessageCode code,
                           std::string_view reason = {});
 // "COM1 /dev/ttyS1: No such file or directory"; the box's text without errno.
 std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure);
+// The reason part of it: "No such file or directory", or the box's text
+// when the system gave none.
+std::string PortFailureReason(const PortOpenFailure& failure);
 // "LOAD file NAME: Permission denied"; the box's text without errno.
 std::string FileFailureOutcome(std::string_view use, std::string_view path, int error,
                                MessageCode code);

@@ -776,19 +776,31 @@ TEST(BatchCommands, TheDeviceOfAKilledHolderServesTheNextCommand) {
 // and three seconds in (Customer Data under way): the device is named as
 // gone, never the telephone as the wrong one.
 TEST(BatchCommands, ADeviceThatGoesAwayIsNamed) {
-  for (const char* ms : {"500", "3000"}) {
-    SCOPED_TRACE(std::string("unplugged after ") + ms + " ms");
-    auto phone = StartPhone({"--pace", "--hang-up-after", ms});
-    const std::string device = phone->SlavePath();
-    const BatchRun run = RunBatch(phone->Directory(), {"read", Port(*phone), "x.sav"});
+  const std::vector<std::string> moments = {"500", "3000"};
+  std::vector<std::unique_ptr<PhoneProcess>> phones;
+  for (const std::string& ms : moments)
+    phones.push_back(StartPhone({"--pace", "--hang-up-after", ms}));
+  // Side by side: each waits out the time-outs of the exchange it lost.
+  std::vector<BatchRun> runs(moments.size());
+  std::vector<std::thread> reads;
+  for (std::size_t i = 0; i < moments.size(); ++i) {
+    reads.emplace_back([&, i] {
+      runs[i] = RunBatch(phones[i]->Directory(), {"read", Port(*phones[i]), "x.sav"});
+    });
+  }
+  for (std::thread& read : reads) read.join();
+  for (std::size_t i = 0; i < moments.size(); ++i) {
+    SCOPED_TRACE("unplugged after " + moments[i] + " ms");
+    const BatchRun& run = runs[i];
+    const std::string device = phones[i]->SlavePath();
     EXPECT_EQ(run.status, 6) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("type7402: " + device + ": ")) << run.err;
     EXPECT_TRUE(run.err.ends_with(" (" + device + " went away (unplugged?))\n")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.err.find("does not work"), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(phone->Directory() + "/x.sav"));
-    EXPECT_NE(phone->Log().find("hung up"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(phones[i]->Directory() + "/x.sav"));
+    EXPECT_NE(phones[i]->Log().find("hung up"), std::string::npos);
   }
 }
 

@@ -134,7 +134,8 @@ TEST(Panel, InExplicitColoursOnEveryTerminal) {
   }
 }
 
-// Wider than the screen, the status line uses the terminal's whole width.
+// Wider than the screen, the status line uses the terminal's whole width:
+// what an 80-column line had to cut shows whole.
 TEST(Panel, StatusLineAcrossAWideTerminal) {
   ProgramRun::Setup setup = Tall();
   setup.com1 = false;
@@ -143,13 +144,12 @@ TEST(Panel, StatusLineAcrossAWideTerminal) {
   ProgramRun run(setup);
   TerminalDriver& terminal = run.Terminal();
   ASSERT_TRUE(terminal.WaitForText("Unable to open Comport.", 10000)) << terminal.Screen();
-  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "^COM1 closed  COM1 /nonexistent/", 5000))
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "No such file or directory", 5000))
       << terminal.Row(kStatusRow);
-  EXPECT_EQ(terminal.Row(kStatusRow).find(device + ": No such file or directory"),
-            std::string::npos)
+  EXPECT_EQ(terminal.Row(kStatusRow).find("Unable to open Comport."), std::string::npos)
       << terminal.Row(kStatusRow);
   terminal.Resize(132, kPanelRows);
-  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, device + ": No such file or directory", 5000))
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "Unable to open Comport\\.", 5000))
       << terminal.Row(kStatusRow);
   EXPECT_EQ(terminal.Look(132, kStatusRow).background, 248);
   EXPECT_EQ(terminal.Look(132, 30).background, 16);
@@ -275,14 +275,12 @@ TEST(Panel, ReasonsForAMissingPortAndAnUnreadableFile) {
   ProgramRun run(setup);
   TerminalDriver& terminal = run.Terminal();
   ASSERT_TRUE(terminal.WaitForText("Unable to open Comport.", 10000)) << terminal.Screen();
-  // The start-up load comes after the port, so "texts blank" is shown too
-  // and the port field may give way to it.
-  ASSERT_TRUE(WaitForRow(terminal, kStatusRow,
-                         "^COM1 (/nonexistent/ttyX )?closed  COM1 /nonexistent/ttyX: No such file "
-                         "or directory",
-                         5000))
+  // The port field says why it did not open; the start-up load comes after
+  // the port, so "texts blank" is shown too and the outcome gives way.
+  ASSERT_TRUE(
+      WaitForRow(terminal, kStatusRow, "^COM1 \\S*/ttyX: No such file or directory  Unable", 5000))
       << terminal.Row(kStatusRow);
-  ASSERT_TRUE(run.Dismiss("Unable to open Comport."));
+  ASSERT_TRUE(run.Dismiss(kErrorTitle));
   ASSERT_TRUE(run.WaitResting());
 
   // A "file" that cannot be read: a directory of that name.
@@ -293,7 +291,10 @@ TEST(Panel, ReasonsForAMissingPortAndAnUnreadableFile) {
   terminal.Type("BAD.SAV");
   terminal.Type(keys::kEnter);
   ASSERT_TRUE(terminal.WaitForText(kErrorTitle, 5000)) << terminal.Screen();
-  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "  LOAD file [^ ]*BAD.SAV: Is a directory", 5000))
+  // The port field still says why COM1 did not open; the outcome may lose its end.
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow,
+                         "^COM1 \\S*/ttyX: No such file or directory  LOAD file [^ ]*BAD.SAV: Is a",
+                         5000))
       << terminal.Row(kStatusRow);
   ASSERT_TRUE(run.Dismiss(kErrorTitle));
   EXPECT_EQ(run.Quit(), 0);

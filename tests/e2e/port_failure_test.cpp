@@ -162,3 +162,24 @@ TEST_F(PortFailure, ADeviceHeldByAnotherProcessNamesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A port that failed at start keeps its reason in the port field when the
+// configuration file loads after it, beside what the status line says next.
+TEST(PortFailureAtStart, TheReasonOutlastsTheConfigurationLoad) {
+  ProgramRun::Setup setup;
+  setup.rows = 30;
+  setup.programArguments = {"--com1=/nowhere/tty9"};
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.Terminal().WaitForText("Unable to open Comport.", 10000));
+  ASSERT_TRUE(run.Dismiss(kErrorTitle));
+  ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+  ASSERT_TRUE(run.Terminal().WaitForText("Loaded TYPE7402.CNF", 5000)) << run.Terminal().Screen();
+  EXPECT_TRUE(run.Terminal().Row(26).starts_with(
+      "COM1 /nowhere/tty9: No such file or directory  Loaded TYPE7402.CNF"))
+      << run.Terminal().Row(26);
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+}  // namespace

@@ -65,6 +65,22 @@ TEST_F(ServiceAppTest, ADeviceThatGoesAwayIsToldOnTheStatusLine) {
   EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
 }
 
+// A port that would not open says why in the port field until it opens,
+// whatever the status line says beside it later.
+TEST_F(ServiceAppTest, AFailedOpenKeepsItsReasonInThePortField) {
+  driver.present[0] = false;
+  EXPECT_FALSE(app->OpenChosenPort(1));
+  const std::string failed = "COM1: Unable to open Comport.";
+  EXPECT_EQ(PortField(app->Port(), StatusLine::kPortWidth), failed);
+  app->status.SetOutcome("Loaded TYPE7402.CNF");
+  EXPECT_TRUE(app->status.Text(app->Port(), "", false).starts_with(failed + "  Loaded"))
+      << app->status.Text(app->Port(), "", false);
+
+  driver.present[0] = true;
+  ASSERT_TRUE(app->OpenChosenPort(1));
+  EXPECT_EQ(PortField(app->Port(), StatusLine::kPortWidth), "COM1 open");
+}
+
 TEST_F(ServiceAppTest, EndingClosesThePortAndRemovesTheHook) {
   driver.calls.clear();
   app.reset();

@@ -14,20 +14,30 @@ TEST(StatusLineTest, PortFieldNamesTheDeviceAndItsState) {
     const char* text;
   };
   const Case cases[] = {
-      {{0, "", PortState::kNone}, "no port"},
-      {{1, "/dev/ttyUSB0", PortState::kOpen}, "COM1 /dev/ttyUSB0 open"},
-      {{2, "/dev/ttyS1", PortState::kClosed}, "COM2 /dev/ttyS1 closed"},
-      {{1, "/dev/ttyUSB0", PortState::kLost}, "COM1 /dev/ttyUSB0 lost"},
+      {{0, "", PortState::kNone, {}}, "no port"},
+      {{1, "/dev/ttyUSB0", PortState::kOpen, {}}, "COM1 /dev/ttyUSB0 open"},
+      {{2, "/dev/ttyS1", PortState::kClosed, {}}, "COM2 /dev/ttyS1 closed"},
+      {{1, "/dev/ttyUSB0", PortState::kLost, {}}, "COM1 /dev/ttyUSB0 lost"},
+      // After a failed open, why it failed, in place of the state.
+      {{1, "/dev/ttyUSB0", PortState::kClosed, "Permission denied"},
+       "COM1 /dev/ttyUSB0: Permission denied"},
+      {{1, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", PortState::kClosed,
+        "No such device"},
+       "COM1 \xE2\x80\xA6"
+       "B_UART_A50285BI-if00-port0: No such device"},
+      {{2, "", PortState::kClosed, "Unable to open Comport."}, "COM2: Unable to open Comport."},
       // A by-id path keeps its end, where the adapters differ.
-      {{1, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", PortState::kOpen},
+      {{1, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", PortState::kOpen, {}},
        "COM1 \xE2\x80\xA6"
        "ART_A50285BI-if00-port0 open"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::string field = PortField(c.port, StatusLine::kPortWidth);
+    const std::size_t width =
+        c.port.failure.empty() ? StatusLine::kPortWidth : StatusLine::kFailedPortWidth;
+    const std::string field = PortField(c.port, width);
     EXPECT_EQ(field, c.text);
-    EXPECT_LE(Utf8Length(field), StatusLine::kPortWidth);
+    EXPECT_LE(Utf8Length(field), width);
   }
 }
 
@@ -35,7 +45,7 @@ TEST(StatusLineTest, ProgressCountsFramesAndTheSecondsLeft) {
   StatusLine status;
   // 568 line bytes (9.5 s at 60 a second) and 2 s of pauses over 4 frames.
   status.AreaStarted("Writing Country Data", 4, 568, 2000);
-  const PortStatus port{1, "/dev/ttyS0", PortState::kOpen};
+  const PortStatus port{1, "/dev/ttyS0", PortState::kOpen, {}};
   EXPECT_EQ(status.Text(port, "", false),
             "COM1 /dev/ttyS0 open  Writing Country Data 0/4, 12 s left");
   status.FrameDone(1, 426);  // 7.1 s and 1.5 s to go
@@ -60,7 +70,7 @@ TEST(StatusLineTest, ProgressCountsFramesAndTheSecondsLeft) {
 // outcome gives way to them.
 TEST(StatusLineTest, TextsBlankBesideModified) {
   StatusLine status;
-  const PortStatus port{1, "/dev/ttyS0", PortState::kOpen};
+  const PortStatus port{1, "/dev/ttyS0", PortState::kOpen, {}};
   status.SetOutcome("Read 09:05");
   struct Case {
     bool modified;
@@ -121,10 +131,10 @@ TEST(StatusLineTest, ALongOutcomeIsCutToTheLine) {
   // The device gives way to a long outcome first.
   status.SetOutcome(
       DifferenceOutcome({OperationArea::kCustomerData, std::nullopt, 16, 0x5B, 0x0A, 5}));
-  EXPECT_EQ(status.Text({1, "/dev/ttyUSB0", PortState::kOpen}, "", false),
+  EXPECT_EQ(status.Text({1, "/dev/ttyUSB0", PortState::kOpen, {}}, "", false),
             "COM1 open  Customer Data byte 16: memory 5B, telephone 0A; 5 bytes differ");
   status.SetOutcome(std::string(100, 'x'));
-  const std::string line = status.Text({1, "/dev/ttyS0", PortState::kOpen}, "", true);
+  const std::string line = status.Text({1, "/dev/ttyS0", PortState::kOpen, {}}, "", true);
   EXPECT_EQ(Utf8Length(line), StatusLine::kWidth);
   EXPECT_NE(line.find("x\xE2\x80\xA6  modified"), std::string::npos) << line;
 }

@@ -111,7 +111,7 @@ TEST(TelephonePanelTest, StatusRowAndTitle) {
   // Across the terminal's whole width.
   EXPECT_EQ(AttributeAt(picture, 132, 26), 0x70);
 
-  const PortStatus port{1, "/dev/ttyS0", PortState::kOpen};
+  const PortStatus port{1, "/dev/ttyS0", PortState::kOpen, {}};
   EXPECT_EQ(PanelTitle(PortStatus{}, std::nullopt), "type7402");
   EXPECT_EQ(PanelTitle(port, std::nullopt), "type7402 COM1");
   OperationProgress progress{"Writing Country Data", 1, 4, 142, 568, 0, 0};
