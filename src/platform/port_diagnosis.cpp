@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUnlockedMark =
-    " is marked exclusive but no program holds its lock: a program killed while it held it may "
-    "have left the mark, which an open as root clears (or replug the adapter)";
+    " is busy but no program holds its lock: a program killed while it held it may have left "
+    "it marked exclusive, which an open as root clears (or replug the adapter)";
 
 std::optional<std::int64_t> ParsePid(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -188,9 +188,10 @@ void HeldHints(const std::string& device, const SystemRoots& roots,
     hints.push_back(text);
   } else {
     // The flock is free and no descriptor this user may see holds the
-    // device: a program killed while it held it left its exclusive mark (or
-    // another user's program that does not lock has it). Only root gets
-    // past the mark; the program run as root takes a dead holder's over.
+    // device: most likely a program killed while it held it left its
+    // exclusive mark (else another user's program that does not lock has
+    // it). Only root gets past the mark; run as root, the program takes a
+    // dead holder's over.
     hints.push_back(device + kUnlockedMark);
   }
 }

@@ -21,8 +21,8 @@ namespace {
 
 // The hint for a device marked exclusive whose lock nobody holds.
 constexpr const char* kUnlockedMark =
-    " is marked exclusive but no program holds its lock: a program killed while it held it may "
-    "have left the mark, which an open as root clears (or replug the adapter)";
+    " is busy but no program holds its lock: a program killed while it held it may have left "
+    "it marked exclusive, which an open as root clears (or replug the adapter)";
 
 std::uint32_t TestGroup() { return static_cast<std::uint32_t>(getegid()); }
 
