@@ -8,6 +8,7 @@ namespace type7402 {
 namespace {
 
 constexpr int kDefaultColumns = 80;
+constexpr int kDefaultRows = 24;
 
 }  // namespace
 
@@ -17,6 +18,12 @@ int ErrorStreamColumns() {
   winsize size{};
   if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return kDefaultColumns;
   return size.ws_col;
+}
+
+int ErrorStreamRows() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return kDefaultRows;
+  return size.ws_row;
 }
 
 void WriteErrorStream(std::string_view text) {

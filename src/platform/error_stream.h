@@ -10,6 +10,8 @@ namespace type7402 {
 bool ErrorStreamIsTerminal();
 // The terminal's width in columns; 80 when it does not say.
 int ErrorStreamColumns();
+// Its height in rows; 24 when it does not say.
+int ErrorStreamRows();
 // Writes all of `text` unbuffered. Async-signal-safe.
 void WriteErrorStream(std::string_view text);
 

@@ -161,6 +161,16 @@ struct PortState {
   std::size_t traceSource = 0;  // its lines' source in the trace's merge
 };
 
+// The first `width` characters of a UTF-8 line (escaped, so valid).
+std::string FirstColumns(const std::string& line, std::size_t width) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const bool continuation = (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80;
+    if (!continuation && characters++ == width) return line.substr(0, i);
+  }
+  return line;
+}
+
 // The ports' output: stderr lines as they come, above the progress block
 // when there is one; stdout lines port by port in the order given, each
 // port's lines together once it and every port before it have ended.
@@ -175,18 +185,39 @@ class BatchDisplay {
     Draw();
   }
 
+  // One line a port, cut to the width: as many as the terminal has rows
+  // less one, so that the block never scrolls its own lines away. When the
+  // ports are more, those still running come first and a last line counts
+  // the others.
   void Draw() {
     if (!showProgress) return;
     const std::size_t width = static_cast<std::size_t>(std::max(ErrorStreamColumns() - 1, 1));
+    const std::size_t room = static_cast<std::size_t>(std::max(ErrorStreamRows() - 1, 1));
+    std::vector<const PortState*> shown;
+    if (ports.size() <= room) {
+      for (const PortState& port : ports) shown.push_back(&port);
+    } else {
+      for (const bool ended : {false, true}) {
+        for (const PortState& port : ports) {
+          if (port.ended == ended && shown.size() + 1 < room) shown.push_back(&port);
+        }
+      }
+    }
     std::string block = std::string(kEraseBlock);
-    for (const PortState& port : ports) {
-      std::string line = Escaped(port.device) + ": " + Status(port);
-      if (line.size() > width) line.resize(width);
-      block += line + "\n";
+    for (const PortState* port : shown) {
+      block += FirstColumns(Escaped(port->device) + ": " + Status(*port), width) + "\n";
+    }
+    std::size_t lines = shown.size();
+    if (shown.size() < ports.size()) {
+      block +=
+          FirstColumns("... and " + std::to_string(ports.size() - shown.size()) + " more ports",
+                       width) +
+          "\n";
+      ++lines;
     }
     // Back to the block's first line, so that erasing is the same sequence
     // whatever the block holds (a signal handler uses it).
-    block += "\x1b[" + std::to_string(ports.size()) + "A";
+    block += "\x1b[" + std::to_string(lines) + "A";
     WriteErrorStream(block);
     progressShown = true;
   }

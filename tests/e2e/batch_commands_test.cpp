@@ -853,3 +853,48 @@ TEST(BatchCommands, ProgressOnATerminalOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Forty ports in a terminal of 24 rows: the progress block keeps to 23
+// lines, the last counting the ports not shown, and none of its lines ends
+// up in the scrollback; only the ports' own lines scroll away.
+TEST(BatchCommands, AProgressBlockOfManyPortsFitsTheTerminal) {
+  constexpr int kPorts = 40;
+  constexpr int kRows = 24;
+  // Lines that stay silent: each port waits out the test-mode request.
+  std::vector<int> masters;
+  std::vector<int> slaves;
+  Words arguments = {"esn"};
+  for (int i = 0; i < kPorts; ++i) {
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    masters.push_back(master);
+    slaves.push_back(slave);
+    arguments.push_back(std::string("--port=") + name);
+  }
+  TemporaryDirectory work("type7402-batch");
+  TerminalDriver terminal(TYPE7402_PROGRAM, arguments, work.Path(), {}, {}, kRows);
+  ASSERT_TRUE(terminal.WaitForText("more ports", 10000)) << terminal.Screen();
+  EXPECT_NE(
+      terminal.Screen().find("... and " + std::to_string(kPorts - (kRows - 2)) + " more ports"),
+      std::string::npos)
+      << terminal.Screen();
+  EXPECT_EQ(terminal.WaitExit(60000), 4);
+  terminal.Pump(200);
+  int failures = 0;
+  for (const std::string& line : terminal.ScrolledOff()) {
+    // The block's lines are "/dev/pts/N: starting" and the like.
+    EXPECT_FALSE(line.starts_with("/dev/") || line.starts_with("... and")) << line;
+    if (line.find(": No response from mobile telephone.") != std::string::npos) ++failures;
+  }
+  EXPECT_GT(failures, 0) << "the ports' lines scroll away as they come";
+  for (std::size_t i = 0; i < masters.size(); ++i) {
+    close(masters[i]);
+    close(slaves[i]);
+  }
+}
+
+}  // namespace

@@ -98,7 +98,7 @@ TerminalDriver::TerminalDriver(const std::string& program,
       .settermprop = &TerminalDriver::OnTermProp,
       .bell = nullptr,
       .resize = nullptr,
-      .sb_pushline = nullptr,
+      .sb_pushline = &TerminalDriver::OnScrollOff,
       .sb_popline = nullptr,
   };
   vterm_screen_set_callbacks(screen, &callbacks, this);
@@ -134,6 +134,22 @@ int TerminalDriver::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
 }
 
 // Answers to the program's terminal queries go back as the terminal's input.
+int TerminalDriver::OnScrollOff(int cellCount, const VTermScreenCell* cells, void* user) {
+  std::string text;
+  for (int column = 0; column < cellCount; ++column) {
+    const VTermScreenCell& cell = cells[column];
+    if (cell.chars[0] == 0) {
+      text += ' ';
+    } else {
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+        AppendUtf8(text, cell.chars[i]);
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  static_cast<TerminalDriver*>(user)->scrolledOff.push_back(std::move(text));
+  return 1;
+}
+
 void TerminalDriver::OnOutput(const char* bytes, std::size_t length, void* user) {
   auto* self = static_cast<TerminalDriver*>(user);
   if (self->master >= 0) {

@@ -57,6 +57,9 @@ class TerminalDriver {
   void Resize(int newColumns, int newRows);
   // Every byte the program wrote, from the start.
   const std::string& Output() const { return output; }
+  // The lines that scrolled off the top into the scrollback, oldest first,
+  // without their trailing blanks.
+  const std::vector<std::string>& ScrolledOff() const { return scrolledOff; }
   // Spoils the emulated screen as line noise would, without the program.
   void Scribble(std::string_view bytes);
   // The cell (1-based column, row) where the text begins on the screen;
@@ -84,6 +87,7 @@ class TerminalDriver {
  private:
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
   static void OnOutput(const char* bytes, std::size_t length, void* user);
+  static int OnScrollOff(int cellCount, const VTermScreenCell* cells, void* user);
 
   int master = -1;
   int pid = -1;
@@ -98,6 +102,7 @@ class TerminalDriver {
   int rows = kRows;
   int columns = kColumns;
   std::string output;
+  std::vector<std::string> scrolledOff;
 };
 
 // Key sequences an xterm sends.
