@@ -75,8 +75,7 @@ void BuildMenu(MenuController& app) {
   one->next = std::move(two);
   edit->next = std::move(one);
   about->next = std::move(edit);
-  app.menuHead = std::move(about);
-  app.titleCount = 2;
+  app.SetMenu(std::move(about));
 }
 
 bool Within(std::span<const std::uint8_t> part, std::span<const std::uint8_t> area) {
@@ -125,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const GuardedAreas memoryBefore = memory;
 
   BuildMenu(menu);
-  menu.currentMenu = kEditMenu;
-  menu.currentItem = formItem;
+  menu.Select(kEditMenu, menu.CurrentItem());
+  menu.Select(menu.CurrentMenu(), formItem);
   const VideoMemory screenBefore = rig.video;
   rig.script.Play(input.Rest());
   rig.script.Close({kKeyEsc, formItem == 1 ? kFormTwoKey : kFormOneKey}, 2);

@@ -33,7 +33,7 @@ constexpr std::size_t kMaxMenuFile = 60 * kMenuRecordSize;
 void CheckLoaded(const MenuController& app, std::uint16_t code, std::size_t fileSize) {
   std::size_t records = 0;
   std::size_t titles = 0;
-  for (const MenuItem* entry = app.menuHead.get(); entry != nullptr; entry = entry->next.get()) {
+  for (const MenuItem* entry = app.FirstEntry(); entry != nullptr; entry = entry->next.get()) {
     ++records;
     if (entry->IsTitle()) ++titles;
   }
@@ -47,12 +47,12 @@ void CheckLoaded(const MenuController& app, std::uint16_t code, std::size_t file
   } else {
     FUZZ_CHECK(records == fileSize / kMenuRecordSize);
   }
-  FUZZ_CHECK(app.titleCount == titles);
+  FUZZ_CHECK(app.TitleCount() == titles);
 }
 
 // A shown item of the title numbered `menu` carries `item`.
 bool NamesShownItem(const MenuController& app, std::uint16_t menu, std::uint16_t item) {
-  const MenuItem* title = app.menuHead.get();
+  const MenuItem* title = app.FirstEntry();
   while (title != nullptr && !(title->IsTitle() && title->MenuNumber() == menu)) {
     title = title->next.get();
   }
@@ -66,7 +66,7 @@ bool NamesShownItem(const MenuController& app, std::uint16_t menu, std::uint16_t
 
 bool IsTitleRow(const MenuController& app, int row) {
   if (row == 1) return true;
-  for (const MenuItem* entry = app.menuHead.get(); entry != nullptr; entry = entry->next.get()) {
+  for (const MenuItem* entry = app.FirstEntry(); entry != nullptr; entry = entry->next.get()) {
     if (entry->IsTitle() && entry->row == row) return true;
   }
   return false;
@@ -90,12 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (code != kMenuLoaded) return 0;
 
   const VideoMemory before = rig.video;
-  app.currentMenu = startMenu;
+  app.Select(startMenu, app.CurrentItem());
   rig.script.Play(input.Rest());
   rig.script.Close({kKeyEnter}, 4);
   app.MenuLoop();
 
-  FUZZ_CHECK(!app.dropOpen && app.dropPos == 0 && app.barPos == app.currentMenu);
+  FUZZ_CHECK(!app.DropOpen() && app.DropPos() == 0 && app.BarPos() == app.CurrentMenu());
   FUZZ_CHECK(SavedAreaCount(rig.screen) == 0);
   FUZZ_CHECK(!rig.input->device.visible && rig.video.CursorVisible());
   for (int row = 1; row <= kScreenRows; ++row) {
@@ -104,6 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(rig.video.CellAt(column, row) == before.CellAt(column, row));
     }
   }
-  FUZZ_CHECK(app.currentItem == 0 || NamesShownItem(app, app.currentMenu, app.currentItem));
+  FUZZ_CHECK(app.CurrentItem() == 0 || NamesShownItem(app, app.CurrentMenu(), app.CurrentItem()));
   return 0;
 }

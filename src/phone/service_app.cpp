@@ -98,11 +98,11 @@ namespace {
 template <typename OpenBox, typename CloseBox>
 bool AskYesNo(ServiceApp& app, OpenBox open, CloseBox close) {
   ZoneList zones;
-  app.dialogs.AddYesNoZones(zones, true);
+  app.Dialogs().AddYesNoZones(zones, true);
   open();
-  InputDevice& input = app.input;
+  InputDevice& input = app.Input();
   input.ShowPointer();
-  const std::uint8_t answer = AskChoice(app.menu,
+  const std::uint8_t answer = AskChoice(app.Menu(),
                                         "\x1B"
                                         "NY",
                                         zones);

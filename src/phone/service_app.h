@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "link/phone_link.h"
 #include "phone/file_name_prompt.h"
@@ -94,6 +95,31 @@ class ServiceApp {
   // The question before quitting with edits in memory: true only on "Y".
   bool ConfirmQuit();
 
+  // The parts of the application, for the main loop and the layers that
+  // work with them.
+  const Settings& RunSettings() const { return settings; }
+  Screen& TheScreen() const { return screen; }
+  InputDevice& Input() const { return input; }
+  PhoneLink& Link() { return link; }
+  const PhoneLink& Link() const { return link; }
+  MemoryImage& Memory() { return memory; }
+  MenuController& Menu() { return menu; }
+  const MenuController& Menu() const { return menu; }
+  EditorController& Editor() { return editor; }
+  DialogSet& Dialogs() { return dialogs; }
+  FileNameSlots& FileNames() { return fileNames; }
+  StatusLine& Status() { return status; }
+  const StatusLine& Status() const { return status; }
+  // The port the technician chose (or the command line did); 0 none yet.
+  std::uint16_t ChosenPort() const { return chosenPort; }
+  // The Alternative Texts in memory came from a file at least once.
+  bool TextsLoaded() const { return textsLoaded; }
+  // Why the start failed, one line without the program's name; empty
+  // while it has not.
+  const std::string& StartFailure() const { return startFailure; }
+  void FailStart(std::string why) { startFailure = std::move(why); }
+
+ private:
   const Settings settings;
   const Services& services;
   Screen& screen;
@@ -102,8 +128,6 @@ class ServiceApp {
   MemoryImage memory;
   MenuController menu{screen, input, settings.hideEnabled};
   EditorController editor{menu};
-  // Why the start failed, one line without the program's name; empty
-  // while it has not.
   std::string startFailure;
   DialogSet dialogs{screen, input};
   FileNameSlots fileNames;

@@ -151,8 +151,8 @@ std::uint64_t Fold(std::uint64_t folded, std::uint64_t value) {
 
 bool TelephonePanel::Modified() {
   const std::pair<std::uint64_t, std::uint64_t> now{
-      app.services.video != nullptr ? app.services.video->Generation() : 0,
-      app.status.Generation()};
+      app.TheScreen().video != nullptr ? app.TheScreen().video->Generation() : 0,
+      app.Status().Generation()};
   if (modifiedAt != now) {
     modified = app.Modified();
     modifiedAt = now;
@@ -161,18 +161,18 @@ bool TelephonePanel::Modified() {
 }
 
 std::uint64_t TelephonePanel::StatusGeneration() {
-  const MenuController& menu = app.menu;
+  const MenuController& menu = app.Menu();
   std::uint64_t folded = 0;
-  folded = Fold(folded, app.status.Generation());
-  folded = Fold(folded, app.chosenPort);
+  folded = Fold(folded, app.Status().Generation());
+  folded = Fold(folded, app.ChosenPort());
   folded = Fold(folded, static_cast<std::uint64_t>(app.CurrentPortState()));
-  folded = Fold(folded, (Modified() ? 1 : 0) | (app.textsLoaded ? 0 : 2));
-  return Fold(folded, menu.dropOpen ? reinterpret_cast<std::uintptr_t>(menu.dropMark) : 0);
+  folded = Fold(folded, (Modified() ? 1 : 0) | (app.TextsLoaded() ? 0 : 2));
+  return Fold(folded, reinterpret_cast<std::uintptr_t>(menu.MarkedItem()));
 }
 
 bool TelephonePanel::Changed(int rows) {
   if (statusComposed != StatusGeneration()) return true;
-  return rows >= kPanelRows && app.link.Display().Changes().Any();
+  return rows >= kPanelRows && app.Link().Display().Changes().Any();
 }
 
 void TelephonePanel::Compose(PanelPicture& picture, int rows, bool whole) {
@@ -180,19 +180,19 @@ void TelephonePanel::Compose(PanelPicture& picture, int rows, bool whole) {
   const bool statusMoved = statusComposed != generation || statusWidth != picture.Columns();
   if (statusMoved) {
     std::string menuKey;
-    const MenuController& menu = app.menu;
-    if (menu.dropOpen && menu.dropMark != nullptr) {
-      menuKey = KeyName(KeyCode{menu.dropMark->keyChar, menu.dropMark->keyScan});
+    const MenuController& menu = app.Menu();
+    if (const MenuItem* marked = menu.MarkedItem(); marked != nullptr) {
+      menuKey = KeyName(KeyCode{marked->keyChar, marked->keyScan});
     }
     const PortStatus port = app.Port();
-    statusText = app.status.Text(port, menuKey, app.Modified(), !app.textsLoaded,
-                                 static_cast<std::size_t>(picture.Columns()));
-    picture.title = PanelTitle(port, app.status.Progress());
+    statusText = app.Status().Text(port, menuKey, app.Modified(), !app.TextsLoaded(),
+                                   static_cast<std::size_t>(picture.Columns()));
+    picture.title = PanelTitle(port, app.Status().Progress());
     statusComposed = generation;
     statusWidth = picture.Columns();
   }
   if (rows >= kPanelStatusRows && (statusMoved || whole)) DrawStatus(statusText, picture);
-  DisplayEmulator& display = app.link.Display();
+  DisplayEmulator& display = app.Link().Display();
   if (rows >= kPanelRows) {
     if (whole) {
       DrawDisplay(display.State(), picture);

@@ -52,7 +52,7 @@ constexpr DispatchRow kDispatchTable[] = {
     {2, 6, [](ServiceApp& app) { app.LoadCommand(); }, Afterwards::kResetUnlessQuit},
     {kQuitMenu, kQuitItem, nullptr, Afterwards::kEnd},
     {2, kAnyItem, nullptr, Afterwards::kResetUnlessQuit},
-    {kEditMenu, kAnyItem, [](ServiceApp& app) { app.editor.EditForm(); },
+    {kEditMenu, kAnyItem, [](ServiceApp& app) { app.Editor().EditForm(); },
      Afterwards::kMenuIfStillForms},
     {4, 1, [](ServiceApp& app) { app.ExportShortNumbers(); }, Afterwards::kResetSelection},
     {4, 2, [](ServiceApp& app) { app.ImportShortNumbers(); }, Afterwards::kResetSelection},
@@ -70,14 +70,13 @@ const DispatchRow* FindRow(std::uint16_t menu, std::uint16_t item) {
 }
 
 bool QuitChosen(const ServiceApp& app) {
-  return app.menu.currentMenu == kQuitMenu && app.menu.currentItem == kQuitItem;
+  return app.Menu().CurrentMenu() == kQuitMenu && app.Menu().CurrentItem() == kQuitItem;
 }
 
 // Edit form 1 next, without the menu bar: the resting screen.
 void ResetSelection(ServiceApp& app, bool& showMenu) {
   showMenu = false;
-  app.menu.currentMenu = kEditMenu;
-  app.menu.currentItem = kFirstForm;
+  app.Menu().Select(kEditMenu, kFirstForm);
 }
 
 // Quit ends the run at once unless memory holds edits that nothing has
@@ -100,18 +99,18 @@ namespace {
 bool LoadDescriptionFiles(ServiceApp& app) {
   std::string reason;
   const DescriptionFileLookup menuFile =
-      FindDescriptionFile(app.settings.dataDirectory, kMenuFileName);
-  if (app.menu.LoadMenu(menuFile.path, &reason) != kMenuLoaded) {
-    app.startFailure = UnusableFileLine(kMenuFileName, menuFile, reason);
+      FindDescriptionFile(app.RunSettings().dataDirectory, kMenuFileName);
+  if (app.Menu().LoadMenu(menuFile.path, &reason) != kMenuLoaded) {
+    app.FailStart(UnusableFileLine(kMenuFileName, menuFile, reason));
     return false;
   }
   const DescriptionFileLookup fieldFile =
-      FindDescriptionFile(app.settings.dataDirectory, kFieldFileName);
-  if (app.editor.LoadFieldList(fieldFile.path, &reason) != kFieldListLoaded) {
-    app.startFailure = UnusableFileLine(kFieldFileName, fieldFile, reason);
+      FindDescriptionFile(app.RunSettings().dataDirectory, kFieldFileName);
+  if (app.Editor().LoadFieldList(fieldFile.path, &reason) != kFieldListLoaded) {
+    app.FailStart(UnusableFileLine(kFieldFileName, fieldFile, reason));
     return false;
   }
-  app.editor.BindFields(app.Areas());
+  app.Editor().BindFields(app.Areas());
   return true;
 }
 
@@ -119,24 +118,24 @@ bool LoadDescriptionFiles(ServiceApp& app) {
 
 bool RunMainLoop(ServiceApp& app) {
   bool showMenu = false;
-  app.screen.video->GotoXY(1, 1);
-  app.input.CursorOff();
+  app.TheScreen().video->GotoXY(1, 1);
+  app.Input().CursorOff();
   const bool loaded = LoadDescriptionFiles(app);
-  app.input.CursorOn();
+  app.Input().CursorOn();
   if (!loaded) return false;
-  app.menu.DrawBar();
+  app.Menu().DrawBar();
 
-  if (app.settings.port == PortChoice::kAsk) {
+  if (app.RunSettings().port == PortChoice::kAsk) {
     SelectComPort(app);
-  } else if (!app.OpenChosenPort(app.settings.port == PortChoice::kCom1 ? 1 : 2)) {
-    app.dialogs.ShowError(MessageCode::kPortOpenFailed);
+  } else if (!app.OpenChosenPort(app.RunSettings().port == PortChoice::kCom1 ? 1 : 2)) {
+    app.Dialogs().ShowError(MessageCode::kPortOpenFailed);
   }
   app.LoadCommand();
   ResetSelection(app, showMenu);
 
   do {
-    if (showMenu || app.menu.currentItem == 0) app.menu.MenuLoop();
-    const DispatchRow* row = FindRow(app.menu.currentMenu, app.menu.currentItem);
+    if (showMenu || app.Menu().CurrentItem() == 0) app.Menu().MenuLoop();
+    const DispatchRow* row = FindRow(app.Menu().CurrentMenu(), app.Menu().CurrentItem());
     if (row == nullptr) {
       // A menu without operations: let the technician choose again rather
       // than dispatching the same selection for ever.
@@ -152,7 +151,7 @@ bool RunMainLoop(ServiceApp& app) {
         if (!QuitChosen(app)) ResetSelection(app, showMenu);
         break;
       case Afterwards::kMenuIfStillForms:
-        showMenu = app.menu.currentMenu == kEditMenu;
+        showMenu = app.Menu().CurrentMenu() == kEditMenu;
         break;
       case Afterwards::kEnd:
         break;
@@ -163,19 +162,19 @@ bool RunMainLoop(ServiceApp& app) {
 
 void SelectComPort(ServiceApp& app) {
   ZoneList zones;
-  app.dialogs.AddPortZones(zones, true);
-  app.input.CursorOff();
-  app.dialogs.OpenPortBox();
-  app.input.ShowPointer();
+  app.Dialogs().AddPortZones(zones, true);
+  app.Input().CursorOff();
+  app.Dialogs().OpenPortBox();
+  app.Input().ShowPointer();
   constexpr char kAllowed[] = {static_cast<char>(kCharEsc), '1', '2'};
   const std::uint8_t answer =
-      AskChoice(app.menu, std::string_view(kAllowed, sizeof kAllowed), zones);
-  app.input.HidePointer();
-  app.dialogs.ClosePortBox();
-  app.input.CursorOn();
+      AskChoice(app.Menu(), std::string_view(kAllowed, sizeof kAllowed), zones);
+  app.Input().HidePointer();
+  app.Dialogs().ClosePortBox();
+  app.Input().CursorOn();
   if (answer == '1' || answer == '2') {
     if (!app.OpenChosenPort(static_cast<std::uint8_t>(answer - '0'))) {
-      app.dialogs.ShowError(MessageCode::kPortOpenFailed);
+      app.Dialogs().ShowError(MessageCode::kPortOpenFailed);
     }
   }
   zones.DoneZones();

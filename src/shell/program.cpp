@@ -110,9 +110,9 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
 
   ProgramModules modules(settings, !terminal.HasColours(), serial);
   ServiceApp app(settings, Platform(), modules.TheScreen(), modules.Input());
-  app.link.Port().SetPortTable(&modules.Ports());
-  const TraceAttachment tracing(trace, app.link.Port());
-  return RunMainLoop(app) ? std::string() : app.startFailure;
+  app.Link().Port().SetPortTable(&modules.Ports());
+  const TraceAttachment tracing(trace, app.Link().Port());
+  return RunMainLoop(app) ? std::string() : app.StartFailure();
 }
 
 // A command whose output did not all reach stdout fails as a FILE that

@@ -233,7 +233,7 @@ void DialogSet::ShowError(MessageCode code) {
 }
 
 std::uint8_t AskChoice(MenuController& app, std::string_view allowed, const ZoneList& zones) {
-  InputDevice& input = app.input;
+  InputDevice& input = app.Input();
   input.DiscardKeys();
   for (;;) {
     auto [character, scan] = input.WaitInput(zones);

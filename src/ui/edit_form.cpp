@@ -112,13 +112,13 @@ void EditorController::OpenForm() {
   formWindow.titleColor = kFormTitleColor;
   formWindow.textColor = kFormTextColor;
   formWindow.backColor = kFormBackColor;
-  OpenWindow(menu.screen, formWindow);
+  OpenWindow(menu.TheScreen(), formWindow);
   formWindowOpen = true;
 }
 
 void EditorController::CloseForm() {
   if (!formWindowOpen) return;
-  CloseWindow(menu.screen, formWindow);
+  CloseWindow(menu.TheScreen(), formWindow);
   formWindowOpen = false;
 }
 
@@ -270,7 +270,7 @@ void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
   VideoMemory& video = Video();
   const std::uint8_t normal = ColorAttr(formWindow.textColor, formWindow.backColor);
   FieldCursor cursor{*field, 0, std::max(0, field->length - 1), normal,
-                     HighlightAttr(menu.screen.monoMode, normal)};
+                     HighlightAttr(menu.TheScreen().monoMode, normal)};
 
   video.SetTextAttr(cursor.highlight);
   DrawValue(video, *field);

@@ -3,7 +3,7 @@
 namespace type7402 {
 
 EditorController::EditorController(MenuController& menuController)
-    : menu(menuController), input(menuController.input) {}
+    : menu(menuController), input(menuController.Input()) {}
 
 std::uint16_t EditorController::LoadFieldList(std::string_view fileName, std::string* reason) {
   return type7402::LoadFieldList(fileName, fieldHead, reason);

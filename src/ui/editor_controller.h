@@ -71,7 +71,7 @@ class EditorController {
   // Hides the pointer and redraws the field being left in the normal colour.
   void LeaveField(const FieldDef& leaving);
   // The forms are drawn on the menu's screen.
-  VideoMemory& Video() const { return *menu.screen.video; }
+  VideoMemory& Video() const { return *menu.TheScreen().video; }
 
   bool formWindowOpen = false;
 };

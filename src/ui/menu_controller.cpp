@@ -84,6 +84,14 @@ MenuController::MenuController(Screen& drawOn, InputDevice& readFrom, bool hidin
 
 MenuController::~MenuController() { FreeMenu(); }
 
+void MenuController::SetMenu(std::unique_ptr<MenuItem> head) {
+  FreeMenu();
+  menuHead = std::move(head);
+  for (const MenuItem* entry = menuHead.get(); entry != nullptr; entry = entry->next.get()) {
+    if (entry->IsTitle()) ++titleCount;
+  }
+}
+
 void MenuController::FreeMenu() {
   dropMark = nullptr;
   // Unlinking one record at a time keeps a long list from recursing deeply.

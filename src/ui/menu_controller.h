@@ -35,8 +35,37 @@ class MenuController {
   std::uint16_t LoadMenu(std::string_view fileName, std::string* reason = nullptr);
   // Draws the bar on row 1 with the title barPos highlighted (99: none).
   void DrawBar();
+  // The menu from a list built in memory instead of the file, first record
+  // first; the one held before is freed.
+  void SetMenu(std::unique_ptr<MenuItem> head);
+  // The choice the main loop dispatches on: title `menu`, its item `item`
+  // (0: none yet).
   std::uint16_t CurrentMenu() const { return currentMenu; }
   std::uint16_t CurrentItem() const { return currentItem; }
+  void Select(std::uint16_t menu, std::uint16_t item) {
+    currentMenu = menu;
+    currentItem = item;
+  }
+  // The highlighted title and the highlighted item of its pull-down (0:
+  // none), as the menu loop moves them.
+  std::uint16_t BarPos() const { return barPos; }
+  std::uint16_t DropPos() const { return dropPos; }
+  void Highlight(std::uint16_t title, std::uint16_t item) {
+    barPos = title;
+    dropPos = item;
+  }
+  std::uint16_t TitleCount() const { return titleCount; }
+  // The shown items of the highlighted title, as CountDrop numbered them.
+  std::uint16_t DropCount() const { return dropCount; }
+  bool DropOpen() const { return dropOpen; }
+  // The highlighted item of the open pull-down; null while none is open.
+  const MenuItem* MarkedItem() const { return dropOpen ? dropMark : nullptr; }
+  // The first record of the menu list; null before a menu is loaded.
+  const MenuItem* FirstEntry() const { return menuHead.get(); }
+  bool HidingEnabled() const { return hideEnabled; }
+  // What the menu draws on and reads from, for the layers that share them.
+  Screen& TheScreen() const { return screen; }
+  InputDevice& Input() const { return input; }
   // Text of item currentItem under title currentMenu; empty when there is
   // none or currentItem is 0.
   std::string SelectedItemText() const;
@@ -63,6 +92,7 @@ class MenuController {
   // The navigation keys of the menu loop; true when the key was used.
   bool NavigateKey(std::uint8_t& character, std::uint8_t& scan);
 
+ private:
   std::uint16_t currentMenu = 0;
   std::uint16_t currentItem = 0;
   std::uint16_t barPos = 0;
@@ -78,11 +108,8 @@ class MenuController {
   bool dropOpen = false;
   WindowSpec dropWindow;
 
- protected:
   // Frees every record, from the front, without recursion.
   void FreeMenu();
-
- private:
   // A record's shortcut, or its hot letter, chosen; `tally` numbers its title.
   void TakeShortcut(const MenuItem& entry, std::uint16_t tally, bool active,
                     std::uint8_t& character, std::uint8_t& scan);

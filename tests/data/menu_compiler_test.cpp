@@ -172,7 +172,7 @@ TEST_F(MenuCompilerTest, ShippedMenuFitsTheMainLoop) {
   InputDevice input{Platform()};
   MenuController app{screen, input};
   ASSERT_EQ(app.LoadMenu(std::string(TYPE7402_BUILD_DIR) + "/data/TYPE7402.MNU"), kMenuLoaded);
-  ASSERT_EQ(app.titleCount, 5);
+  ASSERT_EQ(app.TitleCount(), 5);
 
   std::vector<std::vector<std::string>> items(6);
   std::set<std::pair<std::uint8_t, std::uint8_t>> shortcuts;
@@ -180,7 +180,7 @@ TEST_F(MenuCompilerTest, ShippedMenuFitsTheMainLoop) {
   std::uint16_t menu = 0;
   const MenuItem* title = nullptr;
   std::set<std::uint8_t> dropLetters;
-  for (const MenuItem* e = app.menuHead.get(); e != nullptr; e = e->next.get()) {
+  for (const MenuItem* e = app.FirstEntry(); e != nullptr; e = e->next.get()) {
     SCOPED_TRACE(e->text);
     EXPECT_NE(e->shown, 0);
     EXPECT_TRUE(e->keyChar != 0 || e->keyScan != 0);

@@ -107,7 +107,7 @@ struct GoldenBench {
   GoldenBench() {
     textScreen.instantWindows = true;
     clock.limitUs = 30ull * 60ull * 1000000ull;  // a missing key ends the run, not the suite
-    opened = app->link.Port().OpenPort(1);
+    opened = app->Link().Port().OpenPort(1);
   }
 
   BenchDirectory dir;

@@ -331,7 +331,7 @@ std::vector<std::string> RunEsn(GoldenBench& bench) {
 
 std::vector<std::string> RunExport(GoldenBench& bench) {
   bench.dir.Put(kShortNumberFile, kEarlierExport);
-  bench.app->fileNames.startup = false;
+  bench.app->FileNames().startup = false;
   bench.keyboard.Push({kKeyEnter});  // the offered name
   bench.keyboard.Type("y");          // overwrite the earlier file
   bench.keyboard.Push({kKeyEnter});  // closes the error box, if one opens
@@ -341,7 +341,7 @@ std::vector<std::string> RunExport(GoldenBench& bench) {
 
 std::vector<std::string> RunImport(GoldenBench& bench) {
   bench.dir.Put(kShortNumberFile, kImportFile);
-  bench.app->fileNames.startup = false;
+  bench.app->FileNames().startup = false;
   bench.keyboard.Push({kKeyEnter, kKeyEnter});  // the offered name, the error box
   bench.app->ImportShortNumbers();
   return {};
@@ -436,9 +436,9 @@ GoldenRecording Record(const GoldenCase& c) {
   ApplyFault(c.fault, content, bench.phone);
   LoadTelephone(content, bench.phone);
   if (c.operation->blankMemory) {
-    FillBlank(bench.app->memory);
+    FillBlank(bench.app->Memory());
   } else {
-    FillImage(bench.app->memory);
+    FillImage(bench.app->Memory());
   }
 
   GoldenRecording recording;
@@ -459,7 +459,7 @@ GoldenRecording Record(const GoldenCase& c) {
   recording.messageCode = static_cast<std::uint8_t>(code);
   recording.messageText = text;
 
-  const MemoryImage& memory = bench.app->memory;
+  const MemoryImage& memory = bench.app->Memory();
   recording.memory.push_back(
       {"customer-data", Bytes(memory.customerData.begin(), memory.customerData.end())});
   for (std::size_t r = 0; r < kCountryRecordCount; ++r) {

@@ -22,11 +22,11 @@ TEST_F(FileCommandsTest, StartUpLoadIsSilent) {
   dir.Put("type7402.cnf", ConfigurationFile('\x05'));
   app->LoadCommand();
   EXPECT_TRUE(keyboard.screens.empty());  // neither prompt nor error box
-  EXPECT_EQ(app->memory.customerData[0], 5);
-  EXPECT_EQ(app->memory.customerData[57], 1);  // January 2010
-  EXPECT_EQ(app->memory.customerData[60], 1);
-  EXPECT_EQ(app->memory.alternativeTexts[0], 5);
-  EXPECT_TRUE(app->textsLoaded);  // the status line no longer says "texts blank"
+  EXPECT_EQ(app->Memory().customerData[0], 5);
+  EXPECT_EQ(app->Memory().customerData[57], 1);  // January 2010
+  EXPECT_EQ(app->Memory().customerData[60], 1);
+  EXPECT_EQ(app->Memory().alternativeTexts[0], 5);
+  EXPECT_TRUE(app->TextsLoaded());  // the status line no longer says "texts blank"
 }
 
 TEST_F(FileCommandsTest, StartUpLoadWithoutConfigurationShowsOneError) {
@@ -35,30 +35,30 @@ TEST_F(FileCommandsTest, StartUpLoadWithoutConfigurationShowsOneError) {
   ASSERT_EQ(keyboard.screens.size(), 1u);
   EXPECT_TRUE(Shows(ScreenAtKey(0), "Unable to open LOAD file.")) << ScreenAtKey(0);
   EXPECT_FALSE(Shows(ScreenAtKey(0), "ENTER FILE NAME"));
-  EXPECT_EQ(app->memory.alternativeTexts[0], 16);
+  EXPECT_EQ(app->Memory().alternativeTexts[0], 16);
   EXPECT_EQ(SavedAreaCount(textScreen), 0u);
-  EXPECT_FALSE(app->textsLoaded);
+  EXPECT_FALSE(app->TextsLoaded());
 }
 
 TEST_F(FileCommandsTest, LoadCommandAsksAndLoadsTheTypedFile) {
-  app->fileNames.startup = false;
+  app->FileNames().startup = false;
   dir.Put("station1.sav", "7402DAATAP1AU*U*" + std::string(77 + 1104, '\x09'));
   keyboard.Push({kKeyCtrlX});
   keyboard.Type("station1.sav");
   keyboard.Push({kKeyEnter});
   app->LoadCommand();
-  EXPECT_EQ(keyboard.screens.size(), 14u);     // only the prompt's keys
-  EXPECT_EQ(app->memory.customerData[57], 9);  // a station file is not stamped
-  EXPECT_EQ(app->memory.countryData[7][137], 9);
-  EXPECT_EQ(app->memory.alternativeTexts[0], 16);
-  EXPECT_EQ(app->fileNames.names[0], "STATION1.SAV");
-  EXPECT_FALSE(app->textsLoaded) << "a station file holds no texts";
+  EXPECT_EQ(keyboard.screens.size(), 14u);       // only the prompt's keys
+  EXPECT_EQ(app->Memory().customerData[57], 9);  // a station file is not stamped
+  EXPECT_EQ(app->Memory().countryData[7][137], 9);
+  EXPECT_EQ(app->Memory().alternativeTexts[0], 16);
+  EXPECT_EQ(app->FileNames().names[0], "STATION1.SAV");
+  EXPECT_FALSE(app->TextsLoaded()) << "a station file holds no texts";
 }
 
 TEST_F(FileCommandsTest, SaveAsksBeforeReplacingAnExistingFile) {
   dir.Put("station1.sav", "earlier");
-  app->fileNames.startup = false;
-  app->memory.customerData[0] = 'Q';
+  app->FileNames().startup = false;
+  app->Memory().customerData[0] = 'Q';
 
   keyboard.Push({kKeyEnter});
   keyboard.Type("n");
@@ -83,7 +83,7 @@ TEST_F(FileCommandsTest, SaveAsksBeforeReplacingAnExistingFile) {
 }
 
 TEST_F(FileCommandsTest, EmptyNameShowsAnEmptyErrorBox) {
-  app->fileNames.startup = false;
+  app->FileNames().startup = false;
   for (bool save : {false, true}) {
     SCOPED_TRACE(save ? "save" : "load");
     keyboard.screens.clear();

@@ -13,11 +13,11 @@ namespace {
 
 class FileNamePromptTest : public PhoneTest {
  protected:
-  FileNamePromptTest() { app->fileNames.startup = false; }
+  FileNamePromptTest() { app->FileNames().startup = false; }
 };
 
 TEST_F(FileNamePromptTest, FirstRequestOfTheRunIsAnsweredWithoutAsking) {
-  app->fileNames.startup = true;
+  app->FileNames().startup = true;
   const std::string before = ScreenText(video);
   const FileNameAnswer first = app->AskFileName(true, FileNameKind::kShortNumbers);
   EXPECT_TRUE(first.accepted);
@@ -80,15 +80,15 @@ TEST_F(FileNamePromptTest, EditsTheNameLikeALineEditor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app->fileNames = FileNameSlots{};
-    app->fileNames.startup = false;
+    app->FileNames() = FileNameSlots{};
+    app->FileNames().startup = false;
     keyboard.insertActive = c.insert;
     for (const KeyCode key : c.keys) keyboard.Push({key});
     keyboard.Push({kKeyEnter});
     const FileNameAnswer answer = app->AskFileName(true, FileNameKind::kStationSave);
     EXPECT_TRUE(answer.accepted);
     EXPECT_EQ(answer.name, c.expected);
-    EXPECT_EQ(app->fileNames.names[1], c.expected);
+    EXPECT_EQ(app->FileNames().names[1], c.expected);
     // Line 4 of the box, columns 1..41: the name, then "_" to the end.
     std::string field = c.expected;
     field.resize(41, '_');
@@ -135,7 +135,7 @@ TEST_F(FileNamePromptTest, EscKeepsTheEditForTheNextPromptOfThatKind) {
   const FileNameAnswer again = app->AskFileName(true, FileNameKind::kShortNumbers);
   EXPECT_TRUE(again.accepted);
   EXPECT_EQ(again.name, "ABORTN1.TXT");
-  EXPECT_EQ(app->fileNames.names[1], "STATION1.SAV");
+  EXPECT_EQ(app->FileNames().names[1], "STATION1.SAV");
 }
 
 TEST_F(FileNamePromptTest, ButtonsAnswerLikeEnterAndEsc) {

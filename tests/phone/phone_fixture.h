@@ -80,10 +80,10 @@ class PhoneTest : public ::testing::Test {
  protected:
   PhoneTest() {
     textScreen.instantWindows = true;
-    app->link.Port().SetPortTable(&ports);
+    app->Link().Port().SetPortTable(&ports);
     clock.limitUs = 30ull * 60ull * 1000000ull;  // a lost key ends the test, not the run
   }
-  void SetUp() override { ASSERT_TRUE(app->link.Port().OpenPort(1)); }
+  void SetUp() override { ASSERT_TRUE(app->Link().Port().OpenPort(1)); }
 
   // The screen when the n-th key was pressed (from 0), or "" when there
   // were not that many keys.

@@ -54,9 +54,10 @@ class PhoneOperationsTest : public PhoneTest {
  protected:
   PhoneOperationsTest() {
     // Memory differs from everything the telephone sends in these tests.
-    app->memory.customerData.fill(0xEE);
-    for (auto& record : app->memory.countryData) std::fill(record.begin() + 1, record.end(), 0xEE);
-    app->memory.alternativeTexts.fill(0x30);
+    app->Memory().customerData.fill(0xEE);
+    for (auto& record : app->Memory().countryData)
+      std::fill(record.begin() + 1, record.end(), 0xEE);
+    app->Memory().alternativeTexts.fill(0x30);
   }
 
   // The three areas as they are now.
@@ -67,12 +68,12 @@ class PhoneOperationsTest : public PhoneTest {
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
   };
   Snapshot Memory() const {
-    return {app->memory.customerData, app->memory.countryData, app->memory.alternativeTexts};
+    return {app->Memory().customerData, app->Memory().countryData, app->Memory().alternativeTexts};
   }
 
   // The telephone holds exactly what memory holds, all eight records in order.
   void PhoneHoldsMemory() {
-    const MemoryImage& m = app->memory;
+    const MemoryImage& m = app->Memory();
     phone.readFrames[1] = NibbleFrames(Bytes(m.customerData.begin(), m.customerData.end()), 77);
     std::vector<Bytes> records;
     for (const auto& record : m.countryData) records.emplace_back(record.begin(), record.end());
@@ -91,7 +92,7 @@ TEST_F(PhoneOperationsTest, ReadPlacesCountryRecordsByTheirSlotByte) {
 
   EXPECT_EQ(driver.SentBytes(),
             Cat({kStart, ReadHandshake(1), kAck, ReadHandshake(3), kAck6, kEndExchange}));
-  EXPECT_TRUE(std::equal(customer.begin(), customer.end(), app->memory.customerData.begin()));
+  EXPECT_TRUE(std::equal(customer.begin(), customer.end(), app->Memory().customerData.begin()));
   for (std::uint8_t r = 0; r < 8; ++r) {
     SCOPED_TRACE(int{r});
     Bytes expected = r == 5   ? Record(5, 50)
@@ -99,9 +100,9 @@ TEST_F(PhoneOperationsTest, ReadPlacesCountryRecordsByTheirSlotByte) {
                      : r == 2 ? Record(2, 150)
                               : Bytes(138, 0);
     expected[0] = r;
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), app->memory.countryData[r].begin()));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), app->Memory().countryData[r].begin()));
   }
-  EXPECT_EQ(app->memory.alternativeTexts[0], 0x30);
+  EXPECT_EQ(app->Memory().alternativeTexts[0], 0x30);
   EXPECT_EQ(SavedAreaCount(textScreen), 0u);
   EXPECT_EQ(phone.endedExchanges, 1u);
 }
@@ -109,12 +110,12 @@ TEST_F(PhoneOperationsTest, ReadPlacesCountryRecordsByTheirSlotByte) {
 TEST_F(PhoneOperationsTest, ReadWithoutCountryRecordsKeepsCountryData) {
   const Bytes customer = Pattern(77, 9);
   phone.readFrames[1] = NibbleFrames(customer, 40);  // the telephone's choice of frames
-  const CountryData before = app->memory.countryData;
+  const CountryData before = app->Memory().countryData;
 
   app->ReadPhone(kReadAreas);
 
-  EXPECT_TRUE(std::equal(customer.begin(), customer.end(), app->memory.customerData.begin()));
-  EXPECT_EQ(app->memory.countryData, before);
+  EXPECT_TRUE(std::equal(customer.begin(), customer.end(), app->Memory().customerData.begin()));
+  EXPECT_EQ(app->Memory().countryData, before);
   EXPECT_TRUE(keyboard.screens.empty());  // no error box
 }
 
@@ -276,10 +277,10 @@ TEST_F(PhoneOperationsTest, ProgramWritesCustomerDataUsedRecordsAndTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     phone.writtenBlocks.clear();
-    app->memory.customerData = {};
+    app->Memory().customerData = {};
     for (std::size_t i = 0; i < 77; ++i)
-      app->memory.customerData[i] = static_cast<std::uint8_t>(20 + i);
-    for (std::size_t byte : c.usedBytes) app->memory.customerData[byte] = 12;
+      app->Memory().customerData[i] = static_cast<std::uint8_t>(20 + i);
+    for (std::size_t byte : c.usedBytes) app->Memory().customerData[byte] = 12;
     const Snapshot before = Memory();
     keyboard.Type("y");
 
@@ -359,7 +360,7 @@ TEST_F(PhoneOperationsTest, CompareReportsEachAreaAndChangesNothing) {
        [this] {
          phone.readFrames[1] = NibbleFrames(
              [&] {
-               Bytes b(app->memory.customerData.begin(), app->memory.customerData.end());
+               Bytes b(app->Memory().customerData.begin(), app->Memory().customerData.end());
                b[57] ^= 1;
                return b;
              }(),
@@ -368,21 +369,21 @@ TEST_F(PhoneOperationsTest, CompareReportsEachAreaAndChangesNothing) {
        {"Customer Data failed", "Country Data match", "Alter. Texts match"}},
       {"records out of slot order, only the used one sent",
        [this] {
-         const auto& m = app->memory.countryData;
+         const auto& m = app->Memory().countryData;
          phone.readFrames[3] =
              CountryFrames({Bytes(m[4].begin(), m[4].end()), Bytes(m[2].begin(), m[2].end())});
        },
        {"Customer Data match", "Country Data match", "Alter. Texts match"}},
       {"a used record not sent",
        [this] {
-         const auto& m = app->memory.countryData;
+         const auto& m = app->Memory().countryData;
          phone.readFrames[3] = CountryFrames({Bytes(m[0].begin(), m[0].end())});
        },
        {"Customer Data match", "Country Data failed", "Alter. Texts match"}},
       {"a used record differs",
        [this] {
          std::vector<Bytes> records;
-         for (const auto& r : app->memory.countryData) records.emplace_back(r.begin(), r.end());
+         for (const auto& r : app->Memory().countryData) records.emplace_back(r.begin(), r.end());
          records[2][137] ^= 1;
          phone.readFrames[3] = CountryFrames(records);
        },
@@ -397,7 +398,7 @@ TEST_F(PhoneOperationsTest, CompareReportsEachAreaAndChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     keyboard.screens.clear();
-    app->memory.customerData[5] = 12;  // record 2 is used
+    app->Memory().customerData[5] = 12;  // record 2 is used
     PhoneHoldsMemory();
     c.arrange();
     const Snapshot before = Memory();

@@ -32,19 +32,19 @@ TEST_F(ServiceAppTest, EveryInputWaitServicesTheTelephoneDisplay) {
       {"AskChoice",
        [this] {
          ZoneList none;
-         EXPECT_EQ(AskChoice(app->menu, "\x1bNY", none), 'Y');
+         EXPECT_EQ(AskChoice(app->Menu(), "\x1bNY", none), 'Y');
        }},
       {"WaitAnyKey", [this] { WaitAnyKey(inputModule.device); }},
-      {"the error box", [this] { app->dialogs.ShowError(MessageCode::kReceiveError); }},
+      {"the error box", [this] { app->Dialogs().ShowError(MessageCode::kReceiveError); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app->link.Display().ResetDisplay();
+    app->Link().Display().ResetDisplay();
     driver.DeliverPaced(text);
     clock.ScheduleIn(10 * MemorySerialDriver::kByteTimeUs, [this] { keyboard.Type("y"); });
     const std::uint64_t waitsBefore = clock.IdleWaitCount();
     c.wait();
-    EXPECT_EQ(app->link.Display().Line2Text(), std::string(29, ' ') + "AEH");
+    EXPECT_EQ(app->Link().Display().Line2Text(), std::string(29, ' ') + "AEH");
     EXPECT_EQ(driver.Waiting(1), 0u);
     EXPECT_GT(clock.IdleWaitCount(), waitsBefore) << "waiting, not spinning";
   }
@@ -57,11 +57,11 @@ TEST_F(ServiceAppTest, ADeviceThatGoesAwayIsToldOnTheStatusLine) {
   driver.Unplug(1);
   inputModule.device.Idle();
   EXPECT_EQ(app->CurrentPortState(), PortState::kLost);
-  EXPECT_EQ(app->status.Outcome(), "COM1 went away (unplugged?)");
+  EXPECT_EQ(app->Status().Outcome(), "COM1 went away (unplugged?)");
 
   keyboard.Push({kKeyEnter});  // for the error box
   app->ReadPhone(kReadAreas);
-  EXPECT_EQ(app->status.Outcome(), "Read failed: COM1 went away (unplugged?)");
+  EXPECT_EQ(app->Status().Outcome(), "Read failed: COM1 went away (unplugged?)");
   EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
 }
 
@@ -72,9 +72,9 @@ TEST_F(ServiceAppTest, AFailedOpenKeepsItsReasonInThePortField) {
   EXPECT_FALSE(app->OpenChosenPort(1));
   const std::string failed = "COM1: Unable to open Comport.";
   EXPECT_EQ(PortField(app->Port(), StatusLine::kPortWidth), failed);
-  app->status.SetOutcome("Loaded TYPE7402.CNF");
-  EXPECT_TRUE(app->status.Text(app->Port(), "", false).starts_with(failed + "  Loaded"))
-      << app->status.Text(app->Port(), "", false);
+  app->Status().SetOutcome("Loaded TYPE7402.CNF");
+  EXPECT_TRUE(app->Status().Text(app->Port(), "", false).starts_with(failed + "  Loaded"))
+      << app->Status().Text(app->Port(), "", false);
 
   driver.present[0] = true;
   ASSERT_TRUE(app->OpenChosenPort(1));
@@ -110,7 +110,7 @@ class DisplayAtRestTest : public PhoneTest {
   // Line 2 as it is at `atUs`, once time gets there.
   std::shared_ptr<std::string> Line2At(std::uint64_t atUs) {
     auto seen = std::make_shared<std::string>();
-    clock.ScheduleAt(atUs, [this, seen] { *seen = app->link.Display().Line2Text(); });
+    clock.ScheduleAt(atUs, [this, seen] { *seen = app->Link().Display().Line2Text(); });
     return seen;
   }
 
@@ -130,11 +130,11 @@ TEST_F(DisplayAtRestTest, APauseHoldsOnlyTheDisplay) {
   };
   for (const Case c : {Case{58, 1'000'000}, Case{59, 2'500'000}}) {
     SCOPED_TRACE(int{c.control});
-    app->link.Display().ResetDisplay();
+    app->Link().Display().ResetDisplay();
     const std::uint64_t startUs = clock.NowUs();
     driver.Deliver({c.control, 17});
     EXPECT_EQ(KeyTakenAt(startUs + 100'000), startUs + 100'000) << "the key at once";
-    EXPECT_EQ(app->link.Display().Line2Text(), std::string(32, ' '));
+    EXPECT_EQ(app->Link().Display().Line2Text(), std::string(32, ' '));
     EXPECT_EQ(driver.Waiting(1), 1u) << "the byte after the pause waits in the queue";
     EXPECT_EQ(clock.DelayedMs(), 0u) << "nothing slept";
 
@@ -150,7 +150,7 @@ TEST_F(DisplayAtRestTest, APauseHoldsOnlyTheDisplay) {
 TEST_F(DisplayAtRestTest, AStreamOfPausesDelaysNoKey) {
   // Ten seconds of ";" at the line's pace, a key every 250 ms meanwhile.
   const std::uint64_t startUs = clock.NowUs();
-  const std::uint64_t takenBefore = app->link.Display().Generation();
+  const std::uint64_t takenBefore = app->Link().Display().Generation();
   driver.DeliverPaced(std::vector<std::uint8_t>(600, 59));
   for (std::uint64_t atUs = startUs + 250'000; atUs < startUs + 10'000'000; atUs += 250'000) {
     EXPECT_EQ(KeyTakenAt(atUs), atUs);
@@ -159,7 +159,7 @@ TEST_F(DisplayAtRestTest, AStreamOfPausesDelaysNoKey) {
   EXPECT_EQ(clock.EventlessWaitCount(), 0u);
   // One pause taken every 2.5 s (at 0, 2.5, 5 and 7.5 s): the others wait
   // their turn in the queue.
-  EXPECT_EQ(app->link.Display().Generation() - takenBefore, 4u);
+  EXPECT_EQ(app->Link().Display().Generation() - takenBefore, 4u);
   EXPECT_GT(driver.Waiting(1), 500u);
 }
 
@@ -169,10 +169,10 @@ TEST_F(DisplayAtRestTest, APauseBegunAtRestHoldsAnExchangeThatStartsDuringIt) {
   KeyTakenAt(startUs + 1'000'000);
   // The exchange takes the display bytes as the whole program would have:
   // after the pause.
-  EXPECT_TRUE(app->link.Display().PollDisplay());
+  EXPECT_TRUE(app->Link().Display().PollDisplay());
   EXPECT_EQ(clock.NowUs(), startUs + 2'500'000);
   EXPECT_EQ(clock.DelayedMs(), 1500u);
-  EXPECT_EQ(app->link.Display().Line2Text(), Right("A"));
+  EXPECT_EQ(app->Link().Display().Line2Text(), Right("A"));
 }
 
 TEST(ServiceAppSettings, EachLayerTakesItsPart) {
@@ -183,8 +183,8 @@ TEST(ServiceAppSettings, EachLayerTakesItsPart) {
     Screen screen{.video = Platform().video};
     InputDevice input{Platform()};
     const ServiceApp app(settings, Platform(), screen, input);
-    EXPECT_EQ(app.menu.hideEnabled, hiding);
-    EXPECT_EQ(app.link.Protocol().DelayFactor(), settings.delayFactor);
+    EXPECT_EQ(app.Menu().HidingEnabled(), hiding);
+    EXPECT_EQ(app.Link().Protocol().DelayFactor(), settings.delayFactor);
   }
 }
 

@@ -53,7 +53,7 @@ std::string Blank(int entry) {
 class ShortNumbersTest : public PhoneTest {
  protected:
   ShortNumbersTest() {
-    app->fileNames.startup = false;
+    app->FileNames().startup = false;
     phone.typeAnswer = {0x07, 0x07, 0x07};  // the earlier telephone type also works
   }
 
@@ -131,11 +131,12 @@ TEST_F(ShortNumbersTest, SkippedAndShortenedRecordsAreCountedOnTheStatusLine) {
   phone.readFrames[0] = {entry0, kTaxi, digits33};
   keyboard.Push({kKeyEnter});
   app->ExportShortNumbers();
-  EXPECT_EQ(app->status.Outcome(), "Exported SHORTN1.TXT; 2 records skipped (entry 0, 33 digits)");
+  EXPECT_EQ(app->Status().Outcome(),
+            "Exported SHORTN1.TXT; 2 records skipped (entry 0, 33 digits)");
 
   Import("05 TAXICOMPANY 0123456789\r\n06 HOME 1\r\n", false);
   EXPECT_EQ(Sent().size(), 2u);
-  EXPECT_EQ(app->status.Outcome(), "Imported 2 numbers; 1 name shortened to 8 characters");
+  EXPECT_EQ(app->Status().Outcome(), "Imported 2 numbers; 1 name shortened to 8 characters");
 }
 
 TEST_F(ShortNumbersTest, ImportReadsTheTechniciansEdits) {

@@ -97,7 +97,7 @@ class MainLoopTest : public ::testing::Test {
     ProgramModules modules(settings, false, serial);
     ServiceApp app(settings, Platform(), modules.TheScreen(), modules.Input());
     ranToQuit = RunMainLoop(app);
-    startFailure = app.startFailure;
+    startFailure = app.StartFailure();
     return seen;
   }
   std::vector<std::string> Opens() const {

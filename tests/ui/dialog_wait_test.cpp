@@ -42,10 +42,9 @@ class DialogWaitTest : public ScreenTest {
     quit->keyScan = kAltX.scan;
     title2->next = std::move(quit);
     title1->next = std::move(title2);
-    app.menuHead = std::move(title1);
-    app.titleCount = 2;
-    app.currentMenu = 3;
-    app.currentItem = 1;
+    app.SetMenu(std::move(title1));
+    app.Select(3, app.CurrentItem());
+    app.Select(app.CurrentMenu(), 1);
   }
   void PushLater(std::vector<KeyCode> keys, std::uint64_t delayUs = kLaterUs) {
     clock.ScheduleIn(delayUs, [this, keys] {
@@ -84,16 +83,16 @@ TEST_F(DialogWaitTest, AskChoiceAnswers) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    app.currentMenu = 3;
-    app.currentItem = 1;
+    app.Select(3, app.CurrentItem());
+    app.Select(app.CurrentMenu(), 1);
     for (const KeyCode key : c.typedAhead) keyboard.Push(key);
     PushLater(c.typed);
     ZoneList zones;
     dialogs.AddYesNoZones(zones, true);
 
     EXPECT_EQ(AskChoice(app, kYesNoEsc, zones), c.answer);
-    EXPECT_EQ(app.currentMenu, c.menu);
-    EXPECT_EQ(app.currentItem, c.item);
+    EXPECT_EQ(app.CurrentMenu(), c.menu);
+    EXPECT_EQ(app.CurrentItem(), c.item);
     KeyCode rest;
     while (keyboard.ReadKey(rest)) {
     }

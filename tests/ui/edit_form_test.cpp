@@ -119,10 +119,9 @@ class EditFormTest : public ScreenTest {
     program->next = std::move(title3);
     title2->next = std::move(program);
     title1->next = std::move(title2);
-    menu.menuHead = std::move(title1);
-    menu.titleCount = 3;
-    menu.currentMenu = 3;
-    menu.currentItem = 1;
+    menu.SetMenu(std::move(title1));
+    menu.Select(3, menu.CurrentItem());
+    menu.Select(menu.CurrentMenu(), 1);
 
     texts.fill(16);
     // "AB" and six blanks in the Name field, 3C in the hex field.
@@ -435,12 +434,12 @@ TEST_F(EditFormTest, MenuShortcutsEndTheForm) {
     SCOPED_TRACE(c.name);
     FillPattern();
     const VideoMemory before = video;
-    menu.currentMenu = 3;
-    menu.currentItem = 1;
+    menu.Select(3, menu.CurrentItem());
+    menu.Select(menu.CurrentMenu(), 1);
     const std::vector<Pause> pauses = RunForm({Keys({kKeyTab, c.key})});
     EXPECT_EQ(pauses.size(), 0u);  // it never waited
-    EXPECT_EQ(menu.currentMenu, c.menu);
-    EXPECT_EQ(menu.currentItem, c.item);
+    EXPECT_EQ(menu.CurrentMenu(), c.menu);
+    EXPECT_EQ(menu.CurrentItem(), c.item);
     EXPECT_EQ(SavedAreaCount(screen), 0u);
     EXPECT_EQ(ScreenText(video), ScreenText(before));
   }
@@ -454,8 +453,8 @@ TEST_F(EditFormTest, OwnShortcutReentersTheFieldAtPositionZero) {
   EXPECT_EQ(pauses[1].currentField, 2);
   EXPECT_EQ((ScreenPosition{pauses[1].cursorColumn, pauses[1].cursorRow}),
             (ScreenPosition{26, 10}));
-  EXPECT_EQ(menu.currentMenu, 3);
-  EXPECT_EQ(menu.currentItem, 1);
+  EXPECT_EQ(menu.CurrentMenu(), 3);
+  EXPECT_EQ(menu.CurrentItem(), 1);
 }
 
 TEST_F(EditFormTest, FormWithoutAFieldToEditEndsWithoutWaiting) {
@@ -480,12 +479,12 @@ TEST_F(EditFormTest, FormWithoutAFieldToEditEndsWithoutWaiting) {
     FillPattern();
     const VideoMemory before = video;
     const std::uint64_t waits = clock.IdleWaitCount();
-    menu.currentItem = c.item;
+    menu.Select(menu.CurrentMenu(), c.item);
     const std::vector<Pause> pauses = RunForm({Keys(c.keys)});
     EXPECT_EQ(pauses.size(), 0u);
     EXPECT_EQ(clock.IdleWaitCount(), waits);
     EXPECT_EQ(app.currentField, 0);
-    EXPECT_EQ(menu.currentItem, c.item);
+    EXPECT_EQ(menu.CurrentItem(), c.item);
     EXPECT_EQ(SavedAreaCount(screen), 0u);
     EXPECT_EQ(ScreenText(video), ScreenText(before));
   }

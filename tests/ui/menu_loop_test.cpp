@@ -42,9 +42,9 @@ class MenuLoopTest : public MenuTest {
   // bar, pointer hidden, text cursor on, all typed keys used.
   void ExpectLeftCleanly(const MenuController& app) {
     EXPECT_EQ(SavedAreaCount(screen), 0u);
-    EXPECT_FALSE(app.dropOpen);
-    EXPECT_EQ(app.dropPos, 0);
-    EXPECT_EQ(app.barPos, app.currentMenu);
+    EXPECT_FALSE(app.DropOpen());
+    EXPECT_EQ(app.DropPos(), 0);
+    EXPECT_EQ(app.BarPos(), app.CurrentMenu());
     for (const std::uint8_t attribute : RowAttributes(video, 1)) {
       EXPECT_TRUE(attribute == 0x70 || attribute == 0x74) << "a title is still highlighted";
     }
@@ -114,11 +114,11 @@ TEST_F(MenuLoopTest, KeysChooseEntries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto app = StartMenu();
-    app->currentMenu = c.startMenu;
+    app->Select(c.startMenu, app->CurrentItem());
     for (const KeyCode key : c.keys) keyboard.Push(key);
     app->MenuLoop();
-    EXPECT_EQ(app->currentMenu, c.menu);
-    EXPECT_EQ(app->currentItem, c.item);
+    EXPECT_EQ(app->CurrentMenu(), c.menu);
+    EXPECT_EQ(app->CurrentItem(), c.item);
     ExpectLeftCleanly(*app);
   }
 }
@@ -129,24 +129,24 @@ TEST_F(MenuLoopTest, ClosingKeysRememberThePosition) {
        {kKeyEsc, kKeyTab, kKeyBackspace, kKeyHome, kKeyEnd, kKeyPageUp, kKeyPageDown}) {
     SCOPED_TRACE(testing::Message() << "key " << int(close.character) << "/" << int(close.scan));
     auto app = StartMenu();
-    app->currentMenu = 1;
+    app->Select(1, app->CurrentItem());
     keyboard.Push({kKeyDown, close, Char('f'), kKeyEnter});
     app->MenuLoop();
-    EXPECT_EQ(app->currentItem, 2);
+    EXPECT_EQ(app->CurrentItem(), 2);
     ExpectLeftCleanly(*app);
   }
 }
 
 TEST_F(MenuLoopTest, EachEntryOpensTheLastChosenTitleAtItsRememberedItem) {
   auto app = StartMenu();
-  app->currentMenu = 2;
+  app->Select(2, app->CurrentItem());
   keyboard.Push({kKeyDown, kKeyLeft, kKeyEnter});  // title 2 remembers item 2
   app->MenuLoop();
-  ASSERT_EQ(app->currentMenu, 1);
-  app->currentMenu = 2;
+  ASSERT_EQ(app->CurrentMenu(), 1);
+  app->Select(2, app->CurrentItem());
   keyboard.Push(kKeyEnter);
   app->MenuLoop();
-  EXPECT_EQ(app->currentItem, 2);
+  EXPECT_EQ(app->CurrentItem(), 2);
 }
 
 TEST_F(MenuLoopTest, PassiveKeysAreShortcutsOnly) {
@@ -171,12 +171,12 @@ TEST_F(MenuLoopTest, PassiveKeysAreShortcutsOnly) {
     SCOPED_TRACE(c.name);
     auto app = StartMenu();
     app->FindEntry(1, 2)->shown = 0;  // "Save", shortcut F3
-    app->currentMenu = 3;
-    app->currentItem = 1;
+    app->Select(3, app->CurrentItem());
+    app->Select(app->CurrentMenu(), 1);
     KeyCode key = c.key;
     EXPECT_EQ(app->MenuKey(key.character, key.scan, false), c.handled);
-    EXPECT_EQ(app->currentMenu, c.menu);
-    EXPECT_EQ(app->currentItem, c.item);
+    EXPECT_EQ(app->CurrentMenu(), c.menu);
+    EXPECT_EQ(app->CurrentItem(), c.item);
     EXPECT_EQ(key, c.keyAfter);
   }
 
@@ -199,10 +199,10 @@ TEST_F(MenuLoopTest, PassiveItemShortcutLeavesNoItemZonesBehind) {
   EXPECT_EQ(zones.FindZone(14, 1)->key, kAltE);
 
   // The title remembers the item it was left on.
-  app->currentMenu = 2;
+  app->Select(2, app->CurrentItem());
   keyboard.Push(kKeyEnter);
   app->MenuLoop();
-  EXPECT_EQ(app->currentItem, 2);
+  EXPECT_EQ(app->CurrentItem(), 2);
 }
 
 TEST_F(MenuLoopTest, MenuZones) {
@@ -232,8 +232,7 @@ TEST_F(MenuLoopTest, MenuZones) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto app = StartMenu();
-    app->barPos = c.barPos;
-    app->dropPos = c.dropPos;
+    app->Highlight(c.barPos, c.dropPos);
     app->CountDrop();
     ZoneList zones;
     zones.AddZone(HotZone{1, 1, 80, 25, kNoKey});  // dropped by a fresh build
@@ -277,10 +276,10 @@ TEST_F(MenuLoopTest, AltZHidesTheHighlightedItemOnlyWithTheSwitch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto app = StartMenu(c.hiding);
-    app->currentMenu = 1;
+    app->Select(1, app->CurrentItem());
     for (const KeyCode key : c.keys) keyboard.Push(key);
     app->MenuLoop();
-    EXPECT_EQ(app->currentItem, c.item);
+    EXPECT_EQ(app->CurrentItem(), c.item);
     ExpectLeftCleanly(*app);
 
     // The next visit shows what is left, in order, and closed up.
@@ -301,12 +300,12 @@ TEST_F(MenuLoopTest, AltZHidesTheHighlightedItemOnlyWithTheSwitch) {
 
 TEST_F(MenuLoopTest, HiddenItemNoLongerAnswers) {
   auto app = StartMenu(true);
-  app->currentMenu = 1;
+  app->Select(1, app->CurrentItem());
   keyboard.Push({kKeyDown, kAltZ, kKeyEnter});  // hides "Save"
   app->MenuLoop();
   keyboard.Push({kF3, Char('s'), kKeyEnter});
   app->MenuLoop();
-  EXPECT_EQ(app->currentItem, 1);
+  EXPECT_EQ(app->CurrentItem(), 1);
   EXPECT_EQ(app->FindEntry(1, 2)->ident, 3);
 }
 
@@ -340,7 +339,7 @@ TEST_F(MenuLoopTest, MouseClicksThroughZones) {
     SCOPED_TRACE(c.name);
     const std::uint64_t start = clock.NowUs() / kMs;
     auto app = StartMenu();
-    app->currentMenu = 1;
+    app->Select(1, app->CurrentItem());
     for (const Step& step : c.mouse) {
       if (step.column == 0) {
         ReleaseAt(start + step.ms);
@@ -350,8 +349,8 @@ TEST_F(MenuLoopTest, MouseClicksThroughZones) {
     }
     KeyAt(start + 500, kKeyEnter);
     app->MenuLoop();
-    EXPECT_EQ(app->currentMenu, c.menu);
-    EXPECT_EQ(app->currentItem, c.item);
+    EXPECT_EQ(app->CurrentMenu(), c.menu);
+    EXPECT_EQ(app->CurrentItem(), c.item);
     EXPECT_GE(clock.NowUs() / kMs, start + 500) << "chosen before Enter";
     ExpectLeftCleanly(*app);
   }
@@ -359,7 +358,7 @@ TEST_F(MenuLoopTest, MouseClicksThroughZones) {
 
 TEST_F(MenuLoopTest, HeldButtonShowsTheHighlightAndEnterWaitsForItsRelease) {
   auto app = StartMenu();
-  app->currentMenu = 1;
+  app->Select(1, app->CurrentItem());
   std::vector<std::uint8_t> row4;
   bool openWhileHeld = false;
   PressAt(100, 10, 4);
@@ -371,7 +370,7 @@ TEST_F(MenuLoopTest, HeldButtonShowsTheHighlightAndEnterWaitsForItsRelease) {
   ReleaseAt(300);
   KeyAt(400, kKeyEnter);
   app->MenuLoop();
-  EXPECT_EQ(app->currentItem, 2);
+  EXPECT_EQ(app->CurrentItem(), 2);
   EXPECT_GE(clock.NowUs(), 400 * kMs);
   EXPECT_TRUE(openWhileHeld);
   EXPECT_EQ(row4, std::vector<std::uint8_t>(19, 0x07));
@@ -381,13 +380,13 @@ TEST_F(MenuLoopTest, HoldingTheButtonOnAZoneTheMenuIgnoresStillWaits) {
   std::vector<MenuRecord> menu = TestMenu();
   menu[4].key = KeyCode{0, 0};  // " Edit " without a shortcut: its zone's key is unused
   auto app = StartMenu(false, menu);
-  app->currentMenu = 1;
+  app->Select(1, app->CurrentItem());
   PressAt(100, 14, 1);
   ReleaseAt(600);
   KeyAt(700, kKeyEnter);
   app->MenuLoop();
-  EXPECT_EQ(app->currentMenu, 1);
-  EXPECT_EQ(app->currentItem, 1);
+  EXPECT_EQ(app->CurrentMenu(), 1);
+  EXPECT_EQ(app->CurrentItem(), 1);
   EXPECT_GE(clock.NowUs(), 700 * kMs);
 }
 
@@ -400,11 +399,11 @@ TEST_F(MenuLoopTest, WaitingIdlesThroughTheApplicationsHook) {
   std::size_t waitingAt150 = 99;
   At(150, [&] { waitingAt150 = driver.Waiting(1); });
   KeyAt(200, kKeyEnter);
-  app->currentMenu = 1;
+  app->Select(1, app->CurrentItem());
   app->MenuLoop();
   EXPECT_EQ(waitingAt150, 0u);
   EXPECT_EQ(line.received, (std::vector<std::uint8_t>{'H', 'E', 'L', 'L', 'O'}));
-  EXPECT_EQ(app->currentItem, 1);
+  EXPECT_EQ(app->CurrentItem(), 1);
 }
 
 }  // namespace

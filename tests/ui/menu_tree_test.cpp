@@ -29,7 +29,7 @@ struct Summary {
 
 std::vector<Summary> ListOf(const MenuController& app) {
   std::vector<Summary> list;
-  for (const MenuItem* e = app.menuHead.get(); e != nullptr; e = e->next.get()) {
+  for (const MenuItem* e = app.FirstEntry(); e != nullptr; e = e->next.get()) {
     list.push_back({e->kind, e->ident, e->text});
   }
   return list;
@@ -47,7 +47,7 @@ TEST_F(MenuTreeTest, RecordFieldsAtTheirOffsets) {
   ASSERT_EQ(record.size(), kMenuRecordSize);
   MenuController app{screen, inputModule.device};
   ASSERT_EQ(app.LoadMenu(WriteFile({record})), kMenuLoaded);
-  const MenuItem& title = *app.menuHead;
+  const MenuItem& title = *app.FirstEntry();
   EXPECT_EQ(title.keyChar, 0);
   EXPECT_EQ(title.keyScan, 0x21);
   EXPECT_EQ(title.col, 3);
@@ -59,7 +59,7 @@ TEST_F(MenuTreeTest, RecordFieldsAtTheirOffsets) {
   EXPECT_EQ(title.hotLetter, 'F');
   EXPECT_EQ(title.shown, 1);
   EXPECT_EQ(title.next, nullptr);
-  app.barPos = 1;
+  app.Highlight(1, app.DropPos());
   EXPECT_EQ(app.RememberedPos(), 2);
 }
 
@@ -73,7 +73,7 @@ TEST_F(MenuTreeTest, ListHoldsTheFileInReverseSoTitlesCountFromTheFront) {
       {kMenuTitle, 4, " Misc "},
   };
   EXPECT_EQ(ListOf(app), expected);
-  EXPECT_EQ(app.titleCount, 4);
+  EXPECT_EQ(app.TitleCount(), 4);
   ASSERT_NE(app.FindEntry(2, 0), nullptr);
   EXPECT_EQ(app.FindEntry(2, 0)->text, " Edit ");
   ASSERT_NE(app.FindEntry(2, 2), nullptr);
@@ -129,7 +129,7 @@ TEST_F(MenuTreeTest, LoadResults) {
   ASSERT_EQ(app.LoadMenu(WriteFile({item, title})), kMenuLoaded);
   EXPECT_EQ(app.LoadMenu(WriteFile({title})), kMenuAlreadyLoaded);
   EXPECT_EQ(ListOf(app).size(), 2u);
-  EXPECT_EQ(app.titleCount, 1);
+  EXPECT_EQ(app.TitleCount(), 1);
 }
 
 TEST_F(MenuTreeTest, LongTextIsCutToTwentyCharacters) {
@@ -137,16 +137,18 @@ TEST_F(MenuTreeTest, LongTextIsCutToTwentyCharacters) {
   title[kMenuTextAt] = 25;  // the five characters beyond 20 would be the hot letter and more
   MenuController app{screen, inputModule.device};
   ASSERT_EQ(app.LoadMenu(WriteFile({title})), kMenuLoaded);
-  EXPECT_EQ(app.menuHead->text, "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(app.FirstEntry()->text, "ABCDEFGHIJKLMNOPQRST");
 }
 
 TEST_F(MenuTreeTest, FreeingAVeryLongListDoesNotRecurse) {
   auto app = std::make_unique<MenuController>(screen, inputModule.device);
+  std::unique_ptr<MenuItem> head;
   for (int i = 0; i < 1'000'000; ++i) {
     auto entry = std::make_unique<MenuItem>();
-    entry->next = std::move(app->menuHead);
-    app->menuHead = std::move(entry);
+    entry->next = std::move(head);
+    head = std::move(entry);
   }
+  app->SetMenu(std::move(head));
   app.reset();
 }
 
@@ -163,7 +165,7 @@ TEST_F(MenuTreeTest, BarInColourAndMonochrome) {
     SCOPED_TRACE(c.mono ? "monochrome" : "colour");
     screen.monoMode = c.mono;
     auto app = StartMenu();
-    app->barPos = 2;
+    app->Highlight(2, app->DropPos());
     app->DrawBar();
     EXPECT_EQ(RowText(video, 1),
               "   File     Edit " + std::string(44, ' ') + " Wide    Misc      ");
@@ -177,7 +179,7 @@ TEST_F(MenuTreeTest, BarInColourAndMonochrome) {
 
     // Later drawings leave the rest of the row alone.
     video.CellAt(40, 1) = Cell{'x', 0x1E};
-    app->barPos = kNoMenu;
+    app->Highlight(kNoMenu, app->DropPos());
     app->DrawBar();
     EXPECT_EQ(video.CellAt(40, 1), (Cell{'x', 0x1E}));
     EXPECT_EQ(video.CellAt(13, 1).attribute, c.hot);
@@ -208,10 +210,9 @@ TEST_F(MenuTreeTest, PullDownGeometryAndColours) {
     SCOPED_TRACE(c.name);
     FillPattern();
     auto app = StartMenu();
-    app->barPos = c.barPos;
-    app->dropPos = c.dropPos;
+    app->Highlight(c.barPos, c.dropPos);
     app->OpenDrop();
-    EXPECT_TRUE(app->dropOpen);
+    EXPECT_TRUE(app->DropOpen());
     EXPECT_EQ(BoxText(video, c.x1, c.y1, c.x2, c.y2), c.box);
     EXPECT_TRUE(AllAttributes(video, c.x1, c.y1, c.x2, c.y1, 0x3F));  // white frame on cyan
     EXPECT_TRUE(AllAttributes(video, c.x1, c.y2, c.x2, c.y2, 0x3F));
@@ -220,7 +221,7 @@ TEST_F(MenuTreeTest, PullDownGeometryAndColours) {
     EXPECT_TRUE(AllAttributes(video, c.x1 + 2, markRow, c.x2 - 1, markRow, 0x07));
     EXPECT_EQ(video.CellAt(c.x2, markRow).attribute, 0x3F);
     app->CloseDrop();
-    EXPECT_FALSE(app->dropOpen);
+    EXPECT_FALSE(app->DropOpen());
     EXPECT_EQ(SavedAreaCount(screen), 0u);
   }
 
@@ -236,8 +237,7 @@ TEST_F(MenuTreeTest, PullDownGeometryAndColours) {
     SCOPED_TRACE(c.mono ? "monochrome" : "colour");
     screen.monoMode = c.mono;
     auto app = StartMenu();
-    app->barPos = 1;
-    app->dropPos = 1;
+    app->Highlight(1, 1);
     app->OpenDrop();
     EXPECT_TRUE(AllAttributes(video, 2, 2, 23, 2, c.frame));
     EXPECT_TRUE(AllAttributes(video, 2, 3, 2, 5, c.frame));
@@ -251,19 +251,18 @@ TEST_F(MenuTreeTest, PullDownGeometryAndColours) {
 
 TEST_F(MenuTreeTest, HighlightMovesAndStaysWithinTheItems) {
   auto app = StartMenu();
-  app->barPos = 1;
-  app->dropPos = 1;
+  app->Highlight(1, 1);
   app->OpenDrop();
-  app->dropPos = 3;
+  app->Highlight(app->BarPos(), 3);
   app->DrawDrop();
   EXPECT_TRUE(AllAttributes(video, 4, 5, 22, 5, 0x07));
   EXPECT_EQ(video.CellAt(4, 3), (Cell{'O', 0x34}));
   EXPECT_TRUE(AllAttributes(video, 5, 3, 22, 3, 0x30));
 
   // Past the last item the highlight stays on it, and the title remembers.
-  app->dropPos = 7;
+  app->Highlight(app->BarPos(), 7);
   app->DrawDrop();
-  EXPECT_EQ(app->dropPos, 3);
+  EXPECT_EQ(app->DropPos(), 3);
   EXPECT_EQ(app->RememberedPos(), 3);
   EXPECT_TRUE(AllAttributes(video, 4, 5, 22, 5, 0x07));
 }
@@ -272,11 +271,10 @@ TEST_F(MenuTreeTest, TitleWithoutItemsOpensNoBox) {
   FillPattern();
   const std::string before = ScreenText(video);
   auto app = StartMenu();
-  app->barPos = 4;
-  app->dropPos = 1;
+  app->Highlight(4, 1);
   app->OpenDrop();
-  EXPECT_FALSE(app->dropOpen);
-  EXPECT_EQ(app->dropCount, 0);
+  EXPECT_FALSE(app->DropOpen());
+  EXPECT_EQ(app->DropCount(), 0);
   EXPECT_EQ(SavedAreaCount(screen), 0u);
   EXPECT_EQ(ScreenText(video), before);
 }
@@ -315,11 +313,10 @@ TEST_F(MenuTreeTest, ItemsWiderThanTheirBoxAreCutAtTheFrame) {
     for (const std::uint16_t highlighted : {std::uint16_t{1}, std::uint16_t{2}}) {
       SCOPED_TRACE(std::string(c.name) + (highlighted == 1 ? ", first" : ", second"));
       auto app = StartMenu(false, menu);
-      app->barPos = c.barPos;
-      app->dropPos = highlighted;
+      app->Highlight(c.barPos, highlighted);
       app->OpenDrop();
       EXPECT_EQ(BoxText(video, c.x1, 2, c.x2, 5), c.box);
-      app->dropPos = 3 - highlighted;
+      app->Highlight(app->BarPos(), 3 - highlighted);
       app->DrawDrop();
       EXPECT_EQ(BoxText(video, c.x1, 2, c.x2, 5), c.box);
       app->CloseDrop();
@@ -341,7 +338,7 @@ TEST_F(MenuTreeTest, TitleOutsideTheBarIsNotDrawn) {
     menu[9].col = c.col;  // " Misc "
     menu[9].row = c.row;
     auto app = StartMenu(false, menu);
-    app->barPos = kNoMenu;
+    app->Highlight(kNoMenu, app->DropPos());
     app->DrawBar();
     EXPECT_EQ(RowText(video, 1),
               "   File     Edit " + std::string(44, ' ') + " Wide " + std::string(13, ' '));
@@ -365,8 +362,7 @@ TEST_F(MenuTreeTest, ControlBytesInTextsStayGlyphsOnTheirRow) {
     auto app = StartMenu(false, menu);
     FillPattern();
     const VideoMemory before = video;
-    app->barPos = 1;
-    app->dropPos = 1;
+    app->Highlight(1, 1);
     app->DrawBar();
     app->OpenDrop();
     EXPECT_EQ(RowText(video, 1, 3, 8), std::string(" Fi") + c.control + "e ");
@@ -394,8 +390,8 @@ TEST_F(MenuTreeTest, SelectedItemText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.menu) + "/" + std::to_string(c.item));
-    app->currentMenu = c.menu;
-    app->currentItem = c.item;
+    app->Select(c.menu, app->CurrentItem());
+    app->Select(app->CurrentMenu(), c.item);
     EXPECT_EQ(app->SelectedItemText(), c.text);
   }
 }
