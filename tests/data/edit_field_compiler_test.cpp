@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "menu_compiler.h"
+#include "support/temporary_directory.h"
 
 namespace type7402::datatool {
 namespace {
@@ -34,8 +35,6 @@ class FieldSourceTest : public ::testing::Test {
     const std::optional<SourceError> error = ParseMenuSource(menuPath, menu);
     EXPECT_FALSE(error.has_value()) << error->message;
   }
-  ~FieldSourceTest() override { std::filesystem::remove_all(directory); }
-
   std::string Write(const std::string& name, const std::string& text) {
     std::filesystem::create_directories(directory);
     const std::filesystem::path path = directory / name;
@@ -46,9 +45,10 @@ class FieldSourceTest : public ::testing::Test {
     return ParseFieldSource(Write("fields.txt", text), menu, fields);
   }
 
-  std::filesystem::path directory =
-      std::filesystem::path(::testing::TempDir()) /
-      ("fields_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  // A directory of the test's own: runs of the suite from several trees at
+  // once must not share one.
+  TemporaryDirectory work{"type7402-fields"};
+  std::filesystem::path directory{work.Path()};
   MenuSource menu;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/key_names.h"
+#include "support/temporary_directory.h"
 #include "ui/menu_controller.h"
 #include "ui/menu_tree.h"
 
@@ -26,12 +27,9 @@ struct ToolRun {
 
 class MenuCompilerTest : public ::testing::Test {
  protected:
-  fs::path Dir() const {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path dir = fs::path(::testing::TempDir()) / (std::string("menu_") + info->name());
-    fs::create_directories(dir);
-    return dir;
-  }
+  // A directory of the test's own: runs of the suite from several trees at
+  // once must not share one.
+  fs::path Dir() const { return work.Path(); }
 
   std::string WriteSource(const std::string& text) const {
     const fs::path path = Dir() / "menu.txt";
@@ -57,6 +55,8 @@ class MenuCompilerTest : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
+
+  TemporaryDirectory work{"type7402-menu"};
 };
 
 TEST_F(MenuCompilerTest, RecordsInTheLayoutTheProgramReads) {

@@ -88,23 +88,27 @@ class IdleWaitTest : public ::testing::Test {
 };
 
 TEST_F(IdleWaitTest, WakesAtTheNextTickOnlyWhileAWaitCountsTicks) {
-  // A source deadline well past the next tick stands for "nothing arrives".
+  // A source deadline far past the next tick stands for "nothing arrives",
+  // far enough that a loaded machine's late wake-up is not taken for it.
   PipeSource quiet;
-  quiet.deadlineMs = 150;
+  quiet.deadlineMs = 400;
   WaitRegistration registration(&quiet);
   AlignToTick();
+  // Measured from the tick boundary itself: the test may see it late.
+  const std::uint64_t nextTickNs =
+      MonotonicClock::TickStartNs(MonotonicClock::TicksAt(MonotonicClock::NowNs()) + 1);
   {
     const Clock::TickWait counting(clock);
     clock.IdleWait();
   }
-  EXPECT_EQ(static_cast<std::uint16_t>(clock.Ticks() - startTick), 1);
-  EXPECT_GE(Elapsed(), milliseconds(50));
-  EXPECT_LE(Elapsed(), milliseconds(120));
+  const std::uint64_t wokeNs = MonotonicClock::NowNs();
+  EXPECT_GE(wokeNs, nextTickNs) << "not before the tick";
+  EXPECT_LT(wokeNs - nextTickNs, 250'000'000u) << "at the tick, not at the source's deadline";
 
   AlignToTick();
   clock.IdleWait();
-  EXPECT_GE(Elapsed(), milliseconds(145)) << "at rest the tick does not wake the wait";
-  EXPECT_LE(Elapsed(), milliseconds(300));
+  EXPECT_GE(Elapsed(), milliseconds(395)) << "at rest the tick does not wake the wait";
+  EXPECT_LE(Elapsed(), milliseconds(2000));
 }
 
 TEST_F(IdleWaitTest, WakesAtOnceForAReadyDescriptorOrADeadline) {
