@@ -3,8 +3,11 @@
 //
 // Input: a byte that chooses where the stream is cut in two, then the stream.
 // Properties:
-// - one servicing pass takes every waiting byte without an idle wait, and
-//   holds the program exactly for the pauses its ":" and ";" controls ask;
+// - polled as an exchange polls it, the stream is taken whole and holds the
+//   program exactly for the pauses its ":" and ";" controls ask;
+// - serviced at rest, nothing sleeps: each pass takes the bytes up to the
+//   next pause, and the bytes after a pause wait until it has ended, so the
+//   last byte is taken once the pauses before it have passed;
 // - the stream at once, cut in two, or arriving byte by byte at the line's
 //   pace leaves the same display;
 // - the lines hold only characters of the telephone's table, and the
@@ -85,18 +88,21 @@ struct Line {
   PhoneLink link{Platform()};
 };
 
-// Delivers the stream in two parts, servicing the display after each.
+// Delivers the stream in two parts, servicing the display at rest after
+// each until nothing waits.
 DisplayState ServiceParts(std::span<const std::uint8_t> stream, std::size_t cut) {
   Line line;
   for (const std::span<const std::uint8_t> part : {stream.first(cut), stream.subspan(cut)}) {
     line.driver.Deliver(part);
-    const std::uint64_t idles = line.clock.IdleWaitCount();
-    line.link.Display().ServiceDisplay();
-    FUZZ_CHECK(line.driver.Waiting(1) == 0);
-    if (!part.empty()) FUZZ_CHECK(line.clock.IdleWaitCount() == idles);
+    while (line.driver.Waiting(1) > 0) line.link.Display().ServiceDisplay();
   }
-  // An empty part idles once; otherwise only the pauses took time.
-  if (line.clock.IdleWaitCount() == 0) FUZZ_CHECK(line.clock.NowUs() == PauseUs(stream));
+  FUZZ_CHECK(line.clock.DelayCount() == 0);
+  // With no other event, the waits end at the pauses' ends: the last byte
+  // comes after every pause before it (one that ends the stream holds
+  // nothing back).
+  if (!stream.empty()) {
+    FUZZ_CHECK(line.clock.NowUs() == PauseUs(stream.first(stream.size() - 1)));
+  }
   return line.link.Display().State();
 }
 
@@ -109,15 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t cutChoice = input.Byte();
   const std::span<const std::uint8_t> stream = input.Take(kMaxStream);
 
-  // All of it at once: the pauses are exactly those asked for.
+  // All of it at once, as an exchange polls: the pauses are exactly those
+  // asked for.
   Line whole;
   whole.driver.Deliver(stream);
-  whole.link.Display().ServiceDisplay();
-  FUZZ_CHECK(whole.driver.Waiting(1) == 0);
-  if (!stream.empty()) {
-    FUZZ_CHECK(whole.clock.IdleWaitCount() == 0);
-    FUZZ_CHECK(whole.clock.NowUs() == PauseUs(stream));
-  }
+  std::size_t taken = 0;
+  while (whole.link.Display().PollDisplay()) ++taken;
+  FUZZ_CHECK(taken == stream.size());
+  FUZZ_CHECK(whole.clock.IdleWaitCount() == 0);
+  FUZZ_CHECK(whole.clock.NowUs() == PauseUs(stream));
   const DisplayState expected = whole.link.Display().State();
   CheckValues(expected);
 
