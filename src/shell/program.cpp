@@ -24,6 +24,7 @@
 #include "platform/termios_serial_driver.h"
 #include "platform/video_memory.h"
 #include "platform/wait_source.h"
+#include "shell/adapter_choice.h"
 #include "shell/batch_command.h"
 #include "shell/batch_port.h"
 #include "shell/batch_runner.h"
@@ -225,6 +226,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   }
 
   Settings& settings = options.settings;
+  if (const std::optional<std::string> adapter = OnlyAdapter(settings, SystemRoots{})) {
+    settings.com1Device = *adapter;
+  }
   if (settings.traceFile.empty() && !settings.traceDirectory.empty()) {
     const std::string device =
         settings.demo
