@@ -1,5 +1,6 @@
 #include "phone/status_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -100,7 +101,8 @@ void StatusLine::Finish(std::string outcome) {
 }
 
 std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, bool modified,
-                             bool textsBlank) const {
+                             bool textsBlank, std::size_t width) const {
+  width = std::max(width, kWidth);
   std::string activity;
   if (progress) {
     activity = ProgressField(*progress);
@@ -119,16 +121,16 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, b
   // open the field keeps the device and why, and what follows gives way.
   std::string line = PortField(port, port.failure.empty() ? kPortWidth : kFailedPortWidth);
   if (port.failure.empty() &&
-      Utf8Length(line) + kGap.size() + Utf8Length(activity) + tail > kWidth) {
+      Utf8Length(line) + kGap.size() + Utf8Length(activity) + tail > width) {
     line = PortField(PortStatus{port.number, {}, port.state, {}}, kPortWidth);
   }
-  const std::size_t room = kWidth - Utf8Length(line) - kGap.size() - tail;
+  const std::size_t room = width - Utf8Length(line) - kGap.size() - tail;
   if (!activity.empty()) {
     line += kGap;
     line += CutRight(activity, room);
   }
   if (!flags.empty()) {
-    line.append(kWidth - flags.size() - Utf8Length(line), ' ');
+    line.append(width - flags.size() - Utf8Length(line), ' ');
     line += flags;
   }
   return line;

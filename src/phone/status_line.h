@@ -69,9 +69,9 @@ class StatusLine {
   const std::string& Outcome() const { return lastOutcome; }
 
   // `menuKey`: the highlighted pull-down item's key while a pull-down is
-  // open, shown in place of the outcome.
+  // open, shown in place of the outcome. `width`: the terminal's, when wider.
   std::string Text(const PortStatus& port, std::string_view menuKey, bool modified,
-                   bool textsBlank = false) const;
+                   bool textsBlank = false, std::size_t width = kWidth) const;
 
  private:
   std::optional<OperationProgress> progress;
