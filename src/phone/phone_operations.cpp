@@ -65,6 +65,7 @@ void ServiceApp::ReadPhone(AreaSet areas) {
   dialogs.OpenReadingBox();
   ProgressBox box(*screen.video, status, "Reading");
   const OperationResult result = ReadOperation(link, memory, areas, box);
+  RecordOperation(Operation("read", result.code));
   if (result.code == MessageCode::kNone) {
     MarkUnmodified(areas);
     FinishTimed("Read");
@@ -81,6 +82,7 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
   dialogs.OpenWritingBox();
   ProgressBox box(*screen.video, status, "Writing");
   const OperationResult result = ProgramOperation(link, memory, areas, box);
+  RecordOperation(Operation("program", result.code));
   if (result.code == MessageCode::kNone) {
     MarkUnmodified(areas);
     FinishTimed("Programmed");
@@ -97,6 +99,9 @@ void ServiceApp::ComparePhone(AreaSet areas) {
   ProgressBox box(*screen.video, status, "Comparing");
   box.captions = false;
   const CompareResult result = CompareOperation(link, memory, areas, box);
+  OperationRecord record = Operation("compare", result.code);
+  if (result.code == MessageCode::kNone) record.verdicts = result.verdicts;
+  RecordOperation(std::move(record));
   if (result.code == MessageCode::kNone) {
     const CompareVerdicts& v = result.verdicts;
     if (v.AllMatch()) {
@@ -118,6 +123,9 @@ void ServiceApp::ShowEsn() {
   dialogs.OpenReadingBox();
   ProgressBox box(*screen.video, status, "Reading");
   const EsnResult result = EsnOperation(link, box);
+  OperationRecord record = Operation("esn", result.code);
+  if (result.code == MessageCode::kNone) record.esn = EsnDecimal(result.esn);
+  RecordOperation(std::move(record));
   status.Finish(result.code == MessageCode::kNone
                     ? "ESN " + result.esn
                     : FailureOutcome("ESN", result.code, result.reason));
@@ -176,6 +184,7 @@ void ServiceApp::ExportShortNumbers() {
   } else {
     status.Finish(FailureOutcome("Export", code, receipt.reason));
   }
+  RecordOperation(Operation("export", code, {Cp437ToUtf8(answer.name)}));
   if (code != MessageCode::kNone) dialogs.ShowError(code);
   dialogs.CloseReadingBox();
 }
@@ -193,22 +202,25 @@ void ServiceApp::ImportShortNumbers() {
   const ShortNumberBuffer& buffer = load.records;
   SendShortNumbers(
       [this, &buffer](OperationObserver& box) { return ImportOperation(link, buffer, box); },
-      "Import", WithNotes("Imported " + std::to_string(buffer.records) + " numbers", load.changes));
+      "Import", WithNotes("Imported " + std::to_string(buffer.records) + " numbers", load.changes),
+      Operation("import", MessageCode::kNone, {Cp437ToUtf8(answer.name)}));
 }
 
 void ServiceApp::ClearShortNumbers() {
   if (Confirm("Clear Short Numbers!")) {
     SendShortNumbers([this](OperationObserver& box) { return ClearOperation(link, box); }, "Clear",
-                     "Cleared");
+                     "Cleared", Operation("clear", MessageCode::kNone));
   }
 }
 
 void ServiceApp::SendShortNumbers(
     const std::function<OperationResult(OperationObserver&)>& operation, std::string_view name,
-    std::string done) {
+    std::string done, OperationRecord record) {
   dialogs.OpenWritingBox();
   ProgressBox box(*screen.video, status, "Writing");
   const OperationResult result = operation(box);
+  record.code = result.code;
+  RecordOperation(std::move(record));
   status.Finish(result.code == MessageCode::kNone
                     ? std::move(done)
                     : FailureOutcome(name, result.code, result.reason));
@@ -221,6 +233,12 @@ void ServiceApp::SendShortNumbers(
   }
   dialogs.CloseWritingBox();
   if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
+}
+
+void ServiceApp::RecordOperation(OperationRecord record) {
+  if (recorder == nullptr) return;
+  record.device = Port().device;
+  recorder->Record(record);
 }
 
 }  // namespace type7402

@@ -9,6 +9,7 @@
 #include "phone/file_name_prompt.h"
 #include "phone/memory_image.h"
 #include "phone/operation_core.h"
+#include "phone/operation_record.h"
 #include "phone/settings.h"
 #include "phone/short_number_format.h"
 #include "phone/status_line.h"
@@ -60,9 +61,9 @@ class ServiceApp {
   void ImportShortNumbers();
   void ClearShortNumbers();
   // Runs a short-number write in the Writing box; the status line then
-  // says `done`, or that `name` failed.
+  // says `done`, or that `name` failed; `record` is recorded with its code.
   void SendShortNumbers(const std::function<OperationResult(OperationObserver&)>& operation,
-                        std::string_view name, std::string done);
+                        std::string_view name, std::string done, OperationRecord record);
 
   // Opens a port the technician chose (or the command line did), keeping
   // why it failed for the status line.
@@ -76,6 +77,8 @@ class ServiceApp {
   void MarkUnmodified(AreaSet areas);
   // The operation is over: "what HH:MM" on the status line.
   void FinishTimed(std::string_view what);
+  // Tells the recorder, when there is one, what came of an operation.
+  void RecordOperation(OperationRecord record);
   // What the status line says of a failed operation: the box's text, or why
   // the port's device is gone when it went away ("Read failed: /dev/ttyUSB0
   // went away (unplugged?)").
@@ -118,6 +121,8 @@ class ServiceApp {
   // while it has not.
   const std::string& StartFailure() const { return startFailure; }
   void FailStart(std::string why) { startFailure = std::move(why); }
+  // Told of every telephone operation from now on; null: nothing is recorded.
+  void SetRecorder(OperationRecorder* givenRecorder) { recorder = givenRecorder; }
 
  private:
   const Settings settings;
@@ -142,6 +147,8 @@ class ServiceApp {
   // then they are blank and Program would blank the telephone's.
   bool textsLoaded = false;
   std::uint16_t chosenPort = 0;
+  // Told of every telephone operation; none: nothing is recorded.
+  OperationRecorder* recorder = nullptr;
   // The status line has told that the port's device went away.
   bool lossShown = false;
   // The chosen port's last open failed; cleared when it opens.

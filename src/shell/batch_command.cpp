@@ -81,7 +81,8 @@ std::string UnknownCommandLine(std::string_view firstParameter) {
     if (&entry != kVerbs.data()) line += ", ";
     line += entry.name;
   }
-  return line + ")";
+  // "log" is a command of the shell, not of a telephone.
+  return line + ", log)";
 }
 
 std::string_view BatchVerbName(BatchVerb verb) {
@@ -92,6 +93,15 @@ std::string_view BatchVerbName(BatchVerb verb) {
 }
 
 namespace {
+
+// The switch an option without value sets (--no-log clears it), or none.
+bool* FlagOf(BatchCommand& command, const std::string& option) {
+  if (option == "--list" && command.verb == BatchVerb::kCompare) return &command.listDifferences;
+  if (option == "--json") return &command.json;
+  if (option == "--esn") return &command.readEsn;
+  if (option == "--no-log") return &command.serviceLog;
+  return nullptr;
+}
 
 // One option of a command into `command`; the refusal, or nothing.
 std::optional<std::string> ApplyBatchOption(BatchCommand& command, const std::string& option,
@@ -108,9 +118,6 @@ std::optional<std::string> ApplyBatchOption(BatchCommand& command, const std::st
   } else if (option == "--trace") {
     if (value.empty()) return "--trace needs a file: --trace=FILE";
     command.traceFile = value;
-  } else if (option == "--list" && command.verb == BatchVerb::kCompare) {
-    if (hasValue) return "--list takes no value";
-    command.listDifferences = true;
   } else if (option == "--yes") {
     if (hasValue) return "--yes takes no value";
     command.yes = true;
@@ -165,7 +172,10 @@ BatchCommand ParseBatchCommand(BatchVerb verb, std::span<const std::string> para
     const std::string option(text.substr(0, equals));
     const bool hasValue = equals != std::string_view::npos;
     const std::string value = hasValue ? std::string(text.substr(equals + 1)) : std::string();
-    if (auto refusal = ApplyBatchOption(command, option, hasValue, value)) {
+    if (bool* flag = FlagOf(command, option)) {
+      if (hasValue) return Refused(command, option + " takes no value");
+      *flag = option != "--no-log";
+    } else if (auto refusal = ApplyBatchOption(command, option, hasValue, value)) {
       return Refused(command, std::move(*refusal));
     }
   }

@@ -39,6 +39,9 @@ struct BatchCommand {
   bool noTexts = false;
   // compare --list: every differing byte after the verdicts.
   bool listDifferences = false;
+  bool json = false;               // --json: one JSON object per port on stdout
+  bool readEsn = false;            // --esn: the ESN read before the operation
+  bool serviceLog = true;          // --no-log: this run is not recorded
   std::vector<std::string> files;  // in the order given
   // When refused: the one line for stderr, "type7402: ..."; empty otherwise.
   std::string refusal;

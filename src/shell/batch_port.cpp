@@ -14,6 +14,7 @@
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
 #include "platform/port_diagnosis.h"
+#include "platform/serial_by_id.h"
 #include "platform/services.h"
 #include "platform/termios_serial_driver.h"
 
@@ -81,6 +82,19 @@ class PortServices {
   LocalCalendar calendar;
   TermiosSerialDriver driver{&clock};
 };
+
+// The ESN read first for --esn: into the outcome, or the failure said.
+bool ReadEsnFirst(const BatchJob& job, PhoneLink& link, BatchPortOutput& output,
+                  PortOutcome& outcome, OperationObserver& progress) {
+  const EsnResult esn = EsnOperation(link, progress);
+  if (esn.code != MessageCode::kNone) {
+    outcome.message = MessageText(esn.code);
+    output.Error("type7402: " + job.device + ": " + outcome.message);
+    return false;
+  }
+  outcome.esn = EsnDecimal(esn.esn);
+  return true;
+}
 
 // What a stopped command leaves: a write cut short leaves the telephone
 // with part of the new data, a read leaves no FILE.
@@ -229,13 +243,15 @@ bool StopAsked(const BatchJob& job) { return job.stop != nullptr && job.stop->lo
 
 // The line (and hint) of an exchange that failed; the status it gives.
 int ReportFailure(const BatchJob& job, const PhoneLink& link, const OperationResult& result,
-                  BatchPortOutput& output) {
+                  BatchPortOutput& output, PortOutcome& outcome) {
+  outcome.message = MessageText(result.code);
   if (link.Port().DeviceLost()) {
-    output.Error("type7402: " + job.device + ": " + MessageText(result.code) + " (" +
-                 LostDeviceReason(job.device) + ")");
+    outcome.reason = LostDeviceReason(job.device);
+    output.Error("type7402: " + job.device + ": " + outcome.message + " (" + outcome.reason + ")");
     return kBatchTransferFailed;
   }
-  std::string line = "type7402: " + job.device + ": " + MessageText(result.code);
+  outcome.reason = result.reason;
+  std::string line = "type7402: " + job.device + ": " + outcome.message;
   if (!result.reason.empty() && !result.noByteBack) line += " (" + result.reason + ")";
   output.Error(line);
   if (result.noByteBack) {
@@ -249,28 +265,29 @@ int ReportFailure(const BatchJob& job, const PhoneLink& link, const OperationRes
 }  // namespace
 
 int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
-                     BatchPortOutput& output) {
+                     BatchPortOutput& output, PortOutcome& outcome) {
   BatchProgress progress(ActionOf(job.verb), Writes(job.verb), job.delayFactor,
                          [&output](const ProgressReport& report) { output.Progress(report); });
-  ExchangeOutcome outcome = RunOperation(job, link, memory, progress);
-  if (outcome.result.code == MessageCode::kNoResponse && !StopAsked(job) &&
+  ExchangeOutcome exchange = RunOperation(job, link, memory, progress);
+  if (exchange.result.code == MessageCode::kNoResponse && !StopAsked(job) &&
       !link.Port().DeviceLost()) {
     EndCutExchange(link);
-    outcome = RunOperation(job, link, memory, progress);
+    exchange = RunOperation(job, link, memory, progress);
   }
-  const OperationResult& result = outcome.result;
-  const CompareResult& compared = outcome.compared;
-  const EsnResult& esn = outcome.esn;
-  const ShortNumberReceipt& receipt = outcome.receipt;
+  const OperationResult& result = exchange.result;
+  const CompareResult& compared = exchange.compared;
+  const EsnResult& esn = exchange.esn;
+  const ShortNumberReceipt& receipt = exchange.receipt;
 
   const bool lost = result.code != MessageCode::kNone && link.Port().DeviceLost();
   // A transfer cut short by a signal fails as a bad frame would; saying so
   // would mislead, so a stop says what it leaves instead.
   if (StopAsked(job) && !lost) {
-    output.Error("type7402: " + job.device + ": " + StopLine(job, result));
+    outcome.message = StopLine(job, result);
+    output.Error("type7402: " + job.device + ": " + outcome.message);
     return BatchStatus(result.code);
   }
-  if (result.code != MessageCode::kNone) return ReportFailure(job, link, result, output);
+  if (result.code != MessageCode::kNone) return ReportFailure(job, link, result, output, outcome);
 
   FileResult saved;
   switch (job.verb) {
@@ -281,6 +298,7 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
       saved = SaveShortNumberFile(job.file, receipt.lines);
       break;
     case BatchVerb::kCompare:
+      outcome.verdicts = compared.verdicts;
       for (const std::string_view line : VerdictLines(compared.verdicts)) {
         output.Out(std::string(line));
       }
@@ -291,7 +309,8 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
       }
       return compared.verdicts.AllMatch() ? kBatchDone : kBatchDiffers;
     case BatchVerb::kEsn:
-      output.Out(EsnDecimal(esn.esn));
+      outcome.esn = EsnDecimal(esn.esn);
+      output.Out(outcome.esn);
       return kBatchDone;
     case BatchVerb::kImport:
       Notes(job, job.importChanges, output);
@@ -300,7 +319,10 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
     case BatchVerb::kClear:
       return kBatchDone;
   }
+  outcome.file = job.file;
   if (saved.code != MessageCode::kNone) {
+    outcome.message = job.file + ": " + MessageText(saved.code);
+    if (saved.error != 0) outcome.reason = ErrorText(saved.error);
     output.Error(FileFailureLine(job.file, saved));
     return BatchStatus(saved.code);
   }
@@ -308,7 +330,10 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
   return kBatchDone;
 }
 
-int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {
+namespace {
+
+int RunPortExchange(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output,
+                    PortOutcome& outcome) {
   PortServices services(job.device);
   PhoneLink link{Platform()};
   link.Protocol().SetDelayFactor(job.delayFactor);
@@ -323,19 +348,41 @@ int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& outp
     const PortOpenFailure& failure = link.Port().OpenFailure();
     const PortDiagnosis diagnosis = DiagnosePortFailure(job.device, failure.error, "--port",
                                                         SystemRoots{}, CurrentUserGroups());
-    std::string line = "type7402: " + job.device + ": " + MessageText(MessageCode::kPortOpenFailed);
-    if (failure.error != 0) line += " (" + diagnosis.reason + ")";
+    outcome.message = MessageText(MessageCode::kPortOpenFailed);
+    std::string line = "type7402: " + job.device + ": " + outcome.message;
+    if (failure.error != 0) {
+      outcome.reason = diagnosis.reason;
+      line += " (" + diagnosis.reason + ")";
+    }
     output.Error(line);
     for (const std::string& hint : diagnosis.hints) output.Error("type7402: hint: " + hint);
     return kBatchPortFailed;
   }
-  const int status = RunBatchExchange(job, link, memory, output);
+  // The ESN first is an exchange of its own, with no progress of its own.
+  OperationObserver unobserved;
+  const bool esnFirst = job.readEsn && job.verb != BatchVerb::kEsn;
+  const int status = esnFirst && !ReadEsnFirst(job, link, output, outcome, unobserved)
+                         ? kBatchTransferFailed
+                         : RunBatchExchange(job, link, memory, output, outcome);
   link.Port().ClosePort();
   if (trace) {
     link.Port().RemoveListener(&*trace);
     trace->Finish();
   }
   return status;
+}
+
+}  // namespace
+
+int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {
+  PortOutcome outcome;
+  outcome.device = job.device;
+  outcome.byId = ByIdLinkOf(SystemRoots{}, job.device);
+  outcome.command = std::string(BatchVerbName(job.verb));
+  outcome.files = job.files;
+  outcome.status = RunPortExchange(job, memory, output, outcome);
+  output.Outcome(outcome);
+  return outcome.status;
 }
 
 }  // namespace type7402

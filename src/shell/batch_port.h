@@ -10,6 +10,7 @@
 #include "phone/short_number_format.h"
 #include "shell/batch_command.h"
 #include "shell/batch_progress.h"
+#include "shell/port_outcome.h"
 
 namespace type7402 {
 
@@ -38,7 +39,9 @@ struct BatchJob {
   const ShortNumberBuffer* records = nullptr;  // import
   ShortNumberChanges importChanges;            // import: what the file's lines lost
   std::uint8_t delayFactor = 18;
-  bool listDifferences = false;  // compare: every differing byte
+  bool listDifferences = false;    // compare: every differing byte
+  bool readEsn = false;            // --esn: the ESN read before the operation
+  std::vector<std::string> files;  // the command's FILEs, for the outcome
   const std::atomic<bool>* stop = nullptr;
   // Set for a protocol trace: the milliseconds since it began; its lines go
   // to BatchPortOutput::Trace, carrying `traceDevice` when not empty.
@@ -62,18 +65,22 @@ class BatchPortOutput {
   virtual void Error(const std::string& line) = 0;
   // Whole lines of the protocol trace, each ending in '\n'.
   virtual void Trace(std::string_view lines) = 0;
+  // What came of the port's run, once, at its end.
+  virtual void Outcome(const PortOutcome& outcome) = 0;
   // No trace line earlier than `ms` will follow.
   virtual void TraceNothingBefore(std::uint64_t /*ms*/) {}
 };
 
 // The exchange of `job` over `link`, whose port is open: runs the
-// operation, prints its result and writes FILE; returns the status.
+// operation, prints its result and writes FILE; returns the status. What
+// came of it goes into `outcome` as well.
 int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
-                     BatchPortOutput& output);
+                     BatchPortOutput& output, PortOutcome& outcome);
 
 // The whole run of one port in this process: the platform services, the
 // device opened and locked as the full-screen program opens it (a failure
-// says why, with hints), the exchange, the port closed.
+// says why, with hints), the exchange, the port closed; its outcome handed
+// to `output` at the end.
 int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output);
 
 }  // namespace type7402

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,7 +23,10 @@
 #include "platform/termios_serial_driver.h"
 #include "platform/worker_processes.h"
 #include "shell/batch_port.h"
+#include "shell/json_value.h"
+#include "shell/port_outcome.h"
 #include "shell/protocol_trace.h"
+#include "shell/service_log.h"
 
 namespace type7402 {
 namespace {
@@ -44,6 +48,7 @@ constexpr char kProgressLine = 'P';
 constexpr char kOutLine = 'O';
 constexpr char kErrorLine = 'E';
 constexpr char kTraceLine = 'T';
+constexpr char kOutcomeLine = 'R';
 constexpr char kTraceTimeLine = 't';  // no trace line earlier than these ms will follow
 
 class ChannelOutput final : public BatchPortOutput {
@@ -71,6 +76,9 @@ class ChannelOutput final : public BatchPortOutput {
     if (ms <= traceSentMs) return;
     traceSentMs = ms;
     Send(kTraceTimeLine, std::to_string(ms));
+  }
+  void Outcome(const PortOutcome& outcome) override {
+    Send(kOutcomeLine, OutcomeRecord(outcome).Text());
   }
 
  private:
@@ -156,10 +164,24 @@ struct PortState {
   std::optional<ProgressReport> progress;
   SteadyClock::time_point reportedAt;
   std::vector<std::string> out;
+  // The port's outcome as its process reported it; none when it never did.
+  std::optional<JsonValue> record;
   bool ended = false;
   int status = 0;
   std::size_t traceSource = 0;  // its lines' source in the trace's merge
 };
+
+// The outcome of a port, also of one whose process never said it.
+JsonValue RecordOf(const PortState& port, const BatchCommand& command) {
+  if (port.record) return *port.record;
+  PortOutcome outcome;
+  outcome.device = port.device;
+  outcome.command = std::string(BatchVerbName(command.verb));
+  outcome.files = command.files;
+  outcome.status = port.status;
+  outcome.message = "the port's run ended without a result";
+  return OutcomeRecord(outcome);
+}
 
 // The first `width` characters of a UTF-8 line (escaped, so valid).
 std::string FirstColumns(const std::string& line, std::size_t width) {
@@ -176,8 +198,12 @@ std::string FirstColumns(const std::string& line, std::size_t width) {
 // port's lines together once it and every port before it have ended.
 class BatchDisplay {
  public:
-  BatchDisplay(std::vector<PortState>& givenPorts, bool givenShowProgress)
-      : ports(givenPorts), showProgress(givenShowProgress), prefix(givenPorts.size() > 1) {}
+  BatchDisplay(std::vector<PortState>& givenPorts, bool givenShowProgress,
+               const BatchCommand& givenCommand)
+      : ports(givenPorts),
+        showProgress(givenShowProgress),
+        prefix(givenPorts.size() > 1),
+        command(givenCommand) {}
 
   void Error(const std::string& line) {
     Erase();
@@ -229,6 +255,11 @@ class BatchDisplay {
 
   void FlushOut() {
     for (; flushed < ports.size() && ports[flushed].ended; ++flushed) {
+      // For a script the port's one object stands in for its lines.
+      if (command.json) {
+        WriteStandardOutput(ScriptRecord(RecordOf(ports[flushed], command)).Text() + "\n");
+        continue;
+      }
       for (const std::string& line : ports[flushed].out) {
         WriteStandardOutput((prefix ? Escaped(ports[flushed].device) + ": " : std::string()) +
                             Escaped(line) + "\n");
@@ -251,6 +282,7 @@ class BatchDisplay {
   std::vector<PortState>& ports;
   bool showProgress = false;
   bool prefix = false;
+  const BatchCommand& command;
   std::size_t flushed = 0;
 };
 
@@ -298,6 +330,9 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
     case kTraceTimeLine:
       if (trace != nullptr) trace->SourceAt(port.traceSource, TraceMerge::LineMs(text));
       break;
+    case kOutcomeLine:
+      port.record = ParseJson(text);
+      break;
     default:
       break;
   }
@@ -325,6 +360,18 @@ std::string PrepareRun(const BatchCommand& command, MemoryImage& memory, ShortNu
     trace = ProtocolTrace::Open(command.traceFile, refusal, traceClock);
   }
   return refusal;
+}
+
+// One line per port in the service log, in the order given; a log that
+// cannot be written is said once and changes no status.
+void RecordInServiceLog(const BatchCommand& command, const std::vector<PortState>& ports) {
+  if (!command.serviceLog) return;
+  ServiceLog log(ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+  const LocalTime now = CurrentLocalTime();
+  for (const PortState& port : ports) {
+    const std::string failure = log.Record(RecordOf(port, command), now);
+    if (!failure.empty()) std::cerr << failure << "\n";
+  }
 }
 
 // The FILE a read or export is to write, checked before any byte goes on
@@ -360,7 +407,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   StopSignals signals(EndAtOnce);
   std::vector<PortState> ports(command.ports.size());
   for (std::size_t i = 0; i < ports.size(); ++i) ports[i].device = command.ports[i];
-  BatchDisplay display(ports, ErrorStreamIsTerminal());
+  BatchDisplay display(ports, ErrorStreamIsTerminal(), command);
   WorkerProcesses workers;
   std::vector<std::size_t> portOfWorker;
   const std::string file = command.files.empty() ? std::string() : command.files.front();
@@ -374,6 +421,8 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     job.importChanges = changes;
     job.delayFactor = command.delayFactor;
     job.listDifferences = command.listDifferences;
+    job.readEsn = command.readEsn;
+    job.files = command.files;
     job.stop = &StopSignals::Flag();
     job.traceClock = traceClock;
     // With several ports each trace line names its device.
@@ -417,6 +466,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   }
   display.Erase();
   display.FlushOut();
+  RecordInServiceLog(command, ports);
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
     if (!traceFailure.empty()) std::cerr << Escaped(traceFailure) << "\n";

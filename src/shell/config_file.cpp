@@ -260,6 +260,7 @@ std::vector<std::string> BatchParameters(std::span<const std::string> parameters
     ports = config.benchPorts;
     for (const std::string& port : ports) result.push_back("--port=" + port);
   }
+  if (config.serviceLog == false) result.emplace_back("--no-log");
   if (config.traceDirectory && !given("--trace") && !ports.empty()) {
     result.push_back("--trace=" + TraceFileIn(*config.traceDirectory, start, ports));
   }

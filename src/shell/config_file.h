@@ -59,8 +59,9 @@ std::string TraceFileIn(const std::string& directory, const LocalTime& start,
 
 // A batch command's parameters (those after its command word) with what the
 // configuration gives in front of them, so that the command's own options
-// win: its delay, the bench ports when no --port is given, a trace file in
-// the trace directory when no --trace is given. --config is left out: the
+// win: its delay, the bench ports when no --port is given, the log
+// switched off, a trace file in the trace directory when no --trace is
+// given. --config is left out: the
 // shell has read it.
 std::vector<std::string> BatchParameters(std::span<const std::string> parameters,
                                          const ConfigFile& config, const LocalTime& start);

@@ -33,11 +33,13 @@
 #include "shell/dos_switches.h"
 #include "shell/file_diff.h"
 #include "shell/file_dump.h"
+#include "shell/log_command.h"
 #include "shell/main_loop.h"
 #include "shell/options.h"
 #include "shell/port_failure_report.h"
 #include "shell/program_modules.h"
 #include "shell/protocol_trace.h"
+#include "shell/service_log.h"
 
 namespace type7402 {
 namespace {
@@ -92,8 +94,8 @@ class RenderBeforeWait {
 // reverse as the objects here end. Returns why the start failed, or nothing
 // when the run ended through the menu.
 std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
-                           MonotonicClock& clock, TermiosSerialDriver& serial,
-                           ProtocolTrace* trace) {
+                           MonotonicClock& clock, TermiosSerialDriver& serial, ProtocolTrace* trace,
+                           OperationRecorder* recorder) {
   LocalCalendar calendar;
   VideoMemory video;
   TerminalInput input(terminal.InputFd(), terminal.MouseReporting(), terminal.Utf8(), SteadyMs);
@@ -110,6 +112,7 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   ProgramModules modules(settings, !terminal.HasColours(), serial);
   ServiceApp app(settings, Platform(), modules.TheScreen(), modules.Input());
   app.Link().Port().SetPortTable(&modules.Ports());
+  app.SetRecorder(recorder);
   const TraceAttachment tracing(trace, app.Link().Port());
   return RunMainLoop(app) ? std::string() : app.StartFailure();
 }
@@ -159,6 +162,21 @@ ProgramOptions ParseConfiguredRun(std::span<const std::string> parameters) {
   return ParseOptions(parameters, SettingsFrom(config.config));
 }
 
+// A command word first runs that command; nothing when there is none.
+std::optional<int> RunCommandWord(std::span<const std::string> parameters) {
+  if (parameters.empty()) return std::nullopt;
+  const std::span<const std::string> rest = parameters.subspan(1);
+  if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
+    return RunConfiguredBatch(*verb, rest);
+  }
+  if (parameters.front() == "log") return RunLogCommand(rest);
+  if (const std::string unknown = UnknownCommandLine(parameters.front()); !unknown.empty()) {
+    std::cerr << unknown << "\n";
+    return kExitRefused;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info) {
@@ -169,15 +187,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   const std::vector<std::string> parameters = CommandLineParameters(argc, argv);
   // A command word first runs that command without the screen; none of the
   // full-screen program's switches or files play a part in it.
-  if (!parameters.empty()) {
-    if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
-      return OutputChecked(RunConfiguredBatch(*verb, std::span(parameters).subspan(1)));
-    }
-    if (const std::string unknown = UnknownCommandLine(parameters.front()); !unknown.empty()) {
-      std::cerr << unknown << "\n";
-      return kExitRefused;
-    }
-  }
+  if (const std::optional<int> status = RunCommandWord(parameters)) return OutputChecked(*status);
   ProgramOptions options = ParseOptions(parameters);
   // The configuration counts only for a run: --help and the like work
   // whatever the file holds.
@@ -199,13 +209,13 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
       return OutputChecked(dump.status);
     }
     case ProgramOptions::Action::kConfigExample:
-      std::cout << ConfigExampleText();
-      return 0;
+      WriteStandardOutput(ConfigExampleText());
+      return OutputChecked(0);
     case ProgramOptions::Action::kDiff: {
       const FileDiff diff = DiffFiles(options.diffFiles[0], options.diffFiles[1]);
-      std::cout << EscapedLines(diff.out);
+      WriteStandardOutput(EscapedLines(diff.out));
       std::cerr << EscapedLines(diff.err);
-      return diff.status;
+      return OutputChecked(diff.status);
     }
     case ProgramOptions::Action::kRefuse:
       std::cerr << options.error << "\n";
@@ -259,9 +269,15 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     std::cerr << "type7402: " << Escaped(refused.Text()) << "\n";
     return kExitStartFailed;
   }
-  const std::string failure = RunInteractive(settings, *terminal, clock, serial, trace.get());
+  std::optional<ServiceLogRecorder> serviceLog;
+  if (settings.serviceLog) {
+    serviceLog.emplace(ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+  }
+  const std::string failure = RunInteractive(settings, *terminal, clock, serial, trace.get(),
+                                             serviceLog ? &*serviceLog : nullptr);
   // The terminal is given back before anything is said on it.
   terminal.reset();
+  if (serviceLog && !serviceLog->Failure().empty()) std::cerr << serviceLog->Failure() << "\n";
   std::cerr << PortFailureReport(serial, SystemRoots{}, CurrentUserGroups);
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();

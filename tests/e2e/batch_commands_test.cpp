@@ -521,7 +521,7 @@ TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
       {{"esn", port, "--trace=" + dir + "/none/t.log"}, "type7402: --trace: "},
       {{"reed", port, "x.sav"},
        "type7402: unknown command \"reed\" (commands: read, program, compare, esn, export, "
-       "import, clear)\n"},
+       "import, clear, log)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -3,9 +3,11 @@
 // and the service log.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,9 @@
 #include <vector>
 
 #include "phone_process.h"
+#include "platform/wall_clock.h"
 #include "program_run.h"
+#include "shell/json_value.h"
 
 namespace {
 
@@ -166,6 +170,122 @@ TEST(BenchWorkflow, EveryDifferenceListedByCompareAndByDiff) {
   run = home.Program(dir, {"--diff", "Station.sav", "none.sav"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
+}
+
+// The lines of a JSON Lines text, each parsed; a line that is not JSON
+// fails the test.
+std::vector<type7402::JsonValue> JsonLines(const std::string& text) {
+  std::vector<type7402::JsonValue> values;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    std::optional<type7402::JsonValue> value = type7402::ParseJson(line);
+    EXPECT_TRUE(value) << line;
+    if (value) values.push_back(*value);
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return values;
+}
+
+std::string Text(const type7402::JsonValue& record, const char* name) {
+  const type7402::JsonValue* member = record.Member(name);
+  if (member == nullptr || member->String() == nullptr) return "(none)";
+  return *member->String();
+}
+
+std::int64_t Number(const type7402::JsonValue& record, const char* name) {
+  const type7402::JsonValue* member = record.Member(name);
+  return member != nullptr && member->Number() != nullptr ? *member->Number() : -1;
+}
+
+TEST(BenchWorkflow, JsonForScriptsAndTheServiceLogOfEveryPort) {
+  BenchHome home;
+  auto first = StartPhone({"--write-config", "TYPE7402.CNF"});
+  auto second = StartPhone();
+  const std::string dir = first->Directory();
+  const std::string missing = dir + "/no-such-port";
+  // --esn reads the ESN before the operation, so that the log knows which
+  // telephone was programmed.
+  ProgramResult run =
+      home.Program(dir, {"program", "--json", "--esn", "--port=" + first->SlavePath(),
+                         "--port=" + second->SlavePath(), "--port=" + missing, "TYPE7402.CNF"});
+  EXPECT_EQ(run.status, 3) << run.err;
+  const std::vector<type7402::JsonValue> objects = JsonLines(run.out);
+  ASSERT_EQ(objects.size(), 3U) << run.out;
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Text(objects[i], "command"), "program");
+    EXPECT_EQ(Number(objects[i], "status"), 0);
+    EXPECT_EQ(Text(objects[i], "esn"), "82/61/03/45729");
+    EXPECT_TRUE(objects[i].Member("message")->IsNull());
+  }
+  EXPECT_EQ(Text(objects[0], "device"), first->SlavePath());
+  EXPECT_EQ(Text(objects[2], "device"), missing);
+  EXPECT_EQ(Number(objects[2], "status"), 3);
+  EXPECT_EQ(Text(objects[2], "reason"), "No such file or directory");
+  EXPECT_NE(run.err.find(missing), std::string::npos) << "stderr is as without --json";
+
+  // A compare that fails, without --json: its lines on stdout, its record in the log.
+  std::string station = ReadFile(dir + "/TYPE7402.CNF");
+  station[16 + 77 + 3] = static_cast<char>(station[16 + 77 + 3] ^ 1);
+  std::ofstream(dir + "/other.cnf", std::ios::binary) << station;
+  run = home.Program(dir, {"compare", "--list", "--port=" + first->SlavePath(), "other.cnf"});
+  EXPECT_EQ(run.status, 1) << run.err << run.out;
+  const std::string compared = run.out;
+
+  const std::string logPath = home.StateHome() + "/type7402/service.log";
+  struct stat status {};
+  ASSERT_EQ(stat(logPath.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600U);
+  const std::vector<type7402::JsonValue> lines = JsonLines(ReadFile(logPath));
+  ASSERT_EQ(lines.size(), 4U);
+  for (const type7402::JsonValue& line : lines) {
+    EXPECT_TRUE(type7402::ParseRfc3339(Text(line, "time"))) << Text(line, "time");
+  }
+  EXPECT_EQ(Text(lines[1], "device"), second->SlavePath());
+  EXPECT_EQ(Text(lines[1], "esn"), "82/61/03/45729");
+  EXPECT_EQ(lines[1].Member("files")->Text(), "[\"TYPE7402.CNF\"]");
+  EXPECT_EQ(Text(lines[3], "command"), "compare");
+  EXPECT_EQ(Number(lines[3], "status"), 1);
+  // As many differences as compare --list listed after its three verdicts.
+  EXPECT_EQ(Number(lines[3], "differences"), std::count(compared.begin(), compared.end(), '\n') - 3)
+      << compared;
+  EXPECT_NE(compared.find("Country Data slot 1 byte 3: memory"), std::string::npos) << compared;
+  const type7402::JsonValue* verdicts = lines[3].Member("verdicts");
+  ASSERT_NE(verdicts, nullptr);
+  EXPECT_EQ(verdicts->Member("country_data")->Text(), "false");
+  EXPECT_EQ(verdicts->Member("alternative_texts")->Text(), "true");
+
+  // The log as a table, and what a query selects.
+  run = home.Program(dir, {"log", "--esn=82610345729"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3) << run.out;
+  EXPECT_TRUE(run.out.starts_with("time")) << run.out;
+  run = home.Program(dir, {"log", "--json", "--since=2000-01-01"});
+  EXPECT_EQ(JsonLines(run.out).size(), 4U);
+  EXPECT_EQ(home.Program(dir, {"log", "--since=2999-01-01"}).out, "");
+
+  // --no-log leaves the log as it was.
+  run = home.Program(dir, {"esn", "--no-log", "--port=" + missing});
+  EXPECT_EQ(JsonLines(ReadFile(logPath)).size(), 4U);
+}
+
+TEST(BenchWorkflow, TheFullScreenProgramLogsItsOperations) {
+  BenchHome home;
+  ProgramRun::Setup setup = WithoutConfigFile();
+  setup.environment = {"XDG_STATE_HOME=" + home.StateHome(),
+                       "XDG_CONFIG_HOME=" + home.ConfigDirectory()};
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.Terminal().WaitForText("Unable to open LOAD file.", 10000));
+  ASSERT_TRUE(run.Dismiss("Unable to open LOAD file."));
+  ASSERT_TRUE(run.RunOperation(keys::kF2)) << run.Terminal().Screen();
+  EXPECT_EQ(run.Quit(), 0);
+  const std::vector<type7402::JsonValue> lines =
+      JsonLines(ReadFile(home.StateHome() + "/type7402/service.log"));
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_EQ(Text(lines[0], "command"), "read");
+  EXPECT_EQ(Text(lines[0], "device"), run.Phone().SlavePath());
+  EXPECT_EQ(Number(lines[0], "status"), 0);
 }
 
 }  // namespace

@@ -74,14 +74,21 @@ TEST(CommandLineTools, HelpNamesEveryOptionSwitchAndCommandInEightyColumns) {
   const Finished help = RunTool(TYPE7402_PROGRAM, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* word :
-       {"/com1",        "/com2",        "/Dnn",          "/M ",           "/E ",
-        "/nm",          "/Quorum",      "--com1=DEVICE", "--com2=DEVICE", "--demo",
-        "--trace=FILE", "--list-ports", "--dump",        "--help",        "--version",
-        "  read ",      "  program ",   "  compare ",    "  esn ",        "  export ",
-        "  import ",    "  clear ",     "--port=DEVICE", "--delay=NN",    "--yes",
-        "Exit status:", "128+n",        "TYPE7402.MNU",  "TYPE7402.EDT",  "TYPE7402.CNF",
-        "type7402/demo"}) {
+  for (const char* word : {"/com1",         "/com2",         "/Dnn",
+                           "/M ",           "/E ",           "/nm",
+                           "/Quorum",       "--com1=DEVICE", "--com2=DEVICE",
+                           "--demo",        "--trace=FILE",  "--list-ports",
+                           "--dump",        "--help",        "--version",
+                           "  read ",       "  program ",    "  compare ",
+                           "  esn ",        "  export ",     "  import ",
+                           "  clear ",      "--port=DEVICE", "--delay=NN",
+                           "--yes",         "Exit status:",  "128+n",
+                           "TYPE7402.MNU",  "TYPE7402.EDT",  "TYPE7402.CNF",
+                           "type7402/demo", "--config=FILE", "--config-example",
+                           "--diff A B",    "--json",        "--esn",
+                           "--no-log",      "  log ",        "com1 = DEVICE",
+                           "com2 = DEVICE", "delay = NN",    "trace = DIR",
+                           "log = on|off",  "[bench]",       "ports = DEVICE"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   for (const std::string& line : Lines(help.out)) EXPECT_LE(line.size(), 80u) << line;

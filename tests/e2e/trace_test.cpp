@@ -191,7 +191,8 @@ TEST(Trace, AFailedWriteStopsTheTraceAndSaysSoAtExit) {
 
   ProgramRun::Setup setup;
   setup.program = wrapper;
-  setup.programArguments = {"--trace=trace.log"};
+  // The limit is meant for the trace alone, not for the service log.
+  setup.programArguments = {"--trace=trace.log", "--no-log"};
   setup.errorFile = errorFile;
   ProgramRun run(setup);
   ASSERT_TRUE(run.WaitResting());

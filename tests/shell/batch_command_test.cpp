@@ -28,7 +28,7 @@ TEST(BatchCommand, CommandWordsAreExactAndLowerCase) {
 TEST(BatchCommand, AWordThatIsNoCommandIsNamedWithTheCommands) {
   EXPECT_EQ(UnknownCommandLine("reed"),
             "type7402: unknown command \"reed\" (commands: read, program, compare, esn, export, "
-            "import, clear)");
+            "import, clear, log)");
   EXPECT_NE(UnknownCommandLine("READ"), "");
   // Command words run their command; switches, options, file names and a
   // lone letter are the full-screen program's.

@@ -137,6 +137,7 @@ TEST(ConfigBatch, TheConfigurationGoesInFrontOfTheCommandsOwnOptions) {
   config.delayFactor = 9;
   config.benchPorts = {"/dev/ttyUSB0", "/dev/serial/by-id/usb-B"};
   config.traceDirectory = "/nonexistent-dir";
+  config.serviceLog = false;
   LocalTime start;
   start.year = 2027;
   start.month = 1;
@@ -148,13 +149,13 @@ TEST(ConfigBatch, TheConfigurationGoesInFrontOfTheCommandsOwnOptions) {
   const std::vector<std::string> bare = {"esn", "--config=/c"};
   EXPECT_EQ(BatchParameters(std::span(bare).subspan(1), config, start),
             (std::vector<std::string>{
-                "--delay=09", "--port=/dev/ttyUSB0", "--port=/dev/serial/by-id/usb-B",
+                "--delay=09", "--port=/dev/ttyUSB0", "--port=/dev/serial/by-id/usb-B", "--no-log",
                 "--trace=/nonexistent-dir/20270102-080135-ttyUSB0+usb-B.trace"}));
 
   const std::vector<std::string> own = {"--port=/dev/ttyACM1", "--trace=t.log", "--delay=20"};
   EXPECT_EQ(BatchParameters(own, config, start),
-            (std::vector<std::string>{"--delay=09", "--port=/dev/ttyACM1", "--trace=t.log",
-                                      "--delay=20"}));
+            (std::vector<std::string>{"--delay=09", "--no-log", "--port=/dev/ttyACM1",
+                                      "--trace=t.log", "--delay=20"}));
   EXPECT_EQ(BatchParameters(own, ConfigFile{}, start), own);
 }
 
