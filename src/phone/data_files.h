@@ -12,12 +12,15 @@
 namespace type7402 {
 
 // How a file routine ended: its message code and, when it failed, the path
-// it worked on and the system error (errno) of the call that failed; the
-// error is 0 when the content was at fault, not the system.
+// it worked on, the system error (errno) of the call that failed and the
+// reason in words ("not a regular file" for a device, which no errno says);
+// the error is 0 and the reason empty when the content was at fault, not
+// the system.
 struct FileResult {
   MessageCode code = MessageCode::kNone;
   std::string path;
   int error = 0;
+  std::string reason;
 };
 
 // Whether loading a configuration file stamps today's date into it (as a

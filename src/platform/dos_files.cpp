@@ -215,8 +215,12 @@ std::string ResolveDosName(std::string_view dosName) {
 
 namespace {
 
-// The reason a file that is not regular is refused.
-int NotRegularError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EACCES; }
+// Stands for "not a regular file" where an errno is kept: no errno says it.
+constexpr int kNotRegular = -1;
+
+std::string FailureTextOf(int failure) {
+  return failure == kNotRegular ? std::string("not a regular file") : ErrorText(failure);
+}
 
 }  // namespace
 
@@ -249,7 +253,7 @@ bool DosInputFile::Open(std::string_view dosName) {
     if (S_ISDIR(st.st_mode)) {
       failure = errno = EISDIR;
     } else {
-      failure = kNotRegularFile;
+      failure = kNotRegular;
       errno = EACCES;
     }
     return false;
@@ -295,9 +299,7 @@ std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
   return static_cast<std::ptrdiff_t>(filled);
 }
 
-std::string DosInputFile::FailureText() const {
-  return failure == kNotRegularFile ? std::string("not a regular file") : ErrorText(failure);
-}
+std::string DosInputFile::FailureText() const { return FailureTextOf(failure); }
 
 bool DosInputFile::Close() {
   aheadFrom = aheadTo = 0;
@@ -308,7 +310,7 @@ bool DosInputFile::Close() {
   return result == 0;
 }
 
-int DosInputFile::Error() const { return failure == kNotRegularFile ? EACCES : failure; }
+int DosInputFile::Error() const { return failure == kNotRegular ? EACCES : failure; }
 
 namespace {
 
@@ -357,6 +359,10 @@ bool DosOutputFile::CreateTemporary(const struct ::stat* existing) {
   return true;
 }
 
+int DosOutputFile::Error() const { return error == kNotRegular ? EACCES : error; }
+
+std::string DosOutputFile::FailureText() const { return FailureTextOf(error); }
+
 bool DosOutputFile::Create(std::string_view dosName) {
   Abandon();
   error = 0;
@@ -369,7 +375,8 @@ bool DosOutputFile::Create(std::string_view dosName) {
   struct stat linkStat {};
   bool dangling = false;
   if (lstat(targetPath.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
-    if (!MayFollowLink(targetPath, linkStat)) return false;
+    // The kernel refuses such a link with EACCES too.
+    if (!MayFollowLink(targetPath, linkStat)) return Fail(EACCES);
     if (char* real = realpath(targetPath.c_str(), nullptr)) {
       targetPath = real;
       std::free(real);
@@ -380,7 +387,9 @@ bool DosOutputFile::Create(std::string_view dosName) {
 
   struct stat st {};
   targetExisted = !dangling && stat(targetPath.c_str(), &st) == 0;
-  if (targetExisted && !S_ISREG(st.st_mode)) return Fail(NotRegularError(st));
+  if (targetExisted && !S_ISREG(st.st_mode)) {
+    return Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegular);
+  }
   if (targetExisted && access(targetPath.c_str(), W_OK) != 0) return Fail(errno);
 
   if (!dangling) {

@@ -55,8 +55,7 @@ class DosInputFile {
  private:
   UniqueFd fd;
   std::string path;
-  int failure = 0;  // errno of the failed call; kNotRegularFile for a device or a pipe
-  static constexpr int kNotRegularFile = -1;
+  int failure = 0;  // errno of the failed call, or a mark for a device or a pipe
   std::vector<std::uint8_t> readAhead;
   std::size_t aheadFrom = 0;  // the next unread byte of readAhead
   std::size_t aheadTo = 0;    // the end of what readAhead holds
@@ -100,10 +99,13 @@ class DosOutputFile {
   void Abandon();
 
   // The path being written, and the system error (errno) of the call that
-  // failed last: EISDIR or EACCES for an earlier file that is not regular,
-  // ENOENT for an empty name.
+  // failed last: EISDIR for a directory, EACCES for an earlier file that is
+  // a device or a pipe, ENOENT for an empty name.
   const std::string& Path() const { return targetPath; }
-  int Error() const { return error; }
+  int Error() const;
+  // Why the last call failed, in words: the system's message in the C
+  // locale's wording, or "not a regular file" for a device or a pipe.
+  std::string FailureText() const;
 
  private:
   bool Fail(int reason);
@@ -123,7 +125,7 @@ class DosOutputFile {
   void CloseDescriptor();
 
   FileCalls& calls;
-  int error = 0;
+  int error = 0;  // errno of the failed call, or a mark for a device or a pipe
   UniqueFd fd;
   std::string targetPath;
   std::string tempPath;  // empty while writing in place

@@ -396,8 +396,8 @@ TEST(BatchCommands, AFileThatCannotBeWrittenIsStatusSevenBeforeTheLine) {
       {"export", "nowhere/x.txt", "No such file or directory"},
       {"read", "nowhere/x.cnf", "No such file or directory"},
       {"read", "adir", "Is a directory"},
-      {"export", "fifo", "Permission denied"},
-      {"read", "/dev/full", "Permission denied"},
+      {"export", "fifo", "not a regular file"},
+      {"read", "/dev/full", "not a regular file"},
   };
   if (geteuid() != 0) cases.push_back({"export", "closed/x.txt", "Permission denied"});
   for (const Case& c : cases) {
