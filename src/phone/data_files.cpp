@@ -44,8 +44,7 @@ DataFileLoad LoadDataFile(MemoryImage& image, std::string_view fileName, Calenda
 FileResult CheckSaveTarget(std::string_view fileName) {
   if (fileName.empty()) return FileResult{MessageCode::kEmptyFileName, {}, 0, {}};
   DosOutputFile file;
-  if (!file.Create(fileName)) return Failure(MessageCode::kSaveOpenFailed, file);
-  file.Abandon();
+  if (!file.Check(fileName)) return Failure(MessageCode::kSaveOpenFailed, file);
   return {};
 }
 

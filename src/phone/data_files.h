@@ -40,9 +40,10 @@ struct DataFileLoad : FileResult {
 DataFileLoad LoadDataFile(MemoryImage& image, std::string_view fileName, Calendar& calendar,
                           DateStamp stamp = DateStamp::kToday);
 
-// Whether `fileName` can be saved: everything a save does before its first
-// byte (the name resolved, the earlier file checked, a temporary file made
-// and removed again). 0, or 15 with the path and the reason.
+// Whether `fileName` can be saved, found out without creating anything (the
+// name resolved, the earlier file or the directory checked), so that
+// nothing is left behind when the save never comes. 0, or 15 with the path
+// and the reason.
 FileResult CheckSaveTarget(std::string_view fileName);
 
 // Saves the areas that `areas` and the name select (see EncodeDataFile),

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -324,6 +325,40 @@ bool MayFollowLink(const std::string& linkPath, const struct stat& linkStat) {
   return !stickyShared || linkStat.st_uid == geteuid() || linkStat.st_uid == dirStat.st_uid;
 }
 
+// Where a file created through the dangling link `path` would appear: its
+// chain of links followed to the first name that is no link (still a link
+// when the chain is too long to follow).
+std::string DanglingLinkEnd(std::string path) {
+  constexpr int kMostLinks = 40;  // as the kernel follows, before ELOOP
+  for (int i = 0; i < kMostLinks; ++i) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::vector<char> target(PATH_MAX);
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) break;
+    const std::string next(target.data(), static_cast<std::size_t>(n));
+    path = next.starts_with('/') ? next : DirectoryOf(path) + "/" + next;
+  }
+  return path;
+}
+
+// 0 when `directory` takes a new file, else the errno its creation would
+// meet: the directory missing or closed to us, a read-only file system
+// (EROFS), or no inode or block left (ENOSPC). A file system that counts no
+// inodes or blocks (reports none at all) is taken to have room.
+int NewFileRefusal(const std::string& directory) {
+  struct stat st {};
+  if (stat(directory.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  struct statvfs fs {};
+  if (statvfs(directory.c_str(), &fs) != 0) return 0;
+  // Blocks kept back for root are root's to use.
+  const fsblkcnt_t blocks = geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
+  if ((fs.f_files != 0 && fs.f_favail == 0) || (fs.f_blocks != 0 && blocks == 0)) return ENOSPC;
+  return 0;
+}
+
 }  // namespace
 
 DosOutputFile::DosOutputFile(FileCalls& givenCalls) : calls(givenCalls) {}
@@ -363,17 +398,18 @@ int DosOutputFile::Error() const { return error == kNotRegular ? EACCES : error;
 
 std::string DosOutputFile::FailureText() const { return FailureTextOf(error); }
 
-bool DosOutputFile::Create(std::string_view dosName) {
+bool DosOutputFile::FindTarget(std::string_view dosName, bool& dangling, struct ::stat& existing) {
   Abandon();
   error = 0;
   targetPath.clear();
   written.clear();
+  targetExisted = false;
+  dangling = false;
   if (dosName.empty()) return Fail(ENOENT);
   targetPath = ResolveDosName(dosName);
 
   // Replace what a symbolic link points to, not the link.
   struct stat linkStat {};
-  bool dangling = false;
   if (lstat(targetPath.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
     // The kernel refuses such a link with EACCES too.
     if (!MayFollowLink(targetPath, linkStat)) return Fail(EACCES);
@@ -385,13 +421,31 @@ bool DosOutputFile::Create(std::string_view dosName) {
     }
   }
 
-  struct stat st {};
-  targetExisted = !dangling && stat(targetPath.c_str(), &st) == 0;
-  if (targetExisted && !S_ISREG(st.st_mode)) {
-    return Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegular);
+  targetExisted = !dangling && stat(targetPath.c_str(), &existing) == 0;
+  if (targetExisted && !S_ISREG(existing.st_mode)) {
+    return Fail(S_ISDIR(existing.st_mode) ? EISDIR : kNotRegular);
   }
   if (targetExisted && access(targetPath.c_str(), W_OK) != 0) return Fail(errno);
+  return true;
+}
 
+bool DosOutputFile::Check(std::string_view dosName) {
+  bool dangling = false;
+  struct stat st {};
+  if (!FindTarget(dosName, dangling, st)) return false;
+  // A writable earlier file takes the save, in place if need be.
+  if (targetExisted) return true;
+  const std::string created = dangling ? DanglingLinkEnd(targetPath) : targetPath;
+  struct stat end {};
+  if (dangling && lstat(created.c_str(), &end) == 0 && S_ISLNK(end.st_mode)) return Fail(ELOOP);
+  const int refusal = NewFileRefusal(DirectoryOf(created));
+  return refusal == 0 || Fail(refusal);
+}
+
+bool DosOutputFile::Create(std::string_view dosName) {
+  bool dangling = false;
+  struct stat st {};
+  if (!FindTarget(dosName, dangling, st)) return false;
   if (!dangling) {
     if (CreateTemporary(targetExisted ? &st : nullptr)) return true;
     if (!targetExisted) return Fail(errno);

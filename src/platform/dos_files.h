@@ -91,6 +91,13 @@ class DosOutputFile {
   // False when the file cannot be written (the earlier file is read-only,
   // not a regular file, or the directory is missing or closed to us).
   bool Create(std::string_view dosName);
+  // Whether Create would succeed, found out without creating anything, so
+  // that a check made long before the save leaves nothing behind should
+  // the save never come: the name resolved and a link followed as Create
+  // does, then an earlier file that is regular and writable, or else a
+  // directory that takes a new file (searchable and writable, on a
+  // writable file system with an inode and a block free).
+  bool Check(std::string_view dosName);
   bool Write(std::span<const std::uint8_t> bytes);
   // Flushes and puts the new content in place; false when that failed, in
   // which case the earlier file is still there.
@@ -109,6 +116,10 @@ class DosOutputFile {
 
  private:
   bool Fail(int reason);
+  // What Create and Check share: the name resolved, a link followed, and
+  // the earlier file, if any, found regular and writable. Sets targetPath
+  // and targetExisted; `dangling` when a link points to no file yet.
+  bool FindTarget(std::string_view dosName, bool& dangling, struct ::stat& existing);
   // A temporary file beside the target, with the mode (and, where allowed,
   // the owner) of the existing target, or the creation mode when `existing`
   // is null. False when the directory takes none.
