@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/exchange_clock.h"
+
 namespace type7402 {
 
 namespace {
@@ -452,6 +454,8 @@ TransferResult BlockProtocol::WriteBlock(const WriteRequest& request) {
     return result;
   }
   std::span<const std::uint8_t> rest = request.source;
+  // The pauses after short frames: 99 of them in a short-number write.
+  ExchangeClock pauses(TheClock());
   while (!rest.empty()) {
     const std::uint16_t k = NextFrameSize(request, maxData, rest);
     if (k == 0) {
@@ -464,7 +468,7 @@ TransferResult BlockProtocol::WriteBlock(const WriteRequest& request) {
       result.code = TransferCode::kTransmitError;
       break;
     }
-    if (k < kShortFrame) TheClock().DelayMs(std::uint32_t{delayFactor} * (kShortFrame - k));
+    if (k < kShortFrame) pauses.DelayMs(std::uint32_t{delayFactor} * (kShortFrame - k));
     rest = rest.subspan(k);
     ++result.frames;
     result.bytes = static_cast<std::uint16_t>(result.bytes + k);

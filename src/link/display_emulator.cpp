@@ -23,13 +23,60 @@ constexpr std::array<std::array<std::uint16_t, 3>, 4> kExtraStates = {{
     {0, 14, 142},
 }};
 
+// After a reset only the last yellow lamp is lit.
+constexpr std::array<std::uint16_t, 4> kExtrasAtReset = {0, 0, 0, 14};
+constexpr std::uint32_t kAllOfLine1 = (1u << kLine1Length) - 1;
+constexpr std::uint32_t kAllOfLine2 = ~0u;
+static_assert(kLine2Length == 32 && kLampCount <= 16);
+
+// The cells that differ between two states of a line, as bits.
 template <std::size_t N>
-void ScrollIn(std::array<std::uint8_t, N>& line, std::uint8_t code) {
+std::uint32_t Differing(const std::array<std::uint8_t, N>& before,
+                        const std::array<std::uint8_t, N>& after) {
+  std::uint32_t cells = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (before[i] != after[i]) cells |= 1u << i;
+  }
+  return cells;
+}
+
+// Moves the line one place left with `code` coming in at the right end;
+// returns the cells that changed.
+template <std::size_t N>
+std::uint32_t ScrollIn(std::array<std::uint8_t, N>& line, std::uint8_t code) {
+  const std::array<std::uint8_t, N> before = line;
   std::shift_left(line.begin(), line.end(), 1);
   line.back() = kPhoneCharTable[code];
+  return Differing(before, line);
+}
+
+template <std::size_t N>
+std::uint32_t Blank(std::array<std::uint8_t, N>& line) {
+  const std::array<std::uint8_t, N> before = line;
+  line.fill(' ');
+  return Differing(before, line);
 }
 
 }  // namespace
+
+void DisplayEmulator::LineChanged(std::size_t line, std::uint32_t cells) {
+  (line == 1 ? changes.line1 : changes.line2) |= cells;
+}
+
+void DisplayEmulator::SetLineAttr(std::size_t line, std::uint16_t attr) {
+  std::uint16_t& current = line == 1 ? line1Attr : line2Attr;
+  if (current == attr) return;
+  current = attr;
+  LineChanged(line, line == 1 ? kAllOfLine1 : kAllOfLine2);
+}
+
+void DisplayEmulator::SetLamp(std::size_t lamp, std::uint16_t attr) {
+  std::uint16_t& current =
+      lamp < indicatorAttr.size() ? indicatorAttr[lamp] : extraAttr[lamp - indicatorAttr.size()];
+  if (current == attr) return;
+  current = attr;
+  changes.lamps = static_cast<std::uint16_t>(changes.lamps | 1u << lamp);
+}
 
 DisplayEmulator::DisplayEmulator(SerialPortService& givenPort, const Services& givenServices)
     : port(givenPort), services(givenServices) {}
@@ -87,7 +134,9 @@ void DisplayEmulator::ResetDisplay() {
   ApplyControl('0');
   ApplyControl('1');
   ApplyControl('2');
-  extraAttr = {0, 0, 0, 14};
+  for (std::size_t extra = 0; extra < kExtrasAtReset.size(); ++extra) {
+    SetLamp(indicatorAttr.size() + extra, kExtrasAtReset[extra]);
+  }
 }
 
 void DisplayEmulator::InterpretByte(std::uint8_t byte) {
@@ -96,9 +145,9 @@ void DisplayEmulator::InterpretByte(std::uint8_t byte) {
     pendingEscape = 0;
     ApplyEscape(escape, byte);
   } else if (byte <= 15) {
-    ScrollIn(line1, byte);
+    LineChanged(1, ScrollIn(line1, byte));
   } else if ((byte >= 16 && byte <= 47) || (byte >= 80 && byte <= 95)) {
-    ScrollIn(line2, byte);
+    LineChanged(2, ScrollIn(line2, byte));
   } else if (byte <= 63) {
     ApplyControl(byte);
   } else if (byte >= 96 && byte <= 159) {
@@ -110,43 +159,50 @@ void DisplayEmulator::InterpretByte(std::uint8_t byte) {
 void DisplayEmulator::ApplyEscape(std::uint8_t escape, std::uint8_t operand) {
   if (escape <= 105) {
     // 96 writes position 32 (the last), 105 position 23.
-    if (operand <= 47) line2[kLine2Length - 1 - (escape - 96)] = kPhoneCharTable[operand];
+    if (operand <= 47) {
+      const std::size_t position = kLine2Length - 1 - (escape - 96);
+      const std::uint8_t character = kPhoneCharTable[operand];
+      if (line2[position] != character) LineChanged(2, 1u << position);
+      line2[position] = character;
+    }
   } else if (escape >= 112 && escape <= 123) {
     if (operand <= 2) {
       indicatorJustSet = 1;
-      indicatorAttr[escape - 112] = kIndicatorStates[operand];
+      SetLamp(escape - 112u, kIndicatorStates[operand]);
     }
   } else if (escape >= 124 && escape <= 127) {
-    if (operand <= 2) extraAttr[escape - 124] = kExtraStates[escape - 124][operand];
+    if (operand <= 2) SetLamp(escape - 112u, kExtraStates[escape - 124][operand]);
   }
 }
 
 void DisplayEmulator::ApplyControl(std::uint8_t control) {
   switch (control) {
     case '0':
-      line1.fill(' ');
-      line1Attr = 0;
+      LineChanged(1, Blank(line1));
+      SetLineAttr(1, 0);
       break;
     case '1':
-      line2.fill(' ');
-      line2Attr = 0;
+      LineChanged(2, Blank(line2));
+      SetLineAttr(2, 0);
       break;
     case '2':
-      indicatorAttr.fill(0);
+      for (std::size_t lamp = 0; lamp < indicatorAttr.size(); ++lamp) SetLamp(lamp, 0);
       break;
     case '3':
-      line1Attr = kBlinking;
+      SetLineAttr(1, kBlinking);
       break;
     case '4':
-      line2Attr = kBlinking;
+      SetLineAttr(2, kBlinking);
       break;
     case '9':
       // The telephone follows an indicator with a "9" that must not move the line.
       if (indicatorJustSet != 0) {
         indicatorJustSet = 0;
       } else {
+        const std::array<std::uint8_t, kLine1Length> before = line1;
         std::shift_right(line1.begin(), line1.end(), 1);
         line1.front() = ' ';
+        LineChanged(1, Differing(before, line1));
       }
       break;
     case ':':

@@ -11,6 +11,18 @@ namespace type7402 {
 
 inline constexpr std::size_t kLine1Length = 23;
 inline constexpr std::size_t kLine2Length = 32;
+inline constexpr std::size_t kLampCount = 16;  // I1..I12, then R, Y1, G, Y2
+
+// What of the display changed since a view last took the changes: one bit a
+// cell of each line (bit i for position i; a line's attribute marks all its
+// cells) and one a lamp. Bytes that leave everything as it was mark nothing.
+struct DisplayChanges {
+  std::uint32_t line1 = 0;
+  std::uint32_t line2 = 0;
+  std::uint16_t lamps = 0;
+
+  bool Any() const { return (line1 | line2 | lamps) != 0; }
+};
 
 // What the display shows, and the interpreter's state between bytes.
 struct DisplayState {
@@ -55,9 +67,11 @@ class DisplayEmulator {
   std::string Line1Text() const { return std::string(line1.begin(), line1.end()); }
   std::string Line2Text() const { return std::string(line2.begin(), line2.end()); }
   DisplayState State() const;
-  // Counts the bytes interpreted: a view of the model redraws only when it
-  // has moved.
+  // Counts the bytes interpreted.
   std::uint64_t Generation() const { return displayGeneration; }
+  const DisplayChanges& Changes() const { return changes; }
+  // A view has drawn the changes.
+  void TakeChanges() { changes = DisplayChanges{}; }
 
  private:
   template <std::size_t N>
@@ -66,6 +80,11 @@ class DisplayEmulator {
     blanks.fill(' ');
     return blanks;
   }
+
+  // The changes of one line, a lamp.
+  void LineChanged(std::size_t line, std::uint32_t cells);
+  void SetLineAttr(std::size_t line, std::uint16_t attr);
+  void SetLamp(std::size_t lamp, std::uint16_t attr);
 
   // A display pause of `pauseMs`: held at rest, slept inside an exchange.
   void Pause(std::uint32_t pauseMs);
@@ -84,6 +103,8 @@ class DisplayEmulator {
   std::array<std::uint16_t, 4> extraAttr{0, 0, 0, 14};  // escapes 124..127
   std::uint8_t indicatorJustSet = 0;                    // swallows the next control "9"
   std::uint64_t displayGeneration = 0;
+  // Every cell and lamp counts as changed at first, for the first view.
+  DisplayChanges changes{(1u << kLine1Length) - 1, ~0u, 0xFFFF};
   bool atRest = false;  // within ServiceDisplay
   // Where a pause begun at rest ends, on the clock's NowUs time line.
   std::optional<std::uint64_t> heldUntilUs;

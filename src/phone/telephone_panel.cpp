@@ -11,34 +11,69 @@ namespace type7402 {
 namespace {
 
 constexpr std::uint8_t kStatusAttribute = 0x70;  // black on light grey
-constexpr std::uint8_t kFrameAttribute = 0x07;
 // Dark lamps as dots in the text's own grey: no attribute change around them.
-constexpr std::uint8_t kDarkAttribute = 0x07;
+constexpr std::uint8_t kDarkAttribute = kPanelAttribute;
 constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr int kFrameRight = 34;
 constexpr int kIndicatorColumn = 36;
 constexpr char32_t kDarkGlyph = U'\u00B7';  // ·
 
-constexpr std::array<std::string_view, 16> kIndicatorNames = {
+constexpr std::size_t kIndicatorCount = 12;  // the rest are the four extra lamps
+constexpr std::array<std::string_view, kLampCount> kIndicatorNames = {
     "I1", "I2", "I3", "I4", "I5", "I6", "I7", "I8", "I9", "I10", "I11", "I12", "R", "Y1", "G", "Y2",
 };
 
-PanelCell& At(PanelPicture& picture, int column, int row) {
-  return picture
-      .rows[static_cast<std::size_t>(row - kPanelFirstRow)][static_cast<std::size_t>(column - 1)];
-}
-
 // A line's attribute on the panel: the model's blinking on light grey.
 std::uint8_t LineAttribute(std::uint16_t modelAttr) {
-  return static_cast<std::uint8_t>(kFrameAttribute | (modelAttr & kBlinkBit));
+  return static_cast<std::uint8_t>(kPanelAttribute | (modelAttr & kBlinkBit));
 }
 
+constexpr int kLine1Row = kPanelFirstRow + 2;
+constexpr int kLine2Row = kPanelFirstRow + 3;
+constexpr int kLineColumn = 2;
+
+// Where each lamp's name begins: I1..I12 on row 28, the other four on row 29.
+struct LampPlace {
+  int column;
+  int row;
+};
+constexpr std::array<LampPlace, kLampCount> LampPlaces() {
+  std::array<LampPlace, kLampCount> places{};
+  int column = kIndicatorColumn;
+  int row = kLine1Row;
+  for (std::size_t i = 0; i < kLampCount; ++i) {
+    if (i == kIndicatorCount) {
+      column = kIndicatorColumn;
+      row = kLine2Row;
+    }
+    places[i] = LampPlace{column, row};
+    column += static_cast<int>(kIndicatorNames[i].size()) + 1;
+  }
+  return places;
+}
+constexpr std::array<LampPlace, kLampCount> kLampPlaces = LampPlaces();
+static_assert(kLampPlaces[kIndicatorCount - 1].column + 2 <= kScreenColumns);
+
 template <std::size_t N>
-void DrawLine(PanelPicture& picture, int row, const std::array<std::uint8_t, N>& line,
-              std::uint16_t modelAttr) {
+void DrawLineCells(PanelPicture& picture, int row, const std::array<std::uint8_t, N>& line,
+                   std::uint16_t modelAttr, std::uint32_t cells) {
+  const std::uint8_t attribute = LineAttribute(modelAttr);
   for (std::size_t i = 0; i < N; ++i) {
-    At(picture, 2 + static_cast<int>(i), row) =
-        PanelCell{Cp437ToUnicode(line[i]), LineAttribute(modelAttr)};
+    if ((cells >> i & 1u) == 0) continue;
+    picture.Set(kLineColumn + static_cast<int>(i), row,
+                PanelCell{Cp437ToUnicode(line[i]), attribute});
+  }
+}
+
+void DrawLamp(const DisplayState& display, std::size_t lamp, PanelPicture& picture) {
+  const std::uint16_t attr = lamp < display.indicatorAttr.size()
+                                 ? display.indicatorAttr[lamp]
+                                 : display.extraAttr[lamp - display.indicatorAttr.size()];
+  int column = kLampPlaces[lamp].column;
+  for (const char c : kIndicatorNames[lamp]) {
+    picture.Set(column++, kLampPlaces[lamp].row,
+                attr == 0 ? PanelCell{kDarkGlyph, kDarkAttribute}
+                          : PanelCell{static_cast<char32_t>(c), static_cast<std::uint8_t>(attr)});
   }
 }
 
@@ -46,37 +81,16 @@ void DrawFrame(PanelPicture& picture) {
   const int top = kPanelFirstRow + 1;
   const int bottom = kPanelFirstRow + 4;
   for (int column = 2; column < kFrameRight; ++column) {
-    At(picture, column, top) = PanelCell{U'─', kFrameAttribute};
-    At(picture, column, bottom) = PanelCell{U'─', kFrameAttribute};
+    picture.Set(column, top, PanelCell{U'─', kPanelAttribute});
+    picture.Set(column, bottom, PanelCell{U'─', kPanelAttribute});
   }
-  At(picture, 1, top) = PanelCell{U'┌', kFrameAttribute};
-  At(picture, kFrameRight, top) = PanelCell{U'┐', kFrameAttribute};
-  At(picture, 1, bottom) = PanelCell{U'└', kFrameAttribute};
-  At(picture, kFrameRight, bottom) = PanelCell{U'┘', kFrameAttribute};
+  picture.Set(1, top, PanelCell{U'┌', kPanelAttribute});
+  picture.Set(kFrameRight, top, PanelCell{U'┐', kPanelAttribute});
+  picture.Set(1, bottom, PanelCell{U'└', kPanelAttribute});
+  picture.Set(kFrameRight, bottom, PanelCell{U'┘', kPanelAttribute});
   for (int row = top + 1; row < bottom; ++row) {
-    At(picture, 1, row) = PanelCell{U'│', kFrameAttribute};
-    At(picture, kFrameRight, row) = PanelCell{U'│', kFrameAttribute};
-  }
-}
-
-void DrawIndicators(const DisplayState& display, PanelPicture& picture) {
-  int column = kIndicatorColumn;
-  int row = kPanelFirstRow + 2;
-  for (std::size_t i = 0; i < kIndicatorNames.size(); ++i) {
-    const std::string_view name = kIndicatorNames[i];
-    if (column + static_cast<int>(name.size()) - 1 > kScreenColumns) {
-      column = kIndicatorColumn;
-      ++row;
-    }
-    const std::uint16_t attr = i < display.indicatorAttr.size()
-                                   ? display.indicatorAttr[i]
-                                   : display.extraAttr[i - display.indicatorAttr.size()];
-    for (const char c : name) {
-      At(picture, column++, row) =
-          attr == 0 ? PanelCell{kDarkGlyph, kDarkAttribute}
-                    : PanelCell{static_cast<char32_t>(c), static_cast<std::uint8_t>(attr)};
-    }
-    ++column;
+    picture.Set(1, row, PanelCell{U'│', kPanelAttribute});
+    picture.Set(kFrameRight, row, PanelCell{U'│', kPanelAttribute});
   }
 }
 
@@ -84,27 +98,39 @@ void DrawIndicators(const DisplayState& display, PanelPicture& picture) {
 
 void DrawDisplay(const DisplayState& display, PanelPicture& picture) {
   for (int row = kPanelFirstRow + 1; row < kPanelFirstRow + kPanelRows; ++row) {
-    picture.rows[static_cast<std::size_t>(row - kPanelFirstRow)].fill(PanelCell{});
+    for (int column = 1; column <= picture.Columns(); ++column) {
+      picture.Set(column, row, PanelCell{});
+    }
   }
   DrawFrame(picture);
-  DrawLine(picture, kPanelFirstRow + 2, display.line1, display.line1Attr);
-  DrawLine(picture, kPanelFirstRow + 3, display.line2, display.line2Attr);
-  DrawIndicators(display, picture);
+  DrawLineCells(picture, kLine1Row, display.line1, display.line1Attr, ~0u);
+  DrawLineCells(picture, kLine2Row, display.line2, display.line2Attr, ~0u);
+  for (std::size_t lamp = 0; lamp < kLampCount; ++lamp) DrawLamp(display, lamp, picture);
+}
+
+void DrawDisplayChanges(const DisplayState& display, const DisplayChanges& changes,
+                        PanelPicture& picture) {
+  DrawLineCells(picture, kLine1Row, display.line1, display.line1Attr, changes.line1);
+  DrawLineCells(picture, kLine2Row, display.line2, display.line2Attr, changes.line2);
+  for (std::size_t lamp = 0; lamp < kLampCount; ++lamp) {
+    if ((changes.lamps >> lamp & 1u) != 0) DrawLamp(display, lamp, picture);
+  }
 }
 
 void DrawStatus(std::string_view utf8, PanelPicture& picture) {
-  PanelRow& row = picture.rows[0];
-  row.fill(PanelCell{U' ', kStatusAttribute});
   Utf8Decoder decoder;
-  std::size_t column = 0;
+  int column = 1;
   for (const char c : utf8) {
-    if (column >= row.size()) break;
+    if (column > picture.Columns()) break;
     char32_t character = 0;
     bool reuse = false;
     if (decoder.Feed(static_cast<std::uint8_t>(c), character, reuse) ==
         Utf8Decoder::Result::kDone) {
-      row[column++] = PanelCell{character, kStatusAttribute};
+      picture.Set(column++, kPanelFirstRow, PanelCell{character, kStatusAttribute});
     }
+  }
+  for (; column <= picture.Columns(); ++column) {
+    picture.Set(column, kPanelFirstRow, PanelCell{U' ', kStatusAttribute});
   }
 }
 
@@ -123,40 +149,59 @@ std::uint64_t Fold(std::uint64_t folded, std::uint64_t value) {
 
 }  // namespace
 
-std::uint64_t TelephonePanel::StatusGeneration() const {
+bool TelephonePanel::Modified() {
+  const std::pair<std::uint64_t, std::uint64_t> now{
+      app.TheScreen().video != nullptr ? app.TheScreen().video->Generation() : 0,
+      app.Status().Generation()};
+  if (modifiedAt != now) {
+    modified = app.Modified();
+    modifiedAt = now;
+  }
+  return modified;
+}
+
+std::uint64_t TelephonePanel::StatusGeneration() {
   const MenuController& menu = app.Menu();
   std::uint64_t folded = 0;
   folded = Fold(folded, app.Status().Generation());
   folded = Fold(folded, app.ChosenPort());
   folded = Fold(folded, static_cast<std::uint64_t>(app.CurrentPortState()));
-  folded = Fold(folded, (app.Modified() ? 1 : 0) | (app.TextsLoaded() ? 0 : 2));
+  folded = Fold(folded, (Modified() ? 1 : 0) | (app.TextsLoaded() ? 0 : 2));
   return Fold(folded, reinterpret_cast<std::uintptr_t>(menu.MarkedItem()));
 }
 
-std::uint64_t TelephonePanel::Generation() {
-  statusGeneration = StatusGeneration();
-  return Fold(statusGeneration, app.Link().Display().Generation());
+bool TelephonePanel::Changed(int rows) {
+  if (statusComposed != StatusGeneration()) return true;
+  return rows >= kPanelRows && app.Link().Display().Changes().Any();
 }
 
-void TelephonePanel::Compose(PanelPicture& picture, int rows) {
-  // The renderer asks for the generation just before; the status line's part
-  // of it is not worked out again.
-  const std::uint64_t generation = statusGeneration;
-  if (statusComposed != generation) {
+void TelephonePanel::Compose(PanelPicture& picture, int rows, bool whole) {
+  const std::uint64_t generation = StatusGeneration();
+  const bool statusMoved = statusComposed != generation || statusWidth != picture.Columns();
+  if (statusMoved) {
     std::string menuKey;
     const MenuController& menu = app.Menu();
     if (const MenuItem* marked = menu.MarkedItem(); marked != nullptr) {
       menuKey = KeyName(KeyCode{marked->keyChar, marked->keyScan});
     }
     const PortStatus port = app.Port();
-    DrawStatus(app.Status().Text(port, menuKey, app.Modified(), !app.TextsLoaded()), status);
-    status.title = PanelTitle(port, app.Status().Progress());
+    statusText = app.Status().Text(port, menuKey, app.Modified(), !app.TextsLoaded(),
+                                   static_cast<std::size_t>(picture.Columns()));
+    picture.title = PanelTitle(port, app.Status().Progress());
     statusComposed = generation;
+    statusWidth = picture.Columns();
   }
-  if (picture.title != status.title) picture.title = status.title;
-  if (rows >= kPanelStatusRows) picture.rows[0] = status.rows[0];
-  // Without the rows for it the display is not drawn for each byte it gets.
-  if (rows >= kPanelRows) DrawDisplay(app.Link().Display().State(), picture);
+  if (rows >= kPanelStatusRows && (statusMoved || whole)) DrawStatus(statusText, picture);
+  DisplayEmulator& display = app.Link().Display();
+  if (rows >= kPanelRows) {
+    if (whole) {
+      DrawDisplay(display.State(), picture);
+    } else {
+      DrawDisplayChanges(display.State(), display.Changes(), picture);
+    }
+  }
+  // Without the rows for it the display is drawn whole once it has them.
+  display.TakeChanges();
 }
 
 }  // namespace type7402

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "link/display_emulator.h"
 #include "phone/status_line.h"
@@ -14,11 +15,15 @@ class ServiceApp;
 
 // The telephone's display below the status line: a frame at columns 1 to
 // 34 of rows 27 and 30, line 1 on row 28 and line 2 on row 29 from column
-// 2, in the model's attributes; the sixteen indicators from column 36 of
-// row 28 (I1..I12, R, Y1, G, Y2, one space apart, those that do not fit
-// going on in row 29), lit in their attribute, dark as "·".
+// 2, in the model's attributes; I1..I12 from column 36 of row 28 and R, Y1,
+// G, Y2 from column 36 of row 29, one space apart, lit in their attribute,
+// dark as "·". Everything else of rows 27 to 30 is blank in the panel's
+// colours. DrawDisplay draws all of it, DrawDisplayChanges only the cells
+// and lamps the changes name.
 void DrawDisplay(const DisplayState& display, PanelPicture& picture);
-// The status line on row 26.
+void DrawDisplayChanges(const DisplayState& display, const DisplayChanges& changes,
+                        PanelPicture& picture);
+// The status line on row 26, across the picture's whole width.
 void DrawStatus(std::string_view utf8, PanelPicture& picture);
 // "type7402 COM1", and the running operation with its percentage.
 std::string PanelTitle(const PortStatus& port, const std::optional<OperationProgress>& progress);
@@ -28,18 +33,24 @@ std::string PanelTitle(const PortStatus& port, const std::optional<OperationProg
 class TelephonePanel final : public PanelSource {
  public:
   explicit TelephonePanel(ServiceApp& givenApp) : app(givenApp) {}
-  std::uint64_t Generation() override;
-  void Compose(PanelPicture& picture, int rows) override;
+  bool Changed(int rows) override;
+  void Compose(PanelPicture& picture, int rows, bool whole) override;
 
  private:
   // Everything the status line and the title are made of, folded: they are
   // made again only when it moves, not for each byte of the display stream.
-  std::uint64_t StatusGeneration() const;
+  std::uint64_t StatusGeneration();
+  // Whether the memory differs from its saved copies, compared again only
+  // once the screen or the status has moved (every edit redraws its field,
+  // every load, read and program reports on the status line).
+  bool Modified();
 
   ServiceApp& app;
-  std::uint64_t statusGeneration = 0;  // as Generation last found it
   std::optional<std::uint64_t> statusComposed;
-  PanelPicture status;  // its first row and its title
+  std::string statusText;
+  int statusWidth = 0;  // the columns statusText was made for
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> modifiedAt;
+  bool modified = false;
 };
 
 }  // namespace type7402

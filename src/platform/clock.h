@@ -13,10 +13,13 @@ class Clock {
 
   // 16-bit tick counter; callers watch only its changes.
   virtual std::uint16_t Ticks() = 0;
-  // Really sleeps (after the screen has been rendered).
+  // Really sleeps (after the screen has been rendered), counted from the call.
   virtual void DelayMs(std::uint32_t pauseMs) = 0;
   // The clock's own time line, in microseconds from an arbitrary start.
   virtual std::uint64_t NowUs() const = 0;
+  // As DelayMs, until `deadlineUs` on that time line; at once when it has
+  // passed.
+  virtual void DelayUntilUs(std::uint64_t deadlineUs) = 0;
   // Blocks until a key or mouse event, a received serial byte, room for queued
   // serial bytes, a wait source's own deadline, or, while a TickWait is
   // running, the next tick boundary, whichever comes first. Callers use it

@@ -23,6 +23,7 @@ attr_t AttributesOf(const CellStyle& style) {
   if (style.bold) attributes |= A_BOLD;
   if (style.blink) attributes |= A_BLINK;
   if (style.reverse) attributes |= A_REVERSE;
+  if (style.dim) attributes |= A_DIM;
   return attributes;
 }
 
@@ -82,11 +83,6 @@ void WriteToTerminal(const std::string& bytes) {
   }
 }
 
-int DropByte(int c) { return c; }
-
-// Grey on black: the terminal's own colours, as curses leaves them.
-constexpr std::uint8_t kPlainAttribute = 0x07;
-
 std::string Capability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
@@ -106,10 +102,27 @@ CursesCanvas::CursesCanvas(ColourMode givenColours, bool givenUtf8, TitleSequenc
     : colours(givenColours),
       utf8(givenUtf8),
       title(std::move(givenTitle)),
-      saveCursor(Capability("sc")),
-      restoreCursor(Capability("rc")),
       cursorAddress(Capability("cup")),
-      cursorRight(Capability("cuf")) {}
+      cursorRight(Capability("cuf")),
+      panel(PanelTerminal()) {}
+
+PanelWriter::Terminal CursesCanvas::PanelTerminal() {
+  PanelWriter::Terminal terminal;
+  terminal.saveCursor = Capability("sc");
+  terminal.restoreCursor = Capability("rc");
+  terminal.moveTo = [this](int column, int row) { return MoveTo(column, row); };
+  terminal.moveRight = [this](int count) { return MoveRight(count); };
+  terminal.changeStyle = [this](std::uint8_t from, std::uint8_t to) {
+    return ChangeStyle(from, to);
+  };
+  terminal.cursorBack = [this] {
+    int cursorY = 0;
+    int cursorX = 0;
+    getyx(curscr, cursorY, cursorX);
+    return Parameterised(cursorAddress, cursorY, cursorX);
+  };
+  return terminal;
+}
 
 bool CursesCanvas::TakeFullRedraw() {
   bool lost = false;
@@ -138,18 +151,19 @@ int CursesCanvas::Columns() const { return COLS; }
 int CursesCanvas::Rows() const { return LINES; }
 
 void CursesCanvas::Clear() {
-  // The area beside and below the 80 x 25 screen is left in the default
-  // colours (pair 0).
+  // The area beside the 80 x 25 screen is left in the default colours
+  // (pair 0); the panel's rows are drawn again in their own.
   attrset(A_NORMAL);
   erase();
   screenChanged = true;
-  panelShown.fill(PanelRow{});
+  panel.Clear(COLS);
 }
 
 void CursesCanvas::Put(int column, int row, Cell cell) {
   screenChanged = true;
   const CellStyle style = StyleFor(cell.attribute, colours);
   const attr_t attributes = AttributesOf(style);
+  if (style.hidden) cell.character = ' ';
   if (utf8) {
     const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
     cchar_t wide{};
@@ -163,28 +177,16 @@ void CursesCanvas::Put(int column, int row, Cell cell) {
   }
 }
 
-// Below the screen the terminal's own colours serve for grey on black
-// (dim for dark grey, inverse for black on grey): curses then needs no
-// colour changes around each update, which keeps the panel's bytes few.
+// The panel's attributes in explicit colours at every colour depth, as the
+// screen's own.
 static std::pair<attr_t, std::int16_t> PanelStyle(std::uint8_t attribute, ColourMode colours) {
-  const attr_t blink = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
-  switch (attribute & 0x7F) {
-    case 0x07:
-      return {blink, 0};
-    case 0x08:
-      return {blink | A_DIM, 0};
-    case 0x70:
-      return {blink | A_REVERSE, 0};
-    default:
-      break;
-  }
   const CellStyle style = StyleFor(attribute, colours);
   return {AttributesOf(style), style.pair};
 }
 
 void CursesCanvas::PutGlyph(int column, int row, PanelCell cell) {
   if (utf8) {
-    panelWrites.push_back(PanelWrite{column, row, cell});
+    panel.Put(column, row, cell);
     return;
   }
   // Without UTF-8 curses draws the panel: the code page 437 glyph's
@@ -269,29 +271,34 @@ void CursesCanvas::Bell() {
 void CursesCanvas::Flush() {
   // While the terminal is the shell's the frame is kept; the resume redraws.
   if (!TerminalSession::GivenBack()) {
-    if (screenChanged || panelWrites.empty()) {
+    std::string bytes;
+    if (screenChanged || !panel.Pending()) {
       refresh();
-      cursesStyled = true;
+      if (panelDrawn || panel.Pending()) bytes = RestInPanelStyle();
     }
-    if (!panelWrites.empty()) WritePanel();
+    if (panel.Pending()) {
+      panelDrawn = true;
+      bytes += panel.Take();
+    }
+    if (!bytes.empty()) WriteToTerminal(bytes);
   }
   screenChanged = false;
-  panelWrites.clear();
-}
-
-PanelCell& CursesCanvas::Shown(int column, int row) {
-  return panelShown[static_cast<std::size_t>(row - kPanelFirstRow)]
-                   [static_cast<std::size_t>(column - 1)];
 }
 
 const std::string& CursesCanvas::MoveTo(int column, int row) {
-  std::string& move =
-      moves[static_cast<std::size_t>((row - kPanelFirstRow) * kScreenColumns + column - 1)];
+  if (movesColumns != COLS) {
+    movesColumns = COLS;
+    moves.assign(static_cast<std::size_t>(std::max(COLS, 1)) * kPanelRows, std::string());
+  }
+  const auto index = static_cast<std::size_t>((row - kPanelFirstRow) * movesColumns + column - 1);
+  std::string& move = moves[index];
   if (move.empty()) move = Parameterised(cursorAddress, row - 1, column - 1);
   return move;
 }
 
 const std::string& CursesCanvas::MoveRight(int count) {
+  static const std::string none;
+  if (count < 0 || count > kScreenColumns) return none;
   std::string& move = rightMoves[static_cast<std::size_t>(count)];
   if (move.empty()) move = Parameterised(cursorRight, count);
   return move;
@@ -302,85 +309,46 @@ const std::string& CursesCanvas::ChangeStyle(std::uint8_t from, std::uint8_t to)
   for (const StyleChange& change : styleChanges) {
     if (change.fromTo == fromTo) return change.bytes;
   }
-  // Curses works out the change from its record of the terminal, which is
-  // set to `from` without output and made plain again after.
+  // Worked out from terminfo's own sequences rather than by curses, which
+  // resets everything for any change and sends both colours again: an
+  // attribute that comes on is added alone (a blinking lamp is one short
+  // sequence); one that goes off needs the reset, then all of `to`.
+  const CellStyle was = StyleFor(from, colours);
+  const CellStyle style = StyleFor(to, colours);
+  const bool onlyAdded = (!was.bold || style.bold) && (!was.blink || style.blink) &&
+                         (!was.reverse || style.reverse) && (!was.dim || style.dim);
   std::string bytes;
-  panelBytes = &bytes;
-  const auto [fromAttributes, fromPair] = PanelStyle(from, colours);
-  vid_puts(fromAttributes, fromPair, nullptr, DropByte);
-  const auto [toAttributes, toPair] = PanelStyle(to, colours);
-  vid_puts(toAttributes, toPair, nullptr, AppendByte);
-  vid_puts(A_NORMAL, 0, nullptr, DropByte);
-  panelBytes = nullptr;
+  if (!onlyAdded) bytes += Capability("sgr0");
+  const auto add = [&](bool wanted, bool had, const char* name) {
+    if (wanted && (!had || !onlyAdded)) bytes += Capability(name);
+  };
+  add(style.bold, was.bold, "bold");
+  add(style.blink, was.blink, "blink");
+  add(style.reverse, was.reverse, "rev");
+  add(style.dim, was.dim, "dim");
+  if (colours != ColourMode::kMonochrome) {
+    for (const bool foreground : {true, false}) {
+      const int colour = PairColour(foreground, style.pair);
+      if (onlyAdded && PairColour(foreground, was.pair) == colour) continue;
+      bytes += Parameterised(Capability(foreground ? "setaf" : "setab"), colour);
+    }
+  }
   styleChanges.push_back(StyleChange{fromTo, std::move(bytes)});
   return styleChanges.back().bytes;
 }
 
-std::optional<std::string> CursesCanvas::CellsAgain(int row, int fromColumn, int toColumn,
-                                                    std::uint8_t attribute,
-                                                    std::size_t limit) const {
-  const PanelRow& shownRow = panelShown[static_cast<std::size_t>(row - kPanelFirstRow)];
-  const auto style = PanelStyle(attribute, colours);
-  std::string again;
-  for (int column = fromColumn; column < toColumn; ++column) {
-    const PanelCell& cell = shownRow[static_cast<std::size_t>(column - 1)];
-    if (again.size() >= limit || PanelStyle(cell.attribute, colours) != style) return std::nullopt;
-    AppendUtf8(again, cell.glyph);
-  }
-  if (again.size() >= limit) return std::nullopt;
-  return again;
+int CursesCanvas::PairColour(bool foreground, int pair) const {
+  return ModeColour(colours,
+                    foreground ? PairForeground(colours, pair) : PairBackground(colours, pair));
 }
 
-void CursesCanvas::WritePanel() {
-  std::sort(panelWrites.begin(), panelWrites.end(), [](const PanelWrite& a, const PanelWrite& b) {
-    return a.row != b.row ? a.row < b.row : a.column < b.column;
-  });
+std::string CursesCanvas::RestInPanelStyle() {
   std::string bytes;
-  // Curses' record of the terminal's attributes is made plain before the
-  // save, so that the restore leaves the terminal as that record says.
-  if (cursesStyled) {
-    panelBytes = &bytes;
-    vid_puts(A_NORMAL, 0, nullptr, AppendByte);
-    panelBytes = nullptr;
-    cursesStyled = false;
-  }
-  const bool restores = !saveCursor.empty() && !restoreCursor.empty();
-  if (restores) bytes += saveCursor;
-  std::uint8_t style = kPlainAttribute;
-  int atRow = 0;
-  int atColumn = 0;
-  for (const PanelWrite& write : panelWrites) {
-    if (write.row != atRow || write.column != atColumn) {
-      std::string move = MoveTo(write.column, write.row);
-      if (write.row == atRow && write.column > atColumn) {
-        const std::string& right = MoveRight(write.column - atColumn);
-        if (!right.empty() && right.size() < move.size()) move = right;
-        // A few unchanged cells in the attributes just used, written again,
-        // may be shorter than a move.
-        const std::optional<std::string> again =
-            CellsAgain(write.row, atColumn, write.column, style, move.size());
-        if (again) move = *again;
-      }
-      bytes += move;
-    }
-    bytes += ChangeStyle(style, write.cell.attribute);
-    style = write.cell.attribute;
-    AppendUtf8(bytes, write.cell.glyph);
-    Shown(write.column, write.row) = write.cell;
-    atRow = write.row;
-    atColumn = write.column + 1;
-  }
-  if (restores) {
-    // The restore makes the terminal's attributes plain again.
-    bytes += restoreCursor;
-  } else {
-    bytes += ChangeStyle(style, kPlainAttribute);
-    int cursorY = 0;
-    int cursorX = 0;
-    getyx(curscr, cursorY, cursorX);
-    bytes += Parameterised(cursorAddress, cursorY, cursorX);
-  }
-  WriteToTerminal(bytes);
+  panelBytes = &bytes;
+  const auto [attributes, pair] = PanelStyle(kPanelAttribute, colours);
+  vid_puts(attributes, pair, nullptr, AppendByte);
+  panelBytes = nullptr;
+  return bytes;
 }
 
 }  // namespace type7402

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/panel_writer.h"
 #include "platform/terminal_renderer.h"
 
 namespace type7402 {
@@ -39,53 +40,44 @@ class CursesCanvas final : public TerminalCanvas {
   void Flush() override;
 
  private:
-  struct PanelWrite {
-    int column;
-    int row;
-    PanelCell cell;
-  };
   // The bytes that take the terminal from one panel attribute to another.
   struct StyleChange {
     std::uint16_t fromTo;  // from << 8 | to
     std::string bytes;
   };
 
-  // The panel's cells of this frame written straight to the terminal, the
-  // cursor put back after. The panel rows are not curses': curses keeps them
-  // blank on both sides, so its updates never touch them, and a clear wipes
-  // them for the renderer to draw again. Every sequence comes from terminfo
-  // through curses once and is kept, so an update calls no curses function.
-  void WritePanel();
-  // The sequences, made on first use.
+  // The panel's cells go straight to the terminal through the writer, not
+  // through curses: curses keeps the panel rows blank on both sides, so its
+  // updates never touch them, and a clear wipes them for the renderer to
+  // draw again. Every sequence comes from terminfo through curses once and
+  // is kept, so an update calls no curses function.
+  PanelWriter::Terminal PanelTerminal();
   const std::string& MoveTo(int column, int row);
   const std::string& MoveRight(int count);
   const std::string& ChangeStyle(std::uint8_t from, std::uint8_t to);
-  // The cells from `fromColumn` up to `toColumn` of `row` as last written,
-  // when all are in `attribute` and come to fewer than `limit` bytes.
-  std::optional<std::string> CellsAgain(int row, int fromColumn, int toColumn,
-                                        std::uint8_t attribute, std::size_t limit) const;
-  PanelCell& Shown(int column, int row);
+  // The terminal's colour number of a pair's foreground or background.
+  int PairColour(bool foreground, int pair) const;
+  // After curses' output, the change to the panel's own attribute, in which
+  // the terminal rests; curses' record of the terminal then says so, and its
+  // next frame starts from there.
+  std::string RestInPanelStyle();
 
   ColourMode colours = ColourMode::kMonochrome;
   bool utf8 = false;
   TitleSequences title;
   int cursorShown = -1;  // curses cursor visibility last set, -1 unknown
-  // The terminal's save and restore cursor sequences; empty where it has none.
-  std::string saveCursor;
-  std::string restoreCursor;
   std::string cursorAddress;
   std::string cursorRight;
   // Whether this frame has anything for curses to send besides panel cells.
   bool screenChanged = true;
-  // Curses has sent a frame since the last panel update, and may have left
-  // the terminal in attributes other than plain ones.
-  bool cursesStyled = true;
+  // Whether the terminal rests in the panel's attribute: only when the
+  // panel is drawn (UTF-8); otherwise curses has it alone.
+  bool panelDrawn = false;
   int cursorColumn = 0;
   int cursorRow = 0;
-  std::vector<PanelWrite> panelWrites;
-  // What the terminal shows in the panel rows, as this canvas wrote it.
-  std::array<PanelRow, kPanelRows> panelShown{};
-  std::array<std::string, kPanelRows * kScreenColumns> moves;
+  PanelWriter panel;
+  int movesColumns = 0;
+  std::vector<std::string> moves;
   std::array<std::string, kScreenColumns + 1> rightMoves;
   std::vector<StyleChange> styleChanges;
 };

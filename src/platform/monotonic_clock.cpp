@@ -19,6 +19,7 @@ constexpr std::uint64_t kTimerDivisor = 65536;
 constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
 constexpr std::uint64_t kNsPerMs = 1'000'000;
 constexpr std::uint64_t kNsPerUs = 1'000;
+constexpr std::uint64_t kUsPerMs = 1'000;
 
 // Monotonic nanoseconds times the timer rate overflow 64 bits after a few
 // days of uptime.
@@ -127,8 +128,15 @@ MonotonicClock::~MonotonicClock() = default;
 std::uint16_t MonotonicClock::Ticks() { return static_cast<std::uint16_t>(TicksAt(NowNs())); }
 
 void MonotonicClock::DelayMs(std::uint32_t pauseMs) {
+  // Counted from the call: drawing the frame first is part of the pause.
+  DelayUntilUs(NowUs() + std::uint64_t{pauseMs} * kUsPerMs);
+}
+
+std::uint64_t MonotonicClock::NowUs() const { return NowNs() / kNsPerUs; }
+
+void MonotonicClock::DelayUntilUs(std::uint64_t deadlineUs) {
   RunBeforeWait();
-  const std::uint64_t deadline = NowNs() + std::uint64_t{pauseMs} * kNsPerMs;
+  const std::uint64_t deadline = deadlineUs * kNsPerUs;
   // Keep the serial transmit queues draining while the program pauses, as
   // the interrupt-driven driver did.
   while (NowNs() < deadline) {
@@ -136,8 +144,6 @@ void MonotonicClock::DelayMs(std::uint32_t pauseMs) {
     PollUntil(set.Get(), deadline);
   }
 }
-
-std::uint64_t MonotonicClock::NowUs() const { return NowNs() / kNsPerUs; }
 
 void MonotonicClock::IdleWait() { WaitIdle(std::nullopt); }
 

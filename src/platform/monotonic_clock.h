@@ -24,6 +24,7 @@ class MonotonicClock final : public Clock {
   std::uint16_t Ticks() override;
   void DelayMs(std::uint32_t pauseMs) override;
   std::uint64_t NowUs() const override;
+  void DelayUntilUs(std::uint64_t deadlineUs) override;
   void IdleWait() override;
   void IdleWaitUntilUs(std::uint64_t deadlineUs) override;
 

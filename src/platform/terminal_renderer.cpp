@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::array<int, 8> kTerminalOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kBright = 8;
+constexpr int kLightGrey = 7;
 constexpr int kBackgrounds = 8;
 // The xterm 256-colour palette entries nearest the CGA colours (its 6 x 6 x 6
 // cube and grey ramp), text-mode order: black, blue, green, cyan, red,
@@ -72,6 +73,12 @@ CellStyle StyleFor(std::uint8_t attribute, ColourMode mode) {
     case ColourMode::kEightColours:
       style.pair = static_cast<std::int16_t>((foreground & 7) * kBackgrounds + background);
       style.bold = (foreground & kBright) != 0;
+      if (style.pair == 0) {
+        style.pair = kLightGrey * kBackgrounds;
+        style.dim = style.bold;
+        style.hidden = !style.bold;
+        style.bold = false;
+      }
       break;
     case ColourMode::kMonochrome:
       // As a monochrome adapter shows it: a light background is inverse
@@ -83,16 +90,36 @@ CellStyle StyleFor(std::uint8_t attribute, ColourMode mode) {
   return style;
 }
 
+int TerminalRenderer::PanelRowsShown() const {
+  const bool fits = canvas.Columns() >= kScreenColumns && canvas.Rows() >= kScreenRows;
+  return fits ? PanelRowsFor(canvas.Rows()) : 0;
+}
+
 void TerminalRenderer::ComposePanel(PanelSource* source) {
   if (source == nullptr) return;
-  const std::uint64_t generation = source->Generation();
-  const bool fits = canvas.Columns() >= kScreenColumns && canvas.Rows() >= kScreenRows;
-  const int rows = fits ? PanelRowsFor(canvas.Rows()) : 0;
-  if (composedGeneration != generation || composedRows != rows) {
-    source->Compose(next, rows);
-    composedGeneration = generation;
+  const int rows = PanelRowsShown();
+  if (fullRedraw || rows != composedRows || canvas.Columns() != composedColumns) {
+    next.Reset(canvas.Columns());
+    source->Compose(next, rows, true);
     composedRows = rows;
+    composedColumns = canvas.Columns();
+    panelWhole = true;
+  } else if (source->Changed(rows)) {
+    source->Compose(next, rows, false);
   }
+}
+
+bool TerminalRenderer::AtRest(const VideoMemory& video, PanelSource* source) const {
+  if (fullRedraw || video.Generation() != shownGeneration || video.BellCount() != bellCount ||
+      panelDueMs || titleDueMs) {
+    return false;
+  }
+  if (!noticeShown && (std::clamp(video.CursorColumn(), 1, kScreenColumns) != cursorColumn ||
+                       std::clamp(video.CursorRow(), 1, kScreenRows) != cursorRow ||
+                       video.CursorVisible() != cursorVisible)) {
+    return false;
+  }
+  return source == nullptr || !source->Changed(composedRows);
 }
 
 bool TerminalRenderer::RingBells(const VideoMemory& video) {
@@ -111,7 +138,6 @@ void TerminalRenderer::ShowTooSmall(bool changed) {
     noticeShown = true;
     fullRedraw = false;
   }
-  panelRowsShown = 0;
   panelDueMs.reset();
   if (changed) canvas.Flush();
 }
@@ -133,8 +159,9 @@ bool TerminalRenderer::RenderCells(const VideoMemory& video) {
 
 void TerminalRenderer::Render(const VideoMemory& video) {
   if (canvas.TakeFullRedraw()) fullRedraw = true;
-  const std::uint64_t now = Now();
   PanelSource* source = CurrentPanelSource();
+  if (AtRest(video, source)) return;
+  const std::uint64_t now = Now();
   ComposePanel(source);
   bool changed = RingBells(video);
 
@@ -150,7 +177,6 @@ void TerminalRenderer::Render(const VideoMemory& video) {
 
   if (fullRedraw) {
     canvas.Clear();
-    panelRowsShown = 0;
     titleShown.reset();
   }
   bool cellsWritten = RenderCells(video);
@@ -174,43 +200,20 @@ void TerminalRenderer::Render(const VideoMemory& video) {
 }
 
 bool TerminalRenderer::RenderPanel(std::uint64_t now) {
-  const int wanted = PanelRowsFor(canvas.Rows());
   panelDueMs.reset();
-  if (wanted == 0) {
-    panelRowsShown = 0;
-    return false;
-  }
-  const bool whole = panelRowsShown != wanted;
-  // Rows are compared whole first: a display byte changes one or two.
-  std::array<bool, kPanelRows> differs{};
-  bool any = whole;
-  for (int r = 0; r < wanted; ++r) {
-    const auto index = static_cast<std::size_t>(r);
-    differs[index] = whole || next.rows[index] != panelShown[index];
-    any = any || differs[index];
-  }
-  if (!any) return false;
-  if (!whole && nowMs && now - panelAtMs < kPanelIntervalMs) {
+  const int rows = composedRows;
+  if (rows <= 0 || !next.AnyMarked()) return false;
+  if (!panelWhole && nowMs && now - panelAtMs < kPanelIntervalMs) {
     panelDueMs = panelAtMs + kPanelIntervalMs;
     return false;
   }
   bool written = false;
-  for (int r = 0; r < wanted; ++r) {
-    const auto index = static_cast<std::size_t>(r);
-    if (!differs[index]) continue;
-    const PanelRow& row = next.rows[index];
-    PanelRow& shownRow = panelShown[index];
-    for (int c = 0; c < kScreenColumns; ++c) {
-      const PanelCell cell = row[static_cast<std::size_t>(c)];
-      PanelCell& last = shownRow[static_cast<std::size_t>(c)];
-      // After a clear the terminal shows blanks in the default colours.
-      if (whole ? cell == PanelCell{} : cell == last) continue;
-      canvas.PutGlyph(c + 1, kPanelFirstRow + r, cell);
-      written = true;
-    }
-    shownRow = row;
-  }
-  panelRowsShown = wanted;
+  next.TakeMarked([this, rows, &written](int column, int row, PanelCell cell) {
+    if (row >= kPanelFirstRow + rows) return;
+    canvas.PutGlyph(column, row, cell);
+    written = true;
+  });
+  panelWhole = false;
   panelAtMs = now;
   return written;
 }

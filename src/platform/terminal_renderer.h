@@ -29,6 +29,8 @@ struct CellStyle {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
+  bool dim = false;
+  bool hidden = false;  // the character is shown as a blank
 
   friend bool operator==(CellStyle, CellStyle) = default;
 };
@@ -41,7 +43,9 @@ int TerminalColour(int textColour);
 int ModeColour(ColourMode mode, int textColour);
 // Colour pairs: with 16 (or 256) colours pair 1 + 8 x foreground + background for
 // each of the 128 combinations; with 8 colours pair 8 x (foreground mod 8) +
-// background, where pair 0 (black on black) is the terminal's default pair.
+// background. Pair 0 is always the terminal's default pair, which no cell
+// uses: with 8 colours black on black is light grey on black with the
+// character hidden, dark grey on black that grey dimmed.
 int PairCount(ColourMode mode);
 int PairForeground(ColourMode mode, int pair);  // text-mode colour numbers
 int PairBackground(ColourMode mode, int pair);
@@ -81,11 +85,13 @@ class TerminalCanvas {
 // enough again.
 //
 // Below the screen, on a terminal that has the rows, it shows the current
-// panel source's picture: only changed cells, at most one update every
-// kPanelIntervalMs, and the title at most once every kTitleIntervalMs. A
-// change that has to wait for its turn sets the renderer's wait deadline,
-// so it is drawn even if nothing else happens; with nothing pending the
-// renderer never wakes the program.
+// panel source's picture: only the cells the source changed, at most one
+// update every kPanelIntervalMs, and the title at most once every
+// kTitleIntervalMs. A change that has to wait for its turn sets the
+// renderer's wait deadline, so it is drawn even if nothing else happens;
+// with nothing pending the renderer never wakes the program. A frame in
+// which neither the video memory nor the panel source has moved costs a few
+// comparisons and sends nothing.
 class TerminalRenderer final : public WaitSource {
  public:
   static constexpr std::uint64_t kPanelIntervalMs = 50;
@@ -114,6 +120,10 @@ class TerminalRenderer final : public WaitSource {
   static constexpr int kShownCells = kScreenColumns * kScreenRows;
 
   std::uint64_t Now() const { return nowMs ? nowMs() : 0; }
+  // How many of the panel's rows the terminal shows now.
+  int PanelRowsShown() const;
+  // Nothing to draw, nothing waiting for its turn.
+  bool AtRest(const VideoMemory& video, PanelSource* source) const;
   // Returns true when cells were written.
   bool RenderPanel(std::uint64_t now);
   // The steps of a frame: the panel's picture brought up to date, the bells
@@ -137,10 +147,10 @@ class TerminalRenderer final : public WaitSource {
 
   std::function<std::uint64_t()> nowMs;
   PanelPicture next;
-  std::optional<std::uint64_t> composedGeneration;
-  int composedRows = 0;
-  std::array<PanelRow, kPanelRows> panelShown{};
-  int panelRowsShown = 0;  // 0: nothing of the panel on the terminal
+  // The rows and columns the picture was last composed whole for; -1 none.
+  int composedRows = -1;
+  int composedColumns = -1;
+  bool panelWhole = true;  // the next panel update writes every cell
   std::uint64_t panelAtMs = 0;
   std::optional<std::uint64_t> panelDueMs;
   std::optional<std::string> titleShown;

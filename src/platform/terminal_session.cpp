@@ -1,6 +1,7 @@
 #include "platform/terminal_session.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
@@ -32,6 +33,12 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
 // popped whenever the terminal is given back.
 constexpr std::string_view kTitlePush = "\x1b[22;2t";
 constexpr std::string_view kTitlePop = "\x1b[23;2t";
+
+// xterm's metaSendsEscape: with it Alt-letter arrives as ESC and the letter,
+// which a stock xterm does not send otherwise. The terminal's own setting is
+// saved before it is set, and restored whenever the terminal is given back.
+constexpr std::string_view kAltSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kAltSendsEscapeRestore = "\x1b[?1036r";
 
 constexpr std::array kTerminateSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -89,6 +96,9 @@ termios programModes{};
 SequenceBuffer giveBackSequence;
 SequenceBuffer takeSequence;
 SCREEN* screen = nullptr;
+// The pipe the signal handlers wake the program's wait through.
+int wakeRead = -1;
+int wakeWrite = -1;
 bool exitHookInstalled = false;
 
 struct SavedAction {
@@ -156,6 +166,16 @@ void OnSuspend(int) {
   errno = savedErrno;
 }
 
+// Wakes the program's wait for a change the next frame must take: a flag
+// alone would be missed by a signal that comes after the frame was drawn and
+// before the wait began.
+void WakeTheWait() {
+  if (wakeWrite < 0) return;
+  const char byte = 0;
+  const ssize_t written = write(wakeWrite, &byte, 1);  // a full pipe wakes it already
+  (void)written;
+}
+
 void OnContinue(int) {
   const int savedErrno = errno;
   // Continued in the background ("bg") the terminal stays the shell's until
@@ -165,10 +185,16 @@ void OnContinue(int) {
   } else {
     resumePending = 1;  // stopped without warning: the screen may be spoilt
   }
+  WakeTheWait();
   errno = savedErrno;
 }
 
-void OnResize(int) { resizePending = 1; }
+void OnResize(int) {
+  const int savedErrno = errno;
+  resizePending = 1;
+  WakeTheWait();
+  errno = savedErrno;
+}
 
 void Install(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
@@ -204,6 +230,15 @@ void RestoreHandlers() {
   }
 }
 
+void CloseWakePipe() {
+  const int readEnd = wakeRead;
+  const int writeEnd = wakeWrite;
+  wakeWrite = -1;
+  wakeRead = -1;
+  if (writeEnd >= 0) close(writeEnd);
+  if (readEnd >= 0) close(readEnd);
+}
+
 void GiveBackAtExit() {
   // std::exit skips the session's destructor: give the terminal back here.
   GiveBackNow();
@@ -215,19 +250,17 @@ ColourMode ChooseColours() {
   ColourMode mode = ColourMode::kMonochrome;
   if (COLORS >= 256 && COLOR_PAIRS >= PairCount(ColourMode::kPaletteColours)) {
     mode = ColourMode::kPaletteColours;
-    // Pair 0, for what lies outside the screen, is the terminal's own
-    // colours: the panel then goes out without colour changes.
-    use_default_colors();
   } else if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColourMode::kSixteenColours)) {
     mode = ColourMode::kSixteenColours;
-    use_default_colors();
   } else if (COLORS >= 8 && COLOR_PAIRS >= PairCount(ColourMode::kEightColours)) {
     mode = ColourMode::kEightColours;
-    // Pair 0 cannot be set like the others: it is black on black here.
-    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
   } else {
     return ColourMode::kMonochrome;
   }
+  // Pair 0, for what lies beside the screen, is the terminal's own colours,
+  // left as they are; every cell of the screen and the panel has a pair of
+  // its own.
+  use_default_colors();
   for (int pair = 1; pair < PairCount(mode); ++pair) {
     init_pair(static_cast<short>(pair),
               static_cast<short>(ModeColour(mode, PairForeground(mode, pair))),
@@ -255,6 +288,9 @@ CursesCanvas::TitleSequences ChooseTitle() {
   if (xtermLike) return {"\x1b]2;", "\x07"};
   return {};
 }
+
+// Only xterm and the terminals that call themselves one know the mode.
+bool TerminalIsXterm() { return TermIs(std::getenv("TERM"), "xterm"); }
 
 // The terminal can report mouse events the xterm way. The Linux console's
 // mouse goes through its own daemon, which these reports do not reach.
@@ -313,16 +349,18 @@ CallResult TakeProgramModes() {
 
 // What the signal path writes to give the terminal back and to take it
 // again, prepared while allocation is still allowed.
-void PrepareSequences(bool mouseReporting, bool hasTitle) {
+void PrepareSequences(bool mouseReporting, bool hasTitle, bool altSendsEscape) {
   redrawPending = 0;
   giveBackSequence = SequenceBuffer{};
   takeSequence = SequenceBuffer{};
+  if (altSendsEscape) giveBackSequence.Append(kAltSendsEscapeRestore);
   if (mouseReporting) giveBackSequence.Append(kMouseOff);
   giveBackSequence.AppendCapability("cnorm");
   giveBackSequence.AppendCapability("sgr0");
   giveBackSequence.AppendCapability("rmcup");
   if (hasTitle) giveBackSequence.Append(kTitlePop);
   takeSequence.AppendCapability("smcup");
+  if (altSendsEscape) takeSequence.Append(kAltSendsEscapeOn);
   if (mouseReporting) takeSequence.Append(kMouseOn);
   if (hasTitle) takeSequence.Append(kTitlePush);
 }
@@ -363,8 +401,18 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, CallRes
   std::unique_ptr<TerminalSession> session(new TerminalSession());
   session->utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  // Installed first, so that curses leaves these signals to us. Each step
-  // taken is undone, in reverse, when a later one fails.
+  int wake[2] = {-1, -1};
+  if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    failure = CallResult::Failed(errno, {}, "cannot make a pipe");
+    return nullptr;
+  }
+  wakeRead = wake[0];
+  wakeWrite = wake[1];
+  UndoStep wakePipe(CloseWakePipe);
+  // Installed first, so that curses leaves these signals to us; a size
+  // change from here on is kept for the first frame. Each step taken is
+  // undone, in reverse, when a later one fails.
+  resizePending = 0;
   InstallHandlers();
   UndoStep handlers(RestoreHandlers);
   screen = newterm(nullptr, stdout, stdin);
@@ -396,19 +444,25 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, CallRes
   session->mouseReporting = mouseWanted && TerminalHasMouse();
   const CursesCanvas::TitleSequences title = ChooseTitle();
   session->hasTitle = !title.start.empty();
-  PrepareSequences(session->mouseReporting, session->hasTitle);
+  session->altSendsEscape = TerminalIsXterm();
+  PrepareSequences(session->mouseReporting, session->hasTitle, session->altSendsEscape);
 
   refresh();  // sends curses' start-up output (the alternate screen) first
   SequenceBuffer on;
+  if (session->altSendsEscape) on.Append(kAltSendsEscapeOn);
   if (session->mouseReporting) on.Append(kMouseOn);
   if (session->hasTitle) on.Append(kTitlePush);
   on.WriteOut();
   session->canvas = std::make_unique<CursesCanvas>(session->colours, session->utf8, title);
+  wakePipe.Keep();
   handlers.Keep();
   curses.Keep();
   givenBack = 0;
-  resizePending = 0;
   resumePending = 0;
+  // Curses read the size while starting, but a size given just after the
+  // program started may have come after that read: the first frame reads it
+  // once more.
+  resizePending = 1;
   sessionActive = 1;
   if (!exitHookInstalled) {
     exitHookInstalled = true;
@@ -420,11 +474,10 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, CallRes
 TerminalSession::~TerminalSession() {
   if (!sessionActive) return;
   if (!givenBack) {
-    if (mouseReporting) {
-      SequenceBuffer off;
-      off.Append(kMouseOff);
-      off.WriteOut();
-    }
+    SequenceBuffer off;
+    if (altSendsEscape) off.Append(kAltSendsEscapeRestore);
+    if (mouseReporting) off.Append(kMouseOff);
+    off.WriteOut();
     curs_set(1);
     endwin();
     if (hasTitle) {
@@ -436,11 +489,21 @@ TerminalSession::~TerminalSession() {
   tcsetattr(kTerminalFd, TCSADRAIN, &shellModes);
   sessionActive = 0;
   RestoreHandlers();
+  CloseWakePipe();
   delscreen(screen);
   screen = nullptr;
 }
 
 int TerminalSession::InputFd() const { return kTerminalFd; }
+
+int TerminalSession::SignalWake::WaitFd() const { return wakeRead; }
+
+void TerminalSession::SignalWake::OnReady(bool readable, bool /*writable*/) {
+  if (!readable) return;
+  std::array<char, 64> bytes{};
+  while (read(wakeRead, bytes.data(), bytes.size()) > 0) {
+  }
+}
 
 TerminalCanvas& TerminalSession::Canvas() { return *canvas; }
 

@@ -5,6 +5,7 @@
 
 #include "platform/call_result.h"
 #include "platform/terminal_renderer.h"
+#include "platform/wait_source.h"
 
 namespace type7402 {
 
@@ -13,10 +14,11 @@ class CursesCanvas;
 // The terminal for the length of the run. Open takes it: the locale for
 // wide output, the terminal modes (raw, without ISIG and IXON, so Ctrl-C,
 // Ctrl-Z, Ctrl-S and Ctrl-Q are keys), the curses screen on the alternate
-// screen, the colour pairs, and mouse reporting (button events, SGR form)
-// when wanted and the terminal can do it. Destruction gives everything back
-// in reverse: mouse reporting off, cursor shown, attributes reset, alternate
-// screen left, the terminal modes as they were.
+// screen, the colour pairs, on an xterm Alt sending ESC (metaSendsEscape),
+// and mouse reporting (button events, SGR form) when wanted and the terminal
+// can do it. Destruction gives everything back in reverse: the xterm's own
+// metaSendsEscape, mouse reporting off, cursor shown, attributes reset,
+// alternate screen left, the terminal modes as they were.
 //
 // The same undo runs, using only async-signal-safe calls, when SIGINT,
 // SIGTERM, SIGHUP or SIGQUIT arrive from outside (then the program ends with
@@ -48,6 +50,14 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   int InputFd() const;
+  // Ready when a resize or a resume came: the wait then returns, so that the
+  // next frame takes it however late in the frame the signal arrived.
+  class SignalWake final : public WaitSource {
+   public:
+    int WaitFd() const override;
+    void OnReady(bool readable, bool writable) override;
+  };
+  WaitSource& Signals() { return signalWake; }
   // Mouse reporting is on: the terminal can report it and it was wanted.
   bool MouseReporting() const { return mouseReporting; }
   // The locale's character set is UTF-8 (input decoded as UTF-8, output in
@@ -77,9 +87,11 @@ class TerminalSession {
   TerminalSession() = default;
 
   std::unique_ptr<CursesCanvas> canvas;
+  SignalWake signalWake;
   bool mouseReporting = false;
   bool utf8 = false;
   bool hasTitle = false;
+  bool altSendsEscape = false;  // metaSendsEscape set on an xterm
   ColourMode colours = ColourMode::kMonochrome;
 };
 

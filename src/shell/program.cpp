@@ -102,6 +102,7 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   input.SetTerminalKeys(TerminalSession::RequestRedraw, TerminalSession::Suspend);
   input.SetScreenFits(TerminalSession::ScreenFits);
   WaitRegistration inputWait(&input);
+  WaitRegistration signalWait(&terminal.Signals());
   TerminalRenderer renderer(terminal.Canvas(), SteadyMs);
   WaitRegistration panelPacing(&renderer);
   RenderBeforeWait rendering(clock, renderer, video);

@@ -1,11 +1,13 @@
 // The rows below the 80 x 25 screen, the title and the keys that belong to
 // the terminal, in pseudo-terminals of 80 x 30 against the virtual telephone.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program_run.h"
@@ -51,16 +53,17 @@ TEST(Panel, FollowsTheTelephoneBelowAnUnchangedScreen) {
   TerminalDriver& terminal = tall.Terminal();
 
   // The display stream: digits scroll into line 1, text into line 2; lamps
-  // I1 and G lit, I2 and R blinking at times, the others dark.
+  // I1 and G lit, I2 and R blinking at times, the others dark; I1..I12 on
+  // row 28, R, Y1, G, Y2 on row 29.
   ASSERT_TRUE(WaitForRow(terminal, 28, "^│ *01715550123 *│ I1 ·· ", 20000)) << terminal.Screen();
   ASSERT_TRUE(WaitForRow(terminal, 29, "READY│", 20000)) << terminal.Screen();
   EXPECT_EQ(terminal.Row(27).substr(0, 3), "┌");
   EXPECT_EQ(terminal.Row(30).substr(0, 3), "└");
   ASSERT_TRUE(WaitForRow(terminal, 28, " I1 I2 ", 20000)) << terminal.Screen();
   EXPECT_TRUE(terminal.Look(39, 28).blink);
-  ASSERT_TRUE(WaitForRow(terminal, 28, " R ", 20000)) << terminal.Screen();
-  EXPECT_TRUE(terminal.Look(75, 28).blink);
-  EXPECT_EQ(terminal.Look(75, 28).foreground, 124);  // red, from the fixed palette
+  ASSERT_TRUE(WaitForRow(terminal, 29, "│ R ·· G Y2 *$", 20000)) << terminal.Screen();
+  EXPECT_TRUE(terminal.Look(36, 29).blink);
+  EXPECT_EQ(terminal.Look(36, 29).foreground, 124);  // red, from the fixed palette
   ASSERT_TRUE(WaitForRow(terminal, 29, "NO NEW CALLS", 20000)) << terminal.Screen();
   EXPECT_NE(terminal.Row(kStatusRow).find("COM1 "), std::string::npos);
   EXPECT_NE(terminal.Row(kStatusRow).find(" open  Loaded TYPE7402.CNF"), std::string::npos)
@@ -97,6 +100,98 @@ TEST(Panel, FollowsTheTelephoneBelowAnUnchangedScreen) {
   EXPECT_EQ(tall.Quit(), 0);
   EXPECT_GT(terminal.Output().rfind("\x1b[23;2t"), terminal.Output().rfind("\x1b]2;"));
   EXPECT_EQ(normal.Quit(), 0);
+}
+
+// Rows 26 to 30 in explicit colours whatever the terminal offers: no cell
+// in the terminal's default colours (which may be black on white, or the
+// black on black a terminal's own setting gives), none in one colour on
+// the same; the status line black on light grey.
+TEST(Panel, InExplicitColoursOnEveryTerminal) {
+  for (const char* term : {"xterm", "screen", "linux", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    ProgramRun::Setup setup = Tall();
+    setup.environment = {std::string("TERM=") + term};
+    ProgramRun run(setup);
+    ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+    TerminalDriver& terminal = run.Terminal();
+    ASSERT_TRUE(WaitForRow(terminal, 28, "^│.*│ I1 ·· ", 20000)) << terminal.Screen();
+    const bool palette = std::string_view(term) == "xterm-256color";
+    for (int row = kStatusRow; row <= kPanelRows; ++row) {
+      for (int column = 1; column <= TerminalDriver::kColumns; ++column) {
+        const TerminalDriver::CellLook look = terminal.Look(column, row);
+        ASSERT_NE(look.foreground, -1) << column << "," << row;
+        ASSERT_NE(look.background, -1) << column << "," << row;
+        ASSERT_NE(look.foreground, look.background) << column << "," << row;
+      }
+    }
+    // Black on light grey, light grey on black, in the fixed palette or the
+    // terminal's own eight colours.
+    EXPECT_EQ(terminal.Look(80, kStatusRow).foreground, palette ? 16 : 0);
+    EXPECT_EQ(terminal.Look(80, kStatusRow).background, palette ? 248 : 7);
+    EXPECT_EQ(terminal.Look(80, 30).foreground, palette ? 248 : 7);
+    EXPECT_EQ(terminal.Look(80, 30).background, palette ? 16 : 0);
+    EXPECT_EQ(run.Quit(), 0);
+  }
+}
+
+// Wider than the screen, the status line uses the terminal's whole width:
+// what an 80-column line had to cut shows whole.
+TEST(Panel, StatusLineAcrossAWideTerminal) {
+  ProgramRun::Setup setup = Tall();
+  setup.com1 = false;
+  const std::string device = "/nonexistent/a-rather-long-directory-name/ttyX";
+  setup.programArguments = {"--com1=" + device, "/com1"};
+  ProgramRun run(setup);
+  TerminalDriver& terminal = run.Terminal();
+  ASSERT_TRUE(terminal.WaitForText("Unable to open Comport.", 10000)) << terminal.Screen();
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "No such file or directory", 5000))
+      << terminal.Row(kStatusRow);
+  EXPECT_EQ(terminal.Row(kStatusRow).find("Unable to open Comport."), std::string::npos)
+      << terminal.Row(kStatusRow);
+  terminal.Resize(132, kPanelRows);
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "Unable to open Comport\\.", 5000))
+      << terminal.Row(kStatusRow);
+  EXPECT_EQ(terminal.Look(132, kStatusRow).background, 248);
+  EXPECT_EQ(terminal.Look(132, 30).background, 16);
+  ASSERT_TRUE(run.Dismiss("Unable to open Comport."));
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+// On an xterm Alt-letter must arrive as ESC and the letter: the program
+// saves the terminal's metaSendsEscape, sets it, and restores it whenever
+// it gives the terminal back (here at the exit, through the menu or on a
+// signal); other terminals get none of it.
+TEST(Panel, AltSendsEscapeOnXtermsOnly) {
+  constexpr std::string_view kSaveAndSet = "\x1b[?1036s\x1b[?1036h";
+  constexpr std::string_view kRestore = "\x1b[?1036r";
+  struct Case {
+    const char* term;
+    bool xterm;
+    bool bySignal;
+  };
+  for (const Case c : {Case{"xterm", true, false}, Case{"xterm-256color", true, true},
+                       Case{"screen", false, false}, Case{"linux", false, false}}) {
+    SCOPED_TRACE(c.term);
+    ProgramRun::Setup setup = Tall();
+    setup.environment = {std::string("TERM=") + c.term};
+    ProgramRun run(setup);
+    ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+    TerminalDriver& terminal = run.Terminal();
+    if (c.bySignal) {
+      kill(terminal.Pid(), SIGTERM);
+      EXPECT_EQ(terminal.WaitExit(10000), 128 + SIGTERM);
+    } else {
+      EXPECT_EQ(run.Quit(), 0);
+    }
+    const std::string& output = terminal.Output();
+    if (!c.xterm) {
+      EXPECT_EQ(output.find("\x1b[?1036"), std::string::npos);
+      continue;
+    }
+    const std::size_t set = output.find(kSaveAndSet);
+    ASSERT_NE(set, std::string::npos);
+    EXPECT_GT(output.rfind(kRestore), output.rfind(kSaveAndSet));
+  }
 }
 
 TEST(Panel, NoTitleOnTheLinuxConsole) {
@@ -291,8 +386,11 @@ TEST(Panel, CtrlZSuspendsAForegroundJobAndFgResumesIt) {
   const std::size_t suspended = output.find("SUSPENDED");
   ASSERT_NE(suspended, std::string::npos) << output;
   EXPECT_LT(output.rfind("\x1b[?1049l", suspended), suspended);  // left the alternate screen
+  // The xterm's own Alt mode back while the shell has the terminal.
+  EXPECT_GT(output.rfind("\x1b[?1036r", suspended), output.rfind("\x1b[?1036h", suspended));
   ASSERT_TRUE(run.WaitResting()) << terminal.Screen();
   EXPECT_NE(output.find("\x1b[?1049h", suspended), std::string::npos);
+  EXPECT_NE(output.find("\x1b[?1036s\x1b[?1036h", suspended), std::string::npos);
   terminal.Type(keys::Alt('x'));
   ASSERT_TRUE(terminal.WaitForText("EXITED=0", 10000)) << terminal.Screen();
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "program_run.h"
 
@@ -64,6 +66,25 @@ TEST(StartAndQuit, ThePortBoxOpensComOneByDigitOrByClick) {
     ASSERT_TRUE(run.WaitResting()) << terminal.Screen();
     EXPECT_TRUE(run.HoldsLine());
     EXPECT_EQ(run.Quit(), 0);
+  }
+}
+
+// A terminal that gets its size only just after the program started (as a
+// window that opens with the program does) still gets the screen, never the
+// notice for a small window. The size comes at a later moment of the start
+// each time, so that one of them falls between the program's reading of the
+// size and its readiness for a change.
+TEST(StartAndQuit, ASizeGivenJustAfterTheStartIsNotMissed) {
+  constexpr int kStarts = 50;
+  constexpr int kStepMicroseconds = 400;
+  const TemporaryDirectory directory("type7402-size-race");
+  for (int start = 0; start < kStarts; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    TerminalDriver terminal(TYPE7402_PROGRAM, {}, directory.Path(), {}, {},
+                            TerminalDriver::kRows - 5);
+    std::this_thread::sleep_for(std::chrono::microseconds(start * kStepMicroseconds));
+    terminal.Resize(TerminalDriver::kColumns, TerminalDriver::kRows);
+    ASSERT_TRUE(terminal.WaitForText("SELECT COM PORT", 5000)) << terminal.Screen();
   }
 }
 

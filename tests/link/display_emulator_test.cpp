@@ -182,6 +182,46 @@ TEST_F(DisplayEmulatorTest, PauseControlsHoldTheProgram) {
   }
 }
 
+// What a view must draw again after each run of bytes: exactly the cells
+// and lamps that now differ, nothing for bytes that leave all as it was.
+TEST_F(DisplayEmulatorTest, ChangesNameWhatDiffers) {
+  constexpr std::uint32_t kAllOfLine1 = (1u << 23) - 1;
+  constexpr std::uint32_t kLast = 1u << 31;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> before;  // fed, then the changes taken
+    std::vector<std::uint8_t> bytes;
+    DisplayChanges changes;
+  };
+  const Case cases[] = {
+      {"a character scrolls into a blank line", {}, {17}, {0, kLast, 0}},
+      {"a scroll moves every differing cell", {17, 18}, {19}, {0, 7u << 29, 0}},
+      {"a blank scrolling through blanks changes nothing", {}, {16, 0}, {}},
+      {"the same character again: only the cell it leaves", {17}, {17}, {0, 1u << 30, 0}},
+      {"an escape writes one cell", {}, {105, 36}, {0, 1u << 22, 0}},
+      {"an escape writing what is there changes nothing", {105, 36}, {105, 36}, {}},
+      {"blinking marks the whole line", {17}, {52}, {0, ~0u, 0}},
+      {"blinking again changes nothing", {52}, {52}, {}},
+      {"an indicator lit, then the same again", {}, {113, 1, 113, 1}, {0, 0, 1u << 1}},
+      {"the extra lamps follow the indicators", {}, {124, 2, 127, 0}, {0, 0, 0x9000}},
+      {"indicators off marks only those that were lit", {112, 1, 120, 2}, {50}, {0, 0, 0x101}},
+      {"clearing line 1 marks its characters", {1, 2}, {48}, {3u << 21, 0, 0}},
+      {"clearing a blinking line marks all of it", {51}, {48}, {kAllOfLine1, 0, 0}},
+      {"a shift right moves line 1", {1, 2}, {57}, {3u << 21, 0, 0}},
+      {"the shift swallowed after an indicator", {1, 112, 1}, {57}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.Display().ResetDisplay();
+    Feed(c.before);
+    link.Display().TakeChanges();
+    Feed(c.bytes);
+    EXPECT_EQ(link.Display().Changes().line1, c.changes.line1);
+    EXPECT_EQ(link.Display().Changes().line2, c.changes.line2);
+    EXPECT_EQ(link.Display().Changes().lamps, c.changes.lamps);
+  }
+}
+
 TEST_F(DisplayEmulatorTest, NothingReceivedChangesNothing) {
   Feed({17, 105});
   const std::uint64_t startUs = clock.NowUs();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace type7402 {
@@ -21,7 +24,8 @@ class RecordingCanvas : public TerminalCanvas {
                   static_cast<char>(cell.character) + " " + std::to_string(cell.attribute));
   }
   void PutGlyph(int column, int row, PanelCell cell) override {
-    ++puts;
+    ++glyphs;
+    panel[{column, row}] = cell;
     log.push_back("glyph " + std::to_string(column) + "," + std::to_string(row) + " " +
                   static_cast<char>(cell.glyph) + " " + std::to_string(cell.attribute));
   }
@@ -38,15 +42,20 @@ class RecordingCanvas : public TerminalCanvas {
   std::vector<std::string> Frame(const VideoMemory& video, TerminalRenderer& renderer) {
     log.clear();
     puts = 0;
+    glyphs = 0;
     renderer.Render(video);
-    if (puts > 10) {
-      std::vector<std::string> summary;
+    std::vector<std::string> summary;
+    std::size_t counts = log.size() > 0 && log[0] == "clear" ? 1 : 0;
+    for (const auto& [count, prefix, name] :
+         {std::tuple{puts, "put ", " puts"}, std::tuple{glyphs, "glyph ", " glyphs"}}) {
+      if (count <= 10) continue;
+      std::vector<std::string> kept;
       for (const std::string& line : log) {
-        if (line.rfind("put ", 0) != 0) summary.push_back(line);
+        if (line.rfind(prefix, 0) != 0) kept.push_back(line);
       }
-      summary.insert(summary.begin() + (summary.size() > 0 && summary[0] == "clear" ? 1 : 0),
-                     std::to_string(puts) + " puts");
-      return summary;
+      kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(counts), std::to_string(count) + name);
+      ++counts;
+      log = kept;
     }
     return log;
   }
@@ -55,7 +64,11 @@ class RecordingCanvas : public TerminalCanvas {
   int rows = 25;
   bool lost = false;
   int puts = 0;
+  int glyphs = 0;
   std::vector<std::string> log;
+  // The panel's cells as last written.
+  std::map<std::pair<int, int>, PanelCell> panel;
+  PanelCell PanelAt(int column, int row) { return panel[{column, row}]; }
 };
 
 using Log = std::vector<std::string>;
@@ -164,7 +177,10 @@ TEST(TerminalRendererTest, ColoursByMode) {
       {0x0F, kMonochrome, {0, true, false, false}},
       {0x70, kMonochrome, {0, false, false, true}},
       {0x07, kMonochrome, {0, false, false, false}},
-      {0x00, kEightColours, {0, false, false, false}},
+      // never the default pair: black on black hidden in grey, dark grey dim
+      {0x00, kEightColours, {7 * 8, false, false, false, false, true}},
+      {0x08, kEightColours, {7 * 8, false, false, false, true, false}},
+      {0x88, kEightColours, {7 * 8, false, true, false, true, false}},
       {0x7F, kSixteenColours, {128, false, false, false}},
   };
   for (const Case& c : cases) {
@@ -189,8 +205,11 @@ TEST(TerminalRendererTest, ColoursByMode) {
   for (const ColourMode mode : {kSixteenColours, kPaletteColours, kEightColours}) {
     for (int attribute = 0; attribute < 128; ++attribute) {
       SCOPED_TRACE(attribute);
-      const int pair = StyleFor(static_cast<std::uint8_t>(attribute), mode).pair;
+      const CellStyle style = StyleFor(static_cast<std::uint8_t>(attribute), mode);
+      const int pair = style.pair;
       ASSERT_LT(pair, PairCount(mode));
+      ASSERT_GT(pair, 0);
+      if (style.hidden || style.dim) continue;
       const int foreground = mode == kEightColours ? attribute & 7 : attribute & 15;
       EXPECT_EQ(PairForeground(mode, pair), foreground);
       EXPECT_EQ(PairBackground(mode, pair), attribute >> 4);
@@ -198,23 +217,37 @@ TEST(TerminalRendererTest, ColoursByMode) {
   }
 }
 
-// A panel source whose picture the test sets.
+// A panel source whose cells the test sets; it composes only what was set
+// since, or everything when asked for the whole picture.
 class FixedPanel : public PanelSource {
  public:
   FixedPanel() { SetPanelSource(this); }
   ~FixedPanel() { SetPanelSource(nullptr); }
-  std::uint64_t Generation() override { return generation; }
-  void Compose(PanelPicture& out, int /*rows*/) override { out = picture; }
+  bool Changed(int /*rows*/) override { return !pending.empty() || titleMoved; }
+  void Compose(PanelPicture& out, int rows, bool whole) override {
+    ++composes;
+    for (const auto& [place, cell] : whole ? cells : pending) {
+      if (place.second < kPanelFirstRow + rows) out.Set(place.first, place.second, cell);
+    }
+    pending.clear();
+    out.title = title;
+    titleMoved = false;
+  }
   void Write(int row, int column, std::string_view text, std::uint8_t attribute = 7) {
-    ++generation;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      picture.rows[static_cast<std::size_t>(row - kPanelFirstRow)]
-                  [static_cast<std::size_t>(column - 1) + i] =
-          PanelCell{static_cast<char32_t>(text[i]), attribute};
+      const std::pair<int, int> place{column + static_cast<int>(i), row};
+      cells[place] = pending[place] = PanelCell{static_cast<char32_t>(text[i]), attribute};
     }
   }
-  PanelPicture picture;
-  std::uint64_t generation = 0;
+  void Title(std::string text) {
+    title = std::move(text);
+    titleMoved = true;
+  }
+  std::map<std::pair<int, int>, PanelCell> cells;
+  std::map<std::pair<int, int>, PanelCell> pending;
+  std::string title;
+  bool titleMoved = false;
+  int composes = 0;
 };
 
 TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
@@ -225,46 +258,61 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   VideoMemory video;
   video.GotoXY(5, 3);
   FixedPanel panel;
-  panel.Write(26, 1, "COM1");
+  panel.Write(26, 1, "COM1", 0x70);
   panel.Write(28, 2, "AB", 0x87);
-  panel.picture.title = "type7402 COM1";
+  panel.Title("type7402 COM1");
+  // A full frame writes every cell of the panel, blanks in the panel's own
+  // colours included: the terminal's default colours show nowhere.
   EXPECT_EQ(canvas.Frame(video, renderer),
-            (Log{"clear", "2006 puts", "glyph 1,26 C 7", "glyph 2,26 O 7", "glyph 3,26 M 7",
-                 "glyph 4,26 1 7", "glyph 2,28 A 135", "glyph 3,28 B 135", "cursor 5,3 shown",
-                 "flush", "title type7402 COM1"}));
+            (Log{"clear", "2000 puts", "400 glyphs", "cursor 5,3 shown", "flush",
+                 "title type7402 COM1"}));
+  EXPECT_EQ(canvas.panel.size(), 400u);
+  EXPECT_EQ(canvas.PanelAt(1, 26), (PanelCell{U'C', 0x70}));
+  EXPECT_EQ(canvas.PanelAt(3, 28), (PanelCell{U'B', 0x87}));
+  EXPECT_EQ(canvas.PanelAt(80, 30), (PanelCell{U' ', 0x07}));
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
   EXPECT_FALSE(renderer.NextDeadlineMs());
-  // While the generation stands still the picture is not even asked for.
-  panel.picture.rows[0][0].glyph = U'X';
+  // While the source has nothing new it is not asked to compose.
+  const int composes = panel.composes;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  panel.picture.rows[0][0].glyph = U'C';
+  EXPECT_EQ(panel.composes, composes);
+  // A cell set to what it shows already is not written again.
+  now += 100;
+  panel.Write(28, 2, "A", 0x87);
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  EXPECT_EQ(panel.composes, composes + 1);
 
   // A change within 50 ms of the last update waits, with a deadline for it.
-  now += 10;
   panel.Write(28, 3, "C", 0x87);
+  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 3,28 C 135", "cursor 5,3 shown", "flush"}));
+  now += 10;
+  panel.Write(28, 4, "D", 0x87);
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
   EXPECT_EQ(renderer.NextDeadlineMs(), 40u);
   now += 40;
-  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 3,28 C 135", "cursor 5,3 shown", "flush"}));
+  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 4,28 D 135", "cursor 5,3 shown", "flush"}));
   EXPECT_FALSE(renderer.NextDeadlineMs());
 
   // The title at most twice a second.
   now += 100;
-  panel.picture.title = "type7402 COM1 Writing 40%";
-  ++panel.generation;
+  panel.Title("type7402 COM1 Writing 40%");
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_EQ(renderer.NextDeadlineMs(), 350u);
-  now += 350;
+  EXPECT_EQ(renderer.NextDeadlineMs(), 250u);
+  now += 250;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{"title type7402 COM1 Writing 40%"});
 
   // 26 to 29 rows: the status line only; fewer: nothing below the screen.
+  // Wider than the screen, the rows are as wide as the terminal.
   canvas.rows = 27;
+  canvas.columns = 132;
   canvas.lost = true;
-  EXPECT_EQ(
-      canvas.Frame(video, renderer),
-      (Log{"clear", "2004 puts", "glyph 1,26 C 7", "glyph 2,26 O 7", "glyph 3,26 M 7",
-           "glyph 4,26 1 7", "cursor 5,3 shown", "flush", "title type7402 COM1 Writing 40%"}));
+  canvas.panel.clear();
+  EXPECT_EQ(canvas.Frame(video, renderer),
+            (Log{"clear", "2000 puts", "132 glyphs", "cursor 5,3 shown", "flush",
+                 "title type7402 COM1 Writing 40%"}));
+  EXPECT_EQ(canvas.PanelAt(132, 26), (PanelCell{U' ', 0x07}));
   canvas.rows = 25;
+  canvas.columns = 80;
   canvas.lost = true;
   now += 1000;
   panel.Write(26, 1, "COM2");

@@ -10,10 +10,14 @@ namespace type7402 {
 std::uint16_t VirtualClock::Ticks() { return static_cast<std::uint16_t>(TickCount() & 0xFFFF); }
 
 void VirtualClock::DelayMs(std::uint32_t pauseMs) {
+  DelayUntilUs(nowUs + std::uint64_t{pauseMs} * 1000);
+}
+
+void VirtualClock::DelayUntilUs(std::uint64_t deadlineUs) {
   RunBeforeWait();
   ++delayCount;
-  delayedMs += pauseMs;
-  AdvanceTo(nowUs + std::uint64_t{pauseMs} * 1000);
+  if (deadlineUs > nowUs) delayedUs += deadlineUs - nowUs;
+  AdvanceTo(deadlineUs);
 }
 
 void VirtualClock::IdleWait() { WaitIdle(std::nullopt); }

@@ -13,12 +13,13 @@ namespace type7402 {
 // microseconds from zero; the tick counter is derived from it at
 // 1193182 / 65536 Hz and truncated to 16 bits, as the PC timer's is.
 //
-// DelayMs advances time by the pause. IdleWait jumps to the next scheduled
-// event, or to the next tick boundary if that comes first while a wait that
-// counts ticks is running, or to the deadline of IdleWaitUntilUs. Either way, every event
-// that falls due is run in time order (with the clock set to its time), so a
-// scripted telephone's bytes arrive exactly when scheduled. The before-wait
-// hook runs first, as on the real clock.
+// DelayMs advances time by the pause, DelayUntilUs to its deadline. IdleWait
+// jumps to the next scheduled event, or to the next tick boundary if that
+// comes first while a wait that counts ticks is running, or to the deadline
+// of IdleWaitUntilUs. Either way, every event that falls due is run in time
+// order (with the clock set to its time), so a scripted telephone's bytes
+// arrive exactly when scheduled. The before-wait hook runs first, as on the
+// real clock.
 //
 // A program loop that never ends would wait forever in virtual time; once
 // `limitUs` is passed the clock aborts the test run with a message instead.
@@ -29,6 +30,7 @@ class VirtualClock : public Clock {
 
   std::uint16_t Ticks() override;
   void DelayMs(std::uint32_t pauseMs) override;
+  void DelayUntilUs(std::uint64_t deadlineUs) override;
   void IdleWait() override;
   void IdleWaitUntilUs(std::uint64_t deadlineUs) override;
 
@@ -60,8 +62,8 @@ class VirtualClock : public Clock {
   std::uint64_t DelayCount() const { return delayCount; }
   // Idle waits at rest with no event scheduled (time moved on one tick).
   std::uint64_t EventlessWaitCount() const { return eventlessWaitCount; }
-  // Sum of all DelayMs pauses.
-  std::uint64_t DelayedMs() const { return delayedMs; }
+  // Sum of all pauses.
+  std::uint64_t DelayedMs() const { return delayedUs / 1000; }
 
   std::uint64_t limitUs = 24ull * 3600ull * 1000000ull;
 
@@ -74,7 +76,7 @@ class VirtualClock : public Clock {
   std::uint64_t idleWaitCount = 0;
   std::uint64_t delayCount = 0;
   std::uint64_t eventlessWaitCount = 0;
-  std::uint64_t delayedMs = 0;
+  std::uint64_t delayedUs = 0;
   // Keyed by (time, sequence) so that equal times keep their order.
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> events;
   std::uint64_t nextSequence = 0;
