@@ -47,6 +47,11 @@ BatchRun RunBatch(const std::string& directory, const Words& arguments,
                   const std::function<void(pid_t)>& during = nullptr, int timeoutMs = 90000) {
   const std::string outPath = directory + "/.batch.out";
   const std::string errPath = directory + "/.batch.err";
+  // Made before the fork: runs may start from several threads, and the
+  // child of a threaded process should only call what is safe after fork.
+  std::vector<char*> argv = {const_cast<char*>(TYPE7402_PROGRAM)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   const auto start = SteadyClock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -57,10 +62,6 @@ BatchRun RunBatch(const std::string& directory, const Words& arguments,
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    std::vector<char*> argv = {const_cast<char*>(TYPE7402_PROGRAM)};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
     execv(TYPE7402_PROGRAM, argv.data());
     _exit(127);
   }
