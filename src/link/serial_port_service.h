@@ -16,17 +16,23 @@ inline constexpr std::uint16_t kTransmitQueueSize = 2000;
 inline constexpr std::size_t kPortBufferSize = 6004;
 inline constexpr std::size_t kDriverPorts = 4;
 
-// The ports the program has open, for the exit step: entry p - 1 holds the
-// status-word reference DriverPortInfo gave when port p was opened, null
-// while it is closed. Only null or not matters. Empty when made.
-struct PortTable {
+// The ports the program has open, for the exit step: for port p, the
+// status-word reference DriverPortInfo gave when it was opened, null while
+// it is closed. Only null or not matters. Empty when made.
+class PortTable {
+ public:
   // Exit step: DriverClose, through `driver` (none: nothing to close), of
   // every port whose entry is set. Runs however the program ends, after the
   // application object is gone.
   void CloseAll(SerialDriver* driver);
   // Port `number` (1..kDriverPorts) opened with `statusWord`, or closed.
   void Record(std::uint16_t number, const std::uint16_t* statusWord);
+  // The entry of port `number` (1..kDriverPorts); null for any other.
+  const std::uint16_t* Entry(std::uint16_t number) const {
+    return number >= 1 && number <= kDriverPorts ? entries[number - 1] : nullptr;
+  }
 
+ private:
   std::array<const std::uint16_t*, kDriverPorts> entries{};
 };
 

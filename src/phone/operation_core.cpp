@@ -343,35 +343,48 @@ OperationResult Program(PhoneLink& link, const MemoryImage& memory, AreaSet area
   if (result.code != MessageCode::kNone) return result;
   result.started = true;
 
+  const std::uint8_t delayFactor = link.Protocol().DelayFactor();
+  const WriteRequest customer =
+      AreaWrite(memory.customerData, true, kCustomerMaxFrame, kAreaCustomerData);
+  const WriteRequest texts =
+      AreaWrite(memory.alternativeTexts, false, kTextsMaxFrame, kAreaAlternativeTexts);
+  // Every used record is a block of its own; the others are skipped.
+  std::array<WriteRequest, kCountryRecordCount> blocks{};
+  std::size_t used = 0;
+  WritePlan country;
+  for (std::size_t r = 0; r < kCountryRecordCount; ++r) {
+    if (!memory.CountryRecordUsed(r)) continue;
+    blocks[used] = AreaWrite(memory.countryData[r], true, kCountryMaxFrame, kAreaCountryData);
+    const WritePlan plan = PlanWrite(blocks[used], delayFactor);
+    country.frames = static_cast<std::uint16_t>(country.frames + plan.frames);
+    country.lineBytes += plan.lineBytes;
+    country.pauseMs += plan.pauseMs;
+    ++used;
+  }
+  // The whole operation first, so that the time left counts every area.
+  WritePlan whole;
+  const auto add = [&whole](const WritePlan& plan) {
+    whole.lineBytes += plan.lineBytes;
+    whole.pauseMs += plan.pauseMs;
+  };
+  if (areas.Contains(kAreaCustomerData)) add(PlanWrite(customer, delayFactor));
+  if (areas.Contains(kAreaCountryData)) add(country);
+  if (areas.Contains(kAreaAlternativeTexts)) add(PlanWrite(texts, delayFactor));
+  observer.WritePlanned(whole.lineBytes, whole.pauseMs);
+
   MessageCode& code = result.code;
   if (areas.Contains(kAreaCustomerData)) {
-    code = WriteArea(link, observer, OperationArea::kCustomerData,
-                     AreaWrite(memory.customerData, true, kCustomerMaxFrame, kAreaCustomerData));
+    code = WriteArea(link, observer, OperationArea::kCustomerData, customer);
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
-    // Every used record is a block of its own; the others are skipped.
-    std::array<WriteRequest, kCountryRecordCount> blocks{};
-    std::size_t used = 0;
-    WritePlan whole;
-    for (std::size_t r = 0; r < kCountryRecordCount; ++r) {
-      if (!memory.CountryRecordUsed(r)) continue;
-      blocks[used] = AreaWrite(memory.countryData[r], true, kCountryMaxFrame, kAreaCountryData);
-      const WritePlan plan = PlanWrite(blocks[used], link.Protocol().DelayFactor());
-      whole.frames = static_cast<std::uint16_t>(whole.frames + plan.frames);
-      whole.lineBytes += plan.lineBytes;
-      whole.pauseMs += plan.pauseMs;
-      ++used;
-    }
-    AreaProgress progress(observer, OperationArea::kCountryData, whole.frames, whole.lineBytes);
-    observer.AreaPauses(whole.pauseMs);
+    AreaProgress progress(observer, OperationArea::kCountryData, country.frames, country.lineBytes);
+    observer.AreaPauses(country.pauseMs);
     for (std::size_t i = 0; i < used && code == MessageCode::kNone; ++i) {
       code = Write(link, blocks[i], progress);
     }
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
-    code =
-        WriteArea(link, observer, OperationArea::kAlternativeTexts,
-                  AreaWrite(memory.alternativeTexts, false, kTextsMaxFrame, kAreaAlternativeTexts));
+    code = WriteArea(link, observer, OperationArea::kAlternativeTexts, texts);
   }
   link.Protocol().EndExchange();
   return result;
@@ -465,9 +478,11 @@ OperationResult Import(PhoneLink& link, const ShortNumberBuffer& records,
   result.started = true;
 
   // One record per frame, each frame sized from its record's digit count.
-  result.code =
-      WriteArea(link, observer, OperationArea::kShortNumbers,
-                AreaWrite(records.Used(), false, kShortNumberMaxFrame, kShortNumbersBlock));
+  const WriteRequest request =
+      AreaWrite(records.Used(), false, kShortNumberMaxFrame, kShortNumbersBlock);
+  const WritePlan plan = PlanWrite(request, link.Protocol().DelayFactor());
+  observer.WritePlanned(plan.lineBytes, plan.pauseMs);
+  result.code = WriteArea(link, observer, OperationArea::kShortNumbers, request);
   link.Protocol().EndExchange();
   return result;
 }

@@ -77,6 +77,9 @@ std::vector<std::string_view> VerdictLines(const CompareVerdicts& verdicts);
 class OperationObserver {
  public:
   virtual ~OperationObserver() = default;
+  // For a write, once before its first area: the line bytes and the pauses
+  // of the whole operation, every area counted.
+  virtual void WritePlanned(std::uint32_t /*lineBytes*/, std::uint32_t /*pauseMs*/) {}
   // An area begins, after the exchange started and before its first byte.
   virtual void AreaStarted(OperationArea /*area*/, std::uint16_t /*framesExpected*/,
                            std::uint32_t /*lineBytes*/) {}

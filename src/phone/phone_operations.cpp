@@ -39,8 +39,11 @@ void ShowAndWait(InputDevice& input) {
 void ProgressBox::AreaStarted(OperationArea area, std::uint16_t framesExpected,
                               std::uint32_t lineBytes) {
   if (captions) WriteCaption(video, AreaCaption(area));
+  // A read of Country Data or short numbers brings what the telephone holds.
+  const bool lengthOpen = verb != "Writing" && (area == OperationArea::kCountryData ||
+                                                area == OperationArea::kShortNumbers);
   status.AreaStarted(std::string(verb) + " " + std::string(AreaCaption(area)), framesExpected,
-                     lineBytes);
+                     lineBytes, 0, lengthOpen);
 }
 
 void ProgressBox::Compared(const CompareVerdicts& verdicts) {

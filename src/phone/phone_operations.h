@@ -21,6 +21,9 @@ class ProgressBox : public OperationObserver {
 
   void AreaStarted(OperationArea area, std::uint16_t framesExpected,
                    std::uint32_t lineBytes) override;
+  void WritePlanned(std::uint32_t lineBytes, std::uint32_t pauseMs) override {
+    status.WritePlanned(lineBytes, pauseMs);
+  }
   void AreaPauses(std::uint32_t pauseMs) override { status.AreaPauses(pauseMs); }
   void FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo) override {
     status.FrameDone(frames, lineBytesToGo);

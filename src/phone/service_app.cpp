@@ -8,6 +8,7 @@ ServiceApp::ServiceApp(const Settings& runSettings, const Services& platform, Sc
                        InputDevice& readFrom)
     : settings(runSettings), services(platform), screen(drawOn), input(readFrom) {
   link.Protocol().SetDelayFactor(settings.delayFactor);
+  status.SetClock(services.clock);
   input.SetIdleHook([this] {
     link.Display().ServiceDisplay();
     // A device that goes away while nothing runs is told at once.

@@ -57,8 +57,10 @@ std::string Hex(std::uint8_t byte) {
 }  // namespace
 
 std::uint32_t OperationProgress::SecondsLeft() const {
-  const std::uint32_t ms = lineBytesToGo * 1000 / kLineBytesPerSecond + waitMsToGo;
-  return (ms + 999) / 1000;
+  const std::uint64_t ms =
+      std::uint64_t{lineBytesToGo + laterLineBytes} * 1000 / kLineBytesPerSecond + waitMsToGo +
+      laterWaitMs;
+  return static_cast<std::uint32_t>((ms + 999) / 1000);
 }
 
 std::uint8_t OperationProgress::Percent() const {
@@ -67,14 +69,33 @@ std::uint8_t OperationProgress::Percent() const {
   return static_cast<std::uint8_t>(std::uint64_t{done} * 100 / lineBytes);
 }
 
+void StatusLine::WritePlanned(std::uint32_t lineBytes, std::uint32_t waitMs) {
+  plannedLineBytes = lineBytes;
+  plannedWaitMs = waitMs;
+}
+
 void StatusLine::AreaStarted(std::string caption, std::uint16_t framesExpected,
-                             std::uint32_t lineBytes, std::uint32_t waitMs) {
-  progress = OperationProgress{std::move(caption), 0,      framesExpected, lineBytes,
-                               lineBytes,          waitMs, waitMs};
+                             std::uint32_t lineBytes, std::uint32_t waitMs, bool lengthOpen) {
+  plannedLineBytes -= std::min(plannedLineBytes, lineBytes);
+  plannedWaitMs -= std::min(plannedWaitMs, waitMs);
+  progress = OperationProgress{};
+  progress->caption = std::move(caption);
+  progress->framesExpected = framesExpected;
+  progress->lineBytes = lineBytes;
+  progress->lineBytesToGo = lineBytes;
+  progress->waitMs = waitMs;
+  progress->waitMsToGo = waitMs;
+  progress->laterLineBytes = plannedLineBytes;
+  progress->laterWaitMs = plannedWaitMs;
+  progress->lengthOpen = lengthOpen;
+  progress->startUs = clock != nullptr ? clock->NowUs() : 0;
+  ++generation;
 }
 
 void StatusLine::AreaPauses(std::uint32_t waitMs) {
   if (!progress) return;
+  plannedWaitMs -= std::min(plannedWaitMs, waitMs);
+  progress->laterWaitMs = plannedWaitMs;
   progress->waitMs = waitMs;
   progress->waitMsToGo = waitMs;
   ++generation;
@@ -85,6 +106,11 @@ void StatusLine::FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo) {
   ++generation;
   progress->frames = frames;
   progress->lineBytesToGo = lineBytesToGo;
+  if (progress->lengthOpen && clock != nullptr) {
+    const std::uint64_t now = clock->NowUs();
+    progress->secondsSoFar =
+        static_cast<std::uint32_t>((now - std::min(now, progress->startUs)) / 1000000);
+  }
   // The pauses fall between the frames: what is left of them goes with the
   // frames still to come.
   const std::uint16_t expected = std::max(progress->framesExpected, frames);
@@ -96,6 +122,8 @@ void StatusLine::FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo) {
 
 void StatusLine::Finish(std::string outcome) {
   progress.reset();
+  plannedLineBytes = 0;
+  plannedWaitMs = 0;
   lastOutcome = std::move(outcome);
   ++generation;
 }
@@ -154,6 +182,11 @@ std::string PortField(const PortStatus& port, std::size_t width) {
 }
 
 std::string ProgressField(const OperationProgress& progress) {
+  if (progress.lengthOpen) {
+    return progress.caption + " " + std::to_string(progress.frames) +
+           (progress.frames == 1 ? " frame, " : " frames, ") +
+           std::to_string(progress.secondsSoFar) + " s so far";
+  }
   return progress.caption + " " + std::to_string(progress.frames) + "/" +
          std::to_string(progress.framesExpected) + ", " + std::to_string(progress.SecondsLeft()) +
          " s left";

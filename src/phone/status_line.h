@@ -7,6 +7,7 @@
 
 #include "messages/message_code.h"
 #include "phone/operation_core.h"
+#include "platform/clock.h"
 #include "platform/serial_driver.h"
 
 namespace type7402 {
@@ -32,8 +33,17 @@ struct OperationProgress {
   std::uint32_t lineBytes = 0;
   std::uint32_t waitMsToGo = 0;  // pauses the protocol still prescribes
   std::uint32_t waitMs = 0;
+  // Of a write: what the areas not yet begun hold.
+  std::uint32_t laterLineBytes = 0;
+  std::uint32_t laterWaitMs = 0;
+  // A read whose length the telephone decides: no time left to tell, the
+  // seconds it has taken instead.
+  bool lengthOpen = false;
+  std::uint64_t startUs = 0;
+  std::uint32_t secondsSoFar = 0;
 
-  // Bytes at 600 baud (60 a second) plus the pauses, rounded up.
+  // Bytes at 600 baud (60 a second) plus the pauses, rounded up; the areas
+  // still to come counted.
   std::uint32_t SecondsLeft() const;
   // Of the area: 0..100, by line bytes.
   std::uint8_t Percent() const;
@@ -50,9 +60,14 @@ class StatusLine {
   // After a failed open the field holds why, so it may take more.
   static constexpr std::size_t kFailedPortWidth = 48;
 
-  // Progress of one area of an operation; the box's caption.
+  // The clock the seconds so far are measured on; none: they stay 0.
+  void SetClock(Clock* givenClock) { clock = givenClock; }
+  // A write's line bytes and pauses over all its areas, before the first.
+  void WritePlanned(std::uint32_t lineBytes, std::uint32_t waitMs);
+  // Progress of one area of an operation; the box's caption. `lengthOpen`
+  // for a read whose length the telephone decides.
   void AreaStarted(std::string caption, std::uint16_t framesExpected, std::uint32_t lineBytes,
-                   std::uint32_t waitMs = 0);
+                   std::uint32_t waitMs = 0, bool lengthOpen = false);
   // The pauses the protocol will make between the area's frames.
   void AreaPauses(std::uint32_t waitMs);
   void FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo);
@@ -75,6 +90,9 @@ class StatusLine {
 
  private:
   std::optional<OperationProgress> progress;
+  Clock* clock = nullptr;
+  std::uint32_t plannedLineBytes = 0;  // of a write, not yet in an area
+  std::uint32_t plannedWaitMs = 0;
   std::string lastOutcome;
   std::uint64_t generation = 0;
 };
@@ -83,7 +101,8 @@ class StatusLine {
 // a failed open, at most `width` characters: a long device path loses its
 // beginning to "…".
 std::string PortField(const PortStatus& port, std::size_t width);
-// "Writing Country Data 3/16, 21 s left".
+// "Writing Country Data 3/16, 21 s left"; "Reading Country Data 5 frames,
+// 3 s so far" where the telephone decides the length.
 std::string ProgressField(const OperationProgress& progress);
 
 // The outcomes, each as the status line shows it.

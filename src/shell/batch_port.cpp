@@ -1,6 +1,7 @@
 #include "shell/batch_port.h"
 
 #include <cctype>
+#include <chrono>
 #include <optional>
 
 #include "link/phone_link.h"
@@ -266,8 +267,15 @@ int ReportFailure(const BatchJob& job, const PhoneLink& link, const OperationRes
 
 int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
                      BatchPortOutput& output, PortOutcome& outcome) {
-  BatchProgress progress(ActionOf(job.verb), Writes(job.verb), job.delayFactor,
-                         [&output](const ProgressReport& report) { output.Progress(report); });
+  const auto start = std::chrono::steady_clock::now();
+  BatchProgress progress(
+      ActionOf(job.verb), Writes(job.verb),
+      [&output](const ProgressReport& report) { output.Progress(report); },
+      [start] {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+      });
   ExchangeOutcome exchange = RunOperation(job, link, memory, progress);
   if (exchange.result.code == MessageCode::kNoResponse && !StopAsked(job) &&
       !link.Port().DeviceLost()) {

@@ -11,10 +11,6 @@ namespace {
 
 constexpr double kLineBytesPerSecond = 60.0;
 constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
-// Frames of fewer data bytes than this are followed by a pause of the delay
-// factor in ms per byte missing; of the areas, only short-number records
-// are that short, and every one of them is (12 to 28 bytes).
-constexpr std::uint32_t kShortFrameBytes = 30;
 constexpr char kSeparator = '\t';
 
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -37,6 +33,11 @@ bool ParseNumber(std::string_view text, Number& value) {
 
 std::string FormatProgress(const ProgressReport& report) {
   std::string text = report.caption;
+  if (report.lengthOpen) {
+    return text + " " + std::to_string(report.frames) +
+           (report.frames == 1 ? " frame, " : " frames, ") + std::to_string(report.secondsSoFar) +
+           " s so far";
+  }
   if (report.framesExpected > 0) {
     text += " " + std::to_string(report.frames) + "/" + std::to_string(report.framesExpected);
   }
@@ -49,27 +50,36 @@ std::string EncodeProgress(const ProgressReport& report) {
     if (c == kSeparator) c = ' ';
   }
   return caption + kSeparator + std::to_string(report.frames) + kSeparator +
-         std::to_string(report.framesExpected) + kSeparator + std::to_string(report.secondsLeft);
+         std::to_string(report.framesExpected) + kSeparator + std::to_string(report.secondsLeft) +
+         kSeparator + (report.lengthOpen ? "1" : "0") + kSeparator +
+         std::to_string(report.secondsSoFar);
 }
 
 std::optional<ProgressReport> DecodeProgress(std::string_view line) {
   const std::vector<std::string_view> fields = Fields(line);
   ProgressReport report;
-  if (fields.size() != 4 || !ParseNumber(fields[1], report.frames) ||
+  if (fields.size() != 6 || !ParseNumber(fields[1], report.frames) ||
       !ParseNumber(fields[2], report.framesExpected) ||
-      !ParseNumber(fields[3], report.secondsLeft)) {
+      !ParseNumber(fields[3], report.secondsLeft) || (fields[4] != "0" && fields[4] != "1") ||
+      !ParseNumber(fields[5], report.secondsSoFar)) {
     return std::nullopt;
   }
   report.caption = std::string(fields[0]);
+  report.lengthOpen = fields[4] == "1";
   return report;
 }
 
-BatchProgress::BatchProgress(std::string_view givenAction, bool givenWrites,
-                             std::uint8_t givenDelayFactor, Sink givenSink)
+BatchProgress::BatchProgress(std::string_view givenAction, bool givenWrites, Sink givenSink,
+                             std::function<std::uint64_t()> givenElapsedMs)
     : action(givenAction),
       writes(givenWrites),
-      delayFactor(givenDelayFactor),
-      sink(std::move(givenSink)) {}
+      sink(std::move(givenSink)),
+      elapsedMs(std::move(givenElapsedMs)) {}
+
+void BatchProgress::WritePlanned(std::uint32_t lineBytes, std::uint32_t pauseMs) {
+  laterLineBytes = lineBytes;
+  laterPauseMs = pauseMs;
+}
 
 void BatchProgress::AreaStarted(OperationArea startedArea, std::uint16_t framesExpected,
                                 std::uint32_t lineBytes) {
@@ -77,25 +87,43 @@ void BatchProgress::AreaStarted(OperationArea startedArea, std::uint16_t framesE
   current.caption = action + " " + std::string(AreaCaption(area));
   current.frames = 0;
   current.framesExpected = framesExpected;
-  Report(lineBytes);
+  // A read of Country Data or short numbers brings what the telephone holds.
+  current.lengthOpen =
+      !writes && (area == OperationArea::kCountryData || area == OperationArea::kShortNumbers);
+  areaStartMs = elapsedMs ? elapsedMs() : 0;
+  areaPauseMs = 0;
+  laterLineBytes -= std::min(laterLineBytes, lineBytes);
+  lineBytesToGo = lineBytes;
+  Report();
 }
 
-void BatchProgress::FrameDone(std::uint16_t frames, std::uint32_t lineBytesToGo) {
+void BatchProgress::AreaPauses(std::uint32_t pauseMs) {
+  areaPauseMs = pauseMs;
+  laterPauseMs -= std::min(laterPauseMs, pauseMs);
+  Report();
+}
+
+void BatchProgress::FrameDone(std::uint16_t frames, std::uint32_t areaLineBytesToGo) {
   current.frames = frames;
-  Report(lineBytesToGo);
+  lineBytesToGo = areaLineBytesToGo;
+  Report();
 }
 
-void BatchProgress::Report(std::uint32_t lineBytesToGo) {
-  double seconds = lineBytesToGo / kLineBytesPerSecond + kEndExchangeWaitTicks / kTicksPerSecond;
-  if (writes && area == OperationArea::kShortNumbers && current.framesExpected > current.frames) {
-    // Each frame's line bytes are its data and 4 more, so the bytes the
-    // remaining frames fall short of 30 add up to this.
-    const std::uint32_t framesLeft = current.framesExpected - current.frames;
-    const std::uint32_t lineBytesShort = (kShortFrameBytes + kFrameOverhead) * framesLeft;
-    if (lineBytesShort > lineBytesToGo) {
-      seconds += (lineBytesShort - lineBytesToGo) * delayFactor / 1000.0;
-    }
+void BatchProgress::Report() {
+  if (current.lengthOpen) {
+    const std::uint64_t now = elapsedMs ? elapsedMs() : 0;
+    current.secondsSoFar = static_cast<std::uint32_t>((now - std::min(now, areaStartMs)) / 1000);
   }
+  // The pauses fall between the frames: what is left of them goes with the
+  // frames still to come.
+  const std::uint32_t expected = std::max<std::uint32_t>(current.framesExpected, current.frames);
+  const std::uint32_t pausesToGo =
+      expected == 0 ? 0
+                    : static_cast<std::uint32_t>(std::uint64_t{areaPauseMs} *
+                                                 (expected - current.frames) / expected);
+  const double seconds = (lineBytesToGo + laterLineBytes) / kLineBytesPerSecond +
+                         (pausesToGo + laterPauseMs) / 1000.0 +
+                         kEndExchangeWaitTicks / kTicksPerSecond;
   current.secondsLeft = static_cast<std::uint32_t>(std::ceil(seconds));
   if (sink) sink(current);
 }

@@ -276,6 +276,7 @@ class BatchDisplay {
         std::chrono::duration_cast<std::chrono::seconds>(SteadyClock::now() - port.reportedAt);
     const auto passed = static_cast<std::uint32_t>(elapsed.count());
     shown.secondsLeft = shown.secondsLeft > passed ? shown.secondsLeft - passed : 0;
+    shown.secondsSoFar += passed;
     return FormatProgress(shown);
   }
 

@@ -24,6 +24,7 @@
 #include "platform/termios_serial_driver.h"
 #include "platform/video_memory.h"
 #include "platform/wait_source.h"
+#include "shell/adapter_choice.h"
 #include "shell/batch_command.h"
 #include "shell/batch_port.h"
 #include "shell/batch_runner.h"
@@ -178,6 +179,21 @@ std::optional<int> RunCommandWord(std::span<const std::string> parameters) {
   return std::nullopt;
 }
 
+// What the settings of a full-screen run take from the system: the one
+// adapter for COM1, and a trace file of its own in the trace directory.
+void CompleteRunSettings(Settings& settings) {
+  if (const std::optional<std::string> adapter = OnlyAdapter(settings, SystemRoots{})) {
+    settings.com1Device = *adapter;
+  }
+  if (settings.traceFile.empty() && !settings.traceDirectory.empty()) {
+    const std::string device =
+        settings.demo
+            ? std::string("demo")
+            : (settings.port == PortChoice::kCom2 ? settings.com2Device : settings.com1Device);
+    settings.traceFile = TraceFileIn(settings.traceDirectory, CurrentLocalTime(), {device});
+  }
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info) {
@@ -226,13 +242,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   }
 
   Settings& settings = options.settings;
-  if (settings.traceFile.empty() && !settings.traceDirectory.empty()) {
-    const std::string device =
-        settings.demo
-            ? std::string("demo")
-            : (settings.port == PortChoice::kCom2 ? settings.com2Device : settings.com1Device);
-    settings.traceFile = TraceFileIn(settings.traceDirectory, CurrentLocalTime(), {device});
-  }
+  CompleteRunSettings(settings);
   // Before the demo or the screen: a trace that cannot be had refuses the
   // start as the command line does.
   std::unique_ptr<ProtocolTrace> trace;

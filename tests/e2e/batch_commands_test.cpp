@@ -47,6 +47,11 @@ BatchRun RunBatch(const std::string& directory, const Words& arguments,
                   const std::function<void(pid_t)>& during = nullptr, int timeoutMs = 90000) {
   const std::string outPath = directory + "/.batch.out";
   const std::string errPath = directory + "/.batch.err";
+  // Made before the fork: runs may start from several threads, and the
+  // child of a threaded process should only call what is safe after fork.
+  std::vector<char*> argv = {const_cast<char*>(TYPE7402_PROGRAM)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   const auto start = SteadyClock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -57,10 +62,6 @@ BatchRun RunBatch(const std::string& directory, const Words& arguments,
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    std::vector<char*> argv = {const_cast<char*>(TYPE7402_PROGRAM)};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
     execv(TYPE7402_PROGRAM, argv.data());
     _exit(127);
   }
@@ -895,6 +896,45 @@ TEST(BatchCommands, AProgressBlockOfManyPortsFitsTheTerminal) {
     close(masters[i]);
     close(slaves[i]);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A program at 600 baud, as a terminal shows it: the seconds left count
+// every area still to come, so from one redraw to the next they never rise
+// by more than the second a rounding may add.
+TEST(BatchCommands, AProgramsEstimateFallsAt600Baud) {
+  auto phone = StartPhone({"--pace"});
+  // Customer Data and Country record 0 (its byte 0 of Customer Data is 12).
+  std::string config = "7402CONFGP1AU*U*" + std::string(77, '\x21') + std::string(1104, '\0') +
+                       std::string(720, '\x33');
+  config[16] = 12;
+  for (int r = 0; r < 8; ++r) config[16 + 77 + 138 * r] = static_cast<char>(r);
+  std::ofstream(phone->Directory() + "/P.CNF", std::ios::binary) << config;
+  TerminalDriver terminal(TYPE7402_PROGRAM, {"program", Port(*phone), "--no-texts", "P.CNF"},
+                          phone->Directory());
+  EXPECT_EQ(terminal.WaitExit(60000), 0);
+  // Every state of the port's line the program drew, in order.
+  const std::string& output = terminal.Output();
+  const std::string marker = phone->SlavePath() + ": Writing ";
+  std::vector<std::string> captions;
+  std::vector<int> seconds;
+  for (std::size_t at = output.find(marker); at != std::string::npos;
+       at = output.find(marker, at + 1)) {
+    const std::size_t comma = output.find(", ", at);
+    const std::size_t left = output.find(" s left", at);
+    if (comma == std::string::npos || left == std::string::npos) break;
+    captions.push_back(output.substr(at + marker.size(), comma - at - marker.size()));
+    seconds.push_back(std::stoi(output.substr(comma + 2, left - comma - 2)));
+  }
+  ASSERT_GE(seconds.size(), 5u) << output;
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "Country Data 0/2"), captions.end());
+  for (std::size_t i = 1; i < seconds.size(); ++i) {
+    EXPECT_LE(seconds[i], seconds[i - 1] + 1) << captions[i - 1] << " then " << captions[i];
+  }
+  EXPECT_GE(seconds.front(), 7) << "Customer Data and a record: 442 bytes at 60 a second";
 }
 
 }  // namespace

@@ -128,8 +128,7 @@ struct FaultCase {
   std::vector<std::string> phoneOptions;
   std::string_view shortcut;
   const char* message;
-  // How the status line below the screen begins its reason; the rest may be
-  // cut at 80 columns. Null where the box's text fills the 80 columns.
+  // The reason the status line below the screen gives after the box's text.
   const char* reason;
 };
 
@@ -139,6 +138,7 @@ class InjectedFault : public testing::TestWithParam<FaultCase> {};
 
 // The status line, the first row below the 80 x 25 screen.
 constexpr int kStatusRow = 26;
+constexpr int kWideColumns = 160;
 
 // Each injected fault ends the operation with its message in the error box;
 // a failed read leaves memory as it was, and the program still keeps to the
@@ -151,6 +151,8 @@ TEST_P(InjectedFault, ShowsItsErrorBox) {
   ProgramRun run(setup);
   ASSERT_TRUE(run.Terminal().WaitForText("Unable to open LOAD file.", 10000));
   ASSERT_TRUE(run.Dismiss("Unable to open LOAD file."));
+  // Wide enough for the status line to hold the box's text and the reason.
+  run.Terminal().Resize(kWideColumns, kStatusRow);
   run.Terminal().Type(c.shortcut);
   if (c.shortcut == keys::kF3) {
     ASSERT_TRUE(run.Terminal().WaitForText("Are you sure (Y/N) ?", 5000));
@@ -158,18 +160,9 @@ TEST_P(InjectedFault, ShowsItsErrorBox) {
   }
   ASSERT_TRUE(run.Terminal().WaitForText(c.message, 30000)) << run.Terminal().Screen();
   EXPECT_NE(run.Terminal().Screen().find(kErrorTitle), std::string::npos);
-  // At 80 columns the reason may lose its end: what shows of it is its start.
   const std::string status = run.Terminal().Row(kStatusRow);
-  const std::size_t open = status.find(" (");
-  if (c.reason != nullptr) {
-    ASSERT_NE(open, std::string::npos) << status;
-    // The reason ends at its ")", at the cut or where the flags begin.
-    std::string shown = status.substr(open + 2);
-    shown =
-        shown.substr(0, std::min({shown.find(')'), shown.find("\xE2\x80\xA6"), shown.find("  ")}));
-    EXPECT_FALSE(shown.empty()) << status;
-    EXPECT_TRUE(std::string(c.reason).starts_with(shown) || shown.starts_with(c.reason)) << status;
-  }
+  EXPECT_NE(status.find(std::string(c.message) + " (" + c.reason + ")"), std::string::npos)
+      << status;
   // The box's text is on the status line too: the box's title tells when it has gone.
   ASSERT_TRUE(run.Dismiss(kErrorTitle));
   ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
@@ -181,50 +174,56 @@ TEST_P(InjectedFault, ShowsItsErrorBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     TelephoneOperations, InjectedFault,
-    testing::Values(
-        FaultCase{"silent",
-                  {"--fault", "silent"},
-                  keys::kF2,
-                  "No response from mobile",
-                  "the display never showed"},
-        FaultCase{"wrong_type",
-                  {"--fault", "wrong-type"},
-                  keys::kF2,
-                  "This program does not work",
-                  nullptr},
-        FaultCase{"type_5", {"--type", "5"}, keys::kF2, "This program does not work", nullptr},
-        FaultCase{"no_handshake_ack",
-                  {"--fault", "no-handshake-ack"},
-                  keys::kF2,
-                  "not respond as expected.",
-                  nullptr},
-        FaultCase{"bad_checksum",
-                  {"--fault", "bad-checksum"},
-                  keys::kF2,
-                  "Receive error.",
-                  "bad checksum in frame 1"},
-        FaultCase{"cut_frame",
-                  {"--fault", "cut-frame"},
-                  keys::kF2,
-                  "Receive error.",
-                  "frame 1 of Customer"},
-        FaultCase{
-            "garbage", {"--fault", "garbage"}, keys::kF2, "Receive error.", "unexpected byte 0x55"},
-        FaultCase{"oversize",
-                  {"--fault", "oversize"},
-                  keys::kF2,
-                  "Receive error.",
-                  "Customer Data longer"},
-        FaultCase{"bad_slot",
-                  {"--fault", "bad-slot"},
-                  keys::kF2,
-                  "Receive error.",
-                  "Country record names slot 8"},
-        FaultCase{"no_frame_ack",
-                  {"--fault", "no-frame-ack"},
-                  keys::kF3,
-                  "Transmit error.",
-                  "no acknowledge for frame 1"}),
+    testing::Values(FaultCase{"silent",
+                              {"--fault", "silent"},
+                              keys::kF2,
+                              "No response from mobile telephone.",
+                              "the display never showed TEST INPUT"},
+                    FaultCase{"wrong_type",
+                              {"--fault", "wrong-type"},
+                              keys::kF2,
+                              "This program does not work with the connected mobile telephone.",
+                              "the telephone answered type 4; this needs type 6"},
+                    FaultCase{"type_5",
+                              {"--type", "5"},
+                              keys::kF2,
+                              "This program does not work with the connected mobile telephone.",
+                              "the telephone answered type 5; this needs type 6"},
+                    FaultCase{"no_handshake_ack",
+                              {"--fault", "no-handshake-ack"},
+                              keys::kF2,
+                              "The mobile telephone did not respond as expected.",
+                              "no answer to the read handshake for Customer Data"},
+                    FaultCase{"bad_checksum",
+                              {"--fault", "bad-checksum"},
+                              keys::kF2,
+                              "Receive error.",
+                              "bad checksum in frame 1 of Customer Data"},
+                    FaultCase{"cut_frame",
+                              {"--fault", "cut-frame"},
+                              keys::kF2,
+                              "Receive error.",
+                              "frame 1 of Customer Data ended after 79 of 158 bytes"},
+                    FaultCase{"garbage",
+                              {"--fault", "garbage"},
+                              keys::kF2,
+                              "Receive error.",
+                              "unexpected byte 0x55 in Customer Data"},
+                    FaultCase{"oversize",
+                              {"--fault", "oversize"},
+                              keys::kF2,
+                              "Receive error.",
+                              "Customer Data longer than its 77 bytes"},
+                    FaultCase{"bad_slot",
+                              {"--fault", "bad-slot"},
+                              keys::kF2,
+                              "Receive error.",
+                              "Country record names slot 8"},
+                    FaultCase{"no_frame_ack",
+                              {"--fault", "no-frame-ack"},
+                              keys::kF3,
+                              "Transmit error.",
+                              "no acknowledge for frame 1 of Customer Data"}),
     [](const testing::TestParamInfo<FaultCase>& testInfo) {
       return std::string(testInfo.param.name);
     });

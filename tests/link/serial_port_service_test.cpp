@@ -39,7 +39,7 @@ TEST_F(SerialPortServiceTest, OpenSetsTheTelephoneLineInOrder) {
   EXPECT_EQ(driver.calls, (Calls{"close 0", "open 1 4000 2000 0 0", "info 1", "param 1 1 3",
                                  "param 1 2 0", "param 1 3 3", "param 1 9 0"}));
   EXPECT_EQ(link.Port().PortNumber(), 1);
-  EXPECT_NE(ports.entries[0], nullptr);
+  EXPECT_NE(ports.Entry(1), nullptr);
   // What the queues held before is gone when the port opens again.
   EXPECT_EQ(driver.lentBuffers.size(), kPortBufferSize);
   std::fill(driver.lentBuffers.begin(), driver.lentBuffers.end(), 0x55);
@@ -57,8 +57,8 @@ TEST_F(SerialPortServiceTest, ChoosingAnotherPortClosesTheFirst) {
   EXPECT_EQ(driver.calls[1], "open 2 4000 2000 0 0");
   EXPECT_FALSE(driver.IsOpen(1));
   EXPECT_TRUE(driver.IsOpen(2));
-  EXPECT_EQ(ports.entries[0], nullptr);
-  EXPECT_NE(ports.entries[1], nullptr);
+  EXPECT_EQ(ports.Entry(1), nullptr);
+  EXPECT_NE(ports.Entry(2), nullptr);
 }
 
 TEST_F(SerialPortServiceTest, PortsOtherThanOneAndTwoChangeNothing) {
@@ -79,7 +79,7 @@ TEST_F(SerialPortServiceTest, MissingPortLeavesNoPortAndNoBytes) {
   EXPECT_FALSE(link.Port().OpenPort(2));
   EXPECT_EQ(link.Port().PortNumber(), 0);
   EXPECT_FALSE(driver.IsOpen(1));  // the previous port was closed first
-  EXPECT_EQ(ports.entries[0], nullptr);
+  EXPECT_EQ(ports.Entry(1), nullptr);
   driver.Deliver({1, 2, 3}, 1);
   std::uint8_t byte = 0;
   EXPECT_FALSE(link.Port().ReceiveByte(byte));
@@ -98,7 +98,7 @@ TEST_F(SerialPortServiceTest, CloseKeepsThePortNumber) {
   link.Port().ClosePort();
   EXPECT_EQ(link.Port().PortNumber(), 2);
   EXPECT_FALSE(driver.IsOpen(2));
-  EXPECT_EQ(ports.entries[1], nullptr);
+  EXPECT_EQ(ports.Entry(2), nullptr);
 }
 
 TEST_F(SerialPortServiceTest, ReceivedBytesWaitAndComeOutInOrder) {
@@ -135,7 +135,7 @@ TEST_F(SerialPortServiceTest, ExitStepClosesWhatIsStillOpen) {
   ports.CloseAll(&driver);
   EXPECT_EQ(driver.calls, Calls{"close 1"});
   EXPECT_FALSE(driver.IsOpen(1));
-  EXPECT_EQ(ports.entries[0], nullptr);
+  EXPECT_EQ(ports.Entry(1), nullptr);
 }
 
 TEST_F(SerialPortServiceTest, DestroyingTheLinkClosesItsPort) {
@@ -145,7 +145,7 @@ TEST_F(SerialPortServiceTest, DestroyingTheLinkClosesItsPort) {
     ASSERT_TRUE(other.Port().OpenPort(2));
   }
   EXPECT_FALSE(driver.IsOpen(2));
-  EXPECT_EQ(ports.entries[1], nullptr);
+  EXPECT_EQ(ports.Entry(2), nullptr);
 }
 
 TEST(SerialPortServiceOnADevice, AFailedOpenKeepsTheDeviceAndTheReason) {

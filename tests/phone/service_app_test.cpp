@@ -86,7 +86,7 @@ TEST_F(ServiceAppTest, EndingClosesThePortAndRemovesTheHook) {
   app.reset();
   EXPECT_EQ(driver.calls, (std::vector<std::string>{"close 1"}));
   EXPECT_FALSE(driver.IsOpen(1));
-  EXPECT_EQ(ports.entries[0], nullptr) << "nothing left for the exit step";
+  EXPECT_EQ(ports.Entry(1), nullptr) << "nothing left for the exit step";
   // The input object outlives the application: its idle no longer reaches
   // the link that is gone.
   driver.Deliver({17});

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <string>
 
+#include "support/virtual_clock.h"
+
 namespace type7402 {
 namespace {
 
@@ -41,6 +43,25 @@ TEST(StatusLineTest, PortFieldNamesTheDeviceAndItsState) {
   }
 }
 
+// A write counts the areas still to come: the seconds left only fall.
+TEST(StatusLineTest, AWritesSecondsLeftCountEveryAreaToCome) {
+  StatusLine status;
+  status.WritePlanned(158 + 568 + 736, 2000);
+  status.AreaStarted("Writing Customer Data", 1, 158);
+  EXPECT_EQ(status.Progress()->SecondsLeft(), 27u);  // 24.37 s of bytes, 2 s of pauses
+  status.FrameDone(1, 0);
+  EXPECT_EQ(status.Progress()->SecondsLeft(), 24u);
+  status.AreaStarted("Writing Country Data", 4, 568);
+  status.AreaPauses(2000);
+  EXPECT_EQ(status.Progress()->SecondsLeft(), 24u);
+  status.FrameDone(4, 0);
+  status.AreaStarted("Writing Alternative Texts", 4, 736);
+  EXPECT_EQ(status.Progress()->SecondsLeft(), 13u);
+  status.Finish("Programmed 09:05");
+  status.AreaStarted("Writing Customer Data", 1, 158);
+  EXPECT_EQ(status.Progress()->SecondsLeft(), 3u) << "nothing left over from the last plan";
+}
+
 TEST(StatusLineTest, ProgressCountsFramesAndTheSecondsLeft) {
   StatusLine status;
   // 568 line bytes (9.5 s at 60 a second) and 2 s of pauses over 4 frames.
@@ -53,10 +74,15 @@ TEST(StatusLineTest, ProgressCountsFramesAndTheSecondsLeft) {
   EXPECT_EQ(status.Progress()->Percent(), 25);
   status.FrameDone(4, 0);
   EXPECT_EQ(status.Progress()->SecondsLeft(), 0u);
-  // A read may end before the area's most.
-  status.AreaStarted("Reading Country Data", 16, 2272, 0);
+  // A read of what the telephone decides: frames and the seconds so far.
+  VirtualClock clock;
+  status.SetClock(&clock);
+  status.AreaStarted("Reading Country Data", 16, 2272, 0, true);
+  clock.AdvanceUs(2'500'000);
   status.FrameDone(2, 1988);
-  EXPECT_EQ(ProgressField(*status.Progress()), "Reading Country Data 2/16, 34 s left");
+  EXPECT_EQ(ProgressField(*status.Progress()), "Reading Country Data 2 frames, 2 s so far");
+  status.AreaStarted("Reading Customer Data", 1, 158);
+  EXPECT_EQ(ProgressField(*status.Progress()), "Reading Customer Data 0/1, 3 s left");
 
   status.Finish(TimedOutcome("Programmed", 9, 5));
   EXPECT_FALSE(status.Progress());

@@ -177,36 +177,88 @@ TEST(BatchCommand, StatusOfEachFailureClass) {
   }
 }
 
-// The time left: line bytes at 60 a second, the pauses after the short
-// short-number frames still to come, the 63 ticks (3.46 s) of the end.
-TEST(BatchProgress, SecondsLeftCountBytesPausesAndTheEnd) {
+// The time left: line bytes at 60 a second, the pauses after short frames
+// still to come, the 63 ticks (3.46 s) of the end; a write counts the areas
+// still to come, so the estimate only falls.
+TEST(BatchProgress, SecondsLeftCountTheWholeWriteAndNeverRise) {
   std::vector<ProgressReport> reports;
   const auto sink = [&reports](const ProgressReport& report) { reports.push_back(report); };
 
-  BatchProgress writing("Writing", true, 18, sink);
-  writing.AreaStarted(OperationArea::kCountryData, 4, 568);  // two records of 2 x 142
+  BatchProgress writing("Writing", true, sink, nullptr);
+  // Customer Data 158 line bytes, two Country records of 2 x 142, texts 736.
+  writing.WritePlanned(158 + 568 + 736, 0);
+  writing.AreaStarted(OperationArea::kCustomerData, 1, 158);
+  writing.FrameDone(1, 0);
+  writing.AreaStarted(OperationArea::kCountryData, 4, 568);
   writing.FrameDone(1, 426);
-  writing.AreaStarted(OperationArea::kShortNumbers, 99, 99 * 16);  // 99 empty records
-  writing.FrameDone(98, 16);
-  ASSERT_EQ(reports.size(), 4u);
-  EXPECT_EQ(FormatProgress(reports[0]), "Writing Country Data 0/4, 13 s left");  // 9.47 + 3.46
-  EXPECT_EQ(FormatProgress(reports[1]), "Writing Country Data 1/4, 11 s left");  // 7.1 + 3.46
-  // 26.4 s of bytes, 99 pauses of 18 x 18 ms (32.08 s), 3.46 s: 61.94.
-  EXPECT_EQ(FormatProgress(reports[2]), "Writing Short Numbers 0/99, 62 s left");
-  EXPECT_EQ(FormatProgress(reports[3]), "Writing Short Numbers 98/99, 5 s left");  // 4.05
+  writing.AreaStarted(OperationArea::kAlternativeTexts, 4, 736);
+  writing.FrameDone(4, 0);
+  const std::vector<std::string> expected = {
+      "Writing Customer Data 0/1, 28 s left",      // 24.37 + 3.46
+      "Writing Customer Data 1/1, 26 s left",      // 21.73 + 3.46
+      "Writing Country Data 0/4, 26 s left",       // the same bytes to go
+      "Writing Country Data 1/4, 23 s left",       // 19.37 + 3.46
+      "Writing Alternative Texts 0/4, 16 s left",  // 12.27 + 3.46
+      "Writing Alternative Texts 4/4, 4 s left",
+  };
+  ASSERT_EQ(reports.size(), expected.size());
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(FormatProgress(reports[i]), expected[i]);
+    if (i > 0) {
+      EXPECT_LE(reports[i].secondsLeft, reports[i - 1].secondsLeft);
+    }
+  }
 
+  // 99 empty records: 26.4 s of bytes, 99 pauses of 18 x 18 ms (32.08 s).
   reports.clear();
-  BatchProgress reading("Reading", false, 18, sink);
-  reading.AreaStarted(OperationArea::kShortNumbers, 99, 4752);
-  reading.AreaStarted(OperationArea::kSerialNumber, 0, 0);
-  EXPECT_EQ(FormatProgress(reports[0]), "Reading Short Numbers 0/99, 83 s left");  // no pauses
-  EXPECT_EQ(FormatProgress(reports[1]), "Reading Electrical Snr., 4 s left");
+  BatchProgress clearing("Writing", true, sink, nullptr);
+  clearing.WritePlanned(99 * 16, 99 * 18 * 18);
+  clearing.AreaStarted(OperationArea::kShortNumbers, 99, 99 * 16);
+  clearing.AreaPauses(99 * 18 * 18);
+  clearing.FrameDone(98, 16);
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(FormatProgress(reports[0]), "Writing Short Numbers 0/99, 62 s left");
+  EXPECT_EQ(FormatProgress(reports[1]), "Writing Short Numbers 0/99, 62 s left");
+  EXPECT_EQ(FormatProgress(reports[2]), "Writing Short Numbers 98/99, 5 s left");  // 4.05
+}
 
-  const ProgressReport report{"Comparing Alternative Texts", 2, 4, 7};
+// Where the telephone decides how much comes, a read shows what came and
+// the time it took, never a time left that is a guess.
+TEST(BatchProgress, ReadsOfTheTelephonesLengthShowFramesAndSecondsSoFar) {
+  std::vector<ProgressReport> reports;
+  const auto sink = [&reports](const ProgressReport& report) { reports.push_back(report); };
+  std::uint64_t nowMs = 5000;
+  BatchProgress reading("Reading", false, sink, [&nowMs] { return nowMs; });
+  reading.AreaStarted(OperationArea::kCustomerData, 1, 158);
+  reading.AreaStarted(OperationArea::kShortNumbers, 99, 4752);
+  nowMs += 1500;
+  reading.FrameDone(1, 4700);
+  nowMs += 2600;
+  reading.FrameDone(3, 4600);
+  reading.AreaStarted(OperationArea::kSerialNumber, 0, 0);
+  ASSERT_EQ(reports.size(), 5u);
+  EXPECT_EQ(FormatProgress(reports[0]), "Reading Customer Data 0/1, 7 s left");
+  EXPECT_EQ(FormatProgress(reports[1]), "Reading Short Numbers 0 frames, 0 s so far");
+  EXPECT_EQ(FormatProgress(reports[2]), "Reading Short Numbers 1 frame, 1 s so far");
+  EXPECT_EQ(FormatProgress(reports[3]), "Reading Short Numbers 3 frames, 4 s so far");
+  EXPECT_EQ(FormatProgress(reports[4]), "Reading Electrical Snr., 4 s left");
+
+  BatchProgress comparing("Comparing", false, sink, [&nowMs] { return nowMs; });
+  comparing.AreaStarted(OperationArea::kCountryData, 16, 2272);
+  EXPECT_EQ(FormatProgress(reports.back()), "Comparing Country Data 0 frames, 0 s so far");
+}
+
+TEST(BatchProgress, ReportsCrossBetweenProcessesWhole) {
+  const ProgressReport report{"Comparing Alternative Texts", 2, 4, 7, false, 0};
   EXPECT_EQ(DecodeProgress(EncodeProgress(report))->caption, report.caption);
   EXPECT_EQ(DecodeProgress(EncodeProgress(report))->secondsLeft, 7u);
+  const ProgressReport open{"Reading Country Data", 5, 16, 0, true, 3};
+  const std::optional<ProgressReport> decoded = DecodeProgress(EncodeProgress(open));
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(FormatProgress(*decoded), "Reading Country Data 5 frames, 3 s so far");
   EXPECT_FALSE(DecodeProgress("Writing\t1\t2").has_value());
-  EXPECT_FALSE(DecodeProgress("Writing\t1\tx\t3").has_value());
+  EXPECT_FALSE(DecodeProgress("Writing\t1\tx\t3\t0\t0").has_value());
+  EXPECT_FALSE(DecodeProgress("Writing\t1\t2\t3\t2\t0").has_value());
 }
 
 }  // namespace
