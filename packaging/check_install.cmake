@@ -10,7 +10,8 @@ endif()
 foreach(file bin/type7402 bin/type7402-phone share/type7402/TYPE7402.MNU
              share/type7402/TYPE7402.EDT share/man/man1/type7402.1.gz
              share/man/man1/type7402-phone.1.gz share/doc/type7402/copyright
-             share/doc/type7402/changelog.Debian.gz)
+             share/doc/type7402/changelog.Debian.gz
+             share/bash-completion/completions/type7402)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "cmake --install left out ${file}")
   endif()

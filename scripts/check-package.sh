@@ -33,7 +33,8 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 for path in ./usr/bin/type7402 ./usr/bin/type7402-phone \
             ./usr/share/type7402/TYPE7402.MNU ./usr/share/type7402/TYPE7402.EDT \
             ./usr/share/man/man1/type7402.1.gz ./usr/share/man/man1/type7402-phone.1.gz \
-            ./usr/share/doc/type7402/copyright ./usr/share/doc/type7402/changelog.Debian.gz; do
+            ./usr/share/doc/type7402/copyright ./usr/share/doc/type7402/changelog.Debian.gz \
+            ./usr/share/bash-completion/completions/type7402; do
   grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
 done
 

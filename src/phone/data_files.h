@@ -12,12 +12,15 @@
 namespace type7402 {
 
 // How a file routine ended: its message code and, when it failed, the path
-// it worked on and the system error (errno) of the call that failed; the
-// error is 0 when the content was at fault, not the system.
+// it worked on, the system error (errno) of the call that failed and the
+// reason in words ("not a regular file" for a device, which no errno says);
+// the error is 0 and the reason empty when the content was at fault, not
+// the system.
 struct FileResult {
   MessageCode code = MessageCode::kNone;
   std::string path;
   int error = 0;
+  std::string reason;
 };
 
 // Whether loading a configuration file stamps today's date into it (as a
@@ -37,9 +40,10 @@ struct DataFileLoad : FileResult {
 DataFileLoad LoadDataFile(MemoryImage& image, std::string_view fileName, Calendar& calendar,
                           DateStamp stamp = DateStamp::kToday);
 
-// Whether `fileName` can be saved: everything a save does before its first
-// byte (the name resolved, the earlier file checked, a temporary file made
-// and removed again). 0, or 15 with the path and the reason.
+// Whether `fileName` can be saved, found out without creating anything (the
+// name resolved, the earlier file or the directory checked), so that
+// nothing is left behind when the save never comes. 0, or 15 with the path
+// and the reason.
 FileResult CheckSaveTarget(std::string_view fileName);
 
 // Saves the areas that `areas` and the name select (see EncodeDataFile),

@@ -13,7 +13,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 template <typename File>
 FileResult Failure(MessageCode code, const File& file, bool systemError = true) {
-  return FileResult{code, file.Path(), systemError ? file.Error() : 0};
+  if (!systemError) return FileResult{code, file.Path(), 0, {}};
+  return FileResult{code, file.Path(), file.Error(), file.FailureText()};
 }
 
 }  // namespace

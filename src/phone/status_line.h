@@ -116,8 +116,9 @@ std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failur
 // The reason part of it: "No such file or directory", or the box's text
 // when the system gave none.
 std::string PortFailureReason(const PortOpenFailure& failure);
-// "LOAD file NAME: Permission denied"; the box's text without errno.
-std::string FileFailureOutcome(std::string_view use, std::string_view path, int error,
+// "LOAD file NAME: Permission denied"; the box's text when the system gave
+// no reason.
+std::string FileFailureOutcome(std::string_view use, std::string_view path, std::string_view reason,
                                MessageCode code);
 // "Country Data slot 3 byte 12: memory 0A, telephone 0B; 5 bytes differ".
 std::string DifferenceOutcome(const CompareDifference& difference);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -215,8 +216,12 @@ std::string ResolveDosName(std::string_view dosName) {
 
 namespace {
 
-// The reason a file that is not regular is refused.
-int NotRegularError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EACCES; }
+// Stands for "not a regular file" where an errno is kept: no errno says it.
+constexpr int kNotRegular = -1;
+
+std::string FailureTextOf(int failure) {
+  return failure == kNotRegular ? std::string("not a regular file") : ErrorText(failure);
+}
 
 }  // namespace
 
@@ -249,7 +254,7 @@ bool DosInputFile::Open(std::string_view dosName) {
     if (S_ISDIR(st.st_mode)) {
       failure = errno = EISDIR;
     } else {
-      failure = kNotRegularFile;
+      failure = kNotRegular;
       errno = EACCES;
     }
     return false;
@@ -295,9 +300,7 @@ std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
   return static_cast<std::ptrdiff_t>(filled);
 }
 
-std::string DosInputFile::FailureText() const {
-  return failure == kNotRegularFile ? std::string("not a regular file") : ErrorText(failure);
-}
+std::string DosInputFile::FailureText() const { return FailureTextOf(failure); }
 
 bool DosInputFile::Close() {
   aheadFrom = aheadTo = 0;
@@ -308,7 +311,7 @@ bool DosInputFile::Close() {
   return result == 0;
 }
 
-int DosInputFile::Error() const { return failure == kNotRegularFile ? EACCES : failure; }
+int DosInputFile::Error() const { return failure == kNotRegular ? EACCES : failure; }
 
 namespace {
 
@@ -320,6 +323,40 @@ bool MayFollowLink(const std::string& linkPath, const struct stat& linkStat) {
   if (stat(DirectoryOf(linkPath).c_str(), &dirStat) != 0) return false;
   const bool stickyShared = (dirStat.st_mode & S_ISVTX) != 0 && (dirStat.st_mode & S_IWOTH) != 0;
   return !stickyShared || linkStat.st_uid == geteuid() || linkStat.st_uid == dirStat.st_uid;
+}
+
+// Where a file created through the dangling link `path` would appear: its
+// chain of links followed to the first name that is no link (still a link
+// when the chain is too long to follow).
+std::string DanglingLinkEnd(std::string path) {
+  constexpr int kMostLinks = 40;  // as the kernel follows, before ELOOP
+  for (int i = 0; i < kMostLinks; ++i) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::vector<char> target(PATH_MAX);
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) break;
+    const std::string next(target.data(), static_cast<std::size_t>(n));
+    path = next.starts_with('/') ? next : DirectoryOf(path) + "/" + next;
+  }
+  return path;
+}
+
+// 0 when `directory` takes a new file, else the errno its creation would
+// meet: the directory missing or closed to us, a read-only file system
+// (EROFS), or no inode or block left (ENOSPC). A file system that counts no
+// inodes or blocks (reports none at all) is taken to have room.
+int NewFileRefusal(const std::string& directory) {
+  struct stat st {};
+  if (stat(directory.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  struct statvfs fs {};
+  if (statvfs(directory.c_str(), &fs) != 0) return 0;
+  // Blocks kept back for root are root's to use.
+  const fsblkcnt_t blocks = geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
+  if ((fs.f_files != 0 && fs.f_favail == 0) || (fs.f_blocks != 0 && blocks == 0)) return ENOSPC;
+  return 0;
 }
 
 }  // namespace
@@ -357,19 +394,25 @@ bool DosOutputFile::CreateTemporary(const struct ::stat* existing) {
   return true;
 }
 
-bool DosOutputFile::Create(std::string_view dosName) {
+int DosOutputFile::Error() const { return error == kNotRegular ? EACCES : error; }
+
+std::string DosOutputFile::FailureText() const { return FailureTextOf(error); }
+
+bool DosOutputFile::FindTarget(std::string_view dosName, bool& dangling, struct ::stat& existing) {
   Abandon();
   error = 0;
   targetPath.clear();
   written.clear();
+  targetExisted = false;
+  dangling = false;
   if (dosName.empty()) return Fail(ENOENT);
   targetPath = ResolveDosName(dosName);
 
   // Replace what a symbolic link points to, not the link.
   struct stat linkStat {};
-  bool dangling = false;
   if (lstat(targetPath.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
-    if (!MayFollowLink(targetPath, linkStat)) return false;
+    // The kernel refuses such a link with EACCES too.
+    if (!MayFollowLink(targetPath, linkStat)) return Fail(EACCES);
     if (char* real = realpath(targetPath.c_str(), nullptr)) {
       targetPath = real;
       std::free(real);
@@ -378,11 +421,31 @@ bool DosOutputFile::Create(std::string_view dosName) {
     }
   }
 
-  struct stat st {};
-  targetExisted = !dangling && stat(targetPath.c_str(), &st) == 0;
-  if (targetExisted && !S_ISREG(st.st_mode)) return Fail(NotRegularError(st));
+  targetExisted = !dangling && stat(targetPath.c_str(), &existing) == 0;
+  if (targetExisted && !S_ISREG(existing.st_mode)) {
+    return Fail(S_ISDIR(existing.st_mode) ? EISDIR : kNotRegular);
+  }
   if (targetExisted && access(targetPath.c_str(), W_OK) != 0) return Fail(errno);
+  return true;
+}
 
+bool DosOutputFile::Check(std::string_view dosName) {
+  bool dangling = false;
+  struct stat st {};
+  if (!FindTarget(dosName, dangling, st)) return false;
+  // A writable earlier file takes the save, in place if need be.
+  if (targetExisted) return true;
+  const std::string created = dangling ? DanglingLinkEnd(targetPath) : targetPath;
+  struct stat end {};
+  if (dangling && lstat(created.c_str(), &end) == 0 && S_ISLNK(end.st_mode)) return Fail(ELOOP);
+  const int refusal = NewFileRefusal(DirectoryOf(created));
+  return refusal == 0 || Fail(refusal);
+}
+
+bool DosOutputFile::Create(std::string_view dosName) {
+  bool dangling = false;
+  struct stat st {};
+  if (!FindTarget(dosName, dangling, st)) return false;
   if (!dangling) {
     if (CreateTemporary(targetExisted ? &st : nullptr)) return true;
     if (!targetExisted) return Fail(errno);

@@ -55,8 +55,7 @@ class DosInputFile {
  private:
   UniqueFd fd;
   std::string path;
-  int failure = 0;  // errno of the failed call; kNotRegularFile for a device or a pipe
-  static constexpr int kNotRegularFile = -1;
+  int failure = 0;  // errno of the failed call, or a mark for a device or a pipe
   std::vector<std::uint8_t> readAhead;
   std::size_t aheadFrom = 0;  // the next unread byte of readAhead
   std::size_t aheadTo = 0;    // the end of what readAhead holds
@@ -92,6 +91,13 @@ class DosOutputFile {
   // False when the file cannot be written (the earlier file is read-only,
   // not a regular file, or the directory is missing or closed to us).
   bool Create(std::string_view dosName);
+  // Whether Create would succeed, found out without creating anything, so
+  // that a check made long before the save leaves nothing behind should
+  // the save never come: the name resolved and a link followed as Create
+  // does, then an earlier file that is regular and writable, or else a
+  // directory that takes a new file (searchable and writable, on a
+  // writable file system with an inode and a block free).
+  bool Check(std::string_view dosName);
   bool Write(std::span<const std::uint8_t> bytes);
   // Flushes and puts the new content in place; false when that failed, in
   // which case the earlier file is still there.
@@ -100,13 +106,20 @@ class DosOutputFile {
   void Abandon();
 
   // The path being written, and the system error (errno) of the call that
-  // failed last: EISDIR or EACCES for an earlier file that is not regular,
-  // ENOENT for an empty name.
+  // failed last: EISDIR for a directory, EACCES for an earlier file that is
+  // a device or a pipe, ENOENT for an empty name.
   const std::string& Path() const { return targetPath; }
-  int Error() const { return error; }
+  int Error() const;
+  // Why the last call failed, in words: the system's message in the C
+  // locale's wording, or "not a regular file" for a device or a pipe.
+  std::string FailureText() const;
 
  private:
   bool Fail(int reason);
+  // What Create and Check share: the name resolved, a link followed, and
+  // the earlier file, if any, found regular and writable. Sets targetPath
+  // and targetExisted; `dangling` when a link points to no file yet.
+  bool FindTarget(std::string_view dosName, bool& dangling, struct ::stat& existing);
   // A temporary file beside the target, with the mode (and, where allowed,
   // the owner) of the existing target, or the creation mode when `existing`
   // is null. False when the directory takes none.
@@ -123,7 +136,7 @@ class DosOutputFile {
   void CloseDescriptor();
 
   FileCalls& calls;
-  int error = 0;
+  int error = 0;  // errno of the failed call, or a mark for a device or a pipe
   UniqueFd fd;
   std::string targetPath;
   std::string tempPath;  // empty while writing in place

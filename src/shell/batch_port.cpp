@@ -27,7 +27,7 @@ constexpr std::uint8_t kBatchPortNumber = 1;
 // The error box's lines joined by one space.
 std::string FileFailureLine(const std::string& file, const FileResult& result) {
   std::string line = "type7402: " + file + ": " + MessageText(result.code);
-  if (result.error != 0) line += " (" + ErrorText(result.error) + ")";
+  if (!result.reason.empty()) line += " (" + result.reason + ")";
   return line;
 }
 

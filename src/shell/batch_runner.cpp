@@ -89,7 +89,7 @@ class ChannelOutput final : public BatchPortOutput {
 
 std::string FileRefusal(std::string_view file, const FileResult& result) {
   std::string line = "type7402: " + std::string(file) + ": " + MessageText(result.code);
-  if (result.error != 0) line += " (" + ErrorText(result.error) + ")";
+  if (!result.reason.empty()) line += " (" + result.reason + ")";
   return line;
 }
 

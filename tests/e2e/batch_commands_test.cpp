@@ -347,6 +347,9 @@ TEST(BatchCommands, EachFailureHasItsStatusAndItsReason) {
   for (const Case& c : cases) {
     phones.push_back(StartPhone(c.faults));
     const PhoneProcess& phone = *phones.back();
+    // A link to a file still to be made: the check before the exchange
+    // must not make it.
+    std::filesystem::create_symlink("x-target.sav", phone.Directory() + "/x.sav");
     Words arguments = {c.command.front(), Port(phone)};
     arguments.insert(arguments.end(), c.command.begin() + 1, c.command.end());
     runs.push_back(std::async(std::launch::async, [&phone, arguments] {
@@ -369,7 +372,8 @@ TEST(BatchCommands, EachFailureHasItsStatusAndItsReason) {
     }
     EXPECT_EQ(run.err, expected);
     // A failed read or export writes nothing.
-    EXPECT_FALSE(std::filesystem::exists(phone.Directory() + "/x.sav"));
+    EXPECT_FALSE(std::filesystem::exists(phone.Directory() + "/x-target.sav"));
+    EXPECT_TRUE(std::filesystem::is_symlink(phone.Directory() + "/x.sav"));
     EXPECT_FALSE(std::filesystem::exists(phone.Directory() + "/x.txt"));
     if (c.faults[1] != "silent") {
       EXPECT_TRUE(ExchangeEnded(phone.Log())) << phone.Log();
@@ -385,6 +389,7 @@ TEST(BatchCommands, AFileThatCannotBeWrittenIsStatusSevenBeforeTheLine) {
   const std::string dir = work.Path();
   std::filesystem::create_directory(dir + "/adir");
   ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("gone/lost.cnf", dir + "/lost.cnf");
   std::filesystem::create_directory(dir + "/closed");
   std::filesystem::permissions(
       dir + "/closed", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
@@ -397,8 +402,9 @@ TEST(BatchCommands, AFileThatCannotBeWrittenIsStatusSevenBeforeTheLine) {
       {"export", "nowhere/x.txt", "No such file or directory"},
       {"read", "nowhere/x.cnf", "No such file or directory"},
       {"read", "adir", "Is a directory"},
-      {"export", "fifo", "Permission denied"},
-      {"read", "/dev/full", "Permission denied"},
+      {"export", "fifo", "not a regular file"},
+      {"read", "/dev/full", "not a regular file"},
+      {"read", "lost.cnf", "No such file or directory"},
   };
   if (geteuid() != 0) cases.push_back({"export", "closed/x.txt", "Permission denied"});
   for (const Case& c : cases) {

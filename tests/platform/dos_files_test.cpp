@@ -254,6 +254,82 @@ TEST_F(DosFilesTest, InASharedStickyDirectoryOnlyTrustedLinksAreFollowed) {
   }
 }
 
+// A check made before a long exchange tells what the save would meet and
+// leaves nothing behind, a dangling link's target included: it agrees with
+// Create on every case, and gives a device's refusal in words.
+TEST_F(DosFilesTest, ACheckAgreesWithCreateAndCreatesNothing) {
+  Put("EARLIER.SAV", "earlier");
+  mkdir(Path("real").c_str(), 0755);
+  mkdir(Path("ADIR").c_str(), 0755);
+  mkfifo(Path("PIPE.TXT").c_str(), 0644);
+  ASSERT_EQ(symlink("real/new.cnf", Path("DANGLING.CNF").c_str()), 0);
+  ASSERT_EQ(symlink("DANGLING.CNF", Path("CHAIN.CNF").c_str()), 0);
+  ASSERT_EQ(symlink("gone/new.cnf", Path("LOST.CNF").c_str()), 0);
+  ASSERT_EQ(symlink("PIPE.TXT", Path("TOPIPE.TXT").c_str()), 0);
+  struct Case {
+    std::string name;
+    const char* reason;  // empty: the save can go ahead
+    int error;
+  };
+  const Case cases[] = {
+      {Path("EARLIER.SAV"), "", 0},
+      {Path("NEW.SAV"), "", 0},
+      {Path("DANGLING.CNF"), "", 0},
+      {Path("CHAIN.CNF"), "", 0},
+      {Path("ADIR"), "Is a directory", EISDIR},
+      {Path("PIPE.TXT"), "not a regular file", EACCES},
+      {Path("TOPIPE.TXT"), "not a regular file", EACCES},
+      {"/dev/full", "not a regular file", EACCES},
+      {Path("nowhere/X.SAV"), "No such file or directory", ENOENT},
+      {Path("LOST.CNF"), "No such file or directory", ENOENT},
+      {Path("EARLIER.SAV/X.SAV"), "Not a directory", ENOTDIR},
+      {"", "No such file or directory", ENOENT},
+  };
+  const std::set<std::string> before = Entries();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DosOutputFile checked;
+    const bool ok = checked.Check(c.name);
+    EXPECT_EQ(ok, std::string(c.reason).empty());
+    if (!ok) {
+      EXPECT_EQ(checked.FailureText(), c.reason);
+      EXPECT_EQ(checked.Error(), c.error);
+    }
+    EXPECT_EQ(Entries(), before);
+    EXPECT_TRUE(Entries("/real").empty());
+
+    DosOutputFile created;
+    EXPECT_EQ(created.Create(c.name), ok);
+    if (!ok) {
+      EXPECT_EQ(created.FailureText(), c.reason);
+    }
+  }
+  EXPECT_EQ(Entries(), before);
+  EXPECT_TRUE(Entries("/real").empty());
+  EXPECT_EQ(Get("EARLIER.SAV"), "earlier");
+
+  // A closed directory takes no new file, but its writable file still takes
+  // a save in place; a link there is judged by its target's directory.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(Path("EARLIER.SAV").c_str(), kNobody, kNobody), 0);
+  }
+  chmod(Path("real").c_str(), 0777);
+  chmod(dir.c_str(), 0555);
+  const int status = InChild([&] {
+    if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 10;
+    DosOutputFile file;
+    if (!file.Check(Path("EARLIER.SAV"))) return 1;
+    if (file.Check(Path("NEW.SAV")) || file.Error() != EACCES) return 2;
+    if (!file.Check(Path("DANGLING.CNF"))) return 3;
+    return 0;
+  });
+  chmod(dir.c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Entries(), before);
+  EXPECT_TRUE(Entries("/real").empty());
+}
+
 TEST_F(DosFilesTest, UnfinishedSaveLeavesTheEarlierFile) {
   Put("KEEP.SAV", "earlier");
   {
@@ -630,6 +706,11 @@ TEST_F(DosFilesTest, OnAFullFileSystemASaveGoesInPlace) {
       DosOutputFile fresh;
       EXPECT_FALSE(fresh.Create(mountPoint + "/FRESH.SAV")) << "no inode for a new file";
     }
+    // The check finds the same before any byte is written.
+    DosOutputFile check;
+    EXPECT_TRUE(check.Check(target));
+    EXPECT_FALSE(check.Check(mountPoint + "/FRESH.SAV"));
+    EXPECT_EQ(check.Error(), ENOSPC);
     const auto names = [&] {
       std::set<std::string> left;
       for (const auto& entry : std::filesystem::directory_iterator(mountPoint)) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temporary_directory.h"
+
 namespace type7402 {
 namespace {
 
@@ -67,11 +69,9 @@ class FieldFileTest : public ::testing::Test {
               static_cast<std::streamsize>(bytes.size()));
     return path.string();
   }
-  void TearDown() override { std::filesystem::remove(path); }
-
-  std::filesystem::path path =
-      std::filesystem::path(::testing::TempDir()) /
-      (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".edt");
+  // In a directory of the test's own, so that runs side by side never share a file.
+  TemporaryDirectory scratch{"type7402-field-test"};
+  std::filesystem::path path = std::filesystem::path(scratch.Path()) / "TEST.EDT";
 };
 
 std::vector<std::uint8_t> Concat(std::initializer_list<std::span<const std::uint8_t>> parts) {

@@ -12,6 +12,7 @@
 
 #include "platform/key_code.h"
 #include "screen_fixture.h"
+#include "support/temporary_directory.h"
 #include "ui/input_device.h"
 #include "ui/menu_controller.h"
 #include "ui/menu_tree.h"
@@ -84,14 +85,8 @@ inline std::vector<MenuRecord> TestMenu() {
 // menu file written where the test can load it.
 class MenuTest : public ScreenTest {
  protected:
-  std::string MenuPath() const {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name() + ".MNU";
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    return (std::filesystem::path(::testing::TempDir()) / name).string();
-  }
+  // In a directory of the test's own, so that runs side by side never share a file.
+  std::string MenuPath() const { return scratch.Path() + "/TEST.MNU"; }
 
   // Writes the records in file order, exactly as given.
   std::string WriteFile(const std::vector<std::vector<std::uint8_t>>& records) const {
@@ -126,6 +121,9 @@ class MenuTest : public ScreenTest {
   }
 
   InputModule inputModule{Platform()};
+
+ private:
+  TemporaryDirectory scratch{"type7402-menu-test"};
 };
 
 }  // namespace type7402
