@@ -23,22 +23,17 @@ std::unique_ptr<AppendOnlyFile> AppendOnlyFile::Open(const std::string& path, st
     }
   }
   // A symbolic link is not followed: the log is never written elsewhere.
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
+  UniqueFd fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd.Valid()) {
     reason = path + ": " + ErrorText(errno);
     return nullptr;
   }
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
+  if (fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     reason = path + ": not a regular file";
     return nullptr;
   }
-  return std::unique_ptr<AppendOnlyFile>(new AppendOnlyFile(fd, path));
-}
-
-AppendOnlyFile::~AppendOnlyFile() {
-  if (fd >= 0) close(fd);
+  return std::unique_ptr<AppendOnlyFile>(new AppendOnlyFile(std::move(fd), path));
 }
 
 std::string AppendOnlyFile::AppendLine(std::string_view line) {
@@ -46,13 +41,13 @@ std::string AppendOnlyFile::AppendLine(std::string_view line) {
   whole += '\n';
   ssize_t written = 0;
   do {
-    written = write(fd, whole.data(), whole.size());
+    written = write(fd.Get(), whole.data(), whole.size());
   } while (written < 0 && errno == EINTR);
   if (written < 0) return path + ": " + ErrorText(errno);
   // A short write leaves part of a line; the next one starts on a line of
   // its own so that the rest of the log stays readable.
   if (static_cast<std::size_t>(written) != whole.size()) {
-    const ssize_t ended = write(fd, "\n", 1);
+    const ssize_t ended = write(fd.Get(), "\n", 1);
     static_cast<void>(ended);
     return path + ": " + ErrorText(ENOSPC);
   }

@@ -3,6 +3,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/unique_fd.h"
 
 namespace type7402 {
 
@@ -14,7 +17,6 @@ class AppendOnlyFile {
  public:
   // Null, and `reason` ("PATH: Permission denied"), when it cannot be had.
   static std::unique_ptr<AppendOnlyFile> Open(const std::string& path, std::string& reason);
-  ~AppendOnlyFile();
   AppendOnlyFile(const AppendOnlyFile&) = delete;
   AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
 
@@ -22,8 +24,9 @@ class AppendOnlyFile {
   std::string AppendLine(std::string_view line);
 
  private:
-  AppendOnlyFile(int givenFd, std::string givenPath) : fd(givenFd), path(std::move(givenPath)) {}
-  int fd = -1;
+  AppendOnlyFile(UniqueFd givenFd, std::string givenPath)
+      : fd(std::move(givenFd)), path(std::move(givenPath)) {}
+  UniqueFd fd;
   std::string path;
 };
 
