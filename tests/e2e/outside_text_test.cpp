@@ -65,10 +65,10 @@ TEST(OutsideText, PlantedEscapeSequencesReachTheTerminalEscaped) {
   const std::string device = scratch.Path() + "/tty" + kPlanted;
   const std::string file = std::string("X") + kPlanted + ".CNF";
 
-  int openpty_master = -1;
-  int openpty_slave = -1;
+  int ptyMaster = -1;
+  int ptySlave = -1;
   char slaveName[256] = {};
-  ASSERT_EQ(openpty(&openpty_master, &openpty_slave, slaveName, nullptr, nullptr), 0);
+  ASSERT_EQ(openpty(&ptyMaster, &ptySlave, slaveName, nullptr, nullptr), 0);
   ASSERT_EQ(chmod(slaveName, 0666), 0);
   const pid_t holder = HoldDevice(slaveName, kPlanted);
   ASSERT_GT(holder, 0);
@@ -113,8 +113,8 @@ TEST(OutsideText, PlantedEscapeSequencesReachTheTerminalEscaped) {
 
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
-  close(openpty_master);
-  close(openpty_slave);
+  close(ptyMaster);
+  close(ptySlave);
 }
 
 }  // namespace
