@@ -16,6 +16,7 @@ ServiceApp::ServiceApp(const Settings& runSettings, const Services& platform, Sc
       lossShown = true;
       status.SetOutcome(LostReason());
     }
+    ReopenReturnedPort();
   });
   MarkUnmodified(kProgramAreas);
   SetPanelSource(&panel);
@@ -30,14 +31,41 @@ ServiceApp::~ServiceApp() {
 bool ServiceApp::OpenChosenPort(std::uint8_t port) {
   chosenPort = port;
   lossShown = false;
+  awaitingReturn = false;
+  if (returnWatch != nullptr) returnWatch->Stop();
   openFailed = !link.Port().OpenPort(port);
   // The port field names the device and why; the outcome says what failed.
   if (openFailed) status.SetOutcome(MessageText(MessageCode::kPortOpenFailed));
   return !openFailed;
 }
 
+// Only between operations, so that none is retried behind the technician's
+// back: the lost device is let go, its path watched, and the port opened
+// again once the device was made anew there (a path that is still there
+// leads to the device that went away).
+void ServiceApp::ReopenReturnedPort() {
+  if (returnWatch == nullptr || chosenPort == 0) return;
+  if (!awaitingReturn) {
+    if (CurrentPortState() != PortState::kLost) return;
+    const std::string device = Port().device;
+    awaitingReturn = true;
+    link.Port().ClosePort();
+    returnWatch->Watch(device);
+    return;
+  }
+  if (!returnWatch->TakeChange() || !link.Port().OpenPort(static_cast<std::uint8_t>(chosenPort))) {
+    return;
+  }
+  awaitingReturn = false;
+  lossShown = false;
+  returnWatch->Stop();
+  // The reason it went is over: say that it is back.
+  status.SetOutcome(Port().device + " is back");
+}
+
 PortState ServiceApp::CurrentPortState() const {
   if (chosenPort == 0) return PortState::kNone;
+  if (awaitingReturn) return PortState::kLost;
   if (!link.Port().PortOpen() || link.Port().PortNumber() != chosenPort) return PortState::kClosed;
   return link.Port().DeviceLost() ? PortState::kLost : PortState::kOpen;
 }

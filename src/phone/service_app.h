@@ -14,6 +14,7 @@
 #include "phone/short_number_format.h"
 #include "phone/status_line.h"
 #include "phone/telephone_panel.h"
+#include "platform/return_watch.h"
 #include "ui/dialog_set.h"
 #include "ui/edit_field.h"
 #include "ui/editor_controller.h"
@@ -123,6 +124,9 @@ class ServiceApp {
   void FailStart(std::string why) { startFailure = std::move(why); }
   // Told of every telephone operation from now on; null: nothing is recorded.
   void SetRecorder(OperationRecorder* givenRecorder) { recorder = givenRecorder; }
+  // Watches for a lost port's device to come back, which then is opened
+  // again; null: a lost port stays lost until the technician opens it.
+  void SetReturnWatch(ReturnWatch* watch) { returnWatch = watch; }
 
  private:
   const Settings settings;
@@ -149,6 +153,11 @@ class ServiceApp {
   std::uint16_t chosenPort = 0;
   // Told of every telephone operation; none: nothing is recorded.
   OperationRecorder* recorder = nullptr;
+  ReturnWatch* returnWatch = nullptr;
+  // The chosen port's device went away and its return is awaited; the port
+  // is closed meanwhile and shows as lost.
+  bool awaitingReturn = false;
+  void ReopenReturnedPort();
   // The status line has told that the port's device went away.
   bool lossShown = false;
   // The chosen port's last open failed; cleared when it opens.

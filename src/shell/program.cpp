@@ -10,6 +10,7 @@
 #include <string>
 
 #include "phone/service_app.h"
+#include "platform/device_watch.h"
 #include "platform/error_text.h"
 #include "platform/executable_path.h"
 #include "platform/local_calendar.h"
@@ -112,9 +113,12 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   SerialEmergencyStep serialOnSignal;
 
   ProgramModules modules(settings, !terminal.HasColours(), serial);
+  // Before the application, which holds it while it runs.
+  DeviceWatch returnWatch;
   ServiceApp app(settings, Platform(), modules.TheScreen(), modules.Input());
   app.Link().Port().SetPortTable(&modules.Ports());
   app.SetRecorder(recorder);
+  app.SetReturnWatch(&returnWatch);
   const TraceAttachment tracing(trace, app.Link().Port());
   return RunMainLoop(app) ? std::string() : app.StartFailure();
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,43 @@ TEST(BenchWorkflow, TheFullScreenProgramLogsItsOperations) {
   EXPECT_EQ(Text(lines[0], "command"), "read");
   EXPECT_EQ(Text(lines[0], "device"), run.Phone().SlavePath());
   EXPECT_EQ(Number(lines[0], "status"), 0);
+}
+
+// Waits until status-line row 26 of a 30-row terminal matches `pattern`.
+bool StatusShows(TerminalDriver& terminal, const std::string& pattern, int timeoutMs) {
+  const std::regex wanted(pattern);
+  for (int waited = 0; waited <= timeoutMs; waited += 20) {
+    if (std::regex_search(terminal.Row(26), wanted)) return true;
+    terminal.Pump(20);
+  }
+  return false;
+}
+
+// The telephone's line unplugged (its link removed, the line hung up) and
+// plugged in again under the same path: the program opens it again by
+// itself, within a second.
+TEST(BenchWorkflow, AReplugIsOpenedAgainWithinASecond) {
+  TemporaryDirectory links("type7402-replug");
+  const std::string link = links.Path() + "/telephone";
+  ProgramRun::Setup setup;
+  setup.rows = 30;
+  setup.phoneOptions = {"--link", link};
+  setup.programArguments = {"--com1=" + link};
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.WaitResting());
+  TerminalDriver& terminal = run.Terminal();
+  ASSERT_TRUE(StatusShows(terminal, "^COM1 \\S*telephone open", 5000)) << terminal.Row(26);
+
+  run.Phone().Terminate();
+  ASSERT_TRUE(StatusShows(terminal, "^COM1 (\\S*telephone )?lost", 5000)) << terminal.Row(26);
+  terminal.Pump(1000);
+  EXPECT_TRUE(StatusShows(terminal, "lost", 0)) << "nothing there yet: " << terminal.Row(26);
+
+  PhoneProcess again({"--link", link}, std::string(), false);
+  ASSERT_FALSE(again.SlavePath().empty());
+  EXPECT_TRUE(StatusShows(terminal, "^COM1 (\\S*telephone )?open  \\S*telephone is back", 1000))
+      << terminal.Row(26);
+  EXPECT_EQ(run.Quit(), 0);
 }
 
 }  // namespace
