@@ -10,37 +10,41 @@
 
 namespace {
 
+// The length of the UTF-8 sequence that `lead` begins; 0 for a byte that
+// begins none.
+std::size_t SequenceLength(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// True when the `length` bytes at `sequence` decode to a character that is
+// neither overlong, a surrogate, beyond U+10FFFF nor a C1 control.
+bool CleanSequence(std::string_view sequence) {
+  const std::size_t length = sequence.size();
+  std::uint32_t codePoint = static_cast<std::uint8_t>(sequence[0]) & (0xFFu >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<std::uint8_t>(sequence[k]);
+    if ((next & 0xC0) != 0x80) return false;
+    codePoint = (codePoint << 6) | (next & 0x3Fu);
+  }
+  const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (codePoint < least || codePoint > 0x10FFFF) return false;
+  if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return false;
+  return codePoint > 0x9F;  // C1
+}
+
 // Walks `text` as UTF-8; false at a control character or a malformed
 // sequence.
 bool CleanUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<std::uint8_t>(text[i]);
     if (lead < 0x20 || lead == 0x7F) return false;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    std::uint32_t codePoint = lead & (0xFFu >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      codePoint = (codePoint << 6) | (next & 0x3Fu);
-    }
-    const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (codePoint < least || codePoint > 0x10FFFF) return false;
-    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return false;
-    if (codePoint <= 0x9F) return false;  // C1
+    const std::size_t length = SequenceLength(lead);
+    if (length == 0 || i + length > text.size()) return false;
+    if (length > 1 && !CleanSequence(text.substr(i, length))) return false;
     i += length;
   }
   return true;
