@@ -53,7 +53,7 @@ void FailureTap::Event(const LinkEvent& event) {
       break;
     case LinkEventKind::kTestModeEntry:
       if (event.ok) break;
-      silent = bytesSinceRequest == 0;
+      silent = bytesSeen == 0;
       Failed(silent ? "no byte came back" : "the display never showed TEST INPUT");
       break;
     case LinkEventKind::kTypeAnswer:

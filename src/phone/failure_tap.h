@@ -22,12 +22,16 @@ class FailureTap final : public LinkListener {
   FailureTap& operator=(const FailureTap&) = delete;
 
   void ByteSent(std::uint8_t /*byte*/) override {}
-  void ByteReceived(std::uint8_t /*byte*/) override { ++bytesSinceRequest; }
+  void ByteReceived(std::uint8_t /*byte*/) override {
+    ++bytesSinceRequest;
+    ++bytesSeen;
+  }
   void Event(const LinkEvent& event) override;
 
   // Why the exchange failed; empty while nothing went wrong on the line.
   const std::string& Reason() const { return reason; }
-  // The test-mode request went unanswered and not one byte came back.
+  // The test-mode request went unanswered and not one byte came from the
+  // line since the tap began listening (nor before the request).
   bool Silent() const { return silent; }
   // The type the telephone answered the type query with, once it decided.
   std::optional<std::uint8_t> AnsweredType() const { return answeredType; }
@@ -42,6 +46,7 @@ class FailureTap final : public LinkListener {
   bool reading = false;
   std::uint16_t framesDone = 0;  // of the area in progress
   std::uint32_t bytesSinceRequest = 0;
+  std::uint32_t bytesSeen = 0;
   bool silent = false;
   std::optional<std::uint8_t> answeredType;
   std::string reason;

@@ -98,8 +98,8 @@ class OperationObserver {
 // ended again).
 // `reason` says why an operation failed, in the technician's terms ("bad
 // checksum in frame 1 of Customer Data"), where the line or the data tell;
-// `noByteBack` is set when the telephone never answered the test-mode
-// request with a single byte (switched off, or no cable).
+// `noByteBack` is set when the test-mode request went unanswered and not a
+// single byte came from the line (switched off, or no cable).
 struct OperationResult {
   MessageCode code = MessageCode::kNone;
   bool started = false;

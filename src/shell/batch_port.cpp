@@ -224,9 +224,11 @@ ExchangeOutcome RunOperation(const BatchJob& job, PhoneLink& link, MemoryImage& 
 // signal, a killed command) may still be sending the rest of a frame, or
 // skipping what it hears until the end byte of a block it was receiving,
 // and takes the first test-mode request as part of that exchange. When the
-// request goes unanswered, the line is left to fall quiet (longer than the
-// telephone waits for a byte; bounded, as a display stream never does) and
-// the telephone is given its end of exchange before a second request.
+// request goes unanswered but the line was not silent, the line is left to
+// fall quiet (longer than the telephone waits for a byte; bounded, as a
+// display stream never does) and the telephone is given its end of exchange
+// before a second request. A line that gave not one byte holds a telephone
+// switched off (or no cable): that is said at once.
 constexpr std::uint16_t kQuietTicks = 27;          // about 1.5 s
 constexpr std::uint16_t kMostQuietWaitTicks = 55;  // about 3 s
 
@@ -277,8 +279,8 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
                                               .count());
       });
   ExchangeOutcome exchange = RunOperation(job, link, memory, progress);
-  if (exchange.result.code == MessageCode::kNoResponse && !StopAsked(job) &&
-      !link.Port().DeviceLost()) {
+  if (exchange.result.code == MessageCode::kNoResponse && !exchange.result.noByteBack &&
+      !StopAsked(job) && !link.Port().DeviceLost()) {
     EndCutExchange(link);
     exchange = RunOperation(job, link, memory, progress);
   }

@@ -364,8 +364,10 @@ TEST(BatchCommands, EachFailureHasItsStatusAndItsReason) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
     std::string expected = "type7402: " + phone.SlavePath() + ": " + c.text + "\n";
-    // Only a line that stayed quiet gets the hint to look at the telephone and its cable.
+    // Only a line that stayed quiet gets the hint to look at the telephone and its cable,
+    // and is reported after one request, without waiting out a second.
     if (c.faults.size() == 3) {
+      EXPECT_LT(run.seconds, 6.0);
       expected += "type7402: hint: " + silence + phone.SlavePath() +
                   ": check that the telephone is switched on and its cable plugged in; "
                   "--trace=FILE records the line\n";
