@@ -160,9 +160,9 @@ TEST_P(InjectedFault, ShowsItsErrorBox) {
   }
   ASSERT_TRUE(run.Terminal().WaitForText(c.message, 30000)) << run.Terminal().Screen();
   EXPECT_NE(run.Terminal().Screen().find(kErrorTitle), std::string::npos);
-  const std::string status = run.Terminal().Row(kStatusRow);
-  EXPECT_NE(status.find(std::string(c.message) + " (" + c.reason + ")"), std::string::npos)
-      << status;
+  // The status line follows the box at the panel's own pace: wait for it.
+  const std::string withReason = std::string(c.message) + " (" + c.reason + ")";
+  EXPECT_TRUE(run.Terminal().WaitForText(withReason, 5000)) << run.Terminal().Row(kStatusRow);
   // The box's text is on the status line too: the box's title tells when it has gone.
   ASSERT_TRUE(run.Dismiss(kErrorTitle));
   ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
