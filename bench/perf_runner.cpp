@@ -476,6 +476,8 @@ struct Settings {
   // The tools and the program measured.
   std::string picocomPath;
   std::string stracePath;
+  std::string valgrindPath;
+  std::string callgrindControlPath;
   std::string programPath = TYPE7402_PROGRAM;
   int runs = 3;
   bool quick = false;
@@ -483,6 +485,7 @@ struct Settings {
   double streamSeconds = 30;
   double straceSeconds = 10;
   double panelSeconds = 60;
+  double instructionSeconds = 30;
   bool exchanges = true;
   bool panelOnly = false;
 };
@@ -716,6 +719,134 @@ void MeasurePanel(const Settings& settings, Report& report) {
   normal.WaitExit(10000);
 }
 
+// A process run under callgrind, counting only from Zero on: its user
+// instructions, dumped by Count.
+class CallgrindRun {
+ public:
+  CallgrindRun(const Settings& settings, const std::string& name, const std::string& program,
+               std::vector<std::string> arguments, const std::string& directory, int rows)
+      : control(settings.callgrindControlPath),
+        outFile(std::filesystem::temp_directory_path() /
+                ("perf_runner_" + name + "_" + std::to_string(getpid()) + ".callgrind")),
+        terminal(settings.valgrindPath, Words(outFile, program, std::move(arguments)), directory,
+                 {}, {}, rows) {}
+  ~CallgrindRun() {
+    std::error_code ignored;
+    std::filesystem::remove(outFile, ignored);
+    std::filesystem::remove(outFile + ".1", ignored);
+  }
+  CallgrindRun(const CallgrindRun&) = delete;
+  CallgrindRun& operator=(const CallgrindRun&) = delete;
+
+  TerminalDriver& Terminal() { return terminal; }
+  void Zero() { Command("-z"); }
+  // The instructions since Zero; 0 when the dump did not come.
+  double Count() {
+    Command("-d");
+    const std::string dump = outFile + ".1";
+    for (int waited = 0; waited < 10000; waited += 100) {
+      std::ifstream in(dump);
+      for (std::string line; std::getline(in, line);) {
+        if (line.rfind("totals:", 0) == 0) return std::atof(line.c_str() + 7);
+      }
+      terminal.Pump(100);
+    }
+    return 0;
+  }
+
+ private:
+  static std::vector<std::string> Words(const std::string& outFile, const std::string& program,
+                                        std::vector<std::string> arguments) {
+    std::vector<std::string> words = {"--tool=callgrind", "--callgrind-out-file=" + outFile,
+                                      program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+  }
+  void Command(const char* option) {
+    const std::string command =
+        control + " " + option + " " + std::to_string(terminal.Pid()) + " > /dev/null 2>&1";
+    // The command is taken while the process runs: the terminal is read meanwhile.
+    std::thread pump([this] { terminal.Pump(0); });
+    pump.join();
+    if (std::system(command.c_str()) != 0)
+      std::fprintf(stderr, "perf_runner: %s failed\n", command.c_str());
+  }
+
+  std::string control;
+  std::string outFile;
+  TerminalDriver terminal;
+};
+
+// User instructions per display byte under callgrind (instructions count the
+// same on a busy machine, where CPU shares do not): the telephone's own idle
+// stream to the program in 80 x 30 (panel shown), to one in 80 x 25, and a
+// copy of the first to picocom, counted over the same window once all rest.
+void MeasureInstructions(const Settings& settings, Report& report) {
+  if (settings.valgrindPath.empty() || settings.callgrindControlPath.empty()) {
+    std::printf("  instructions: valgrind is missing, not measured\n");
+    return;
+  }
+  Line picocomLine;
+  PhoneProcess tallPhone({"--write-config", "TYPE7402.CNF"}, {}, false);
+  PhoneProcess shortPhone({"--write-config", "TYPE7402.CNF"}, {}, false);
+  Relay tallRelay(tallPhone.SlavePath(), &picocomLine);
+  Relay shortRelay(shortPhone.SlavePath());
+  CallgrindRun tall(settings, "tall", settings.programPath,
+                    {"/com1", "--com1=" + tallRelay.ProgramPath()}, tallPhone.Directory(),
+                    kPanelTerminalRows);
+  CallgrindRun normal(settings, "short", settings.programPath,
+                      {"/com1", "--com1=" + shortRelay.ProgramPath()}, shortPhone.Directory(),
+                      TerminalDriver::kRows);
+  CallgrindRun picocom(settings, "picocom", settings.picocomPath,
+                       {"-q", "-b", "600", picocomLine.path}, "/tmp", TerminalDriver::kRows);
+  if (!tall.Terminal().WaitForText("Customer Data", 60000) ||
+      !normal.Terminal().WaitForText("Customer Data", 60000)) {
+    Fail("the programs did not start under callgrind");
+  }
+  const auto pumpAll = [&](int ms) {
+    for (int waited = 0; waited < ms; waited += 150) {
+      tall.Terminal().Pump(50);
+      normal.Terminal().Pump(50);
+      picocom.Terminal().Pump(50);
+    }
+  };
+  pumpAll(3000);
+  const auto received = [](Relay& relay) {
+    std::size_t count = 0;
+    for (const WireByte& byte : relay.Since(0)) count += byte.fromProgram ? 0 : 1;
+    return count;
+  };
+  tall.Zero();
+  normal.Zero();
+  picocom.Zero();
+  const std::size_t tallFrom = received(tallRelay);
+  const std::size_t shortFrom = received(shortRelay);
+  const std::size_t tallOutput = tall.Terminal().Output().size();
+  pumpAll(static_cast<int>(settings.instructionSeconds * 1000));
+  const double tallInstructions = tall.Count();
+  const double shortInstructions = normal.Count();
+  const double picocomInstructions = picocom.Count();
+  const auto tallBytes = static_cast<double>(received(tallRelay) - tallFrom);
+  const auto shortBytes = static_cast<double>(received(shortRelay) - shortFrom);
+  const auto tallWritten = static_cast<double>(tall.Terminal().Output().size() - tallOutput);
+  const double tallPerByte = tallInstructions / std::max(tallBytes, 1.0);
+  const double shortPerByte = shortInstructions / std::max(shortBytes, 1.0);
+  // picocom echoes the tall program's copy of the stream.
+  const double picocomPerByte = picocomInstructions / std::max(tallBytes, 1.0);
+  std::printf(
+      "  instr   80 x 30: %.0f instructions for %.0f display bytes (%.0f terminal bytes); "
+      "80 x 25: %.0f for %.0f; picocom %.0f\n",
+      tallInstructions, tallBytes, tallWritten, shortInstructions, shortBytes, picocomInstructions);
+  report.Add("instructions per display byte, 80 x 30", "", "picocom, same stream", 3000, false,
+             tallPerByte, picocomPerByte);
+  report.Add("instructions per display byte, 80 x 25", "", "picocom, same stream", 1200, false,
+             shortPerByte, picocomPerByte);
+  tall.Terminal().Type(keys::Alt('x'));
+  normal.Terminal().Type(keys::Alt('x'));
+  tall.Terminal().WaitExit(30000);
+  normal.Terminal().WaitExit(30000);
+}
+
 // Milliseconds from exec until the screen first shows what it finally rests at.
 double FirstCompleteScreenMs(const Settings& settings, bool instantWindows) {
   std::vector<std::string> arguments;
@@ -875,6 +1006,7 @@ int main(int argc, char** argv) {
       settings.streamSeconds = 2;
       settings.straceSeconds = 2;
       settings.panelSeconds = 2;
+      settings.instructionSeconds = 5;
     } else if (argument.rfind("--runs=", 0) == 0) {
       settings.runs = std::max(1, std::atoi(argument.c_str() + 7));
     } else if (argument.rfind("--idle-seconds=", 0) == 0) {
@@ -894,6 +1026,8 @@ int main(int argc, char** argv) {
   }
   settings.picocomPath = FindTool("picocom");
   settings.stracePath = FindTool("strace");
+  settings.valgrindPath = FindTool("valgrind");
+  settings.callgrindControlPath = FindTool("callgrind_control");
   if (settings.picocomPath.empty()) {
     std::fprintf(
         stderr, "perf_runner: picocom is missing; install it with scripts/install-deps.sh --dev\n");
@@ -913,11 +1047,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (settings.panelOnly) {
       MeasurePanel(settings, report);
+      MeasureInstructions(settings, report);
       continue;
     }
     MeasureIdle(settings, report);
     MeasureStream(settings, report);
     MeasurePanel(settings, report);
+    MeasureInstructions(settings, report);
     const double plain = FirstCompleteScreenMs(settings, false);
     const double instant = FirstCompleteScreenMs(settings, true);
     std::printf("  screen  first complete screen %.1f ms, with /E %.1f ms\n", plain, instant);

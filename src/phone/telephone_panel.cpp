@@ -1,6 +1,7 @@
 #include "phone/telephone_panel.h"
 
 #include <array>
+#include <bit>
 #include <string_view>
 
 #include "phone/service_app.h"
@@ -58,8 +59,9 @@ template <std::size_t N>
 void DrawLineCells(PanelPicture& picture, int row, const std::array<std::uint8_t, N>& line,
                    std::uint16_t modelAttr, std::uint32_t cells) {
   const std::uint8_t attribute = LineAttribute(modelAttr);
-  for (std::size_t i = 0; i < N; ++i) {
-    if ((cells >> i & 1u) == 0) continue;
+  if constexpr (N < 32) cells &= (1u << N) - 1;
+  for (; cells != 0; cells &= cells - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(cells));
     picture.Set(kLineColumn + static_cast<int>(i), row,
                 PanelCell{Cp437ToUnicode(line[i]), attribute});
   }

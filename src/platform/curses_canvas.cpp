@@ -110,9 +110,11 @@ PanelWriter::Terminal CursesCanvas::PanelTerminal() {
   PanelWriter::Terminal terminal;
   terminal.saveCursor = Capability("sc");
   terminal.restoreCursor = Capability("rc");
-  terminal.moveTo = [this](int column, int row) { return MoveTo(column, row); };
-  terminal.moveRight = [this](int count) { return MoveRight(count); };
-  terminal.changeStyle = [this](std::uint8_t from, std::uint8_t to) {
+  terminal.moveTo = [this](int column, int row) -> const std::string& {
+    return MoveTo(column, row);
+  };
+  terminal.moveRight = [this](int count) -> const std::string& { return MoveRight(count); };
+  terminal.changeStyle = [this](std::uint8_t from, std::uint8_t to) -> const std::string& {
     return ChangeStyle(from, to);
   };
   terminal.cursorBack = [this] {

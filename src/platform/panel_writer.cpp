@@ -32,28 +32,32 @@ std::optional<std::string> PanelWriter::CellsAgain(int row, int fromColumn, int 
 
 void PanelWriter::MoveTo(const Write& write, Position& at, std::string& bytes) {
   if (write.row == at.row && write.column == at.column) return;
-  std::string move = terminal.moveTo(write.column, write.row);
+  const std::string* move = &terminal.moveTo(write.column, write.row);
   if (write.row == at.row && write.column > at.column) {
-    const std::string right = terminal.moveRight(write.column - at.column);
-    if (!right.empty() && right.size() < move.size()) move = right;
+    const std::string& right = terminal.moveRight(write.column - at.column);
+    if (!right.empty() && right.size() < move->size()) move = &right;
     std::optional<std::string> again =
-        CellsAgain(write.row, at.column, write.column, at.style, move.size());
+        CellsAgain(write.row, at.column, write.column, at.style, move->size());
     if (!again && write.cell.attribute != at.style) {
       // The gap may be in the attribute the cell changes to anyway.
-      again = CellsAgain(write.row, at.column, write.column, write.cell.attribute, move.size());
+      again = CellsAgain(write.row, at.column, write.column, write.cell.attribute, move->size());
       if (again) {
         bytes += terminal.changeStyle(at.style, write.cell.attribute);
         at.style = write.cell.attribute;
       }
     }
-    if (again) move = *again;
+    if (again) {
+      bytes += *again;
+      return;
+    }
   }
-  bytes += move;
+  bytes += *move;
 }
 
 std::string PanelWriter::Take() {
   std::string bytes;
   if (writes.empty()) return bytes;
+  bytes.reserve(kReservedBytes);
   const auto inOrder = [](const Write& a, const Write& b) {
     return a.row != b.row ? a.row < b.row : a.column < b.column;
   };

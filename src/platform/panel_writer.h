@@ -26,10 +26,11 @@ class PanelWriter {
     // ends with a move to `cursorBack`'s position.
     std::string saveCursor;
     std::string restoreCursor;
-    std::function<std::string(int column, int row)> moveTo;  // 1-based
-    std::function<std::string(int count)> moveRight;         // empty where none
+    // Each answer stays valid until the same function is called again.
+    std::function<const std::string&(int column, int row)> moveTo;  // 1-based
+    std::function<const std::string&(int count)> moveRight;         // empty where none
     // From one panel attribute to another.
-    std::function<std::string(std::uint8_t from, std::uint8_t to)> changeStyle;
+    std::function<const std::string&(std::uint8_t from, std::uint8_t to)> changeStyle;
     std::function<std::string()> cursorBack;
   };
 
@@ -65,6 +66,9 @@ class PanelWriter {
   std::optional<std::string> CellsAgain(int row, int fromColumn, int toColumn,
                                         std::uint8_t attribute, std::size_t limit) const;
   std::optional<PanelCell>& Shown(int column, int row);
+
+  // Room for a usual update without growing the buffer.
+  static constexpr std::size_t kReservedBytes = 128;
 
   Terminal terminal;
   std::vector<Write> writes;

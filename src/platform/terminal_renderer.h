@@ -94,7 +94,11 @@ class TerminalCanvas {
 // comparisons and sends nothing.
 class TerminalRenderer final : public WaitSource {
  public:
-  static constexpr std::uint64_t kPanelIntervalMs = 50;
+  // The telephone scrolls a character in every 120 ms: an update every
+  // 200 ms takes two at a time now and then, and costs the terminal (and
+  // the program) far less than one update a byte, while the display still
+  // moves on five times a second.
+  static constexpr std::uint64_t kPanelIntervalMs = 200;
   static constexpr std::uint64_t kTitleIntervalMs = 500;
   // The request, and below it what the rows under the screen are for.
   static constexpr std::string_view kTooSmallNotice =

@@ -14,12 +14,15 @@ PanelWriter::Terminal Xterm(bool saves = true) {
     terminal.saveCursor = "\0337";
     terminal.restoreCursor = "\0338";
   }
-  terminal.moveTo = [](int column, int row) {
-    return "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  terminal.moveTo = [text = std::string()](int column, int row) mutable -> const std::string& {
+    return text = "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
   };
-  terminal.moveRight = [](int count) { return "\033[" + std::to_string(count) + "C"; };
-  terminal.changeStyle = [](std::uint8_t from, std::uint8_t to) {
-    return "<" + std::to_string(from) + "-" + std::to_string(to) + ">";
+  terminal.moveRight = [text = std::string()](int count) mutable -> const std::string& {
+    return text = "\033[" + std::to_string(count) + "C";
+  };
+  terminal.changeStyle = [text = std::string()](std::uint8_t from,
+                                                std::uint8_t to) mutable -> const std::string& {
+    return text = "<" + std::to_string(from) + "-" + std::to_string(to) + ">";
   };
   terminal.cursorBack = [] { return std::string("\033[5;3H"); };
   return terminal;

@@ -277,28 +277,28 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
   EXPECT_EQ(panel.composes, composes);
   // A cell set to what it shows already is not written again.
-  now += 100;
+  now += TerminalRenderer::kPanelIntervalMs;
   panel.Write(28, 2, "A", 0x87);
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
   EXPECT_EQ(panel.composes, composes + 1);
 
-  // A change within 50 ms of the last update waits, with a deadline for it.
+  // A change within 200 ms of the last update waits, with a deadline for it.
   panel.Write(28, 3, "C", 0x87);
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 3,28 C 135", "cursor 5,3 shown", "flush"}));
   now += 10;
   panel.Write(28, 4, "D", 0x87);
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_EQ(renderer.NextDeadlineMs(), 40u);
-  now += 40;
+  EXPECT_EQ(renderer.NextDeadlineMs(), 190u);
+  now += 190;
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 4,28 D 135", "cursor 5,3 shown", "flush"}));
   EXPECT_FALSE(renderer.NextDeadlineMs());
 
   // The title at most twice a second.
-  now += 100;
+  now += 20;
   panel.Title("type7402 COM1 Writing 40%");
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_EQ(renderer.NextDeadlineMs(), 250u);
-  now += 250;
+  EXPECT_EQ(renderer.NextDeadlineMs(), 80u);
+  now += 80;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{"title type7402 COM1 Writing 40%"});
 
   // 26 to 29 rows: the status line only; fewer: nothing below the screen.
