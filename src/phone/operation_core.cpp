@@ -239,6 +239,16 @@ std::string LostDeviceReason(std::string_view device) {
 
 namespace {
 
+// A read area that came whole; fewer bytes than the area holds is a receive
+// error whose reason says how many came.
+MessageCode WholeArea(std::string_view area, std::size_t bytes, std::size_t size,
+                      std::string& reason) {
+  if (bytes >= size) return MessageCode::kNone;
+  reason = std::string(area) + " ended after " + std::to_string(bytes) + " of its " +
+           std::to_string(size) + " bytes";
+  return MessageCode::kReceiveError;
+}
+
 // The Customer Data block into `customer`; `bytes`, how many came.
 MessageCode ReadCustomerArea(PhoneLink& link, OperationObserver& observer, CustomerData& customer,
                              std::size_t& bytes) {
@@ -301,10 +311,8 @@ OperationResult Read(PhoneLink& link, MemoryImage& memory, AreaSet areas,
     std::size_t bytes = 0;
     code = ReadCustomerArea(link, observer, customer, bytes);
     // A short block would leave zeros in place of the telephone's data.
-    if (code == MessageCode::kNone && bytes < kCustomerDataSize) {
-      code = MessageCode::kReceiveError;
-      result.reason = "Customer Data ended after " + std::to_string(bytes) + " of its " +
-                      std::to_string(kCustomerDataSize) + " bytes";
+    if (code == MessageCode::kNone) {
+      code = WholeArea("Customer Data", bytes, kCustomerDataSize, result.reason);
     }
   }
   if (code == MessageCode::kNone && areas.Contains(kAreaCountryData)) {
@@ -315,10 +323,8 @@ OperationResult Read(PhoneLink& link, MemoryImage& memory, AreaSet areas,
     std::size_t bytes = 0;
     code = ReadTextsArea(link, observer, texts, bytes);
     // Part of the texts would leave the rest blank in a whole snapshot.
-    if (code == MessageCode::kNone && bytes < kAlternativeTextsSize) {
-      code = MessageCode::kReceiveError;
-      result.reason = "Alternative Texts ended after " + std::to_string(bytes) + " of its " +
-                      std::to_string(kAlternativeTextsSize) + " bytes";
+    if (code == MessageCode::kNone) {
+      code = WholeArea("Alternative Texts", bytes, kAlternativeTextsSize, result.reason);
     }
   }
   link.Protocol().EndExchange();
