@@ -54,17 +54,7 @@ BatchRun RunBatch(const std::string& directory, const Words& arguments,
   argv.push_back(nullptr);
   const auto start = SteadyClock::now();
   const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    execv(TYPE7402_PROGRAM, argv.data());
-    _exit(127);
-  }
+  if (pid == 0) ExecCaptured(directory, outPath, errPath, argv.data());
   if (during) during(pid);
   BatchRun run;
   int status = 0;

@@ -52,13 +52,6 @@ class BenchHome {
     const std::string errPath = home.Path() + "/.err";
     const pid_t pid = fork();
     if (pid == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(126);
-      dup2(in, STDIN_FILENO);
-      dup2(out, STDOUT_FILENO);
-      dup2(err, STDERR_FILENO);
       setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
       setenv("XDG_STATE_HOME", StateHome().c_str(), 1);
       std::vector<char*> argv = {const_cast<char*>(TYPE7402_PROGRAM)};
@@ -66,8 +59,7 @@ class BenchHome {
         argv.push_back(const_cast<char*>(argument.c_str()));
       argv.push_back(nullptr);
       alarm(60);
-      execv(TYPE7402_PROGRAM, argv.data());
-      _exit(127);
+      ExecCaptured(directory, outPath, errPath, argv.data());
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -1,6 +1,8 @@
 #include "program_run.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -116,4 +118,17 @@ std::vector<std::uint8_t> StateSection(const std::string& state, const std::stri
     while (words >> word) bytes.push_back(static_cast<std::uint8_t>(std::stoi(word, nullptr, 16)));
   }
   return bytes;
+}
+
+void ExecCaptured(const std::string& directory, const std::string& outPath,
+                  const std::string& errPath, char* const* argv) {
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(126);
+  dup2(in, STDIN_FILENO);
+  dup2(out, STDOUT_FILENO);
+  dup2(err, STDERR_FILENO);
+  execv(argv[0], argv);
+  _exit(127);
 }

@@ -86,3 +86,9 @@ inline constexpr const char* kErrorTitle = " ERROR ";
 // The bytes of a section ("customer", "country 0", "texts") of the
 // telephone's state file.
 std::vector<std::uint8_t> StateSection(const std::string& state, const std::string& section);
+
+// In a forked child: runs the program with `argv` in `directory`, stdin
+// /dev/null, stdout and stderr into the two files; exits 126 when the
+// redirection fails, 127 when the program cannot be started.
+[[noreturn]] void ExecCaptured(const std::string& directory, const std::string& outPath,
+                               const std::string& errPath, char* const* argv);
