@@ -25,7 +25,12 @@ TEST(FilesAndForms, AnEditedFieldIsTheByteInTheSavedStationFile) {
   terminal.Click(kValueColumn, kValueRow);
   terminal.Type("5B");
   terminal.Type(keys::kEnter);
-  ASSERT_NE(terminal.Row(kValueRow).find("Bytes  16- 31  5B 01"), std::string::npos)
+  // The field is drawn again when the program has taken the keys: wait for it.
+  ASSERT_TRUE(terminal.WaitForScreen(
+      [&terminal](const std::string&) {
+        return terminal.Row(kValueRow).find("Bytes  16- 31  5B 01") != std::string::npos;
+      },
+      5000))
       << terminal.Screen();
 
   terminal.Type(keys::kF6);
