@@ -31,11 +31,15 @@ DeviceWatch::~DeviceWatch() { Stop(); }
 
 bool DeviceWatch::Watch(const std::string& path, const std::string& devRoot) {
   Stop();
+  changed = false;
+  // A pseudo-terminal's number goes to the next one opened, never back to
+  // the device that went away: opening it again would take another
+  // program's terminal (and give it back in the modes it had then).
+  if (path.starts_with(devRoot + "/pts/")) return false;
   fd.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (!fd.Valid()) return false;
   watchedPath = path;
   dev = devRoot;
-  changed = false;
   AddWatches();
   RegisterWaitSource(this);
   return true;

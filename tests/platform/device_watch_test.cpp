@@ -21,6 +21,20 @@ bool Woken(DeviceWatch& watch) {
   return watch.TakeChange();
 }
 
+// A pseudo-terminal's path names whichever terminal got its number next.
+TEST(DeviceWatch, APseudoTerminalIsNotWatchedForItsReturn) {
+  TemporaryDirectory root("type7402-watch");
+  const std::string dev = root.Path() + "/dev";
+  std::filesystem::create_directories(dev + "/pts");
+  DeviceWatch watch;
+  EXPECT_FALSE(watch.Watch(dev + "/pts/5", dev));
+  EXPECT_FALSE(watch.Watching());
+  std::ofstream(dev + "/pts/5") << "";
+  EXPECT_FALSE(watch.TakeChange());
+  // Through a link it is watched: the link is made anew with the device.
+  EXPECT_TRUE(watch.Watch(root.Path() + "/phone-link", dev));
+}
+
 TEST(DeviceWatch, WakesOnlyWhenSomethingChangesOnTheWayToThePath) {
   TemporaryDirectory root("type7402-watch");
   const std::string dev = root.Path() + "/dev";
