@@ -72,6 +72,8 @@ class KeyDecoder {
   // queue never holds more than the bytes of the reads not yet taken.
   bool Next(InputEvent& event);
   bool HasEvents() const { return !events.empty(); }
+  // A sequence (or a lone ESC) waits for more bytes or for its time.
+  bool SequencePending() const { return state != State::kGround; }
 
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kOldMouse, kUtf8 };

@@ -54,7 +54,8 @@ void TerminalInput::OnReady(bool readable, bool) {
 }
 
 std::optional<std::uint32_t> TerminalInput::NextDeadlineMs() const {
-  std::optional<std::uint32_t> deadline = decoder.MsUntilExpiry(nowMs());
+  std::optional<std::uint32_t> deadline;
+  if (decoder.SequencePending()) deadline = decoder.MsUntilExpiry(nowMs());
   if (heldButtons != 0)
     deadline = std::min(deadline.value_or(kHeldButtonWakeMs), kHeldButtonWakeMs);
   return deadline;
@@ -88,8 +89,8 @@ void TerminalInput::Pump() {
   }
 }
 
-void TerminalInput::TakeEvents() {
-  decoder.Expire(nowMs());
+void TerminalInput::TakeDecoded() {
+  if (decoder.SequencePending()) decoder.Expire(nowMs());
   for (InputEvent event; decoder.Next(event);) {
     if (event.isMouse) {
       Take(event.mouse);

@@ -81,7 +81,12 @@ class TerminalInput final : public Keyboard, public MouseDriver, public WaitSour
   // Reads what the descriptor holds into the decoder.
   void Pump();
   // Takes the decoded keys and mouse reports, and an Esc whose time is up.
-  void TakeEvents();
+  // Every look for a key or the mouse comes here, most often with nothing
+  // decoded: that look stays inline and reads no clock.
+  void TakeEvents() {
+    if (decoder.HasEvents() || decoder.SequencePending()) TakeDecoded();
+  }
+  void TakeDecoded();
   void Take(const MouseReport& report);
   bool Fits() const { return !screenFits || screenFits(); }
 
