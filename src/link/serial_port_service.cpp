@@ -77,6 +77,11 @@ void SerialPortService::SendByte(std::uint8_t byte) {
 }
 
 bool SerialPortService::ReceiveByte(std::uint8_t& byte) {
+  // The idle loops look for a byte at every pass; the status word answers
+  // most of those looks without a call into the driver.
+  if (portOpen && statusWord != nullptr && (*statusWord & kDriverStatusNothingToReceive) != 0) {
+    return false;
+  }
   SerialDriver* driver = services.serial;
   if (driver == nullptr) return false;
   std::uint8_t received = 0;

@@ -20,6 +20,10 @@ enum DriverStatus : std::uint8_t {
 
 // Set in a port's status word (DriverPortInfo) once its device has gone away.
 inline constexpr std::uint16_t kDriverStatusDeviceLost = 0x8000;
+// Set while the driver knows DriverReceive has no byte to give: its queue is
+// empty and the device was found empty since it last reported input. A
+// caller that polls for bytes may then skip the call.
+inline constexpr std::uint16_t kDriverStatusNothingToReceive = 0x4000;
 
 // Line parameters understood by DriverSetParam.
 enum DriverParam : std::uint8_t {

@@ -413,6 +413,9 @@ void TermiosSerialDriver::PortDevice::UpdateStatus() {
   if (!received.Empty()) statusWord |= kStatusReceiveWaiting;
   if (!queued.Empty()) statusWord |= kStatusTransmitQueued;
   if (lost) statusWord |= kStatusDeviceLost;
+  // While a gathering runs, or once it has ended, the device may hold bytes
+  // that only a Receive fetches.
+  if (received.Empty() && drained && gatherEndNs == 0) statusWord |= kStatusNothingToReceive;
 }
 
 std::uint8_t TermiosSerialDriver::PortDevice::Send(std::uint8_t byte) {

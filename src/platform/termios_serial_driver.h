@@ -52,6 +52,7 @@ class TermiosSerialDriver final : public SerialDriver {
   static constexpr std::uint16_t kStatusReceiveWaiting = 0x0001;
   static constexpr std::uint16_t kStatusTransmitQueued = 0x0002;
   static constexpr std::uint16_t kStatusDeviceLost = kDriverStatusDeviceLost;
+  static constexpr std::uint16_t kStatusNothingToReceive = kDriverStatusNothingToReceive;
 
   class PortDevice;
 
