@@ -27,9 +27,15 @@ __extension__ typedef unsigned __int128 WideUnsigned;
 
 }  // namespace
 
+// The descriptors of one wait, one entry for each registered source (-1
+// while a source has nothing to watch, which poll passes over). The list of
+// sources is taken again only when a source has been registered or
+// unregistered since; what each one watches is asked at every wait.
 struct PollSet {
   std::vector<pollfd> fds;
   std::vector<WaitSource*> sources;  // sources[i] owns fds[i]
+  std::uint64_t generation = 0;      // WaitSourceGeneration() when taken
+  bool taken = false;
 };
 
 namespace {
@@ -40,22 +46,35 @@ class WaitSet {
  public:
   // `readInterest` is false during delays: then only queued output is
   // serviced, so a source that leaves its input unread cannot turn the
-  // delay into a spin.
-  WaitSet(bool readInterest, PollSet& shared, bool& sharedBusy)
+  // delay into a spin. `deadlineNs`, when given, is lowered to the earliest
+  // source deadline from `nowNs`.
+  WaitSet(bool readInterest, PollSet& shared, bool& sharedBusy, std::uint64_t nowNs = 0,
+          std::optional<std::uint64_t>* deadlineNs = nullptr)
       : set(sharedBusy ? own : shared), busy(sharedBusy) {
     claimed = !busy;
     busy = true;
-    set.fds.clear();
-    set.sources.clear();
-    for (WaitSource* source : WaitSources()) {
-      const int fd = source->WaitFd();
-      if (fd < 0) continue;
+    const std::uint64_t generation = WaitSourceGeneration();
+    if (!set.taken || set.generation != generation) {
+      const std::span<WaitSource* const> registered = WaitSources();
+      set.sources.assign(registered.begin(), registered.end());
+      set.fds.resize(set.sources.size());
+      set.generation = generation;
+      set.taken = true;
+    }
+    for (std::size_t i = 0; i < set.sources.size(); ++i) {
+      const WaitSource& source = *set.sources[i];
+      const int fd = source.WaitFd();
       short events = 0;
-      if (readInterest && source->WantsRead()) events |= POLLIN;
-      if (source->WantsWrite()) events |= POLLOUT;
-      if (events == 0) continue;
-      set.fds.push_back(pollfd{fd, events, 0});
-      set.sources.push_back(source);
+      if (fd >= 0) {
+        if (readInterest && source.WantsRead()) events |= POLLIN;
+        if (source.WantsWrite()) events |= POLLOUT;
+      }
+      set.fds[i] = pollfd{events != 0 ? fd : -1, events, 0};
+      if (deadlineNs == nullptr) continue;
+      if (const auto dueMs = source.NextDeadlineMs()) {
+        const std::uint64_t due = nowNs + std::uint64_t{*dueMs} * kNsPerMs;
+        *deadlineNs = *deadlineNs ? std::min(**deadlineNs, due) : due;
+      }
     }
   }
   ~WaitSet() {
@@ -73,9 +92,12 @@ class WaitSet {
   bool claimed = false;
 };
 
-bool StillRegistered(WaitSource* source) {
+// Whether the source of entry `i` is still registered: a source may
+// unregister another (or itself) while handling its event.
+bool StillRegistered(const PollSet& set, std::size_t i) {
+  if (set.generation == WaitSourceGeneration()) return true;
   const auto sources = WaitSources();
-  return std::find(sources.begin(), sources.end(), source) != sources.end();
+  return std::find(sources.begin(), sources.end(), set.sources[i]) != sources.end();
 }
 
 // Blocks in ppoll until a descriptor is ready, a signal arrives or
@@ -94,8 +116,7 @@ void PollUntil(PollSet& set, std::optional<std::uint64_t> deadlineNs) {
   for (std::size_t i = 0; i < set.fds.size(); ++i) {
     const short revents = set.fds[i].revents;
     if (revents == 0) continue;
-    // A source may unregister another (or itself) while handling its event.
-    if (!StillRegistered(set.sources[i])) continue;
+    if (!StillRegistered(set, i)) continue;
     const bool readable = (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
     const bool writable = (revents & POLLOUT) != 0;
     set.sources[i]->OnReady(readable, writable);
@@ -153,16 +174,11 @@ void MonotonicClock::WaitIdle(std::optional<std::uint64_t> limitNs) {
   RunBeforeWait();
   const std::uint64_t now = NowNs();
   std::optional<std::uint64_t> deadline = limitNs;
-  const auto keepEarliest = [&deadline](std::uint64_t due) {
-    deadline = deadline ? std::min(*deadline, due) : due;
-  };
-  if (CountingTicks()) keepEarliest(TickStartNs(TicksAt(now) + 1));
-  for (WaitSource* source : WaitSources()) {
-    if (const auto dueMs = source->NextDeadlineMs()) {
-      keepEarliest(now + std::uint64_t{*dueMs} * kNsPerMs);
-    }
+  if (CountingTicks()) {
+    const std::uint64_t nextTick = TickStartNs(TicksAt(now) + 1);
+    deadline = deadline ? std::min(*deadline, nextTick) : nextTick;
   }
-  WaitSet set(true, *reusedSet, reusedBusy);
+  WaitSet set(true, *reusedSet, reusedBusy, now, &deadline);
   PollUntil(set.Get(), deadline);
 }
 

@@ -6,7 +6,7 @@ namespace {
 
 struct PlatformRoot {
   Services services;
-  std::vector<WaitSource*> waitSources;
+  WaitSourceList waitSources;
   PanelSource* panelSource = nullptr;
 };
 
@@ -19,7 +19,7 @@ PlatformRoot& Root() {
 
 Services& Platform() { return Root().services; }
 
-std::vector<WaitSource*>& PlatformWaitSources() { return Root().waitSources; }
+WaitSourceList& PlatformWaitSources() { return Root().waitSources; }
 
 PanelSource*& PlatformPanelSource() { return Root().panelSource; }
 

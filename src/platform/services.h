@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/calendar.h"
@@ -29,8 +30,13 @@ struct Services {
 Services& Platform();
 
 class WaitSource;
-// The wait sources registered with the root (see wait_source.h).
-std::vector<WaitSource*>& PlatformWaitSources();
+// The wait sources registered with the root (see wait_source.h), and a count
+// that moves whenever one is registered or unregistered.
+struct WaitSourceList {
+  std::vector<WaitSource*> sources;
+  std::uint64_t generation = 0;
+};
+WaitSourceList& PlatformWaitSources();
 
 class PanelSource;
 // The panel source installed with the root (see panel_picture.h).

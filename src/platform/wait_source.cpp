@@ -8,14 +8,20 @@
 namespace type7402 {
 
 void RegisterWaitSource(WaitSource* source) {
-  auto& sources = PlatformWaitSources();
-  if (source != nullptr && std::ranges::find(sources, source) == sources.end()) {
-    sources.push_back(source);
+  WaitSourceList& list = PlatformWaitSources();
+  if (source != nullptr && std::ranges::find(list.sources, source) == list.sources.end()) {
+    list.sources.push_back(source);
+    ++list.generation;
   }
 }
 
-void UnregisterWaitSource(WaitSource* source) { std::erase(PlatformWaitSources(), source); }
+void UnregisterWaitSource(WaitSource* source) {
+  WaitSourceList& list = PlatformWaitSources();
+  if (std::erase(list.sources, source) != 0) ++list.generation;
+}
 
-std::span<WaitSource* const> WaitSources() { return PlatformWaitSources(); }
+std::span<WaitSource* const> WaitSources() { return PlatformWaitSources().sources; }
+
+std::uint64_t WaitSourceGeneration() { return PlatformWaitSources().generation; }
 
 }  // namespace type7402
