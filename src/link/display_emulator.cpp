@@ -117,6 +117,12 @@ void DisplayEmulator::ServiceDisplay() {
   } else {
     clock->IdleWait();
   }
+  // What ended the wait is most often the telephone's next byte: taken now,
+  // it costs the loop around no second pass for it.
+  atRest = true;
+  while (PollDisplay()) {
+  }
+  atRest = false;
 }
 
 void DisplayEmulator::Pause(std::uint32_t pauseMs) {

@@ -56,7 +56,8 @@ class DisplayEmulator {
   bool PollDisplay();
   // The display at rest, for the loops that wait for the technician: hands
   // every received byte to PollDisplay; when none was taken, blocks in the
-  // idle wait, so a loop that polls input around it never spins. Here a
+  // idle wait, so a loop that polls input around it never spins, and then
+  // takes the bytes that came meanwhile. Here a
   // pause holds only the display: the bytes after it wait in the receive
   // queue, and the idle wait ends at the pause's end at the latest, so keys,
   // the mouse and signals are served meanwhile.
