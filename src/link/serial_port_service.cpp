@@ -76,12 +76,7 @@ void SerialPortService::SendByte(std::uint8_t byte) {
   }
 }
 
-bool SerialPortService::ReceiveByte(std::uint8_t& byte) {
-  // The idle loops look for a byte at every pass; the status word answers
-  // most of those looks without a call into the driver.
-  if (portOpen && statusWord != nullptr && (*statusWord & kDriverStatusNothingToReceive) != 0) {
-    return false;
-  }
+bool SerialPortService::TakeByte(std::uint8_t& byte) {
   SerialDriver* driver = services.serial;
   if (driver == nullptr) return false;
   std::uint8_t received = 0;

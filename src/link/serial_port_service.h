@@ -72,8 +72,15 @@ class SerialPortService {
   void SetPortTable(PortTable* table) { portTable = table; }
   // A byte the driver refuses is lost.
   void SendByte(std::uint8_t byte);
-  // True and the oldest received byte, or false at once.
-  bool ReceiveByte(std::uint8_t& byte);
+  // True and the oldest received byte, or false at once. The idle loops look
+  // for a byte at every pass: the driver's status word answers most of those
+  // looks inline, without a call into the driver.
+  bool ReceiveByte(std::uint8_t& byte) {
+    if (portOpen && statusWord != nullptr && (*statusWord & kDriverStatusNothingToReceive) != 0) {
+      return false;
+    }
+    return TakeByte(byte);
+  }
   // Tells the listeners what the link recognised on this line.
   void Report(const LinkEvent& event) const {
     for (LinkListener* listener : listeners) {
@@ -90,6 +97,9 @@ class SerialPortService {
   std::array<LinkListener*, 2> listeners{};
   PortTable* portTable = nullptr;
   const std::uint16_t* statusWord = nullptr;
+
+  // ReceiveByte through the driver.
+  bool TakeByte(std::uint8_t& byte);
 };
 
 }  // namespace type7402

@@ -46,10 +46,10 @@ class WaitSet {
  public:
   // `readInterest` is false during delays: then only queued output is
   // serviced, so a source that leaves its input unread cannot turn the
-  // delay into a spin. `deadlineNs`, when given, is lowered to the earliest
-  // source deadline from `nowNs`.
-  WaitSet(bool readInterest, PollSet& shared, bool& sharedBusy, std::uint64_t nowNs = 0,
-          std::optional<std::uint64_t>* deadlineNs = nullptr)
+  // delay into a spin. `earliestMs`, when given, gets the nearest of the
+  // sources' deadlines.
+  WaitSet(bool readInterest, PollSet& shared, bool& sharedBusy,
+          std::optional<std::uint32_t>* earliestMs = nullptr)
       : set(sharedBusy ? own : shared), busy(sharedBusy) {
     claimed = !busy;
     busy = true;
@@ -61,21 +61,29 @@ class WaitSet {
       set.generation = generation;
       set.taken = true;
     }
-    for (std::size_t i = 0; i < set.sources.size(); ++i) {
-      const WaitSource& source = *set.sources[i];
+    // Locals, not the set's members: the compiler must assume that every
+    // call into a source may change those, and would load them again.
+    WaitSource* const* const sources = set.sources.data();
+    pollfd* const fds = set.fds.data();
+    const std::size_t count = set.sources.size();
+    std::uint32_t earliest = 0;
+    bool anyDeadline = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const WaitSource& source = *sources[i];
       const int fd = source.WaitFd();
       short events = 0;
       if (fd >= 0) {
         if (readInterest && source.WantsRead()) events |= POLLIN;
         if (source.WantsWrite()) events |= POLLOUT;
       }
-      set.fds[i] = pollfd{events != 0 ? fd : -1, events, 0};
-      if (deadlineNs == nullptr) continue;
+      fds[i] = pollfd{events != 0 ? fd : -1, events, 0};
+      if (earliestMs == nullptr) continue;
       if (const auto dueMs = source.NextDeadlineMs()) {
-        const std::uint64_t due = nowNs + std::uint64_t{*dueMs} * kNsPerMs;
-        *deadlineNs = *deadlineNs ? std::min(**deadlineNs, due) : due;
+        earliest = anyDeadline ? std::min(earliest, *dueMs) : *dueMs;
+        anyDeadline = true;
       }
     }
+    if (anyDeadline) *earliestMs = earliest;
   }
   ~WaitSet() {
     if (claimed) busy = false;
@@ -100,18 +108,25 @@ bool StillRegistered(const PollSet& set, std::size_t i) {
   return std::find(sources.begin(), sources.end(), set.sources[i]) != sources.end();
 }
 
-// Blocks in ppoll until a descriptor is ready, a signal arrives or
-// `deadlineNs` (monotonic, none: no limit) is reached, then lets each ready
-// source handle its descriptor.
-void PollUntil(PollSet& set, std::optional<std::uint64_t> deadlineNs) {
-  timespec timeout{};
+// Blocks in ppoll until a descriptor is ready, a signal arrives, `deadlineNs`
+// (monotonic) is reached or `withinMs` have passed (none of either: no limit;
+// a wait at rest reads no clock), then lets each ready source handle its
+// descriptor.
+void PollUntil(PollSet& set, std::optional<std::uint64_t> deadlineNs,
+               std::optional<std::uint32_t> withinMs = std::nullopt) {
+  std::optional<std::uint64_t> waitNs;
+  if (withinMs) waitNs = std::uint64_t{*withinMs} * kNsPerMs;
   if (deadlineNs) {
     const std::uint64_t now = MonotonicClock::NowNs();
-    const std::uint64_t waitNs = *deadlineNs > now ? *deadlineNs - now : 0;
-    timeout = timespec{static_cast<time_t>(waitNs / kNsPerSecond),
-                       static_cast<long>(waitNs % kNsPerSecond)};
+    const std::uint64_t left = *deadlineNs > now ? *deadlineNs - now : 0;
+    waitNs = waitNs ? std::min(*waitNs, left) : left;
   }
-  const int ready = ppoll(set.fds.data(), set.fds.size(), deadlineNs ? &timeout : nullptr, nullptr);
+  timespec timeout{};
+  if (waitNs) {
+    timeout = timespec{static_cast<time_t>(*waitNs / kNsPerSecond),
+                       static_cast<long>(*waitNs % kNsPerSecond)};
+  }
+  const int ready = ppoll(set.fds.data(), set.fds.size(), waitNs ? &timeout : nullptr, nullptr);
   if (ready <= 0) return;  // time-out, or a signal: the caller polls again
   for (std::size_t i = 0; i < set.fds.size(); ++i) {
     const short revents = set.fds[i].revents;
@@ -172,14 +187,14 @@ void MonotonicClock::IdleWaitUntilUs(std::uint64_t deadlineUs) { WaitIdle(deadli
 
 void MonotonicClock::WaitIdle(std::optional<std::uint64_t> limitNs) {
   RunBeforeWait();
-  const std::uint64_t now = NowNs();
   std::optional<std::uint64_t> deadline = limitNs;
   if (CountingTicks()) {
-    const std::uint64_t nextTick = TickStartNs(TicksAt(now) + 1);
+    const std::uint64_t nextTick = TickStartNs(TicksAt(NowNs()) + 1);
     deadline = deadline ? std::min(*deadline, nextTick) : nextTick;
   }
-  WaitSet set(true, *reusedSet, reusedBusy, now, &deadline);
-  PollUntil(set.Get(), deadline);
+  std::optional<std::uint32_t> sourceMs;
+  WaitSet set(true, *reusedSet, reusedBusy, &sourceMs);
+  PollUntil(set.Get(), deadline, sourceMs);
 }
 
 }  // namespace type7402
