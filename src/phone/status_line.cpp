@@ -214,11 +214,11 @@ std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failur
   return text + ": " + PortFailureReason(failure);
 }
 
-std::string FileFailureOutcome(std::string_view use, std::string_view path, std::string_view reason,
-                               MessageCode code) {
+std::string FileFailureOutcome(std::string_view use, const CallResult& failure, MessageCode code) {
   std::string text = std::string(use) + " file";
-  if (!path.empty()) text += " " + std::string(path);
-  return text + ": " + (!reason.empty() ? std::string(reason) : MessageText(code));
+  if (!failure.path.empty()) text += " " + failure.path;
+  const std::string reason = failure.Reason();
+  return text + ": " + (!reason.empty() ? reason : MessageText(code));
 }
 
 std::string DifferenceOutcome(const CompareDifference& difference) {

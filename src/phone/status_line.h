@@ -7,6 +7,7 @@
 
 #include "messages/message_code.h"
 #include "phone/operation_core.h"
+#include "platform/call_result.h"
 #include "platform/clock.h"
 #include "platform/serial_driver.h"
 
@@ -118,8 +119,7 @@ std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failur
 std::string PortFailureReason(const PortOpenFailure& failure);
 // "LOAD file NAME: Permission denied"; the box's text when the system gave
 // no reason.
-std::string FileFailureOutcome(std::string_view use, std::string_view path, std::string_view reason,
-                               MessageCode code);
+std::string FileFailureOutcome(std::string_view use, const CallResult& failure, MessageCode code);
 // "Country Data slot 3 byte 12: memory 0A, telephone 0B; 5 bytes differ".
 std::string DifferenceOutcome(const CompareDifference& difference);
 

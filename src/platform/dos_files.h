@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/call_result.h"
 #include "platform/file_calls.h"
 #include "platform/unique_fd.h"
 
@@ -49,6 +50,9 @@ class DosInputFile {
   // pipe, ENOENT for an empty name.
   const std::string& Path() const { return path; }
   int Error() const;
+  // The last failure as one result: the path, the errno, or the refusal of
+  // a device or a pipe (which has no errno of its own).
+  CallResult Failure() const;
 
   static constexpr std::size_t kReadAheadBytes = 65536;
 
@@ -113,6 +117,9 @@ class DosOutputFile {
   // Why the last call failed, in words: the system's message in the C
   // locale's wording, or "not a regular file" for a device or a pipe.
   std::string FailureText() const;
+  // The last failure as one result: the path, the errno, or the refusal of
+  // a device or a pipe (which has no errno of its own).
+  CallResult Failure() const;
 
  private:
   bool Fail(int reason);

@@ -23,6 +23,7 @@
 #include "platform/termios_serial_driver.h"
 #include "platform/worker_processes.h"
 #include "shell/batch_port.h"
+#include "shell/file_failure_line.h"
 #include "shell/json_value.h"
 #include "shell/port_outcome.h"
 #include "shell/protocol_trace.h"
@@ -87,12 +88,6 @@ class ChannelOutput final : public BatchPortOutput {
   std::uint64_t traceSentMs = 0;
 };
 
-std::string FileRefusal(std::string_view file, const FileResult& result) {
-  std::string line = "type7402: " + std::string(file) + ": " + MessageText(result.code);
-  if (!result.reason.empty()) line += " (" + result.reason + ")";
-  return line;
-}
-
 constexpr std::string_view kNoTextsRefusal =
     "type7402: program would send blank Alternative Texts: no FILE holds them and there is no "
     "TYPE7402.CNF here; give them with --texts=FILE, or leave them out with --no-texts";
@@ -102,7 +97,7 @@ constexpr std::string_view kNoTextsRefusal =
 std::string LoadTexts(const std::string& file, MemoryImage& memory, Calendar& calendar) {
   auto scratch = std::make_unique<MemoryImage>();
   const DataFileLoad loaded = LoadDataFile(*scratch, file, calendar, DateStamp::kAsStored);
-  if (loaded.code != MessageCode::kNone) return FileRefusal(file, loaded);
+  if (loaded.code != MessageCode::kNone) return FileFailureLine(file, loaded.code, loaded.failure);
   if (!loaded.areas.Contains(kAreaAlternativeTexts)) {
     return "type7402: " + file + ": holds no Alternative Texts (--texts takes a texts or " +
            "configuration file)";
@@ -124,12 +119,15 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
   bool textsHeld = false;
   if (FileExists(kConfigurationName)) {
     const DataFileLoad loaded = LoadDataFile(memory, kConfigurationName, calendar, stamp);
-    if (loaded.code != MessageCode::kNone) return FileRefusal(kConfigurationName, loaded);
+    if (loaded.code != MessageCode::kNone)
+      return FileFailureLine(kConfigurationName, loaded.code, loaded.failure);
     textsHeld = loaded.areas.Contains(kAreaAlternativeTexts);
   }
   if (verb == BatchVerb::kImport) {
     const ShortNumberFileLoad load = LoadShortNumberFile(command.files.front());
-    if (!load.failures.empty()) return FileRefusal(command.files.front(), load.failures.front());
+    if (!load.failures.empty())
+      return FileFailureLine(command.files.front(), load.failures.front().code,
+                             load.failures.front().failure);
     records = load.records;
     changes = load.changes;
     return {};
@@ -137,7 +135,8 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
   if (verb != BatchVerb::kProgram && verb != BatchVerb::kCompare) return {};
   for (const std::string& file : command.files) {
     const DataFileLoad loaded = LoadDataFile(memory, file, calendar, stamp);
-    if (loaded.code != MessageCode::kNone) return FileRefusal(file, loaded);
+    if (loaded.code != MessageCode::kNone)
+      return FileFailureLine(file, loaded.code, loaded.failure);
     textsHeld = textsHeld || loaded.areas.Contains(kAreaAlternativeTexts);
   }
   if (verb != BatchVerb::kProgram) return {};
@@ -381,8 +380,9 @@ void RecordInServiceLog(const BatchCommand& command, const std::vector<PortState
 std::string OutputRefusal(const BatchCommand& command) {
   if (command.verb != BatchVerb::kRead && command.verb != BatchVerb::kExport) return {};
   const FileResult checked = CheckSaveTarget(command.files.front());
-  return checked.code == MessageCode::kNone ? std::string()
-                                            : FileRefusal(command.files.front(), checked);
+  return checked.code == MessageCode::kNone
+             ? std::string()
+             : FileFailureLine(command.files.front(), checked.code, checked.failure);
 }
 
 }  // namespace
