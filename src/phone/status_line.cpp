@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/error_text.h"
 #include "platform/outside_text.h"
 
 namespace type7402 {
@@ -204,13 +203,13 @@ std::string FailedOutcome(std::string_view operation, MessageCode code, std::str
   return text;
 }
 
-std::string PortFailureReason(const PortOpenFailure& failure) {
-  return failure.error != 0 ? ErrorText(failure.error) : MessageText(MessageCode::kPortOpenFailed);
+std::string PortFailureReason(const CallResult& failure) {
+  return failure.error != 0 ? failure.Reason() : MessageText(MessageCode::kPortOpenFailed);
 }
 
-std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure) {
+std::string PortFailureOutcome(std::uint16_t port, const CallResult& failure) {
   std::string text = PortName(port);
-  if (!failure.device.empty()) text += " " + failure.device;
+  if (!failure.path.empty()) text += " " + failure.path;
   return text + ": " + PortFailureReason(failure);
 }
 

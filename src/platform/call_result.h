@@ -34,8 +34,9 @@ struct CallResult {
   static CallResult Refused(std::string what, std::string path = {}, int countsAs = 0) {
     return CallResult{std::move(what), countsAs, std::move(path), true};
   }
-  // No failed call, only the path the failure concerns: the call worked
-  // but what it read was at fault.
+  // No failed call to tell, only the path or device the failure concerns:
+  // the call worked but what it read was at fault, or the failure is all in
+  // a designed code the caller holds.
   static CallResult PathOnly(std::string path) { return CallResult{{}, 0, std::move(path), false}; }
 };
 

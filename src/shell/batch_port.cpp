@@ -349,7 +349,7 @@ int RunPortExchange(const BatchJob& job, MemoryImage& memory, BatchPortOutput& o
     link.Port().AddListener(&*trace);
   }
   if (!link.Port().OpenPort(kBatchPortNumber)) {
-    const PortOpenFailure& failure = link.Port().OpenFailure();
+    const CallResult& failure = link.Port().OpenFailure();
     const PortDiagnosis diagnosis = DiagnosePortFailure(job.device, failure.error, "--port",
                                                         SystemRoots{}, CurrentUserGroups());
     outcome.message = MessageText(MessageCode::kPortOpenFailed);
