@@ -300,8 +300,6 @@ std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
   return static_cast<std::ptrdiff_t>(filled);
 }
 
-std::string DosInputFile::FailureText() const { return Failure().Reason(); }
-
 CallResult DosInputFile::Failure() const { return FailureOf(failure, path); }
 
 bool DosInputFile::Close() {
@@ -397,8 +395,6 @@ bool DosOutputFile::CreateTemporary(const struct ::stat* existing) {
 }
 
 int DosOutputFile::Error() const { return error == kNotRegular ? EACCES : error; }
-
-std::string DosOutputFile::FailureText() const { return Failure().Reason(); }
 
 CallResult DosOutputFile::Failure() const { return FailureOf(error, targetPath); }
 

@@ -41,17 +41,14 @@ class DosInputFile {
   std::ptrdiff_t Read(std::span<std::uint8_t> buffer);
   // False when the close reported an error.
   bool Close();
-  // Why the last Open or Read failed, in words: the system's message in the
-  // C locale's wording, or "not a regular file" for a device or a pipe.
-  std::string FailureText() const;
-
   // The path the last Open resolved to, and the system error (errno) of the
   // call that failed last: EISDIR for a directory, EACCES for a device or a
   // pipe, ENOENT for an empty name.
   const std::string& Path() const { return path; }
   int Error() const;
-  // The last failure as one result: the path, the errno, or the refusal of
-  // a device or a pipe (which has no errno of its own).
+  // Why the last Open or Read failed, as one result: the path and the
+  // errno, the reason in the C locale's wording, or "not a regular file"
+  // for a device or a pipe (counted as EACCES).
   CallResult Failure() const;
 
   static constexpr std::size_t kReadAheadBytes = 65536;
@@ -114,11 +111,9 @@ class DosOutputFile {
   // a device or a pipe, ENOENT for an empty name.
   const std::string& Path() const { return targetPath; }
   int Error() const;
-  // Why the last call failed, in words: the system's message in the C
-  // locale's wording, or "not a regular file" for a device or a pipe.
-  std::string FailureText() const;
-  // The last failure as one result: the path, the errno, or the refusal of
-  // a device or a pipe (which has no errno of its own).
+  // Why the last call failed, as one result: the path and the errno, the
+  // reason in the C locale's wording, or "not a regular file" for a device
+  // or a pipe (counted as EACCES).
   CallResult Failure() const;
 
  private:
