@@ -357,7 +357,9 @@ std::string PrepareRun(const BatchCommand& command, MemoryImage& memory, ShortNu
   if (refusal.empty()) refusal = PrepareInputs(command, memory, records, changes);
   if (refusal.empty() && !command.traceFile.empty()) {
     traceClock = MsSince(SteadyClock::now());
-    trace = ProtocolTrace::Open(command.traceFile, refusal, traceClock);
+    CallResult failure;
+    trace = ProtocolTrace::Open(command.traceFile, failure, traceClock);
+    if (trace == nullptr) refusal = ProtocolTrace::FailureLine(failure);
   }
   return refusal;
 }
@@ -428,18 +430,15 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     job.traceClock = traceClock;
     // With several ports each trace line names its device.
     if (ports.size() > 1) job.traceDevice = port.device;
-    std::string error;
-    const bool started = workers.Start(
-        [job, &memory](WorkerChannel& channel) {
-          StopSignals portSignals(TermiosSerialDriver::RestoreDevicesAfterSignal);
-          ChannelOutput output(channel);
-          return RunBatchPort(job, *memory, output);
-        },
-        error);
-    if (started) {
+    const CallResult started = workers.Start([job, &memory](WorkerChannel& channel) {
+      StopSignals portSignals(TermiosSerialDriver::RestoreDevicesAfterSignal);
+      ChannelOutput output(channel);
+      return RunBatchPort(job, *memory, output);
+    });
+    if (started.Ok()) {
       portOfWorker.push_back(static_cast<std::size_t>(&port - ports.data()));
     } else {
-      display.Error("type7402: " + port.device + ": cannot start: " + error);
+      display.Error("type7402: " + port.device + ": cannot start: " + started.Text());
       port.ended = true;
       port.status = kBatchPortFailed;
     }
