@@ -20,7 +20,8 @@ struct CallResult {
 
   bool Ok() const { return what.empty() && error == 0; }
   // "PATH: WHAT: REASON" with the parts there are; the reason is the
-  // errno's text in the C locale. Empty when the call worked.
+  // errno's text in the C locale, which a refusal leaves out. Empty when
+  // the call worked.
   std::string Text() const;
   // The same without the path, for a line that names the path itself.
   std::string Reason() const;
