@@ -108,7 +108,7 @@ bool DisplayEmulator::PollDisplay() {
 void DisplayEmulator::ServiceDisplay() {
   atRest = true;
   bool any = false;
-  while (PollDisplay()) any = true;
+  while (MayTakeAtRest() && PollDisplay()) any = true;
   atRest = false;
   Clock* clock = services.clock;
   if (any || clock == nullptr) return;
@@ -120,7 +120,7 @@ void DisplayEmulator::ServiceDisplay() {
   // What ended the wait is most often the telephone's next byte: taken now,
   // it costs the loop around no second pass for it.
   atRest = true;
-  while (PollDisplay()) {
+  while (MayTakeAtRest() && PollDisplay()) {
   }
   atRest = false;
 }

@@ -93,6 +93,10 @@ class DisplayEmulator {
   void ApplyEscape(std::uint8_t escape, std::uint8_t operand);
   void ApplyControl(std::uint8_t control);
 
+  // At rest, false when PollDisplay would surely take nothing: no pause to
+  // end and no byte the port may hold. The idle loop asks at every pass.
+  bool MayTakeAtRest() const { return heldUntilUs || port.MayReceive(); }
+
   SerialPortService& port;
   const Services& services;
   std::array<std::uint8_t, kLine1Length> line1 = Blanks<kLine1Length>();

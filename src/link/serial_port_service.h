@@ -75,11 +75,11 @@ class SerialPortService {
   // True and the oldest received byte, or false at once. The idle loops look
   // for a byte at every pass: the driver's status word answers most of those
   // looks inline, without a call into the driver.
-  bool ReceiveByte(std::uint8_t& byte) {
-    if (portOpen && statusWord != nullptr && (*statusWord & kDriverStatusNothingToReceive) != 0) {
-      return false;
-    }
-    return TakeByte(byte);
+  bool ReceiveByte(std::uint8_t& byte) { return MayReceive() && TakeByte(byte); }
+  // False when the driver's status word says a ReceiveByte would find
+  // nothing; true when it may find a byte.
+  bool MayReceive() const {
+    return !portOpen || statusWord == nullptr || (*statusWord & kDriverStatusNothingToReceive) == 0;
   }
   // Tells the listeners what the link recognised on this line.
   void Report(const LinkEvent& event) const {

@@ -11,8 +11,11 @@ ServiceApp::ServiceApp(const Settings& runSettings, const Services& platform, Sc
   status.SetClock(services.clock);
   input.SetIdleHook([this] {
     link.Display().ServiceDisplay();
+    // Nothing more to do on every pass but one look at the port: only a lost
+    // device (and one awaiting its return counts as lost) needs more.
+    if (CurrentPortState() != PortState::kLost) return;
     // A device that goes away while nothing runs is told at once.
-    if (!lossShown && CurrentPortState() == PortState::kLost) {
+    if (!lossShown) {
       lossShown = true;
       status.SetOutcome(LostReason());
     }

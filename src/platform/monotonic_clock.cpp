@@ -128,8 +128,11 @@ void PollUntil(PollSet& set, std::optional<std::uint64_t> deadlineNs,
   }
   const int ready = ppoll(set.fds.data(), set.fds.size(), waitNs ? &timeout : nullptr, nullptr);
   if (ready <= 0) return;  // time-out, or a signal: the caller polls again
-  for (std::size_t i = 0; i < set.fds.size(); ++i) {
-    const short revents = set.fds[i].revents;
+  // Handlers cannot change the set itself (a wait inside one has its own).
+  const pollfd* const fds = set.fds.data();
+  const std::size_t count = set.fds.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const short revents = fds[i].revents;
     if (revents == 0) continue;
     if (!StillRegistered(set, i)) continue;
     const bool readable = (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
