@@ -51,7 +51,11 @@ class PipeSource : public WaitSource {
     close(fds[0]);
     close(fds[1]);
   }
-  int WaitFd() const override { return watchWriteEnd ? fds[1] : fds[0]; }
+  int WaitFd() const override {
+    if (watchWriteEnd) return fds[1];
+    return readFd >= 0 ? readFd : fds[0];
+  }
+  bool WantsRead() const override { return wantsRead; }
   bool WantsWrite() const override { return watchWriteEnd; }
   void OnReady(bool isReadable, bool isWritable) override {
     readable = readable || isReadable;
@@ -60,9 +64,15 @@ class PipeSource : public WaitSource {
   }
   std::optional<std::uint32_t> NextDeadlineMs() const override { return deadlineMs; }
   void Feed() { ASSERT_EQ(write(fds[1], "x", 1), 1); }
+  void Drain() {
+    char byte = 0;
+    ASSERT_EQ(read(fds[0], &byte, 1), 1);
+  }
 
   std::array<int, 2> fds{-1, -1};
   bool watchWriteEnd = false;
+  bool wantsRead = true;
+  int readFd = -1;  // another descriptor to watch for reading; -1: the pipe's
   bool readable = false;
   bool writable = false;
   std::optional<std::uint32_t> deadlineMs;
@@ -178,6 +188,65 @@ TEST_F(IdleWaitTest, SourceUnregisteredDuringTheWaitIsNotCalled) {
   UnregisterWaitSource(&second);
   EXPECT_TRUE(first.readable);
   EXPECT_FALSE(second.readable);
+}
+
+// The wait keeps its poll set from one wait to the next; what a source
+// watches may change in between, and the next wait must follow it.
+TEST_F(IdleWaitTest, TheNextWaitFollowsWhatTheSourcesWatchNow) {
+  struct Case {
+    const char* name;
+    void (*change)(PipeSource& watched, PipeSource& other);
+    bool expectReadable;
+  };
+  const Case cases[] = {
+      // Its descriptor is now the other pipe, which holds a byte; its own
+      // is empty.
+      {"descriptor changed",
+       [](PipeSource& watched, PipeSource& other) {
+         watched.Drain();
+         other.Feed();
+         watched.readFd = other.fds[0];
+       },
+       true},
+      // Its pipe still holds the byte the first wait reported.
+      {"no longer wants to read",
+       [](PipeSource& watched, PipeSource&) { watched.wantsRead = false; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipeSource watched;
+    PipeSource other;
+    watched.Feed();
+    WaitRegistration registration(&watched);
+    clock.IdleWaitUntilUs(clock.NowUs() + 3'000'000);
+    ASSERT_TRUE(watched.readable);
+    watched.readable = false;
+    c.change(watched, other);
+    clock.IdleWaitUntilUs(clock.NowUs() + 20'000);
+    EXPECT_EQ(watched.readable, c.expectReadable);
+  }
+
+  // A deadline that appears after a wait ends the next one.
+  PipeSource timed;
+  WaitRegistration timedRegistration(&timed);
+  clock.IdleWaitUntilUs(clock.NowUs() + 1'000);
+  timed.deadlineMs = 0;
+  start = steady_clock::now();
+  clock.IdleWaitUntilUs(clock.NowUs() + 3'000'000);
+  EXPECT_LT(Elapsed(), milliseconds(2000)) << "the new deadline, not the wait's own end";
+
+  // A source registered after a wait is watched by the next, and one
+  // unregistered is not called.
+  PipeSource late;
+  late.Feed();
+  {
+    WaitRegistration lateRegistration(&late);
+    clock.IdleWaitUntilUs(clock.NowUs() + 3'000'000);
+    EXPECT_TRUE(late.readable);
+  }
+  late.readable = false;
+  clock.IdleWaitUntilUs(clock.NowUs() + 20'000);
+  EXPECT_FALSE(late.readable);
 }
 
 TEST_F(IdleWaitTest, DelaySleepsRendersFirstAndServicesOnlyOutput) {
