@@ -173,12 +173,16 @@ std::uint64_t TelephonePanel::StatusGeneration() {
 }
 
 bool TelephonePanel::Changed(int rows) {
-  if (statusComposed != StatusGeneration()) return true;
+  askedGeneration = StatusGeneration();
+  if (statusComposed != askedGeneration) return true;
   return rows >= kPanelRows && app.Link().Display().Changes().Any();
 }
 
 void TelephonePanel::Compose(PanelPicture& picture, int rows, bool whole) {
-  const std::uint64_t generation = StatusGeneration();
+  // An update follows the question in the same frame: the answer stands.
+  const std::uint64_t generation =
+      !whole && askedGeneration ? *askedGeneration : StatusGeneration();
+  askedGeneration.reset();
   const bool statusMoved = statusComposed != generation || statusWidth != picture.Columns();
   if (statusMoved) {
     std::string menuKey;

@@ -89,9 +89,18 @@ std::string Capability(const char* name) {
   return value;
 }
 
+// The cursor moves of nearly every terminal's entry, filled in here: the
+// terminfo interpreter costs thousands of instructions a call.
+constexpr std::string_view kAnsiCursorAddress = "\033[%i%p1%d;%p2%dH";
+constexpr std::string_view kAnsiCursorRight = "\033[%p1%dC";
+
 // A terminfo string with one or two numbers filled in; empty without it.
 std::string Parameterised(const std::string& pattern, int first, int second = 0) {
   if (pattern.empty()) return {};
+  if (pattern == kAnsiCursorAddress) {
+    return "\033[" + std::to_string(first + 1) + ";" + std::to_string(second + 1) + "H";
+  }
+  if (pattern == kAnsiCursorRight) return "\033[" + std::to_string(first) + "C";
   const char* filled = tiparm(pattern.c_str(), first, second);
   return filled == nullptr ? std::string() : std::string(filled);
 }
@@ -273,16 +282,18 @@ void CursesCanvas::Bell() {
 void CursesCanvas::Flush() {
   // While the terminal is the shell's the frame is kept; the resume redraws.
   if (!TerminalSession::GivenBack()) {
-    std::string bytes;
-    if (screenChanged || !panel.Pending()) {
+    const bool panelPending = panel.Pending();
+    if (panelPending) panelDrawn = true;
+    if (screenChanged || !panelPending) {
       refresh();
-      if (panelDrawn || panel.Pending()) bytes = RestInPanelStyle();
+      frameBytes.clear();
+      if (panelDrawn) AppendRestInPanelStyle(frameBytes);
+      if (panelPending) frameBytes += panel.Take();
+      if (!frameBytes.empty()) WriteToTerminal(frameBytes);
+    } else {
+      // Only panel cells: curses has nothing to send.
+      WriteToTerminal(panel.Take());
     }
-    if (panel.Pending()) {
-      panelDrawn = true;
-      bytes += panel.Take();
-    }
-    if (!bytes.empty()) WriteToTerminal(bytes);
   }
   screenChanged = false;
 }
@@ -344,13 +355,11 @@ int CursesCanvas::PairColour(bool foreground, int pair) const {
                     foreground ? PairForeground(colours, pair) : PairBackground(colours, pair));
 }
 
-std::string CursesCanvas::RestInPanelStyle() {
-  std::string bytes;
+void CursesCanvas::AppendRestInPanelStyle(std::string& bytes) {
   panelBytes = &bytes;
   const auto [attributes, pair] = PanelStyle(kPanelAttribute, colours);
   vid_puts(attributes, pair, nullptr, AppendByte);
   panelBytes = nullptr;
-  return bytes;
 }
 
 }  // namespace type7402

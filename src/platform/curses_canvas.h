@@ -60,7 +60,7 @@ class CursesCanvas final : public TerminalCanvas {
   // After curses' output, the change to the panel's own attribute, in which
   // the terminal rests; curses' record of the terminal then says so, and its
   // next frame starts from there.
-  std::string RestInPanelStyle();
+  void AppendRestInPanelStyle(std::string& bytes);
 
   ColourMode colours = ColourMode::kMonochrome;
   bool utf8 = false;
@@ -80,6 +80,7 @@ class CursesCanvas final : public TerminalCanvas {
   std::vector<std::string> moves;
   std::array<std::string, kScreenColumns + 1> rightMoves;
   std::vector<StyleChange> styleChanges;
+  std::string frameBytes;  // kept from frame to frame: no allocation per frame
 };
 
 }  // namespace type7402

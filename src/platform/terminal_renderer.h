@@ -126,14 +126,16 @@ class TerminalRenderer final : public WaitSource {
   std::uint64_t Now() const { return nowMs ? nowMs() : 0; }
   // How many of the panel's rows the terminal shows now.
   int PanelRowsShown() const;
-  // Nothing to draw, nothing waiting for its turn.
-  bool AtRest(const VideoMemory& video, PanelSource* source) const;
+  // Nothing to draw, nothing waiting for its turn; `sourceChanged` gets the
+  // source's answer where it was asked.
+  bool AtRest(const VideoMemory& video, PanelSource* source,
+              std::optional<bool>& sourceChanged) const;
   // Returns true when cells were written.
   bool RenderPanel(std::uint64_t now);
   // The steps of a frame: the panel's picture brought up to date, the bells
   // (true when one rang), the notice of a terminal too small for the
   // screen, and the screen's cells (true when any was written).
-  void ComposePanel(PanelSource* source);
+  void ComposePanel(PanelSource* source, std::optional<bool> sourceChanged);
   bool RingBells(const VideoMemory& video);
   void ShowTooSmall(bool changed);
   bool RenderCells(const VideoMemory& video);
