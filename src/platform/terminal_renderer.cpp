@@ -209,7 +209,7 @@ bool TerminalRenderer::RenderPanel(std::uint64_t now) {
   const int rows = composedRows;
   if (rows <= 0 || !next.AnyMarked()) return false;
   if (!panelWhole && nowMs && now - panelAtMs < kPanelIntervalMs) {
-    panelDueMs = panelAtMs + kPanelIntervalMs;
+    panelDueMs = panelAtMs + kPanelLatestMs;
     return false;
   }
   bool written = false;
