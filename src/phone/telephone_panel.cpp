@@ -114,8 +114,8 @@ void DrawDisplayChanges(const DisplayState& display, const DisplayChanges& chang
                         PanelPicture& picture) {
   DrawLineCells(picture, kLine1Row, display.line1, display.line1Attr, changes.line1);
   DrawLineCells(picture, kLine2Row, display.line2, display.line2Attr, changes.line2);
-  for (std::size_t lamp = 0; lamp < kLampCount; ++lamp) {
-    if ((changes.lamps >> lamp & 1u) != 0) DrawLamp(display, lamp, picture);
+  for (unsigned lamps = changes.lamps; lamps != 0; lamps &= lamps - 1) {
+    DrawLamp(display, static_cast<std::size_t>(std::countr_zero(lamps)), picture);
   }
 }
 

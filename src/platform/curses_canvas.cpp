@@ -198,8 +198,12 @@ static std::pair<attr_t, std::int16_t> PanelStyle(std::uint8_t attribute, Colour
 void CursesCanvas::PutGlyph(int column, int row, PanelCell cell) {
   if (utf8) {
     panel.Put(column, row, cell);
-    return;
+  } else {
+    PutLookAlike(column, row, cell);
   }
+}
+
+void CursesCanvas::PutLookAlike(int column, int row, PanelCell cell) {
   // Without UTF-8 curses draws the panel: the code page 437 glyph's
   // look-alike, "." for the rest.
   const std::optional<std::uint8_t> byte = UnicodeToCp437(cell.glyph);

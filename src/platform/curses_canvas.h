@@ -52,6 +52,8 @@ class CursesCanvas final : public TerminalCanvas {
   // draw again. Every sequence comes from terminfo through curses once and
   // is kept, so an update calls no curses function.
   PanelWriter::Terminal PanelTerminal();
+  // A panel cell through curses, on a terminal without UTF-8.
+  void PutLookAlike(int column, int row, PanelCell cell);
   const std::string& MoveTo(int column, int row);
   const std::string& MoveRight(int count);
   const std::string& ChangeStyle(std::uint8_t from, std::uint8_t to);
