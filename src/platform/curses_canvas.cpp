@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -94,13 +97,25 @@ std::string Capability(const char* name) {
 constexpr std::string_view kAnsiCursorAddress = "\033[%i%p1%d;%p2%dH";
 constexpr std::string_view kAnsiCursorRight = "\033[%p1%dC";
 
+// "ESC [", the numbers apart by ";", then `final`, into `out`.
+void FillAnsi(std::string& out, std::initializer_list<int> numbers, char final) {
+  std::array<char, 32> text{};
+  char* end = text.data();
+  *end++ = '\033';
+  *end++ = '[';
+  bool first = true;
+  for (const int number : numbers) {
+    if (!first) *end++ = ';';
+    first = false;
+    end = std::to_chars(end, text.data() + text.size() - 1, number).ptr;
+  }
+  *end++ = final;
+  out.assign(text.data(), end);
+}
+
 // A terminfo string with one or two numbers filled in; empty without it.
 std::string Parameterised(const std::string& pattern, int first, int second = 0) {
   if (pattern.empty()) return {};
-  if (pattern == kAnsiCursorAddress) {
-    return "\033[" + std::to_string(first + 1) + ";" + std::to_string(second + 1) + "H";
-  }
-  if (pattern == kAnsiCursorRight) return "\033[" + std::to_string(first) + "C";
   const char* filled = tiparm(pattern.c_str(), first, second);
   return filled == nullptr ? std::string() : std::string(filled);
 }
@@ -113,6 +128,8 @@ CursesCanvas::CursesCanvas(ColourMode givenColours, bool givenUtf8, TitleSequenc
       title(std::move(givenTitle)),
       cursorAddress(Capability("cup")),
       cursorRight(Capability("cuf")),
+      ansiAddress(cursorAddress == kAnsiCursorAddress),
+      ansiRight(cursorRight == kAnsiCursorRight),
       panel(PanelTerminal()) {}
 
 PanelWriter::Terminal CursesCanvas::PanelTerminal() {
@@ -303,6 +320,10 @@ void CursesCanvas::Flush() {
 }
 
 const std::string& CursesCanvas::MoveTo(int column, int row) {
+  if (ansiAddress) {
+    FillAnsi(filledMove, {row, column}, 'H');
+    return filledMove;
+  }
   if (movesColumns != COLS) {
     movesColumns = COLS;
     moves.assign(static_cast<std::size_t>(std::max(COLS, 1)) * kPanelRows, std::string());
@@ -316,6 +337,10 @@ const std::string& CursesCanvas::MoveTo(int column, int row) {
 const std::string& CursesCanvas::MoveRight(int count) {
   static const std::string none;
   if (count < 0 || count > kScreenColumns) return none;
+  if (ansiRight) {
+    FillAnsi(filledRight, {count}, 'C');
+    return filledRight;
+  }
   std::string& move = rightMoves[static_cast<std::size_t>(count)];
   if (move.empty()) move = Parameterised(cursorRight, count);
   return move;

@@ -70,6 +70,8 @@ class CursesCanvas final : public TerminalCanvas {
   int cursorShown = -1;  // curses cursor visibility last set, -1 unknown
   std::string cursorAddress;
   std::string cursorRight;
+  bool ansiAddress = false;  // cursorAddress is the ANSI move, filled in here
+  bool ansiRight = false;
   // Whether this frame has anything for curses to send besides panel cells.
   bool screenChanged = true;
   // Whether the terminal rests in the panel's attribute: only when the
@@ -78,6 +80,9 @@ class CursesCanvas final : public TerminalCanvas {
   int cursorColumn = 0;
   int cursorRow = 0;
   PanelWriter panel;
+  // The last ANSI moves filled in, or else terminfo's, kept by position.
+  std::string filledMove;
+  std::string filledRight;
   int movesColumns = 0;
   std::vector<std::string> moves;
   std::array<std::string, kScreenColumns + 1> rightMoves;
