@@ -36,7 +36,7 @@ void PortTable::CloseAll(SerialDriver* driver) {
 }
 
 bool SerialPortService::OpenPort(std::uint8_t portNumber) {
-  openFailure = PortOpenFailure{};
+  openFailure = CallResult{};
   if (portNumber != 1 && portNumber != 2) return false;
   SerialDriver* driver = services.serial;
   if (driver == nullptr) return false;

@@ -53,7 +53,7 @@ class SerialPortService {
   void ClosePort();
   // Why the last OpenPort failed: the device and the errno of the call that
   // failed (empty after a success, and for a port other than 1 and 2).
-  const PortOpenFailure& OpenFailure() const { return openFailure; }
+  const CallResult& OpenFailure() const { return openFailure; }
   // True from a successful OpenPort until the port is closed.
   bool PortOpen() const { return portOpen; }
   // The port last chosen: 0 none, 1 COM1, 2 COM2; kept when it is closed.
@@ -86,7 +86,7 @@ class SerialPortService {
   std::uint16_t port = 0;
   std::array<std::uint8_t, kPortBufferSize> portBuffers{};
   bool portOpen = false;
-  PortOpenFailure openFailure;
+  CallResult openFailure;
   std::array<LinkListener*, 2> listeners{};
   PortTable* portTable = nullptr;
   const std::uint16_t* statusWord = nullptr;

@@ -15,7 +15,7 @@ namespace {
 
 template <typename File>
 FileResult Failure(MessageCode code, const File& file) {
-  return FileResult{code, file.Path(), file.Error(), file.FailureText()};
+  return FileResult{code, file.Failure()};
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ FileResult Failure(MessageCode code, const File& file) {
 DataFileLoad LoadDataFile(MemoryImage& image, std::string_view fileName, Calendar& calendar,
                           DateStamp stamp) {
   const auto failed = [](FileResult failure) { return DataFileLoad{std::move(failure), {}}; };
-  if (fileName.empty()) return failed({MessageCode::kEmptyFileName, {}, 0, {}});
+  if (fileName.empty()) return failed({MessageCode::kEmptyFileName, {}});
   DosInputFile file;
   if (!file.Open(fileName)) return failed(Failure(MessageCode::kLoadOpenFailed, file));
   // The largest kind is all that is ever read; later bytes are ignored.
@@ -37,12 +37,12 @@ DataFileLoad LoadDataFile(MemoryImage& image, std::string_view fileName, Calenda
   if (!file.Close() && code == MessageCode::kNone) {
     return failed(Failure(MessageCode::kLoadCloseFailed, file));
   }
-  if (code != MessageCode::kNone) return failed({code, file.Path(), 0, {}});
+  if (code != MessageCode::kNone) return failed({code, CallResult::PathOnly(file.Path())});
   return DataFileLoad{{}, DataFileAreas(read)};
 }
 
 FileResult CheckSaveTarget(std::string_view fileName) {
-  if (fileName.empty()) return FileResult{MessageCode::kEmptyFileName, {}, 0, {}};
+  if (fileName.empty()) return FileResult{MessageCode::kEmptyFileName, {}};
   DosOutputFile file;
   if (!file.Check(fileName)) return Failure(MessageCode::kSaveOpenFailed, file);
   return {};
@@ -54,12 +54,12 @@ FileResult SaveDataFile(const MemoryImage& image, std::string_view fileName, Are
 
 FileResult SaveDataFile(const MemoryImage& image, std::string_view fileName, AreaSet areas,
                         std::string_view kindName) {
-  if (fileName.empty()) return FileResult{MessageCode::kEmptyFileName, {}, 0, {}};
+  if (fileName.empty()) return FileResult{MessageCode::kEmptyFileName, {}};
   const std::vector<std::uint8_t> content = EncodeDataFile(image, areas, kindName);
   // A set without a stored area has no file format: writing an empty file
   // would only destroy an earlier one.
   if (content.empty())
-    return FileResult{MessageCode::kSaveOpenFailed, std::string(fileName), 0, {}};
+    return FileResult{MessageCode::kSaveOpenFailed, CallResult::PathOnly(std::string(fileName))};
   DosOutputFile file;
   if (!file.Create(fileName)) return Failure(MessageCode::kSaveOpenFailed, file);
   if (!file.Write(content)) return Failure(MessageCode::kSaveWriteFailed, file);
@@ -82,7 +82,7 @@ void ServiceApp::LoadCommand() {
     MarkUnmodified(kProgramAreas);
     status.SetOutcome("Loaded " + Cp437ToUtf8(answer.name));
   } else {
-    status.SetOutcome(FileFailureOutcome("LOAD", result.path, result.reason, result.code));
+    status.SetOutcome(FileFailureOutcome("LOAD", result.failure, result.code));
     dialogs.ShowError(result.code);
   }
 }
@@ -102,7 +102,7 @@ void ServiceApp::SaveCommand(AreaSet areas) {
     MarkUnmodified(areas);
     status.SetOutcome("Saved " + Cp437ToUtf8(answer.name));
   } else {
-    status.SetOutcome(FileFailureOutcome("SAVE", result.path, result.reason, result.code));
+    status.SetOutcome(FileFailureOutcome("SAVE", result.failure, result.code));
     dialogs.ShowError(result.code);
   }
 }

@@ -8,19 +8,16 @@
 #include "phone/data_file_format.h"
 #include "phone/memory_image.h"
 #include "platform/calendar.h"
+#include "platform/call_result.h"
 
 namespace type7402 {
 
-// How a file routine ended: its message code and, when it failed, the path
-// it worked on, the system error (errno) of the call that failed and the
-// reason in words ("not a regular file" for a device, which no errno says);
-// the error is 0 and the reason empty when the content was at fault, not
-// the system.
+// How a file routine ended: its message code and, when it failed, the call
+// that failed with the path it worked on; when the content was at fault,
+// not the system, the failure holds the path alone.
 struct FileResult {
   MessageCode code = MessageCode::kNone;
-  std::string path;
-  int error = 0;
-  std::string reason;
+  CallResult failure;
 };
 
 // Whether loading a configuration file stamps today's date into it (as a

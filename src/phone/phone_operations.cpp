@@ -183,7 +183,7 @@ void ServiceApp::ExportShortNumbers() {
     code = saved.code;
     status.Finish(code == MessageCode::kNone
                       ? WithNotes("Exported " + Cp437ToUtf8(answer.name), receipt.changes)
-                      : FileFailureOutcome("SAVE", saved.path, saved.reason, code));
+                      : FileFailureOutcome("SAVE", saved.failure, code));
   } else {
     status.Finish(FailureOutcome("Export", code, receipt.reason));
   }
@@ -198,7 +198,7 @@ void ServiceApp::ImportShortNumbers() {
   const ShortNumberFileLoad load = LoadShortNumberFile(answer.name);
   if (!load.failures.empty()) {
     const FileResult& first = load.failures.front();
-    status.SetOutcome(FileFailureOutcome("LOAD", first.path, first.reason, first.code));
+    status.SetOutcome(FileFailureOutcome("LOAD", first.failure, first.code));
   }
   for (const FileResult& failure : load.failures) dialogs.ShowError(failure.code);
   if (!load.failures.empty()) return;

@@ -77,7 +77,7 @@ PortStatus ServiceApp::Port() const {
   if (chosenPort == 0) return port;
   const SerialDriver* driver = services.serial;
   if (driver != nullptr) port.device = driver->DevicePath(static_cast<std::uint8_t>(chosenPort));
-  if (port.device.empty()) port.device = link.Port().OpenFailure().device;
+  if (port.device.empty()) port.device = link.Port().OpenFailure().path;
   if (openFailed && port.state == PortState::kClosed) {
     port.failure = PortFailureReason(link.Port().OpenFailure());
   }

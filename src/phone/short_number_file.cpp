@@ -13,8 +13,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 template <typename File>
 FileResult Failure(MessageCode code, const File& file, bool systemError = true) {
-  if (!systemError) return FileResult{code, file.Path(), 0, {}};
-  return FileResult{code, file.Path(), file.Error(), file.FailureText()};
+  if (!systemError) return FileResult{code, CallResult::PathOnly(file.Path())};
+  return FileResult{code, file.Failure()};
 }
 
 }  // namespace

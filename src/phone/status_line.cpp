@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/error_text.h"
 #include "platform/outside_text.h"
 
 namespace type7402 {
@@ -204,21 +203,21 @@ std::string FailedOutcome(std::string_view operation, MessageCode code, std::str
   return text;
 }
 
-std::string PortFailureReason(const PortOpenFailure& failure) {
-  return failure.error != 0 ? ErrorText(failure.error) : MessageText(MessageCode::kPortOpenFailed);
+std::string PortFailureReason(const CallResult& failure) {
+  return failure.error != 0 ? failure.Reason() : MessageText(MessageCode::kPortOpenFailed);
 }
 
-std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure) {
+std::string PortFailureOutcome(std::uint16_t port, const CallResult& failure) {
   std::string text = PortName(port);
-  if (!failure.device.empty()) text += " " + failure.device;
+  if (!failure.path.empty()) text += " " + failure.path;
   return text + ": " + PortFailureReason(failure);
 }
 
-std::string FileFailureOutcome(std::string_view use, std::string_view path, std::string_view reason,
-                               MessageCode code) {
+std::string FileFailureOutcome(std::string_view use, const CallResult& failure, MessageCode code) {
   std::string text = std::string(use) + " file";
-  if (!path.empty()) text += " " + std::string(path);
-  return text + ": " + (!reason.empty() ? std::string(reason) : MessageText(code));
+  if (!failure.path.empty()) text += " " + failure.path;
+  const std::string reason = failure.Reason();
+  return text + ": " + (!reason.empty() ? reason : MessageText(code));
 }
 
 std::string DifferenceOutcome(const CompareDifference& difference) {

@@ -7,6 +7,7 @@
 
 #include "messages/message_code.h"
 #include "phone/operation_core.h"
+#include "platform/call_result.h"
 #include "platform/clock.h"
 #include "platform/serial_driver.h"
 
@@ -112,14 +113,13 @@ std::string TimedOutcome(std::string_view what, int hour, int minute);  // "Read
 std::string FailedOutcome(std::string_view operation, MessageCode code,
                           std::string_view reason = {});
 // "COM1 /dev/ttyS1: No such file or directory"; the box's text without errno.
-std::string PortFailureOutcome(std::uint16_t port, const PortOpenFailure& failure);
+std::string PortFailureOutcome(std::uint16_t port, const CallResult& failure);
 // The reason part of it: "No such file or directory", or the box's text
 // when the system gave none.
-std::string PortFailureReason(const PortOpenFailure& failure);
+std::string PortFailureReason(const CallResult& failure);
 // "LOAD file NAME: Permission denied"; the box's text when the system gave
 // no reason.
-std::string FileFailureOutcome(std::string_view use, std::string_view path, std::string_view reason,
-                               MessageCode code);
+std::string FileFailureOutcome(std::string_view use, const CallResult& failure, MessageCode code);
 // "Country Data slot 3 byte 12: memory 0A, telephone 0B; 5 bytes differ".
 std::string DifferenceOutcome(const CompareDifference& difference);
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/call_result.h"
 #include "platform/unique_fd.h"
 
 namespace type7402 {
@@ -15,13 +16,14 @@ namespace type7402 {
 // (its directories 0700) because what it records is the user's own.
 class AppendOnlyFile {
  public:
-  // Null, and `reason` ("PATH: Permission denied"), when it cannot be had.
-  static std::unique_ptr<AppendOnlyFile> Open(const std::string& path, std::string& reason);
+  // Null, and `failure` (with the path of the file or of the directory
+  // that could not be made), when it cannot be had.
+  static std::unique_ptr<AppendOnlyFile> Open(const std::string& path, CallResult& failure);
   AppendOnlyFile(const AppendOnlyFile&) = delete;
   AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
 
-  // `line` and its line end; the reason it failed, or empty.
-  std::string AppendLine(std::string_view line);
+  // `line` and its line end; why it failed, or Ok.
+  CallResult AppendLine(std::string_view line);
 
  private:
   AppendOnlyFile(UniqueFd givenFd, std::string givenPath)

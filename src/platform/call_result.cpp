@@ -4,16 +4,25 @@
 
 namespace type7402 {
 
+namespace {
+
+void Add(std::string& text, const std::string& part) {
+  if (part.empty()) return;
+  if (!text.empty()) text += ": ";
+  text += part;
+}
+
+}  // namespace
+
 std::string CallResult::Text() const {
-  std::string text;
-  const auto add = [&text](const std::string& part) {
-    if (part.empty()) return;
-    if (!text.empty()) text += ": ";
-    text += part;
-  };
-  add(path);
-  add(what);
-  if (error != 0) add(ErrorText(error));
+  std::string text = path;
+  Add(text, Reason());
+  return text;
+}
+
+std::string CallResult::Reason() const {
+  std::string text = what;
+  if (error != 0 && !refused) Add(text, ErrorText(error));
   return text;
 }
 

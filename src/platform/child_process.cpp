@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <utility>
 
 namespace type7402 {
@@ -61,7 +60,8 @@ ChildProcess::~ChildProcess() { Stop(); }
 
 std::optional<ChildProcess> ChildProcess::Start(const std::string& program,
                                                 const std::vector<std::string>& arguments,
-                                                const std::string& stderrFile, std::string& error) {
+                                                const std::string& stderrFile,
+                                                CallResult& failure) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -70,7 +70,7 @@ std::optional<ChildProcess> ChildProcess::Start(const std::string& program,
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    failure = CallResult::Failed(errno, {}, "cannot create a pipe");
     return std::nullopt;
   }
   UniqueFd readEnd(pipeFds[0]);
@@ -78,7 +78,7 @@ std::optional<ChildProcess> ChildProcess::Start(const std::string& program,
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
-    error = std::string("cannot start ") + program + ": " + std::strerror(errno);
+    failure = CallResult::Failed(errno, {}, "cannot start " + program);
     return std::nullopt;
   }
   if (child == 0) ExecChild(parent, writeEnd.Get(), stderrFile.c_str(), argv.data());

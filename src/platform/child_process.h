@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/call_result.h"
 #include "platform/unique_fd.h"
 
 namespace type7402 {
@@ -23,10 +24,11 @@ class ChildProcess {
   ~ChildProcess();
 
   // program is a path; arguments exclude the program name. stderrFile is
-  // appended to (created when missing).
+  // appended to (created when missing). Nothing, and `failure`, when the
+  // child could not be started.
   static std::optional<ChildProcess> Start(const std::string& program,
                                            const std::vector<std::string>& arguments,
-                                           const std::string& stderrFile, std::string& error);
+                                           const std::string& stderrFile, CallResult& failure);
 
   // One line the child writes on stdout, without its line end, within
   // timeoutMs. False on a time-out or when the child ended first.

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/error_text.h"
 #include "platform/national_upcase.h"
 
 namespace type7402 {
@@ -219,8 +218,9 @@ namespace {
 // Stands for "not a regular file" where an errno is kept: no errno says it.
 constexpr int kNotRegular = -1;
 
-std::string FailureTextOf(int failure) {
-  return failure == kNotRegular ? std::string("not a regular file") : ErrorText(failure);
+CallResult FailureOf(int failure, const std::string& path) {
+  if (failure == kNotRegular) return CallResult::Refused("not a regular file", path, EACCES);
+  return CallResult::Failed(failure, path);
 }
 
 }  // namespace
@@ -300,7 +300,7 @@ std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
   return static_cast<std::ptrdiff_t>(filled);
 }
 
-std::string DosInputFile::FailureText() const { return FailureTextOf(failure); }
+CallResult DosInputFile::Failure() const { return FailureOf(failure, path); }
 
 bool DosInputFile::Close() {
   aheadFrom = aheadTo = 0;
@@ -396,7 +396,7 @@ bool DosOutputFile::CreateTemporary(const struct ::stat* existing) {
 
 int DosOutputFile::Error() const { return error == kNotRegular ? EACCES : error; }
 
-std::string DosOutputFile::FailureText() const { return FailureTextOf(error); }
+CallResult DosOutputFile::Failure() const { return FailureOf(error, targetPath); }
 
 bool DosOutputFile::FindTarget(std::string_view dosName, bool& dangling, struct ::stat& existing) {
   Abandon();

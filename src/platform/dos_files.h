@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/call_result.h"
 #include "platform/file_calls.h"
 #include "platform/unique_fd.h"
 
@@ -40,15 +41,15 @@ class DosInputFile {
   std::ptrdiff_t Read(std::span<std::uint8_t> buffer);
   // False when the close reported an error.
   bool Close();
-  // Why the last Open or Read failed, in words: the system's message in the
-  // C locale's wording, or "not a regular file" for a device or a pipe.
-  std::string FailureText() const;
-
   // The path the last Open resolved to, and the system error (errno) of the
   // call that failed last: EISDIR for a directory, EACCES for a device or a
   // pipe, ENOENT for an empty name.
   const std::string& Path() const { return path; }
   int Error() const;
+  // Why the last Open or Read failed, as one result: the path and the
+  // errno, the reason in the C locale's wording, or "not a regular file"
+  // for a device or a pipe (counted as EACCES).
+  CallResult Failure() const;
 
   static constexpr std::size_t kReadAheadBytes = 65536;
 
@@ -110,9 +111,10 @@ class DosOutputFile {
   // a device or a pipe, ENOENT for an empty name.
   const std::string& Path() const { return targetPath; }
   int Error() const;
-  // Why the last call failed, in words: the system's message in the C
-  // locale's wording, or "not a regular file" for a device or a pipe.
-  std::string FailureText() const;
+  // Why the last call failed, as one result: the path and the errno, the
+  // reason in the C locale's wording, or "not a regular file" for a device
+  // or a pipe (counted as EACCES).
+  CallResult Failure() const;
 
  private:
   bool Fail(int reason);

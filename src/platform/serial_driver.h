@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "platform/call_result.h"
+
 namespace type7402 {
 
 // Status bytes of the serial driver; the program only tells 0 from non-zero.
@@ -29,14 +31,6 @@ enum DriverParam : std::uint8_t {
   kParamWaitCts = 9,   // 0 off, 1 on
 };
 
-// Why a port did not open: the device it stands for and the system error
-// (errno) of the call that failed; 0 when the driver refused on its own (no
-// device for the port, a bad argument).
-struct PortOpenFailure {
-  std::string device;
-  int error = 0;
-};
-
 // The interrupt-driven serial driver of the DOS design, for ports 1..4. The
 // receive and transmit queues live in memory lent by the caller at open.
 class SerialDriver {
@@ -57,8 +51,11 @@ class SerialDriver {
   virtual std::uint8_t DriverReceive(std::uint8_t port, std::uint8_t& byte) = 0;
   virtual std::uint8_t DriverClose(std::uint8_t port) = 0;
 
-  // The reason the last DriverOpen of `port` failed; empty after a success.
-  virtual PortOpenFailure OpenFailure(std::uint8_t /*port*/) const { return {}; }
+  // Why the last DriverOpen of `port` failed: the device the port stands
+  // for as the path and the errno of the call that failed, which is 0 when
+  // the driver refused on its own (no device for the port, a bad
+  // argument). Empty after a success.
+  virtual CallResult OpenFailure(std::uint8_t /*port*/) const { return {}; }
   // The device behind a port, for the technician to see; empty if unknown.
   virtual std::string DevicePath(std::uint8_t /*port*/) const { return {}; }
 };

@@ -533,7 +533,7 @@ std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rx
                                              std::uint16_t /*ioAddress*/,
                                              std::span<std::uint8_t> buffers) {
   if (port < 1 || port > kPortCount) return kDriverBadPort;
-  openFailures[port - 1] = PortOpenFailure{devicePaths[port - 1], 0};
+  openFailures[port - 1] = CallResult::PathOnly(devicePaths[port - 1]);
   if (ports[port - 1] != nullptr) return kDriverAlreadyOpen;
   if (devicePaths[port - 1].empty()) return kDriverNoAddress;
   if (rxSize == 0 || txSize == 0 || buffers.size() < std::size_t{rxSize} + txSize) {
@@ -545,7 +545,7 @@ std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rx
                                      buffers.subspan(rxSize, txSize), status, error);
   openFailures[port - 1].error = error;
   if (status == kDriverDone) {
-    openFailures[port - 1] = PortOpenFailure{};
+    openFailures[port - 1] = CallResult{};
     ports[port - 1]->SetTickClock(clock);
   }
   return status;
@@ -556,7 +556,7 @@ std::string TermiosSerialDriver::DevicePath(std::uint8_t port) const {
   return devicePaths[port - 1];
 }
 
-PortOpenFailure TermiosSerialDriver::OpenFailure(std::uint8_t port) const {
+CallResult TermiosSerialDriver::OpenFailure(std::uint8_t port) const {
   if (port < 1 || port > kPortCount) return {};
   return openFailures[port - 1];
 }

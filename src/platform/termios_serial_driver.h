@@ -40,7 +40,7 @@ class TermiosSerialDriver final : public SerialDriver {
   std::uint8_t DriverSend(std::uint8_t port, std::uint8_t byte) override;
   std::uint8_t DriverReceive(std::uint8_t port, std::uint8_t& byte) override;
   std::uint8_t DriverClose(std::uint8_t port) override;
-  PortOpenFailure OpenFailure(std::uint8_t port) const override;
+  CallResult OpenFailure(std::uint8_t port) const override;
   std::string DevicePath(std::uint8_t port) const override;
 
   // Gives every device still open in this process its original settings
@@ -61,7 +61,7 @@ class TermiosSerialDriver final : public SerialDriver {
 
   std::array<std::string, kPortCount> devicePaths;
   std::array<std::unique_ptr<PortDevice>, kPortCount> ports;
-  std::array<PortOpenFailure, kPortCount> openFailures;
+  std::array<CallResult, kPortCount> openFailures;
   const Clock* clock;
 };
 

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "platform/error_text.h"
 #include "platform/wait_source.h"
 
 namespace type7402 {
@@ -62,12 +61,9 @@ WorkerProcesses::~WorkerProcesses() {
   workerGroup.store(0);
 }
 
-bool WorkerProcesses::Start(const Body& body, std::string& error) {
+CallResult WorkerProcesses::Start(const Body& body) {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    error = ErrorText(errno);
-    return false;
-  }
+  if (pipe2(fds, O_CLOEXEC) != 0) return CallResult::Failed(errno);
   UniqueFd readEnd(fds[0]);
   UniqueFd writeEnd(fds[1]);
   // Nothing buffered may be written twice, by the parent and by the child.
@@ -77,10 +73,7 @@ bool WorkerProcesses::Start(const Body& body, std::string& error) {
   const pid_t parent = getpid();
   const int group = workerGroup.load();
   const pid_t pid = fork();
-  if (pid < 0) {
-    error = ErrorText(errno);
-    return false;
-  }
+  if (pid < 0) return CallResult::Failed(errno);
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(kSignalStatusBase + SIGTERM);
@@ -104,7 +97,7 @@ bool WorkerProcesses::Start(const Body& body, std::string& error) {
   if (group == 0) workerGroup.store(pid);
   writeEnd.Reset();
   workers.push_back(Worker{pid, std::move(readEnd), false, {}});
-  return true;
+  return {};
 }
 
 bool WorkerProcesses::AllEnded() const {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/call_result.h"
 #include "platform/unique_fd.h"
 
 namespace type7402 {
@@ -45,8 +46,8 @@ class WorkerProcesses {
   WorkerProcesses(const WorkerProcesses&) = delete;
   WorkerProcesses& operator=(const WorkerProcesses&) = delete;
 
-  // False, with the reason, when no child could be made.
-  bool Start(const Body& body, std::string& error);
+  // Why no child could be made; Ok when one runs `body`.
+  CallResult Start(const Body& body);
   std::size_t Count() const { return workers.size(); }
   bool AllEnded() const;
   // Lines and endings that arrive within timeoutMs; returns early, maybe

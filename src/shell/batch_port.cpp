@@ -18,18 +18,12 @@
 #include "platform/serial_by_id.h"
 #include "platform/services.h"
 #include "platform/termios_serial_driver.h"
+#include "shell/file_failure_line.h"
 
 namespace type7402 {
 namespace {
 
 constexpr std::uint8_t kBatchPortNumber = 1;
-
-// The error box's lines joined by one space.
-std::string FileFailureLine(const std::string& file, const FileResult& result) {
-  std::string line = "type7402: " + file + ": " + MessageText(result.code);
-  if (!result.reason.empty()) line += " (" + result.reason + ")";
-  return line;
-}
 
 // The name the kind of a saved file is chosen from: upper-cased as the
 // prompt would have given it.
@@ -332,8 +326,8 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
   outcome.file = job.file;
   if (saved.code != MessageCode::kNone) {
     outcome.message = job.file + ": " + MessageText(saved.code);
-    if (saved.error != 0) outcome.reason = ErrorText(saved.error);
-    output.Error(FileFailureLine(job.file, saved));
+    if (saved.failure.error != 0) outcome.reason = ErrorText(saved.failure.error);
+    output.Error(FileFailureLine(job.file, saved.code, saved.failure));
     return BatchStatus(saved.code);
   }
   Notes(job, receipt.changes, output);
@@ -355,7 +349,7 @@ int RunPortExchange(const BatchJob& job, MemoryImage& memory, BatchPortOutput& o
     link.Port().AddListener(&*trace);
   }
   if (!link.Port().OpenPort(kBatchPortNumber)) {
-    const PortOpenFailure& failure = link.Port().OpenFailure();
+    const CallResult& failure = link.Port().OpenFailure();
     const PortDiagnosis diagnosis = DiagnosePortFailure(job.device, failure.error, "--port",
                                                         SystemRoots{}, CurrentUserGroups());
     outcome.message = MessageText(MessageCode::kPortOpenFailed);

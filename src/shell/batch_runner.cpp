@@ -23,6 +23,7 @@
 #include "platform/termios_serial_driver.h"
 #include "platform/worker_processes.h"
 #include "shell/batch_port.h"
+#include "shell/file_failure_line.h"
 #include "shell/json_value.h"
 #include "shell/port_outcome.h"
 #include "shell/protocol_trace.h"
@@ -87,12 +88,6 @@ class ChannelOutput final : public BatchPortOutput {
   std::uint64_t traceSentMs = 0;
 };
 
-std::string FileRefusal(std::string_view file, const FileResult& result) {
-  std::string line = "type7402: " + std::string(file) + ": " + MessageText(result.code);
-  if (!result.reason.empty()) line += " (" + result.reason + ")";
-  return line;
-}
-
 constexpr std::string_view kNoTextsRefusal =
     "type7402: program would send blank Alternative Texts: no FILE holds them and there is no "
     "TYPE7402.CNF here; give them with --texts=FILE, or leave them out with --no-texts";
@@ -102,7 +97,7 @@ constexpr std::string_view kNoTextsRefusal =
 std::string LoadTexts(const std::string& file, MemoryImage& memory, Calendar& calendar) {
   auto scratch = std::make_unique<MemoryImage>();
   const DataFileLoad loaded = LoadDataFile(*scratch, file, calendar, DateStamp::kAsStored);
-  if (loaded.code != MessageCode::kNone) return FileRefusal(file, loaded);
+  if (loaded.code != MessageCode::kNone) return FileFailureLine(file, loaded.code, loaded.failure);
   if (!loaded.areas.Contains(kAreaAlternativeTexts)) {
     return "type7402: " + file + ": holds no Alternative Texts (--texts takes a texts or " +
            "configuration file)";
@@ -124,12 +119,15 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
   bool textsHeld = false;
   if (FileExists(kConfigurationName)) {
     const DataFileLoad loaded = LoadDataFile(memory, kConfigurationName, calendar, stamp);
-    if (loaded.code != MessageCode::kNone) return FileRefusal(kConfigurationName, loaded);
+    if (loaded.code != MessageCode::kNone)
+      return FileFailureLine(kConfigurationName, loaded.code, loaded.failure);
     textsHeld = loaded.areas.Contains(kAreaAlternativeTexts);
   }
   if (verb == BatchVerb::kImport) {
     const ShortNumberFileLoad load = LoadShortNumberFile(command.files.front());
-    if (!load.failures.empty()) return FileRefusal(command.files.front(), load.failures.front());
+    if (!load.failures.empty())
+      return FileFailureLine(command.files.front(), load.failures.front().code,
+                             load.failures.front().failure);
     records = load.records;
     changes = load.changes;
     return {};
@@ -137,7 +135,8 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
   if (verb != BatchVerb::kProgram && verb != BatchVerb::kCompare) return {};
   for (const std::string& file : command.files) {
     const DataFileLoad loaded = LoadDataFile(memory, file, calendar, stamp);
-    if (loaded.code != MessageCode::kNone) return FileRefusal(file, loaded);
+    if (loaded.code != MessageCode::kNone)
+      return FileFailureLine(file, loaded.code, loaded.failure);
     textsHeld = textsHeld || loaded.areas.Contains(kAreaAlternativeTexts);
   }
   if (verb != BatchVerb::kProgram) return {};
@@ -358,7 +357,9 @@ std::string PrepareRun(const BatchCommand& command, MemoryImage& memory, ShortNu
   if (refusal.empty()) refusal = PrepareInputs(command, memory, records, changes);
   if (refusal.empty() && !command.traceFile.empty()) {
     traceClock = MsSince(SteadyClock::now());
-    trace = ProtocolTrace::Open(command.traceFile, refusal, traceClock);
+    CallResult failure;
+    trace = ProtocolTrace::Open(command.traceFile, failure, traceClock);
+    if (trace == nullptr) refusal = ProtocolTrace::FailureLine(failure);
   }
   return refusal;
 }
@@ -381,8 +382,9 @@ void RecordInServiceLog(const BatchCommand& command, const std::vector<PortState
 std::string OutputRefusal(const BatchCommand& command) {
   if (command.verb != BatchVerb::kRead && command.verb != BatchVerb::kExport) return {};
   const FileResult checked = CheckSaveTarget(command.files.front());
-  return checked.code == MessageCode::kNone ? std::string()
-                                            : FileRefusal(command.files.front(), checked);
+  return checked.code == MessageCode::kNone
+             ? std::string()
+             : FileFailureLine(command.files.front(), checked.code, checked.failure);
 }
 
 }  // namespace
@@ -428,18 +430,15 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     job.traceClock = traceClock;
     // With several ports each trace line names its device.
     if (ports.size() > 1) job.traceDevice = port.device;
-    std::string error;
-    const bool started = workers.Start(
-        [job, &memory](WorkerChannel& channel) {
-          StopSignals portSignals(TermiosSerialDriver::RestoreDevicesAfterSignal);
-          ChannelOutput output(channel);
-          return RunBatchPort(job, *memory, output);
-        },
-        error);
-    if (started) {
+    const CallResult started = workers.Start([job, &memory](WorkerChannel& channel) {
+      StopSignals portSignals(TermiosSerialDriver::RestoreDevicesAfterSignal);
+      ChannelOutput output(channel);
+      return RunBatchPort(job, *memory, output);
+    });
+    if (started.Ok()) {
       portOfWorker.push_back(static_cast<std::size_t>(&port - ports.data()));
     } else {
-      display.Error("type7402: " + port.device + ": cannot start: " + error);
+      display.Error("type7402: " + port.device + ": cannot start: " + started.Text());
       port.ended = true;
       port.status = kBatchPortFailed;
     }

@@ -64,10 +64,10 @@ DemoSession StartDemo(std::string_view executablePath) {
     arguments.push_back("--write-config");
     arguments.emplace_back(kDemoConfigFile);
   }
-  std::string error;
-  auto phone = ChildProcess::Start(phoneProgram, arguments, std::string(kDemoPhoneLog), error);
+  CallResult started;
+  auto phone = ChildProcess::Start(phoneProgram, arguments, std::string(kDemoPhoneLog), started);
   if (!phone) {
-    session.error = "--demo: " + error;
+    session.error = "--demo: " + started.Text();
     return session;
   }
   std::string line;

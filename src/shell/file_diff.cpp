@@ -10,6 +10,7 @@
 #include "phone/data_file_format.h"
 #include "phone/difference_list.h"
 #include "platform/dos_files.h"
+#include "shell/file_failure_line.h"
 
 namespace type7402 {
 namespace {
@@ -34,19 +35,18 @@ AreaSet AreasOfKind(std::span<const std::uint8_t> content) {
 
 LoadedFile Load(std::string_view name) {
   LoadedFile loaded;
-  const auto refuse = [&loaded, name](MessageCode code, const std::string& reason) {
-    loaded.error = "type7402: " + std::string(name) + ": " + MessageText(code);
-    if (!reason.empty()) loaded.error += " (" + reason + ")";
+  const auto refuse = [&loaded, name](MessageCode code, const CallResult& failure) {
+    loaded.error = FileFailureLine(name, code, failure);
   };
   DosInputFile file;
   if (!file.Open(name)) {
-    refuse(MessageCode::kLoadOpenFailed, file.FailureText());
+    refuse(MessageCode::kLoadOpenFailed, file.Failure());
     return loaded;
   }
   std::array<std::uint8_t, kConfigurationFileSize> content{};
   const std::ptrdiff_t size = file.Read(content);
   if (size < 0) {
-    refuse(MessageCode::kLoadReadFailed, file.FailureText());
+    refuse(MessageCode::kLoadReadFailed, file.Failure());
     return loaded;
   }
   const auto bytes = std::span(content).first(static_cast<std::size_t>(size));

@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/outside_text.h"
+#include "shell/file_failure_line.h"
 #include "ui/char_class.h"
 
 namespace type7402 {
@@ -141,8 +142,7 @@ FileDump DumpShortNumberFile(std::string_view fileName, DosInputFile& file) {
   const ShortNumberImport import = ReadShortNumberImport(file);
   if (import.code == MessageCode::kLoadReadFailed) {
     dump.status = kDumpUnreadable;
-    dump.err = "type7402: " + std::string(fileName) + ": " + MessageText(import.code) + " (" +
-               file.FailureText() + ")\n";
+    dump.err = FileFailureLine(fileName, import.code, file.Failure()) + "\n";
     return dump;
   }
   dump.out = std::string(fileName) + ": short-number file\n\n";
@@ -175,8 +175,7 @@ FileDump DumpShortNumberFile(std::string_view fileName, DosInputFile& file) {
 FileDump Unreadable(std::string_view fileName, MessageCode code, const DosInputFile& file) {
   FileDump dump;
   dump.status = kDumpUnreadable;
-  dump.err = "type7402: " + std::string(fileName) + ": " + MessageText(code) + " (" +
-             file.FailureText() + ")\n";
+  dump.err = FileFailureLine(fileName, code, file.Failure()) + "\n";
   return dump;
 }
 

@@ -97,17 +97,17 @@ namespace {
 // The menu and edit-field files, then the fields bound to the memory image;
 // false, with the app's startFailure saying why, when either is unusable.
 bool LoadDescriptionFiles(ServiceApp& app) {
-  std::string reason;
+  CallResult failure;
   const DescriptionFileLookup menuFile =
       FindDescriptionFile(app.RunSettings().dataDirectory, kMenuFileName);
-  if (app.Menu().LoadMenu(menuFile.path, &reason) != kMenuLoaded) {
-    app.FailStart(UnusableFileLine(kMenuFileName, menuFile, reason));
+  if (app.Menu().LoadMenu(menuFile.path, &failure) != kMenuLoaded) {
+    app.FailStart(UnusableFileLine(kMenuFileName, menuFile, failure.Reason()));
     return false;
   }
   const DescriptionFileLookup fieldFile =
       FindDescriptionFile(app.RunSettings().dataDirectory, kFieldFileName);
-  if (app.Editor().LoadFieldList(fieldFile.path, &reason) != kFieldListLoaded) {
-    app.FailStart(UnusableFileLine(kFieldFileName, fieldFile, reason));
+  if (app.Editor().LoadFieldList(fieldFile.path, &failure) != kFieldListLoaded) {
+    app.FailStart(UnusableFileLine(kFieldFileName, fieldFile, failure.Reason()));
     return false;
   }
   app.Editor().BindFields(app.Areas());

@@ -23,13 +23,13 @@ std::string PortFailureReport(const SerialDriver& driver, const SystemRoots& roo
   std::string report;
   std::optional<UserGroups> groups;
   for (const PortName& name : kPorts) {
-    const PortOpenFailure failure = driver.OpenFailure(name.port);
+    const CallResult failure = driver.OpenFailure(name.port);
     // Error 0: the driver refused on its own, with no reason from the system.
-    if (failure.device.empty() || failure.error == 0) continue;
+    if (failure.path.empty() || failure.error == 0) continue;
     if (!groups) groups = user();
     report += FormatPortFailure(
-        name.label, failure.device,
-        DiagnosePortFailure(failure.device, failure.error, name.option, roots, *groups));
+        name.label, failure.path,
+        DiagnosePortFailure(failure.path, failure.error, name.option, roots, *groups));
   }
   return report;
 }

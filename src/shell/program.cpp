@@ -251,10 +251,10 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   // start as the command line does.
   std::unique_ptr<ProtocolTrace> trace;
   if (!settings.traceFile.empty()) {
-    std::string traceError;
-    trace = ProtocolTrace::Open(settings.traceFile, traceError);
+    CallResult traceFailure;
+    trace = ProtocolTrace::Open(settings.traceFile, traceFailure);
     if (trace == nullptr) {
-      std::cerr << Escaped(traceError) << "\n";
+      std::cerr << Escaped(ProtocolTrace::FailureLine(traceFailure)) << "\n";
       return kExitRefused;
     }
   }

@@ -17,16 +17,16 @@ std::function<std::uint64_t()> MsSinceNow() {
 
 }  // namespace
 
-std::unique_ptr<ProtocolTrace> ProtocolTrace::Open(const std::string& path, std::string& error,
+std::unique_ptr<ProtocolTrace> ProtocolTrace::Open(const std::string& path, CallResult& failure,
                                                    std::function<std::uint64_t()> elapsedMs) {
-  CallResult failure;
   std::unique_ptr<TraceFile> file = TraceFile::Create(path, failure);
-  if (file == nullptr) {
-    error = "type7402: --trace: " + failure.Text();
-    return nullptr;
-  }
+  if (file == nullptr) return nullptr;
   if (!elapsedMs) elapsedMs = MsSinceNow();
   return std::unique_ptr<ProtocolTrace>(new ProtocolTrace(std::move(file), std::move(elapsedMs)));
+}
+
+std::string ProtocolTrace::FailureLine(const CallResult& failure) {
+  return "type7402: --trace: " + failure.Text();
 }
 
 ProtocolTrace::ProtocolTrace(std::unique_ptr<TraceFile> givenFile,
@@ -59,7 +59,7 @@ std::string ProtocolTrace::Close() {
   if (file != nullptr) {
     file->Flush();
     if (!file->Failure().Ok()) {
-      closedFailure = "type7402: --trace: " + file->Failure().Text() + "; the trace stopped there";
+      closedFailure = FailureLine(file->Failure()) + "; the trace stopped there";
     }
     file.reset();
   }

@@ -20,11 +20,14 @@ namespace type7402 {
 // own processes, go into the file in time order.
 class ProtocolTrace final : private TraceSink {
  public:
-  // Creates FILE (see TraceFile::Create). Null, and `error` the line for
-  // stderr ("type7402: --trace: PATH: ..."), when it cannot be created.
-  // `elapsedMs` stamps the lines; by default the milliseconds since Open.
-  static std::unique_ptr<ProtocolTrace> Open(const std::string& path, std::string& error,
+  // Creates FILE (see TraceFile::Create). Null, and `failure`, when it
+  // cannot be created. `elapsedMs` stamps the lines; by default the
+  // milliseconds since Open.
+  static std::unique_ptr<ProtocolTrace> Open(const std::string& path, CallResult& failure,
                                              std::function<std::uint64_t()> elapsedMs = {});
+  // The line for stderr of a trace file that failed: "type7402: --trace:
+  // PATH: ...".
+  static std::string FailureLine(const CallResult& failure);
   ~ProtocolTrace() { Close(); }
   ProtocolTrace(const ProtocolTrace&) = delete;
   ProtocolTrace& operator=(const ProtocolTrace&) = delete;

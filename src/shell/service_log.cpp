@@ -17,12 +17,12 @@ std::string ServiceLogPath(const char* xdgStateHome, const char* home) {
 
 std::string ServiceLog::Record(const JsonValue& record, const LocalTime& time) {
   if (path.empty() || failed) return {};
-  std::string reason;
-  if (file == nullptr) file = AppendOnlyFile::Open(path, reason);
-  if (file != nullptr) reason = file->AppendLine(LogRecord(record, Rfc3339(time)).Text());
-  if (reason.empty()) return {};
+  CallResult failure;
+  if (file == nullptr) file = AppendOnlyFile::Open(path, failure);
+  if (file != nullptr) failure = file->AppendLine(LogRecord(record, Rfc3339(time)).Text());
+  if (failure.Ok()) return {};
   failed = true;
-  return "type7402: service log: " + reason;
+  return "type7402: service log: " + failure.Text();
 }
 
 void ServiceLogRecorder::Record(const OperationRecord& record) {

@@ -39,18 +39,19 @@ FieldDef ParseFieldRecord(std::span<const std::uint8_t, kFieldRecordSize> record
   return field;
 }
 
-std::uint16_t LoadFieldList(std::string_view fileName, FieldList& fields, std::string* reason) {
-  std::string unused;
-  std::string& why = reason != nullptr ? *reason : unused;
+std::uint16_t LoadFieldList(std::string_view fileName, FieldList& fields, CallResult* failure) {
+  CallResult unused;
+  CallResult& why = failure != nullptr ? *failure : unused;
+  why = {};
   if (!fields.empty()) {
-    why = "already loaded";
+    why = CallResult::Refused("already loaded");
     return kFieldListAlreadyLoaded;
   }
   // Only a regular file opens: a device or a pipe could block the start or
   // never end.
   DosInputFile file;
   if (!file.Open(fileName)) {
-    why = file.FailureText();
+    why = file.Failure();
     return DosOpenErrorCode(file.Error());
   }
   std::size_t records = 0;
@@ -59,14 +60,14 @@ std::uint16_t LoadFieldList(std::string_view fileName, FieldList& fields, std::s
     const std::ptrdiff_t got = file.Read(record);
     if (got == 0) return kFieldListLoaded;
     if (got != static_cast<std::ptrdiff_t>(record.size())) {
-      why = got < 0 ? file.FailureText() : std::string("truncated record");
+      why = got < 0 ? file.Failure() : CallResult::Refused("truncated record", file.Path());
       return kFieldFileReadError;
     }
     // Field positions and counts are 16-bit at most; a longer file (or an
     // endless one) is no field list.
     if (++records > kMaxFieldRecords) {
       fields.clear();
-      why = "more than 65535 records";
+      why = CallResult::Refused("more than 65535 records", file.Path());
       return kFieldFileInvalid;
     }
     fields.push_front(ParseFieldRecord(record));

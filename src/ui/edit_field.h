@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/call_result.h"
 #include "platform/dos_files.h"
 #include "ui/char_class.h"
 
@@ -89,11 +90,11 @@ FieldDef ParseFieldRecord(std::span<const std::uint8_t, kFieldRecordSize> record
 
 // Reads the edit-field file into an empty list. Records read before an I/O
 // error or a short last record stay in the list; a file of too many records
-// leaves it empty. When it fails, `reason` (if given) says why in a few
-// words: the system's message for an I/O error, else "truncated record" or
-// "more than 65535 records".
+// leaves it empty. `failure` (if given) is the failed call, or a refusal
+// whose reason says why in a few words: "truncated record" or "more than
+// 65535 records"; empty after a load.
 std::uint16_t LoadFieldList(std::string_view fileName, FieldList& fields,
-                            std::string* reason = nullptr);
+                            CallResult* failure = nullptr);
 
 // The bytes a field refers to, or none when its kind names no area or what
 // it stores does not lie wholly inside the area.

@@ -5,8 +5,8 @@ namespace type7402 {
 EditorController::EditorController(MenuController& menuController)
     : menu(menuController), input(menuController.Input()) {}
 
-std::uint16_t EditorController::LoadFieldList(std::string_view fileName, std::string* reason) {
-  return type7402::LoadFieldList(fileName, fieldHead, reason);
+std::uint16_t EditorController::LoadFieldList(std::string_view fileName, CallResult* failure) {
+  return type7402::LoadFieldList(fileName, fieldHead, failure);
 }
 
 void EditorController::BindFields(const FieldAreas& areas) {

@@ -25,8 +25,8 @@ class EditorController {
 
   // Reads the edit-field file once: 0 loaded, 99 already loaded, 13 too many
   // records, otherwise the I/O error code (2 no such file, 100 the file ends
-  // inside a record); `reason` as for the free LoadFieldList.
-  std::uint16_t LoadFieldList(std::string_view fileName, std::string* reason = nullptr);
+  // inside a record); `failure` as for the free LoadFieldList.
+  std::uint16_t LoadFieldList(std::string_view fileName, CallResult* failure = nullptr);
   // Binds every field to its bytes in the memory areas, which must not move
   // for the rest of the run.
   void BindFields(const FieldAreas& areas);

@@ -99,16 +99,17 @@ void MenuController::FreeMenu() {
   titleCount = 0;
 }
 
-std::uint16_t MenuController::LoadMenu(std::string_view fileName, std::string* reason) {
-  std::string unused;
-  std::string& why = reason != nullptr ? *reason : unused;
+std::uint16_t MenuController::LoadMenu(std::string_view fileName, CallResult* failure) {
+  CallResult unused;
+  CallResult& why = failure != nullptr ? *failure : unused;
+  why = {};
   if (menuHead) {
-    why = "already loaded";
+    why = CallResult::Refused("already loaded");
     return kMenuAlreadyLoaded;
   }
   DosInputFile file;
   if (!file.Open(fileName)) {
-    why = file.FailureText();
+    why = file.Failure();
     return DosOpenErrorCode(file.Error());
   }
   bool unknownKind = false;
@@ -118,14 +119,14 @@ std::uint16_t MenuController::LoadMenu(std::string_view fileName, std::string* r
     const std::ptrdiff_t got = file.Read(record);
     if (got == 0) break;
     if (got != static_cast<std::ptrdiff_t>(record.size())) {
-      why = got < 0 ? file.FailureText() : std::string("truncated record");
+      why = got < 0 ? file.Failure() : CallResult::Refused("truncated record", file.Path());
       return kMenuFileReadError;
     }
     // Menu numbers, positions and the title count are 16-bit at most; a
     // longer file (or an endless one) is no menu.
     if (++records > kMaxMenuRecords) {
       FreeMenu();
-      why = "more than 65535 records";
+      why = CallResult::Refused("more than 65535 records", file.Path());
       return kMenuFileInvalid;
     }
     std::unique_ptr<MenuItem> item = ParseMenuRecord(record);
@@ -140,7 +141,7 @@ std::uint16_t MenuController::LoadMenu(std::string_view fileName, std::string* r
                                                 : nullptr;
   if (invalid == nullptr) return kMenuLoaded;
   FreeMenu();
-  why = invalid;
+  why = CallResult::Refused(invalid, file.Path());
   return kMenuFileInvalid;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/call_result.h"
 #include "ui/hot_zone.h"
 #include "ui/input_device.h"
 #include "ui/menu_tree.h"
@@ -28,11 +29,11 @@ class MenuController {
   // Reads the menu file once: 0 loaded, 99 already loaded (nothing read),
   // 13 no title, a record of unknown kind or too many records (nothing
   // kept), otherwise the I/O error code (2 no such file, 100 the file ends
-  // inside a record; the records before the error stay). When it fails,
-  // `reason` (if given) says why in a few words: the system's message for
-  // an I/O error, else "empty", "truncated record", "more than 65535
-  // records", "no menu title" or "a record of unknown kind".
-  std::uint16_t LoadMenu(std::string_view fileName, std::string* reason = nullptr);
+  // inside a record; the records before the error stay). `failure` (if
+  // given) is the failed call, or a refusal whose reason says why in a few
+  // words: "empty", "truncated record", "more than 65535 records", "no menu
+  // title" or "a record of unknown kind"; empty after a load.
+  std::uint16_t LoadMenu(std::string_view fileName, CallResult* failure = nullptr);
   // Draws the bar on row 1 with the title barPos highlighted (99: none).
   void DrawBar();
   // The menu from a list built in memory instead of the file, first record

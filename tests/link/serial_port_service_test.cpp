@@ -154,7 +154,7 @@ TEST(SerialPortServiceOnADevice, AFailedOpenKeepsTheDeviceAndTheReason) {
   ScopedPlatform platform{Services{.serial = &serial}};
   PhoneLink link{Platform()};
   EXPECT_FALSE(link.Port().OpenPort(2));
-  EXPECT_EQ(link.Port().OpenFailure().device, "/nonexistent/ttyUSB7");
+  EXPECT_EQ(link.Port().OpenFailure().path, "/nonexistent/ttyUSB7");
   EXPECT_EQ(link.Port().OpenFailure().error, ENOENT);
   EXPECT_FALSE(link.Port().OpenPort(3));
   EXPECT_EQ(link.Port().OpenFailure().error, 0) << "a port the link does not open has no reason";

@@ -65,8 +65,8 @@ TEST_F(DataFilesTest, LoadFindsFilesByNameAndKindBySignature) {
     SCOPED_TRACE(c.name);
     const FileResult result = LoadDataFile(*image, c.fileName, calendar);
     EXPECT_EQ(result.code, c.code);
-    EXPECT_EQ(result.path, c.path);
-    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.failure.path, c.path);
+    EXPECT_EQ(result.failure.error, c.error);
     EXPECT_EQ(image->customerData[0], 4);
   }
 }
@@ -92,8 +92,8 @@ TEST_F(DataFilesTest, SaveWritesTheSelectedKind) {
   EXPECT_FALSE(dir.Has("RADIOPAR.SAV"));
   const FileResult noDirectory = SaveDataFile(*image, Name("NODIR\\X.SAV"), {1});
   EXPECT_EQ(noDirectory.code, MessageCode::kSaveOpenFailed);
-  EXPECT_EQ(noDirectory.path, dir.path + "/NODIR/X.SAV");
-  EXPECT_EQ(noDirectory.error, ENOENT);
+  EXPECT_EQ(noDirectory.failure.path, dir.path + "/NODIR/X.SAV");
+  EXPECT_EQ(noDirectory.failure.error, ENOENT);
 }
 
 TEST_F(DataFilesTest, SaveThatFailsHalfWayKeepsTheEarlierFile) {

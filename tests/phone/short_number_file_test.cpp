@@ -43,8 +43,8 @@ TEST(ShortNumberFileTest, LoadReportsWhatWentWrongWithThePath) {
     }
     ASSERT_EQ(load.failures.size(), 1u);
     EXPECT_EQ(load.failures[0].code, c.code);
-    EXPECT_EQ(load.failures[0].path, dir.path + "/" + c.file);
-    EXPECT_EQ(load.failures[0].error, c.error);
+    EXPECT_EQ(load.failures[0].failure.path, dir.path + "/" + c.file);
+    EXPECT_EQ(load.failures[0].failure.error, c.error);
   }
 }
 
@@ -57,8 +57,8 @@ TEST(ShortNumberFileTest, SaveWritesNinetyNineLinesOrTheReasonItCouldNot) {
 
   const FileResult missing = SaveShortNumberFile(dir.path + "/NODIR/OUT.TXT", lines);
   EXPECT_EQ(missing.code, MessageCode::kSaveOpenFailed);
-  EXPECT_EQ(missing.path, dir.path + "/NODIR/OUT.TXT");
-  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_EQ(missing.failure.path, dir.path + "/NODIR/OUT.TXT");
+  EXPECT_EQ(missing.failure.error, ENOENT);
 }
 
 }  // namespace

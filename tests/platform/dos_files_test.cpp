@@ -292,7 +292,7 @@ TEST_F(DosFilesTest, ACheckAgreesWithCreateAndCreatesNothing) {
     const bool ok = checked.Check(c.name);
     EXPECT_EQ(ok, std::string(c.reason).empty());
     if (!ok) {
-      EXPECT_EQ(checked.FailureText(), c.reason);
+      EXPECT_EQ(checked.Failure().Reason(), c.reason);
       EXPECT_EQ(checked.Error(), c.error);
     }
     EXPECT_EQ(Entries(), before);
@@ -301,7 +301,7 @@ TEST_F(DosFilesTest, ACheckAgreesWithCreateAndCreatesNothing) {
     DosOutputFile created;
     EXPECT_EQ(created.Create(c.name), ok);
     if (!ok) {
-      EXPECT_EQ(created.FailureText(), c.reason);
+      EXPECT_EQ(created.Failure().Reason(), c.reason);
     }
   }
   EXPECT_EQ(Entries(), before);

@@ -386,14 +386,14 @@ TEST_F(TermiosSerialDriverTest, AFailedOpenKeepsTheDeviceAndTheReason) {
     driver.SetDevicePath(1, c.path);
     c.before();
     EXPECT_NE(Open(), kDriverDone);
-    const PortOpenFailure failure = driver.OpenFailure(1);
-    EXPECT_EQ(failure.device, c.path);
+    const CallResult failure = driver.OpenFailure(1);
+    EXPECT_EQ(failure.path, c.path);
     EXPECT_EQ(failure.error, c.error);
   }
   ASSERT_EQ(flock(pty.slave, LOCK_UN), 0);
   driver.SetDevicePath(1, pty.path);
   ASSERT_EQ(Open(), kDriverDone);
-  EXPECT_EQ(driver.OpenFailure(1).device, "") << "a success leaves no reason behind";
+  EXPECT_EQ(driver.OpenFailure(1).path, "") << "a success leaves no reason behind";
   EXPECT_EQ(driver.OpenFailure(1).error, 0);
 }
 

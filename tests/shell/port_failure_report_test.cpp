@@ -24,12 +24,12 @@ class FailedOpens final : public SerialDriver {
   std::uint8_t DriverSend(std::uint8_t, std::uint8_t) override { return kDriverDone; }
   std::uint8_t DriverReceive(std::uint8_t, std::uint8_t&) override { return kDriverNoByte; }
   std::uint8_t DriverClose(std::uint8_t) override { return kDriverDone; }
-  PortOpenFailure OpenFailure(std::uint8_t port) const override {
-    return port == 1 ? com1 : port == 2 ? com2 : PortOpenFailure{};
+  CallResult OpenFailure(std::uint8_t port) const override {
+    return port == 1 ? com1 : port == 2 ? com2 : CallResult{};
   }
 
-  PortOpenFailure com1;
-  PortOpenFailure com2;
+  CallResult com1;
+  CallResult com2;
 };
 
 TEST(PortFailureReport, OneBlockPerPortWhoseLastOpenFailedWithAReason) {
@@ -45,12 +45,13 @@ TEST(PortFailureReport, OneBlockPerPortWhoseLastOpenFailedWithAReason) {
 
   FailedOpens driver;
   EXPECT_EQ(PortFailureReport(driver, tree.Roots(), user), "");
-  driver.com1 = {"/dev/ttyS0", 0};  // refused by the driver itself: nothing to explain
+  driver.com1 =
+      CallResult::PathOnly("/dev/ttyS0");  // refused by the driver itself: nothing to explain
   EXPECT_EQ(PortFailureReport(driver, tree.Roots(), user), "");
   EXPECT_EQ(asked, 0) << "the user's groups are looked up only for a failure";
 
-  driver.com1 = {file, ENOTTY};
-  driver.com2 = {"/dev/ttyUSB7", ENOENT};
+  driver.com1 = CallResult::Failed(ENOTTY, file);
+  driver.com2 = CallResult::Failed(ENOENT, "/dev/ttyUSB7");
   const std::string expected =
       "type7402: COM1 " + file + ": Inappropriate ioctl for device\n" + "type7402: hint: " + file +
       " is not a serial device\n" + "type7402: COM2 /dev/ttyUSB7: No such file or directory\n" +

@@ -149,10 +149,10 @@ TEST_F(FieldFileTest, ResultCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FieldList fields;
-    std::string reason;
-    EXPECT_EQ(LoadFieldList(Write(c.bytes), fields, &reason), c.code);
+    CallResult failure;
+    EXPECT_EQ(LoadFieldList(Write(c.bytes), fields, &failure), c.code);
     EXPECT_EQ(static_cast<std::size_t>(std::distance(fields.begin(), fields.end())), c.fieldsKept);
-    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(failure.Reason(), c.reason);
   }
 }
 
@@ -175,10 +175,10 @@ TEST_F(FieldFileTest, OpenFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FieldList fields;
-    std::string reason;
-    EXPECT_EQ(LoadFieldList(c.name, fields, &reason), c.code);
+    CallResult failure;
+    EXPECT_EQ(LoadFieldList(c.name, fields, &failure), c.code);
     EXPECT_TRUE(fields.empty());
-    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(failure.Reason(), c.reason);
   }
 }
 

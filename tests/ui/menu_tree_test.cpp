@@ -114,18 +114,18 @@ TEST_F(MenuTreeTest, LoadResults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MenuController app{screen, inputModule.device};
-    std::string reason;
-    EXPECT_EQ(app.LoadMenu(WriteFile(c.records), &reason), c.code);
+    CallResult failure;
+    EXPECT_EQ(app.LoadMenu(WriteFile(c.records), &failure), c.code);
     EXPECT_EQ(ListOf(app).size(), c.kept);
-    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(failure.Reason(), c.reason);
   }
 
   MenuController app{screen, inputModule.device};
-  std::string reason;
-  EXPECT_EQ(app.LoadMenu(MenuPath() + ".missing", &reason), kMenuFileNotFound);
-  EXPECT_EQ(reason, "No such file or directory");
-  EXPECT_EQ(app.LoadMenu(::testing::TempDir(), &reason), kMenuFileAccessDenied);
-  EXPECT_EQ(reason, "Is a directory");
+  CallResult failure;
+  EXPECT_EQ(app.LoadMenu(MenuPath() + ".missing", &failure), kMenuFileNotFound);
+  EXPECT_EQ(failure.Reason(), "No such file or directory");
+  EXPECT_EQ(app.LoadMenu(::testing::TempDir(), &failure), kMenuFileAccessDenied);
+  EXPECT_EQ(failure.Reason(), "Is a directory");
   ASSERT_EQ(app.LoadMenu(WriteFile({item, title})), kMenuLoaded);
   EXPECT_EQ(app.LoadMenu(WriteFile({title})), kMenuAlreadyLoaded);
   EXPECT_EQ(ListOf(app).size(), 2u);
