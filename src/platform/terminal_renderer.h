@@ -99,7 +99,8 @@ class TerminalRenderer final : public WaitSource {
   // The telephone scrolls a character in every 120 ms: an update every
   // 200 ms takes two at a time, and costs the terminal (and the program) far
   // less than one update a byte, while the display still moves on four to
-  // five times a second.
+  // five times a second. At 120 ms or less nearly every byte is an update
+  // of its own: about 14 terminal bytes a display byte instead of 9.
   static constexpr std::uint64_t kPanelIntervalMs = 200;
   // A change that waits is drawn by the wake of the telephone's next byte
   // rather than by a wake of its own, which would cost as much as the
