@@ -488,6 +488,9 @@ struct Settings {
   double instructionSeconds = 30;
   bool exchanges = true;
   bool panelOnly = false;
+  bool exchangesOnly = false;
+  // Where the callgrind dumps are kept for callgrind_annotate; empty: removed.
+  std::string profileDirectory;
 };
 
 // The program on its own terminal against a telephone of its own, in the
@@ -726,6 +729,9 @@ class CallgrindRun {
   CallgrindRun(const Settings& settings, const std::string& name, const std::string& program,
                std::vector<std::string> arguments, const std::string& directory, int rows)
       : control(settings.callgrindControlPath),
+        keptFile(settings.profileDirectory.empty()
+                     ? std::string()
+                     : settings.profileDirectory + "/" + name + ".callgrind"),
         outFile(std::filesystem::temp_directory_path() /
                 ("perf_runner_" + name + "_" + std::to_string(getpid()) + ".callgrind")),
         terminal(settings.valgrindPath, Words(outFile, program, std::move(arguments)), directory,
@@ -747,7 +753,14 @@ class CallgrindRun {
     for (int waited = 0; waited < 10000; waited += 100) {
       std::ifstream in(dump);
       for (std::string line; std::getline(in, line);) {
-        if (line.rfind("totals:", 0) == 0) return std::atof(line.c_str() + 7);
+        if (line.rfind("totals:", 0) != 0) continue;
+        if (!keptFile.empty()) {
+          std::error_code failed;
+          std::filesystem::copy_file(dump, keptFile,
+                                     std::filesystem::copy_options::overwrite_existing, failed);
+          if (failed) std::fprintf(stderr, "perf_runner: %s not kept\n", keptFile.c_str());
+        }
+        return std::atof(line.c_str() + 7);
       }
       terminal.Pump(100);
     }
@@ -773,6 +786,7 @@ class CallgrindRun {
   }
 
   std::string control;
+  std::string keptFile;
   std::string outFile;
   TerminalDriver terminal;
 };
@@ -1017,10 +1031,15 @@ int main(int argc, char** argv) {
       settings.exchanges = false;
     } else if (argument == "--panel-only") {
       settings.panelOnly = true;
+    } else if (argument == "--exchanges-only") {
+      settings.exchangesOnly = true;
+    } else if (argument.rfind("--keep-profiles=", 0) == 0) {
+      settings.profileDirectory = argument.substr(16);
     } else {
       std::fprintf(stderr,
                    "usage: perf_runner [--quick] [--runs=N] [--idle-seconds=S] [--program=PATH]\n"
-                   "                   [--no-exchanges] [--panel-only]\n");
+                   "                   [--no-exchanges] [--panel-only] [--exchanges-only]\n"
+                   "                   [--keep-profiles=DIR]\n");
       return 2;
     }
   }
@@ -1050,16 +1069,18 @@ int main(int argc, char** argv) {
       MeasureInstructions(settings, report);
       continue;
     }
-    MeasureIdle(settings, report);
-    MeasureStream(settings, report);
-    MeasurePanel(settings, report);
-    MeasureInstructions(settings, report);
-    const double plain = FirstCompleteScreenMs(settings, false);
-    const double instant = FirstCompleteScreenMs(settings, true);
-    std::printf("  screen  first complete screen %.1f ms, with /E %.1f ms\n", plain, instant);
-    report.Add("first complete screen", "ms", "the same with /E", 15, false, plain, instant);
-    report.Add("first complete screen, /E", "ms", "15 ms", 15, false, instant, 15);
-    MeasureStartReads(settings, report);
+    if (!settings.exchangesOnly) {
+      MeasureIdle(settings, report);
+      MeasureStream(settings, report);
+      MeasurePanel(settings, report);
+      MeasureInstructions(settings, report);
+      const double plain = FirstCompleteScreenMs(settings, false);
+      const double instant = FirstCompleteScreenMs(settings, true);
+      std::printf("  screen  first complete screen %.1f ms, with /E %.1f ms\n", plain, instant);
+      report.Add("first complete screen", "ms", "the same with /E", 15, false, plain, instant);
+      report.Add("first complete screen, /E", "ms", "15 ms", 15, false, instant, 15);
+      MeasureStartReads(settings, report);
+    }
     if (settings.exchanges) {
       // The two telephones run side by side: their exchanges are independent.
       std::thread atOnce([&] { MeasureExchanges(settings, false, report); });

@@ -114,8 +114,8 @@ void DrawDisplayChanges(const DisplayState& display, const DisplayChanges& chang
                         PanelPicture& picture) {
   DrawLineCells(picture, kLine1Row, display.line1, display.line1Attr, changes.line1);
   DrawLineCells(picture, kLine2Row, display.line2, display.line2Attr, changes.line2);
-  for (std::size_t lamp = 0; lamp < kLampCount; ++lamp) {
-    if ((changes.lamps >> lamp & 1u) != 0) DrawLamp(display, lamp, picture);
+  for (unsigned lamps = changes.lamps; lamps != 0; lamps &= lamps - 1) {
+    DrawLamp(display, static_cast<std::size_t>(std::countr_zero(lamps)), picture);
   }
 }
 
@@ -173,12 +173,16 @@ std::uint64_t TelephonePanel::StatusGeneration() {
 }
 
 bool TelephonePanel::Changed(int rows) {
-  if (statusComposed != StatusGeneration()) return true;
+  askedGeneration = StatusGeneration();
+  if (statusComposed != askedGeneration) return true;
   return rows >= kPanelRows && app.Link().Display().Changes().Any();
 }
 
 void TelephonePanel::Compose(PanelPicture& picture, int rows, bool whole) {
-  const std::uint64_t generation = StatusGeneration();
+  // An update follows the question in the same frame: the answer stands.
+  const std::uint64_t generation =
+      !whole && askedGeneration ? *askedGeneration : StatusGeneration();
+  askedGeneration.reset();
   const bool statusMoved = statusComposed != generation || statusWidth != picture.Columns();
   if (statusMoved) {
     std::string menuKey;

@@ -47,6 +47,7 @@ class TelephonePanel final : public PanelSource {
 
   ServiceApp& app;
   std::optional<std::uint64_t> statusComposed;
+  std::optional<std::uint64_t> askedGeneration;  // the last Changed's StatusGeneration
   std::string statusText;
   int statusWidth = 0;  // the columns statusText was made for
   std::optional<std::pair<std::uint64_t, std::uint64_t>> modifiedAt;

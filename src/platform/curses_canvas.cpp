@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -89,6 +92,27 @@ std::string Capability(const char* name) {
   return value;
 }
 
+// The cursor moves of nearly every terminal's entry, filled in here: the
+// terminfo interpreter costs thousands of instructions a call.
+constexpr std::string_view kAnsiCursorAddress = "\033[%i%p1%d;%p2%dH";
+constexpr std::string_view kAnsiCursorRight = "\033[%p1%dC";
+
+// "ESC [", the numbers apart by ";", then `final`, into `out`.
+void FillAnsi(std::string& out, std::initializer_list<int> numbers, char final) {
+  std::array<char, 32> text{};
+  char* end = text.data();
+  *end++ = '\033';
+  *end++ = '[';
+  bool first = true;
+  for (const int number : numbers) {
+    if (!first) *end++ = ';';
+    first = false;
+    end = std::to_chars(end, text.data() + text.size() - 1, number).ptr;
+  }
+  *end++ = final;
+  out.assign(text.data(), end);
+}
+
 // A terminfo string with one or two numbers filled in; empty without it.
 std::string Parameterised(const std::string& pattern, int first, int second = 0) {
   if (pattern.empty()) return {};
@@ -104,6 +128,8 @@ CursesCanvas::CursesCanvas(ColourMode givenColours, bool givenUtf8, TitleSequenc
       title(std::move(givenTitle)),
       cursorAddress(Capability("cup")),
       cursorRight(Capability("cuf")),
+      ansiAddress(cursorAddress == kAnsiCursorAddress),
+      ansiRight(cursorRight == kAnsiCursorRight),
       panel(PanelTerminal()) {}
 
 PanelWriter::Terminal CursesCanvas::PanelTerminal() {
@@ -189,8 +215,12 @@ static std::pair<attr_t, std::int16_t> PanelStyle(std::uint8_t attribute, Colour
 void CursesCanvas::PutGlyph(int column, int row, PanelCell cell) {
   if (utf8) {
     panel.Put(column, row, cell);
-    return;
+  } else {
+    PutLookAlike(column, row, cell);
   }
+}
+
+void CursesCanvas::PutLookAlike(int column, int row, PanelCell cell) {
   // Without UTF-8 curses draws the panel: the code page 437 glyph's
   // look-alike, "." for the rest.
   const std::optional<std::uint8_t> byte = UnicodeToCp437(cell.glyph);
@@ -273,21 +303,27 @@ void CursesCanvas::Bell() {
 void CursesCanvas::Flush() {
   // While the terminal is the shell's the frame is kept; the resume redraws.
   if (!TerminalSession::GivenBack()) {
-    std::string bytes;
-    if (screenChanged || !panel.Pending()) {
+    const bool panelPending = panel.Pending();
+    if (panelPending) panelDrawn = true;
+    if (screenChanged || !panelPending) {
       refresh();
-      if (panelDrawn || panel.Pending()) bytes = RestInPanelStyle();
+      frameBytes.clear();
+      if (panelDrawn) AppendRestInPanelStyle(frameBytes);
+      if (panelPending) frameBytes += panel.Take();
+      if (!frameBytes.empty()) WriteToTerminal(frameBytes);
+    } else {
+      // Only panel cells: curses has nothing to send.
+      WriteToTerminal(panel.Take());
     }
-    if (panel.Pending()) {
-      panelDrawn = true;
-      bytes += panel.Take();
-    }
-    if (!bytes.empty()) WriteToTerminal(bytes);
   }
   screenChanged = false;
 }
 
 const std::string& CursesCanvas::MoveTo(int column, int row) {
+  if (ansiAddress) {
+    FillAnsi(filledMove, {row, column}, 'H');
+    return filledMove;
+  }
   if (movesColumns != COLS) {
     movesColumns = COLS;
     moves.assign(static_cast<std::size_t>(std::max(COLS, 1)) * kPanelRows, std::string());
@@ -301,6 +337,10 @@ const std::string& CursesCanvas::MoveTo(int column, int row) {
 const std::string& CursesCanvas::MoveRight(int count) {
   static const std::string none;
   if (count < 0 || count > kScreenColumns) return none;
+  if (ansiRight) {
+    FillAnsi(filledRight, {count}, 'C');
+    return filledRight;
+  }
   std::string& move = rightMoves[static_cast<std::size_t>(count)];
   if (move.empty()) move = Parameterised(cursorRight, count);
   return move;
@@ -344,13 +384,11 @@ int CursesCanvas::PairColour(bool foreground, int pair) const {
                     foreground ? PairForeground(colours, pair) : PairBackground(colours, pair));
 }
 
-std::string CursesCanvas::RestInPanelStyle() {
-  std::string bytes;
+void CursesCanvas::AppendRestInPanelStyle(std::string& bytes) {
   panelBytes = &bytes;
   const auto [attributes, pair] = PanelStyle(kPanelAttribute, colours);
   vid_puts(attributes, pair, nullptr, AppendByte);
   panelBytes = nullptr;
-  return bytes;
 }
 
 }  // namespace type7402

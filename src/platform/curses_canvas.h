@@ -52,6 +52,8 @@ class CursesCanvas final : public TerminalCanvas {
   // draw again. Every sequence comes from terminfo through curses once and
   // is kept, so an update calls no curses function.
   PanelWriter::Terminal PanelTerminal();
+  // A panel cell through curses, on a terminal without UTF-8.
+  void PutLookAlike(int column, int row, PanelCell cell);
   const std::string& MoveTo(int column, int row);
   const std::string& MoveRight(int count);
   const std::string& ChangeStyle(std::uint8_t from, std::uint8_t to);
@@ -60,7 +62,7 @@ class CursesCanvas final : public TerminalCanvas {
   // After curses' output, the change to the panel's own attribute, in which
   // the terminal rests; curses' record of the terminal then says so, and its
   // next frame starts from there.
-  std::string RestInPanelStyle();
+  void AppendRestInPanelStyle(std::string& bytes);
 
   ColourMode colours = ColourMode::kMonochrome;
   bool utf8 = false;
@@ -68,6 +70,8 @@ class CursesCanvas final : public TerminalCanvas {
   int cursorShown = -1;  // curses cursor visibility last set, -1 unknown
   std::string cursorAddress;
   std::string cursorRight;
+  bool ansiAddress = false;  // cursorAddress is the ANSI move, filled in here
+  bool ansiRight = false;
   // Whether this frame has anything for curses to send besides panel cells.
   bool screenChanged = true;
   // Whether the terminal rests in the panel's attribute: only when the
@@ -76,10 +80,14 @@ class CursesCanvas final : public TerminalCanvas {
   int cursorColumn = 0;
   int cursorRow = 0;
   PanelWriter panel;
+  // The last ANSI moves filled in, or else terminfo's, kept by position.
+  std::string filledMove;
+  std::string filledRight;
   int movesColumns = 0;
   std::vector<std::string> moves;
   std::array<std::string, kScreenColumns + 1> rightMoves;
   std::vector<StyleChange> styleChanges;
+  std::string frameBytes;  // kept from frame to frame: no allocation per frame
 };
 
 }  // namespace type7402

@@ -5,6 +5,17 @@
 #include "platform/cp437.h"
 
 namespace type7402 {
+namespace {
+
+void AppendGlyph(std::string& bytes, char32_t glyph) {
+  if (glyph < 0x80) {
+    bytes.push_back(static_cast<char>(glyph));
+  } else {
+    AppendUtf8(bytes, glyph);
+  }
+}
+
+}  // namespace
 
 void PanelWriter::Clear(int givenWidth) {
   width = std::max(givenWidth, 1);
@@ -12,50 +23,47 @@ void PanelWriter::Clear(int givenWidth) {
   writes.clear();
 }
 
-std::optional<PanelCell>& PanelWriter::Shown(int column, int row) {
-  return shown[static_cast<std::size_t>((row - kPanelFirstRow) * width + column - 1)];
-}
-
-std::optional<std::string> PanelWriter::CellsAgain(int row, int fromColumn, int toColumn,
-                                                   std::uint8_t attribute,
-                                                   std::size_t limit) const {
-  std::string again;
+bool PanelWriter::AppendCellsAgain(int row, int fromColumn, int toColumn, std::uint8_t attribute,
+                                   std::size_t limit) {
+  const std::size_t start = bytes.size();
   for (int column = fromColumn; column < toColumn; ++column) {
-    const std::optional<PanelCell>& cell =
-        shown[static_cast<std::size_t>((row - kPanelFirstRow) * width + column - 1)];
-    if (again.size() >= limit || !cell || cell->attribute != attribute) return std::nullopt;
-    AppendUtf8(again, cell->glyph);
+    const std::optional<PanelCell>& cell = Shown(column, row);
+    if (bytes.size() - start >= limit || !cell || cell->attribute != attribute) {
+      bytes.resize(start);
+      return false;
+    }
+    AppendGlyph(bytes, cell->glyph);
   }
-  if (again.size() >= limit) return std::nullopt;
-  return again;
+  if (bytes.size() - start >= limit) {
+    bytes.resize(start);
+    return false;
+  }
+  return true;
 }
 
-void PanelWriter::MoveTo(const Write& write, Position& at, std::string& bytes) {
-  if (write.row == at.row && write.column == at.column) return;
+void PanelWriter::MoveTo(const Write& write, Position& at) {
   const std::string* move = &terminal.moveTo(write.column, write.row);
   if (write.row == at.row && write.column > at.column) {
     const std::string& right = terminal.moveRight(write.column - at.column);
     if (!right.empty() && right.size() < move->size()) move = &right;
-    std::optional<std::string> again =
-        CellsAgain(write.row, at.column, write.column, at.style, move->size());
-    if (!again && write.cell.attribute != at.style) {
+    if (AppendCellsAgain(write.row, at.column, write.column, at.style, move->size())) return;
+    if (write.cell.attribute != at.style) {
       // The gap may be in the attribute the cell changes to anyway.
-      again = CellsAgain(write.row, at.column, write.column, write.cell.attribute, move->size());
-      if (again) {
-        bytes += terminal.changeStyle(at.style, write.cell.attribute);
+      const std::size_t before = bytes.size();
+      bytes += terminal.changeStyle(at.style, write.cell.attribute);
+      if (AppendCellsAgain(write.row, at.column, write.column, write.cell.attribute,
+                           move->size())) {
         at.style = write.cell.attribute;
+        return;
       }
-    }
-    if (again) {
-      bytes += *again;
-      return;
+      bytes.resize(before);
     }
   }
   bytes += *move;
 }
 
-std::string PanelWriter::Take() {
-  std::string bytes;
+const std::string& PanelWriter::Take() {
+  bytes.clear();
   if (writes.empty()) return bytes;
   bytes.reserve(kReservedBytes);
   const auto inOrder = [](const Write& a, const Write& b) {
@@ -72,12 +80,12 @@ std::string PanelWriter::Take() {
         write.row >= kPanelFirstRow + kPanelRows) {
       continue;
     }
-    MoveTo(write, at, bytes);
+    if (write.row != at.row || write.column != at.column) MoveTo(write, at);
     if (write.cell.attribute != at.style) {
       bytes += terminal.changeStyle(at.style, write.cell.attribute);
       at.style = write.cell.attribute;
     }
-    AppendUtf8(bytes, write.cell.glyph);
+    AppendGlyph(bytes, write.cell.glyph);
     Shown(write.column, write.row) = write.cell;
     at.row = write.row;
     at.column = write.column + 1;

@@ -41,8 +41,9 @@ class PanelWriter {
   void Clear(int width);
   void Put(int column, int row, PanelCell cell) { writes.push_back(Write{column, row, cell}); }
   bool Pending() const { return !writes.empty(); }
-  // The bytes of the update; empty when nothing was put.
-  std::string Take();
+  // The bytes of the update; empty when nothing was put. They stay valid
+  // until the next Take: the buffer is kept, so an update allocates nothing.
+  const std::string& Take();
 
  private:
   struct Write {
@@ -60,18 +61,22 @@ class PanelWriter {
 
   // The way to the write's cell from `at`: a move, or the cells between
   // written again.
-  void MoveTo(const Write& write, Position& at, std::string& bytes);
-  // The cells from `fromColumn` up to `toColumn` of `row` as last written,
-  // when all are in `attribute` and come to fewer than `limit` bytes.
-  std::optional<std::string> CellsAgain(int row, int fromColumn, int toColumn,
-                                        std::uint8_t attribute, std::size_t limit) const;
-  std::optional<PanelCell>& Shown(int column, int row);
+  void MoveTo(const Write& write, Position& at);
+  // Appends the cells from `fromColumn` up to `toColumn` of `row` as last
+  // written, when all are in `attribute` and come to fewer than `limit`
+  // bytes; otherwise appends nothing and returns false.
+  bool AppendCellsAgain(int row, int fromColumn, int toColumn, std::uint8_t attribute,
+                        std::size_t limit);
+  std::optional<PanelCell>& Shown(int column, int row) {
+    return shown[static_cast<std::size_t>((row - kPanelFirstRow) * width + column - 1)];
+  }
 
   // Room for a usual update without growing the buffer.
   static constexpr std::size_t kReservedBytes = 128;
 
   Terminal terminal;
   std::vector<Write> writes;
+  std::string bytes;  // the last update's
   int width = 0;
   // What the panel rows show, as this writer wrote it; nothing where unknown.
   std::vector<std::optional<PanelCell>> shown;

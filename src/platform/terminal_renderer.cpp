@@ -95,7 +95,7 @@ int TerminalRenderer::PanelRowsShown() const {
   return fits ? PanelRowsFor(canvas.Rows()) : 0;
 }
 
-void TerminalRenderer::ComposePanel(PanelSource* source) {
+void TerminalRenderer::ComposePanel(PanelSource* source, std::optional<bool> sourceChanged) {
   if (source == nullptr) return;
   const int rows = PanelRowsShown();
   if (fullRedraw || rows != composedRows || canvas.Columns() != composedColumns) {
@@ -104,12 +104,13 @@ void TerminalRenderer::ComposePanel(PanelSource* source) {
     composedRows = rows;
     composedColumns = canvas.Columns();
     panelWhole = true;
-  } else if (source->Changed(rows)) {
+  } else if (sourceChanged ? *sourceChanged : source->Changed(rows)) {
     source->Compose(next, rows, false);
   }
 }
 
-bool TerminalRenderer::AtRest(const VideoMemory& video, PanelSource* source) const {
+bool TerminalRenderer::AtRest(const VideoMemory& video, PanelSource* source,
+                              std::optional<bool>& sourceChanged) const {
   if (fullRedraw || video.Generation() != shownGeneration || video.BellCount() != bellCount ||
       panelDueMs || titleDueMs) {
     return false;
@@ -119,7 +120,9 @@ bool TerminalRenderer::AtRest(const VideoMemory& video, PanelSource* source) con
                        video.CursorVisible() != cursorVisible)) {
     return false;
   }
-  return source == nullptr || !source->Changed(composedRows);
+  if (source == nullptr) return true;
+  sourceChanged = source->Changed(composedRows);
+  return !*sourceChanged;
 }
 
 bool TerminalRenderer::RingBells(const VideoMemory& video) {
@@ -160,9 +163,11 @@ bool TerminalRenderer::RenderCells(const VideoMemory& video) {
 void TerminalRenderer::Render(const VideoMemory& video) {
   if (canvas.TakeFullRedraw()) fullRedraw = true;
   PanelSource* source = CurrentPanelSource();
-  if (AtRest(video, source)) return;
+  // Asked once a frame: the answer costs the source a look at its state.
+  std::optional<bool> sourceChanged;
+  if (AtRest(video, source, sourceChanged)) return;
   const std::uint64_t now = Now();
-  ComposePanel(source);
+  ComposePanel(source, sourceChanged);
   bool changed = RingBells(video);
 
   if (canvas.Columns() < kScreenColumns || canvas.Rows() < kScreenRows) {
@@ -204,7 +209,7 @@ bool TerminalRenderer::RenderPanel(std::uint64_t now) {
   const int rows = composedRows;
   if (rows <= 0 || !next.AnyMarked()) return false;
   if (!panelWhole && nowMs && now - panelAtMs < kPanelIntervalMs) {
-    panelDueMs = panelAtMs + kPanelIntervalMs;
+    panelDueMs = panelAtMs + kPanelLatestMs;
     return false;
   }
   bool written = false;

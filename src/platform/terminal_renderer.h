@@ -87,18 +87,26 @@ class TerminalCanvas {
 // Below the screen, on a terminal that has the rows, it shows the current
 // panel source's picture: only the cells the source changed, at most one
 // update every kPanelIntervalMs, and the title at most once every
-// kTitleIntervalMs. A change that has to wait for its turn sets the
-// renderer's wait deadline, so it is drawn even if nothing else happens;
-// with nothing pending the renderer never wakes the program. A frame in
+// kTitleIntervalMs. A change that has to wait for its turn is drawn by the
+// first frame after the interval, which the next display byte brings; the
+// renderer's wait deadline, kPanelLatestMs after the last update, draws it
+// when nothing else happens. With nothing pending the renderer never wakes
+// the program. A frame in
 // which neither the video memory nor the panel source has moved costs a few
 // comparisons and sends nothing.
 class TerminalRenderer final : public WaitSource {
  public:
   // The telephone scrolls a character in every 120 ms: an update every
-  // 200 ms takes two at a time now and then, and costs the terminal (and
-  // the program) far less than one update a byte, while the display still
-  // moves on five times a second.
+  // 200 ms takes two at a time, and costs the terminal (and the program) far
+  // less than one update a byte, while the display still moves on four to
+  // five times a second. At 120 ms or less nearly every byte is an update
+  // of its own: about 14 terminal bytes a display byte instead of 9.
   static constexpr std::uint64_t kPanelIntervalMs = 200;
+  // A change that waits is drawn by the wake of the telephone's next byte
+  // rather than by a wake of its own, which would cost as much as the
+  // byte's: while the display scrolls, one comes within the interval plus
+  // 120 ms. Only the last change of a burst waits for the deadline.
+  static constexpr std::uint64_t kPanelLatestMs = kPanelIntervalMs + 200;
   static constexpr std::uint64_t kTitleIntervalMs = 500;
   // The request, and below it what the rows under the screen are for.
   static constexpr std::string_view kTooSmallNotice =
@@ -126,14 +134,16 @@ class TerminalRenderer final : public WaitSource {
   std::uint64_t Now() const { return nowMs ? nowMs() : 0; }
   // How many of the panel's rows the terminal shows now.
   int PanelRowsShown() const;
-  // Nothing to draw, nothing waiting for its turn.
-  bool AtRest(const VideoMemory& video, PanelSource* source) const;
+  // Nothing to draw, nothing waiting for its turn; `sourceChanged` gets the
+  // source's answer where it was asked.
+  bool AtRest(const VideoMemory& video, PanelSource* source,
+              std::optional<bool>& sourceChanged) const;
   // Returns true when cells were written.
   bool RenderPanel(std::uint64_t now);
   // The steps of a frame: the panel's picture brought up to date, the bells
   // (true when one rang), the notice of a terminal too small for the
   // screen, and the screen's cells (true when any was written).
-  void ComposePanel(PanelSource* source);
+  void ComposePanel(PanelSource* source, std::optional<bool> sourceChanged);
   bool RingBells(const VideoMemory& video);
   void ShowTooSmall(bool changed);
   bool RenderCells(const VideoMemory& video);

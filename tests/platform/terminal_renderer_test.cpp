@@ -282,14 +282,17 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
   EXPECT_EQ(panel.composes, composes + 1);
 
-  // A change within 200 ms of the last update waits, with a deadline for it.
+  // A change within 200 ms of the last update waits: the first frame after
+  // them draws it (the next display byte's), a deadline when none comes.
   panel.Write(28, 3, "C", 0x87);
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 3,28 C 135", "cursor 5,3 shown", "flush"}));
   now += 10;
   panel.Write(28, 4, "D", 0x87);
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_EQ(renderer.NextDeadlineMs(), 190u);
-  now += 190;
+  EXPECT_EQ(renderer.NextDeadlineMs(), 390u);
+  now += 189;
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  now += 1;
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 4,28 D 135", "cursor 5,3 shown", "flush"}));
   EXPECT_FALSE(renderer.NextDeadlineMs());
 
@@ -300,6 +303,13 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   EXPECT_EQ(renderer.NextDeadlineMs(), 80u);
   now += 80;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{"title type7402 COM1 Writing 40%"});
+  // With no frame after the 200 ms, the deadline 400 ms after the last update.
+  panel.Write(28, 5, "E", 0x87);
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
+  EXPECT_EQ(renderer.NextDeadlineMs(), 300u);
+  now += 300;
+  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 5,28 E 135", "cursor 5,3 shown", "flush"}));
+  EXPECT_FALSE(renderer.NextDeadlineMs());
 
   // 26 to 29 rows: the status line only; fewer: nothing below the screen.
   // Wider than the screen, the rows are as wide as the terminal.
