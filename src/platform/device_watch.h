@@ -33,7 +33,11 @@ class DeviceWatch final : public WaitSource, public ReturnWatch {
   // Whether anything happened there since the last call.
   bool TakeChange() override;
 
-  int WaitFd() const override { return fd.Get(); }
+  WaitInterest Interest() const override {
+    WaitInterest interest;
+    interest.fd = fd.Get();
+    return interest;
+  }
   void OnReady(bool readable, bool writable) override;
 
  private:

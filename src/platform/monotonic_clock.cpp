@@ -69,19 +69,17 @@ class WaitSet {
     std::uint32_t earliest = 0;
     bool anyDeadline = false;
     for (std::size_t i = 0; i < count; ++i) {
-      const WaitSource& source = *sources[i];
-      const int fd = source.WaitFd();
+      const WaitInterest interest = sources[i]->Interest();
       short events = 0;
-      if (fd >= 0) {
-        if (readInterest && source.WantsRead()) events |= POLLIN;
-        if (source.WantsWrite()) events |= POLLOUT;
+      if (interest.fd >= 0) {
+        if (readInterest && interest.wantsRead) events |= POLLIN;
+        if (interest.wantsWrite) events |= POLLOUT;
       }
-      fds[i] = pollfd{events != 0 ? fd : -1, events, 0};
-      if (earliestMs == nullptr) continue;
-      if (const auto dueMs = source.NextDeadlineMs()) {
-        earliest = anyDeadline ? std::min(earliest, *dueMs) : *dueMs;
-        anyDeadline = true;
-      }
+      fds[i] = pollfd{events != 0 ? interest.fd : -1, events, 0};
+      if (earliestMs == nullptr || !interest.deadlineMs) continue;
+      const std::uint32_t dueMs = *interest.deadlineMs;
+      earliest = anyDeadline ? std::min(earliest, dueMs) : dueMs;
+      anyDeadline = true;
     }
     if (anyDeadline) *earliestMs = earliest;
   }

@@ -53,12 +53,15 @@ void TerminalInput::OnReady(bool readable, bool) {
   TakeEvents();
 }
 
-std::optional<std::uint32_t> TerminalInput::NextDeadlineMs() const {
-  std::optional<std::uint32_t> deadline;
+WaitInterest TerminalInput::Interest() const {
+  WaitInterest interest;
+  interest.fd = closed ? -1 : fd;
+  interest.wantsRead = HasRoom();
+  std::optional<std::uint32_t>& deadline = interest.deadlineMs;
   if (decoder.SequencePending()) deadline = decoder.MsUntilExpiry(nowMs());
   if (heldButtons != 0)
     deadline = std::min(deadline.value_or(kHeldButtonWakeMs), kHeldButtonWakeMs);
-  return deadline;
+  return interest;
 }
 
 void TerminalInput::Pump() {

@@ -52,10 +52,11 @@ class TerminalInput final : public Keyboard, public MouseDriver, public WaitSour
   void Read(std::uint16_t& x, std::uint16_t& y, std::uint16_t& buttons) override;
   bool PointerVisible() const { return pointerVisible; }
 
-  int WaitFd() const override { return closed ? -1 : fd; }
-  bool WantsRead() const override { return HasRoom(); }
+  // The descriptor until it has ended, read while the key buffer has room;
+  // a deadline while an escape sequence waits for its end or a button is
+  // held.
+  WaitInterest Interest() const override;
   void OnReady(bool readable, bool writable) override;
-  std::optional<std::uint32_t> NextDeadlineMs() const override;
 
   // What the terminal itself answers, whatever the program is doing: Ctrl-L
   // (byte 12) redraws it, Ctrl-Z (byte 26) suspends the program; neither

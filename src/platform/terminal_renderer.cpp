@@ -235,12 +235,14 @@ void TerminalRenderer::RenderTitle(std::uint64_t now) {
   titleAtMs = now;
 }
 
-std::optional<std::uint32_t> TerminalRenderer::NextDeadlineMs() const {
+WaitInterest TerminalRenderer::Interest() const {
+  WaitInterest interest;
   std::optional<std::uint64_t> due = panelDueMs;
   if (titleDueMs && (!due || *titleDueMs < *due)) due = titleDueMs;
-  if (!due) return std::nullopt;
+  if (!due) return interest;
   const std::uint64_t now = Now();
-  return static_cast<std::uint32_t>(*due > now ? *due - now : 0);
+  interest.deadlineMs = static_cast<std::uint32_t>(*due > now ? *due - now : 0);
+  return interest;
 }
 
 }  // namespace type7402

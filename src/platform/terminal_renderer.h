@@ -124,9 +124,10 @@ class TerminalRenderer final : public WaitSource {
   // The next frame draws everything.
   void Invalidate() { fullRedraw = true; }
 
-  int WaitFd() const override { return -1; }
+  // No descriptor: only the deadline of a panel update or a title that
+  // waits for its turn.
+  WaitInterest Interest() const override;
   void OnReady(bool, bool) override {}
-  std::optional<std::uint32_t> NextDeadlineMs() const override;
 
  private:
   static constexpr int kShownCells = kScreenColumns * kScreenRows;

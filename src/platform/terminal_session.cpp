@@ -496,7 +496,11 @@ TerminalSession::~TerminalSession() {
 
 int TerminalSession::InputFd() const { return kTerminalFd; }
 
-int TerminalSession::SignalWake::WaitFd() const { return wakeRead; }
+WaitInterest TerminalSession::SignalWake::Interest() const {
+  WaitInterest interest;
+  interest.fd = wakeRead;
+  return interest;
+}
 
 void TerminalSession::SignalWake::OnReady(bool readable, bool /*writable*/) {
   if (!readable) return;

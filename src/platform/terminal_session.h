@@ -54,7 +54,7 @@ class TerminalSession {
   // next frame takes it however late in the frame the signal arrived.
   class SignalWake final : public WaitSource {
    public:
-    int WaitFd() const override;
+    WaitInterest Interest() const override;
     void OnReady(bool readable, bool writable) override;
   };
   WaitSource& Signals() { return signalWake; }

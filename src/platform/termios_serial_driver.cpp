@@ -183,9 +183,9 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   // Drains for at most a second, gives the device its settings back, unlocks.
   void Close();
 
-  int WaitFd() const override { return lost ? -1 : device.Get(); }
-  bool WantsRead() const override { return !received.Full() && !Gathering(); }
-  bool WantsWrite() const override { return !queued.Empty(); }
+  // Read while the receive queue has room and no gathering runs; the end of
+  // a gathering is the deadline.
+  WaitInterest Interest() const override;
   void OnReady(bool readable, bool writable) override {
     if (readable) {
       drained = false;
@@ -193,13 +193,6 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
     }
     if (writable) Flush();
     UpdateStatus();
-  }
-  std::optional<std::uint32_t> NextDeadlineMs() const override {
-    if (!Gathering()) return std::nullopt;
-    const std::uint64_t now = MonotonicClock::NowNs();
-    const std::uint64_t left = gatherEndNs > now ? gatherEndNs - now : 0;
-    // Rounded up: a wait that ended before the gathering would only wait again.
-    return static_cast<std::uint32_t>((left + kNsPerMs - 1) / kNsPerMs);
   }
 
   std::uint8_t Send(std::uint8_t byte);
@@ -378,6 +371,22 @@ std::size_t TermiosSerialDriver::PortDevice::Fetch() {
 bool TermiosSerialDriver::PortDevice::Gathering() const {
   if (gatherEndNs == 0) return false;
   return clock != nullptr && !clock->CountingTicks() && MonotonicClock::NowNs() < gatherEndNs;
+}
+
+WaitInterest TermiosSerialDriver::PortDevice::Interest() const {
+  WaitInterest interest;
+  interest.fd = lost ? -1 : device.Get();
+  interest.wantsRead = !received.Full();
+  interest.wantsWrite = !queued.Empty();
+  if (gatherEndNs == 0 || clock == nullptr || clock->CountingTicks()) return interest;
+  // While a gathering runs (Gathering(), with the time read once for the
+  // deadline as well) the device is left unwatched until it ends.
+  const std::uint64_t now = MonotonicClock::NowNs();
+  if (now >= gatherEndNs) return interest;
+  interest.wantsRead = false;
+  // Rounded up: a wait that ended before the gathering would only wait again.
+  interest.deadlineMs = static_cast<std::uint32_t>((gatherEndNs - now + kNsPerMs - 1) / kNsPerMs);
+  return interest;
 }
 
 // Poll reported the device but it had nothing to read: a hung-up terminal

@@ -35,8 +35,13 @@ class TraceFile final : public WaitSource {
   // Ok() while it goes on.
   const CallResult& Failure() const { return failure; }
 
-  int WaitFd() const override { return timerFd.Get(); }
-  bool WantsRead() const override { return timerArmed; }
+  // The timer, while it is armed.
+  WaitInterest Interest() const override {
+    WaitInterest interest;
+    interest.fd = timerFd.Get();
+    interest.wantsRead = timerArmed;
+    return interest;
+  }
   void OnReady(bool readable, bool writable) override;
 
  private:

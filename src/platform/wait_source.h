@@ -6,6 +6,24 @@
 
 namespace type7402 {
 
+// What a wait source watches at the moment. IdleWait asks each source for
+// it once a wait, in one call, so that the answer costs a single look at the
+// source's state however many parts it has.
+struct WaitInterest {
+  // The descriptor to poll, or -1 while there is none (a device that has
+  // gone away must answer -1, or its hang-up would wake every wait).
+  int fd = -1;
+  // False while the source cannot take input (its queue is full): the bytes
+  // then wait in the kernel instead of waking every wait.
+  bool wantsRead = true;
+  // True while the source has bytes queued for the descriptor.
+  bool wantsWrite = false;
+  // Milliseconds from now until the source must be polled again even with
+  // nothing on its descriptor; nothing when it has no deadline. IdleWait only
+  // returns by then; the source looks at the time itself on its next poll.
+  std::optional<std::uint32_t> deadlineMs;
+};
+
 // Something the real clock's IdleWait watches while the program has nothing
 // to do: a file descriptor (the terminal, an open serial device) and, if it
 // needs one, a deadline of its own (the lone-Esc time of the key decoder).
@@ -15,21 +33,11 @@ class WaitSource {
  public:
   virtual ~WaitSource() = default;
 
-  // The descriptor to poll for reading, or -1 while there is none (a device
-  // that has gone away must answer -1, or its hang-up would wake every wait).
-  virtual int WaitFd() const = 0;
-  // False while the source cannot take input (its queue is full): the bytes
-  // then wait in the kernel instead of waking every wait.
-  virtual bool WantsRead() const { return true; }
-  // True while the source has bytes queued for the descriptor.
-  virtual bool WantsWrite() const { return false; }
+  // What to watch during the coming wait; asked anew before every wait.
+  virtual WaitInterest Interest() const = 0;
   // Called from IdleWait after poll() reported the descriptor; `readable`
   // includes hang-up and error, so the source sees them on its next read.
   virtual void OnReady(bool readable, bool writable) = 0;
-  // Milliseconds from now until the source must be polled again even with
-  // nothing on its descriptor; nothing when it has no deadline. IdleWait only
-  // returns by then; the source looks at the time itself on its next poll.
-  virtual std::optional<std::uint32_t> NextDeadlineMs() const { return std::nullopt; }
 };
 
 // The sources IdleWait watches, in registration order. A source registers

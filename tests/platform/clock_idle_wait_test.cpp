@@ -51,18 +51,18 @@ class PipeSource : public WaitSource {
     close(fds[0]);
     close(fds[1]);
   }
-  int WaitFd() const override {
-    if (watchWriteEnd) return fds[1];
-    return readFd >= 0 ? readFd : fds[0];
+  WaitInterest Interest() const override {
+    const int readEnd = readFd >= 0 ? readFd : fds[0];
+    return {.fd = watchWriteEnd ? fds[1] : readEnd,
+            .wantsRead = wantsRead,
+            .wantsWrite = watchWriteEnd,
+            .deadlineMs = deadlineMs};
   }
-  bool WantsRead() const override { return wantsRead; }
-  bool WantsWrite() const override { return watchWriteEnd; }
   void OnReady(bool isReadable, bool isWritable) override {
     readable = readable || isReadable;
     writable = writable || isWritable;
     if (unregisterOnReady != nullptr) UnregisterWaitSource(unregisterOnReady);
   }
-  std::optional<std::uint32_t> NextDeadlineMs() const override { return deadlineMs; }
   void Feed() { ASSERT_EQ(write(fds[1], "x", 1), 1); }
   void Drain() {
     char byte = 0;

@@ -15,7 +15,7 @@ namespace {
 // What IdleWait would do: wait for the descriptor (briefly: the kernel has
 // queued the event by the time the call that made it returns) and hand it on.
 bool Woken(DeviceWatch& watch) {
-  pollfd ready{watch.WaitFd(), POLLIN, 0};
+  pollfd ready{watch.Interest().fd, POLLIN, 0};
   if (poll(&ready, 1, 100) <= 0) return false;
   watch.OnReady(true, false);
   return watch.TakeChange();
@@ -40,7 +40,7 @@ TEST(DeviceWatch, WakesOnlyWhenSomethingChangesOnTheWayToThePath) {
   const std::string dev = root.Path() + "/dev";
   std::filesystem::create_directories(dev);
   DeviceWatch watch;
-  EXPECT_EQ(watch.WaitFd(), -1) << "asleep until asked";
+  EXPECT_EQ(watch.Interest().fd, -1) << "asleep until asked";
   // A by-id link whose directory goes with the last adapter.
   ASSERT_TRUE(watch.Watch(dev + "/serial/by-id/usb-A", dev));
   EXPECT_FALSE(Woken(watch)) << "nothing happened";
@@ -54,7 +54,7 @@ TEST(DeviceWatch, WakesOnlyWhenSomethingChangesOnTheWayToThePath) {
   EXPECT_FALSE(Woken(watch));
 
   watch.Stop();
-  EXPECT_EQ(watch.WaitFd(), -1);
+  EXPECT_EQ(watch.Interest().fd, -1);
 }
 
 }  // namespace

@@ -89,13 +89,13 @@ TEST_F(TerminalInputTest, LoneEscAfterItsTime) {
   Send("\x1b");
   KeyCode key;
   EXPECT_FALSE(input.ReadKey(key));
-  EXPECT_EQ(input.NextDeadlineMs(), 100u);
+  EXPECT_EQ(input.Interest().deadlineMs, 100u);
   nowMs += 99;
   EXPECT_FALSE(input.ReadKey(key));
   nowMs += 1;
   ASSERT_TRUE(input.ReadKey(key));
   EXPECT_EQ(key, (KeyCode{27, 0}));
-  EXPECT_EQ(input.NextDeadlineMs(), std::nullopt);
+  EXPECT_EQ(input.Interest().deadlineMs, std::nullopt);
 }
 
 TEST_F(TerminalInputTest, ClickInOneReadIsSeenOnce) {
@@ -120,13 +120,13 @@ TEST_F(TerminalInputTest, ClickNotLookedAtFades) {
 TEST_F(TerminalInputTest, HeldButtonDragsAndPacesTheWait) {
   Send("\x1b[<0;5;5M");
   EXPECT_EQ(ReadMouse(), (Mouse{32, 32, 1}));
-  EXPECT_EQ(input.NextDeadlineMs(), TerminalInput::kHeldButtonWakeMs);
+  EXPECT_EQ(input.Interest().deadlineMs, TerminalInput::kHeldButtonWakeMs);
   Send("\x1b[<32;6;7M");
   nowMs += 5000;  // held for a long time: still down
   EXPECT_EQ(ReadMouse(), (Mouse{40, 48, 1}));
   Send("\x1b[<0;7;7m");
   EXPECT_EQ(ReadMouse(), (Mouse{48, 48, 0}));
-  EXPECT_EQ(input.NextDeadlineMs(), std::nullopt);
+  EXPECT_EQ(input.Interest().deadlineMs, std::nullopt);
   // The older report form releases whatever is down.
   Send("\x1b[<2;1;1M\x1b[M#!!");
   EXPECT_EQ(ReadMouse().buttons, 2);
@@ -142,7 +142,7 @@ TEST_F(TerminalInputTest, FloodOfKeysIsKeptInOrderAndBounded) {
   bool stoppedReading = false;
   while (input.ReadKey(key)) {
     // With the buffer full, the rest waits in the pipe.
-    if (!input.WantsRead()) stoppedReading = true;
+    if (!input.Interest().wantsRead) stoppedReading = true;
     received += static_cast<char>(key.character);
   }
   EXPECT_TRUE(stoppedReading);
@@ -150,7 +150,7 @@ TEST_F(TerminalInputTest, FloodOfKeysIsKeptInOrderAndBounded) {
 }
 
 TEST_F(TerminalInputTest, HangUpStopsWatching) {
-  EXPECT_EQ(input.WaitFd(), terminal.fds[0]);
+  EXPECT_EQ(input.Interest().fd, terminal.fds[0]);
   Send("x");
   HangUp();
   KeyCode key;
@@ -158,7 +158,7 @@ TEST_F(TerminalInputTest, HangUpStopsWatching) {
   EXPECT_EQ(key, (KeyCode{'x', 0}));
   EXPECT_FALSE(input.ReadKey(key));
   EXPECT_TRUE(input.Closed());
-  EXPECT_EQ(input.WaitFd(), -1);
+  EXPECT_EQ(input.Interest().fd, -1);
 }
 
 TEST_F(TerminalInputTest, TerminalKeysAndInputWhereTheScreenIsNot) {

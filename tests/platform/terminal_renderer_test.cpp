@@ -271,7 +271,7 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   EXPECT_EQ(canvas.PanelAt(3, 28), (PanelCell{U'B', 0x87}));
   EXPECT_EQ(canvas.PanelAt(80, 30), (PanelCell{U' ', 0x07}));
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_FALSE(renderer.NextDeadlineMs());
+  EXPECT_FALSE(renderer.Interest().deadlineMs);
   // While the source has nothing new it is not asked to compose.
   const int composes = panel.composes;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
@@ -289,27 +289,27 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   now += 10;
   panel.Write(28, 4, "D", 0x87);
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_EQ(renderer.NextDeadlineMs(), 390u);
+  EXPECT_EQ(renderer.Interest().deadlineMs, 390u);
   now += 189;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
   now += 1;
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 4,28 D 135", "cursor 5,3 shown", "flush"}));
-  EXPECT_FALSE(renderer.NextDeadlineMs());
+  EXPECT_FALSE(renderer.Interest().deadlineMs);
 
   // The title at most twice a second.
   now += 20;
   panel.Title("type7402 COM1 Writing 40%");
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_EQ(renderer.NextDeadlineMs(), 80u);
+  EXPECT_EQ(renderer.Interest().deadlineMs, 80u);
   now += 80;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{"title type7402 COM1 Writing 40%"});
   // With no frame after the 200 ms, the deadline 400 ms after the last update.
   panel.Write(28, 5, "E", 0x87);
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_EQ(renderer.NextDeadlineMs(), 300u);
+  EXPECT_EQ(renderer.Interest().deadlineMs, 300u);
   now += 300;
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 5,28 E 135", "cursor 5,3 shown", "flush"}));
-  EXPECT_FALSE(renderer.NextDeadlineMs());
+  EXPECT_FALSE(renderer.Interest().deadlineMs);
 
   // 26 to 29 rows: the status line only; fewer: nothing below the screen.
   // Wider than the screen, the rows are as wide as the terminal.
@@ -329,7 +329,7 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"clear", "2000 puts", "cursor 5,3 shown", "flush",
                                                 "title type7402 COM1 Writing 40%"}));
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_FALSE(renderer.NextDeadlineMs());
+  EXPECT_FALSE(renderer.Interest().deadlineMs);
 }
 
 }  // namespace

@@ -102,19 +102,19 @@ TEST_F(TraceFileTest, TextWaitsAtMostASecondAndTheTimerWritesTheRest) {
   CallResult reason;
   auto file = TraceFile::Create(path, reason);
   ASSERT_NE(file, nullptr) << reason.Text();
-  EXPECT_FALSE(file->WantsRead()) << "no timer while nothing is kept";
+  EXPECT_FALSE(file->Interest().wantsRead) << "no timer while nothing is kept";
   file->Append("1 > ab ab ab type\n");
   EXPECT_EQ(Read(path), "") << "kept, not written per line";
-  ASSERT_TRUE(file->WantsRead());
+  ASSERT_TRUE(file->Interest().wantsRead);
 
   const auto start = std::chrono::steady_clock::now();
-  pollfd timer{file->WaitFd(), POLLIN, 0};
+  pollfd timer{file->Interest().fd, POLLIN, 0};
   ASSERT_EQ(poll(&timer, 1, 3000), 1) << "the timer fires";
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_LE(waited, std::chrono::milliseconds(1200));
   file->OnReady(true, false);
   EXPECT_EQ(Read(path), "1 > ab ab ab type\n");
-  EXPECT_FALSE(file->WantsRead());
+  EXPECT_FALSE(file->Interest().wantsRead);
 
   // Text that keeps coming is written once its oldest part is a second old,
   // without the timer.
