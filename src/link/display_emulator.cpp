@@ -1,6 +1,7 @@
 #include "link/display_emulator.h"
 
 #include <algorithm>
+#include <span>
 
 #include "link/phone_char_table.h"
 
@@ -29,13 +30,43 @@ constexpr std::uint32_t kAllOfLine1 = (1u << kLine1Length) - 1;
 constexpr std::uint32_t kAllOfLine2 = ~0u;
 static_assert(kLine2Length == 32 && kLampCount <= 16);
 
-// The cells that differ between two states of a line, as bits.
+// Eight cells as one word, the first in the lowest byte; written out byte
+// by byte, which the compiler turns into a single load.
+std::uint64_t CellWord(std::span<const std::uint8_t, 8> cells) {
+  return std::uint64_t{cells[0]} | std::uint64_t{cells[1]} << 8 | std::uint64_t{cells[2]} << 16 |
+         std::uint64_t{cells[3]} << 24 | std::uint64_t{cells[4]} << 32 |
+         std::uint64_t{cells[5]} << 40 | std::uint64_t{cells[6]} << 48 |
+         std::uint64_t{cells[7]} << 56;
+}
+
+// One bit for each byte of two words, the lowest byte's lowest: set where
+// the bytes differ.
+std::uint32_t DifferingBytes(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t x = a ^ b;
+  // The top bit of every byte of x that is not 0 (no carry leaves a byte)...
+  const std::uint64_t nonzero = (((x & kLowBits) + kLowBits) | x) & ~kLowBits;
+  // ...moved to the byte's bit 0; the multiplication gathers the eight into
+  // the top byte without carries.
+  return static_cast<std::uint32_t>(((nonzero >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// The cells that differ between two states of a line, as bits. Every byte
+// the telephone scrolls in asks it, so the cells are compared eight to a
+// word; only the few past the last whole word one by one.
 template <std::size_t N>
 std::uint32_t Differing(const std::array<std::uint8_t, N>& before,
                         const std::array<std::uint8_t, N>& after) {
+  static_assert(N <= 32);
   std::uint32_t cells = 0;
-  for (std::size_t i = 0; i < N; ++i) {
-    if (before[i] != after[i]) cells |= 1u << i;
+  std::size_t first = 0;
+  for (; first + 8 <= N; first += 8) {
+    const std::uint64_t was = CellWord(std::span<const std::uint8_t, 8>(before.data() + first, 8));
+    const std::uint64_t is = CellWord(std::span<const std::uint8_t, 8>(after.data() + first, 8));
+    cells |= DifferingBytes(was, is) << first;
+  }
+  for (; first < N; ++first) {
+    if (before[first] != after[first]) cells |= 1u << first;
   }
   return cells;
 }

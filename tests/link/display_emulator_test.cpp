@@ -196,6 +196,8 @@ TEST_F(DisplayEmulatorTest, ChangesNameWhatDiffers) {
   const Case cases[] = {
       {"a character scrolls into a blank line", {}, {17}, {0, kLast, 0}},
       {"a scroll moves every differing cell", {17, 18}, {19}, {0, 7u << 29, 0}},
+      // 177 is '1' (49) with the top bit set.
+      {"a cell that differs only in its top bit", {81}, {95}, {0, 3u << 30, 0}},
       {"a blank scrolling through blanks changes nothing", {}, {16, 0}, {}},
       {"the same character again: only the cell it leaves", {17}, {17}, {0, 1u << 30, 0}},
       {"an escape writes one cell", {}, {105, 36}, {0, 1u << 22, 0}},
@@ -206,6 +208,10 @@ TEST_F(DisplayEmulatorTest, ChangesNameWhatDiffers) {
       {"the extra lamps follow the indicators", {}, {124, 2, 127, 0}, {0, 0, 0x9000}},
       {"indicators off marks only those that were lit", {112, 1, 120, 2}, {50}, {0, 0, 0x101}},
       {"clearing line 1 marks its characters", {1, 2}, {48}, {3u << 21, 0, 0}},
+      {"clearing a full line 1 marks every cell",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1, 2, 3, 4, 5, 6, 7, 8},
+       {48},
+       {kAllOfLine1, 0, 0}},
       {"clearing a blinking line marks all of it", {51}, {48}, {kAllOfLine1, 0, 0}},
       {"a shift right moves line 1", {1, 2}, {57}, {3u << 21, 0, 0}},
       {"the shift swallowed after an indicator", {1, 112, 1}, {57}, {}},
