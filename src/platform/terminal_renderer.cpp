@@ -173,6 +173,7 @@ void TerminalRenderer::Render(const VideoMemory& video) {
   if (canvas.Columns() < kScreenColumns || canvas.Rows() < kScreenRows) {
     ShowTooSmall(changed);
     if (source != nullptr) RenderTitle(now);
+    WatchDeadline();
     return;
   }
   if (noticeShown) {
@@ -202,6 +203,7 @@ void TerminalRenderer::Render(const VideoMemory& video) {
   fullRedraw = false;
   if (changed) canvas.Flush();
   if (source != nullptr) RenderTitle(now);
+  WatchDeadline();
 }
 
 bool TerminalRenderer::RenderPanel(std::uint64_t now) {
@@ -233,6 +235,12 @@ void TerminalRenderer::RenderTitle(std::uint64_t now) {
   canvas.SetTitle(next.title);
   titleShown = next.title;
   titleAtMs = now;
+}
+
+void TerminalRenderer::WatchDeadline() {
+  const bool due = panelDueMs || titleDueMs;
+  if (due && !deadlineWatch) deadlineWatch.emplace(this);
+  if (!due) deadlineWatch.reset();
 }
 
 WaitInterest TerminalRenderer::Interest() const {

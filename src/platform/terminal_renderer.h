@@ -91,8 +91,9 @@ class TerminalCanvas {
 // first frame after the interval, which the next display byte brings; the
 // renderer's wait deadline, kPanelLatestMs after the last update, draws it
 // when nothing else happens. With nothing pending the renderer never wakes
-// the program. A frame in
-// which neither the video memory nor the panel source has moved costs a few
+// the program: it is among the idle wait's sources only while an update or
+// the title waits, so that a wait at rest does not ask it. A frame in which
+// neither the video memory nor the panel source has moved costs a few
 // comparisons and sends nothing.
 class TerminalRenderer final : public WaitSource {
  public:
@@ -125,7 +126,8 @@ class TerminalRenderer final : public WaitSource {
   void Invalidate() { fullRedraw = true; }
 
   // No descriptor: only the deadline of a panel update or a title that
-  // waits for its turn.
+  // waits for its turn. Registered with the idle wait by the renderer itself,
+  // while there is one.
   WaitInterest Interest() const override;
   void OnReady(bool, bool) override {}
 
@@ -149,6 +151,9 @@ class TerminalRenderer final : public WaitSource {
   void ShowTooSmall(bool changed);
   bool RenderCells(const VideoMemory& video);
   void RenderTitle(std::uint64_t now);
+  // Registers the renderer with the idle wait while an update or the title
+  // waits for its turn, and takes it off when neither does.
+  void WatchDeadline();
 
   TerminalCanvas& canvas;
   std::array<Cell, kShownCells> shown{};
@@ -171,6 +176,7 @@ class TerminalRenderer final : public WaitSource {
   std::optional<std::string> titleShown;
   std::uint64_t titleAtMs = 0;
   std::optional<std::uint64_t> titleDueMs;
+  std::optional<WaitRegistration> deadlineWatch;
 };
 
 }  // namespace type7402

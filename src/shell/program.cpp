@@ -106,7 +106,6 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   WaitRegistration inputWait(&input);
   WaitRegistration signalWait(&terminal.Signals());
   TerminalRenderer renderer(terminal.Canvas(), SteadyMs);
-  WaitRegistration panelPacing(&renderer);
   RenderBeforeWait rendering(clock, renderer, video);
   InstalledServices services(
       {nullptr, &clock, &input, terminal.MouseReporting() ? &input : nullptr, &video, &calendar});

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -250,6 +253,16 @@ class FixedPanel : public PanelSource {
   int composes = 0;
 };
 
+// The renderer's deadline, and that the idle wait watches it exactly while
+// there is one: a deadline the wait does not know of would leave a waiting
+// update undrawn until something else wakes the program.
+void ExpectDeadline(const TerminalRenderer& renderer, std::optional<std::uint32_t> deadlineMs) {
+  EXPECT_EQ(renderer.Interest().deadlineMs, deadlineMs);
+  const std::span<WaitSource* const> sources = WaitSources();
+  const bool watched = std::find(sources.begin(), sources.end(), &renderer) != sources.end();
+  EXPECT_EQ(watched, deadlineMs.has_value());
+}
+
 TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   RecordingCanvas canvas;
   canvas.rows = 30;
@@ -271,7 +284,7 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   EXPECT_EQ(canvas.PanelAt(3, 28), (PanelCell{U'B', 0x87}));
   EXPECT_EQ(canvas.PanelAt(80, 30), (PanelCell{U' ', 0x07}));
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_FALSE(renderer.Interest().deadlineMs);
+  ExpectDeadline(renderer, std::nullopt);
   // While the source has nothing new it is not asked to compose.
   const int composes = panel.composes;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
@@ -289,27 +302,27 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   now += 10;
   panel.Write(28, 4, "D", 0x87);
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_EQ(renderer.Interest().deadlineMs, 390u);
+  ExpectDeadline(renderer, 390);
   now += 189;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
   now += 1;
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 4,28 D 135", "cursor 5,3 shown", "flush"}));
-  EXPECT_FALSE(renderer.Interest().deadlineMs);
+  ExpectDeadline(renderer, std::nullopt);
 
   // The title at most twice a second.
   now += 20;
   panel.Title("type7402 COM1 Writing 40%");
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_EQ(renderer.Interest().deadlineMs, 80u);
+  ExpectDeadline(renderer, 80);
   now += 80;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{"title type7402 COM1 Writing 40%"});
   // With no frame after the 200 ms, the deadline 400 ms after the last update.
   panel.Write(28, 5, "E", 0x87);
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_EQ(renderer.Interest().deadlineMs, 300u);
+  ExpectDeadline(renderer, 300);
   now += 300;
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 5,28 E 135", "cursor 5,3 shown", "flush"}));
-  EXPECT_FALSE(renderer.Interest().deadlineMs);
+  ExpectDeadline(renderer, std::nullopt);
 
   // 26 to 29 rows: the status line only; fewer: nothing below the screen.
   // Wider than the screen, the rows are as wide as the terminal.
@@ -329,7 +342,7 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"clear", "2000 puts", "cursor 5,3 shown", "flush",
                                                 "title type7402 COM1 Writing 40%"}));
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  EXPECT_FALSE(renderer.Interest().deadlineMs);
+  ExpectDeadline(renderer, std::nullopt);
 }
 
 }  // namespace
