@@ -153,6 +153,7 @@ PanelWriter::Terminal CursesCanvas::PanelTerminal() {
 }
 
 bool CursesCanvas::TakeFullRedraw() {
+  if (!TerminalSession::AnyPending()) return false;
   bool lost = false;
   if (TerminalSession::TakeResize()) {
     winsize size{};

@@ -523,6 +523,10 @@ bool TerminalSession::TakeResume() {
   return true;
 }
 
+bool TerminalSession::AnyPending() {
+  return resizePending != 0 || resumePending != 0 || redrawPending != 0;
+}
+
 bool TerminalSession::GivenBack() { return givenBack != 0; }
 
 void TerminalSession::RequestRedraw() { redrawPending = 1; }

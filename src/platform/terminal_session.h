@@ -72,6 +72,9 @@ class TerminalSession {
   // Set from the signal path, taken by the canvas at the next frame.
   static bool TakeResize();
   static bool TakeResume();
+  // A resize, a resume or a redraw waits to be taken: the frame looks once,
+  // and takes each only then.
+  static bool AnyPending();
   // True while the terminal is the shell's (suspended, or continued in the
   // background): nothing may be written to it then.
   static bool GivenBack();
