@@ -50,7 +50,7 @@ class WaitSet {
   // sources' deadlines.
   WaitSet(bool readInterest, PollSet& shared, bool& sharedBusy,
           std::optional<std::uint32_t>* earliestMs = nullptr)
-      : set(sharedBusy ? own : shared), busy(sharedBusy) {
+      : set(sharedBusy ? own.emplace() : shared), busy(sharedBusy) {
     claimed = !busy;
     busy = true;
     const std::uint64_t generation = WaitSourceGeneration();
@@ -92,7 +92,8 @@ class WaitSet {
   PollSet& Get() { return set; }
 
  private:
-  PollSet own;
+  // Made only for a wait begun while the shared set is in use.
+  std::optional<PollSet> own;
   PollSet& set;
   bool& busy;
   bool claimed = false;
