@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/services.h"
 #include "platform/wait_source.h"
 
 namespace type7402 {
@@ -34,7 +35,10 @@ __extension__ typedef unsigned __int128 WideUnsigned;
 struct PollSet {
   std::vector<pollfd> fds;
   std::vector<WaitSource*> sources;  // sources[i] owns fds[i]
-  std::uint64_t generation = 0;      // WaitSourceGeneration() when taken
+  // The registered sources, looked at directly: the wait compares their
+  // generation at every wait and after every handler.
+  const WaitSourceList* registered = nullptr;
+  std::uint64_t generation = 0;  // registered->generation when taken
   bool taken = false;
 };
 
@@ -53,12 +57,12 @@ class WaitSet {
       : set(sharedBusy ? own.emplace() : shared), busy(sharedBusy) {
     claimed = !busy;
     busy = true;
-    const std::uint64_t generation = WaitSourceGeneration();
-    if (!set.taken || set.generation != generation) {
-      const std::span<WaitSource* const> registered = WaitSources();
-      set.sources.assign(registered.begin(), registered.end());
+    if (set.registered == nullptr) set.registered = &PlatformWaitSources();
+    const WaitSourceList& registered = *set.registered;
+    if (!set.taken || set.generation != registered.generation) {
+      set.sources.assign(registered.sources.begin(), registered.sources.end());
       set.fds.resize(set.sources.size());
-      set.generation = generation;
+      set.generation = registered.generation;
       set.taken = true;
     }
     // Locals, not the set's members: the compiler must assume that every
@@ -102,9 +106,10 @@ class WaitSet {
 // Whether the source of entry `i` is still registered: a source may
 // unregister another (or itself) while handling its event.
 bool StillRegistered(const PollSet& set, std::size_t i) {
-  if (set.generation == WaitSourceGeneration()) return true;
-  const auto sources = WaitSources();
-  return std::find(sources.begin(), sources.end(), set.sources[i]) != sources.end();
+  const WaitSourceList& registered = *set.registered;
+  if (set.generation == registered.generation) return true;
+  return std::find(registered.sources.begin(), registered.sources.end(), set.sources[i]) !=
+         registered.sources.end();
 }
 
 // Blocks in ppoll until a descriptor is ready, a signal arrives, `deadlineNs`
