@@ -448,12 +448,15 @@ std::uint8_t TermiosSerialDriver::PortDevice::Receive(std::uint8_t& byte) {
   // look (the idle wait reports it readable, and waits wherever a fetch
   // found nothing), so draining the queue costs no read per byte. A
   // gathering that has ended, or that a wait counting ticks cut short, may
-  // have left bytes in the device.
-  if (gatherEndNs != 0 && !Gathering()) {
-    gatherEndNs = 0;
-    drained = false;
+  // have left bytes in the device; that matters, and the clock is read for
+  // it, only once the queue is empty.
+  if (received.Empty()) {
+    if (gatherEndNs != 0 && !Gathering()) {
+      gatherEndNs = 0;
+      drained = false;
+    }
+    if (!drained) Fetch();
   }
-  if (received.Empty() && !drained) Fetch();
   std::uint8_t status = kDriverNoByte;
   if (!received.Empty()) {
     byte = received.Pop();
@@ -533,7 +536,8 @@ void TermiosSerialDriver::SetDevicePath(std::uint8_t port, std::string path) {
   if (port >= 1 && port <= kPortCount) devicePaths[port - 1] = std::move(path);
 }
 
-std::uint8_t TermiosSerialDriver::Lookup(std::uint8_t port, PortDevice*& device) const {
+// Inline: every look for a received byte goes through it.
+inline std::uint8_t TermiosSerialDriver::Lookup(std::uint8_t port, PortDevice*& device) const {
   device = nullptr;
   if (port < 1 || port > kPortCount) return kDriverBadPort;
   device = ports[port - 1].get();
