@@ -66,13 +66,6 @@ void ServiceApp::ReopenReturnedPort() {
   status.SetOutcome(Port().device + " is back");
 }
 
-PortState ServiceApp::CurrentPortState() const {
-  if (chosenPort == 0) return PortState::kNone;
-  if (awaitingReturn) return PortState::kLost;
-  if (!link.Port().PortOpen() || link.Port().PortNumber() != chosenPort) return PortState::kClosed;
-  return link.Port().DeviceLost() ? PortState::kLost : PortState::kOpen;
-}
-
 PortStatus ServiceApp::Port() const {
   PortStatus port;
   port.number = chosenPort;

@@ -71,7 +71,15 @@ class ServiceApp {
   bool OpenChosenPort(std::uint8_t port);
   // The port as the status line shows it.
   PortStatus Port() const;
-  PortState CurrentPortState() const;
+  // Inline: the idle hook asks it at every pass and the panel at every frame.
+  PortState CurrentPortState() const {
+    if (chosenPort == 0) return PortState::kNone;
+    if (awaitingReturn) return PortState::kLost;
+    if (!link.Port().PortOpen() || link.Port().PortNumber() != chosenPort) {
+      return PortState::kClosed;
+    }
+    return link.Port().DeviceLost() ? PortState::kLost : PortState::kOpen;
+  }
   // An area differs from what was last saved, loaded, read or programmed.
   bool Modified() const;
   // `areas` now match their file or the telephone.

@@ -151,7 +151,8 @@ std::uint64_t Fold(std::uint64_t folded, std::uint64_t value) {
 
 }  // namespace
 
-bool TelephonePanel::Modified() {
+// Inline: every frame's question to the panel asks it.
+inline bool TelephonePanel::Modified() {
   const std::pair<std::uint64_t, std::uint64_t> now{
       app.TheScreen().video != nullptr ? app.TheScreen().video->Generation() : 0,
       app.Status().Generation()};
