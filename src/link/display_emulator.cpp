@@ -32,7 +32,7 @@ static_assert(kLine2Length == 32 && kLampCount <= 16);
 
 // Eight cells as one word, the first in the lowest byte; written out byte
 // by byte, which the compiler turns into a single load.
-std::uint64_t CellWord(std::span<const std::uint8_t, 8> cells) {
+constexpr std::uint64_t CellWord(std::span<const std::uint8_t, 8> cells) {
   return std::uint64_t{cells[0]} | std::uint64_t{cells[1]} << 8 | std::uint64_t{cells[2]} << 16 |
          std::uint64_t{cells[3]} << 24 | std::uint64_t{cells[4]} << 32 |
          std::uint64_t{cells[5]} << 40 | std::uint64_t{cells[6]} << 48 |
@@ -41,7 +41,7 @@ std::uint64_t CellWord(std::span<const std::uint8_t, 8> cells) {
 
 // One bit for each byte of two words, the lowest byte's lowest: set where
 // the bytes differ.
-std::uint32_t DifferingBytes(std::uint64_t a, std::uint64_t b) {
+constexpr std::uint32_t DifferingBytes(std::uint64_t a, std::uint64_t b) {
   constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
   const std::uint64_t x = a ^ b;
   // The top bit of every byte of x that is not 0 (no carry leaves a byte)...
