@@ -22,6 +22,4 @@ void UnregisterWaitSource(WaitSource* source) {
 
 std::span<WaitSource* const> WaitSources() { return PlatformWaitSources().sources; }
 
-std::uint64_t WaitSourceGeneration() { return PlatformWaitSources().generation; }
-
 }  // namespace type7402

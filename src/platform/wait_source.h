@@ -45,9 +45,6 @@ class WaitSource {
 void RegisterWaitSource(WaitSource* source);
 void UnregisterWaitSource(WaitSource* source);
 std::span<WaitSource* const> WaitSources();
-// Moves whenever a source is registered or unregistered: a list taken from
-// WaitSources is current while it has not moved.
-std::uint64_t WaitSourceGeneration();
 
 // Registers a source for the lifetime of this object.
 class WaitRegistration {
