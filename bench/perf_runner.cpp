@@ -388,8 +388,9 @@ std::optional<Floor> ExchangeFloor(const std::vector<WireByte>& wire) {
   // wire that ends with a byte of the telephone. A gap that ends with a byte
   // of the program is the program's own time, less the pauses above.
   std::int64_t phoneNs = 0;
+  std::int64_t programNs = 0;
   for (std::size_t i = middleFrom + 1; i < middleTo; ++i) {
-    if (!wire[i].fromProgram) phoneNs += wire[i].atNs - wire[i - 1].atNs;
+    (wire[i].fromProgram ? programNs : phoneNs) += wire[i].atNs - wire[i - 1].atNs;
   }
   const std::size_t dialogueBytes = middleTo - middleFrom;
   std::ostringstream text;
@@ -402,6 +403,12 @@ std::optional<Floor> ExchangeFloor(const std::vector<WireByte>& wire) {
   text << ", dialogue ";
   text << dialogueBytes << " bytes, telephone and line " << phoneNs / 1e6 << " ms + ";
   text << shortFrames << " short-frame pauses " << pausesMs << " ms";
+  // The program's own time on top: from each of the telephone's bytes to the
+  // program's next, less the pauses. It is what can push the end past a tick.
+  const std::int64_t ownNs = programNs - pausesMs * 1'000'000;
+  text << " (the program's own time beyond them " << ownNs / 1e6 << " ms";
+  if (shortFrames > 0) text << ", " << ownNs / 1e3 / shortFrames << " us a frame";
+  text << ", the dialogue's end " << (TickStart(TickAt(t) + 1) - t) / 1e6 << " ms before a tick)";
   t = AfterTicks(t, 9);
   t = AfterTicks(t, 9);
   text << ", end 9+9 ticks";
