@@ -37,7 +37,7 @@ struct PollSet {
   std::vector<WaitSource*> sources;  // sources[i] owns fds[i]
   // The registered sources, looked at directly: the wait compares their
   // generation at every wait and after every handler.
-  const WaitSourceList* registered = nullptr;
+  const WaitSourceList* registered = &PlatformWaitSources();
   std::uint64_t generation = 0;  // registered->generation when taken
   bool taken = false;
 };
@@ -57,7 +57,6 @@ class WaitSet {
       : set(sharedBusy ? own.emplace() : shared), busy(sharedBusy) {
     claimed = !busy;
     busy = true;
-    if (set.registered == nullptr) set.registered = &PlatformWaitSources();
     const WaitSourceList& registered = *set.registered;
     if (!set.taken || set.generation != registered.generation) {
       set.sources.assign(registered.sources.begin(), registered.sources.end());

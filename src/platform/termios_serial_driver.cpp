@@ -208,12 +208,15 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   std::size_t Fetch();
   // At rest, while nothing counts ticks, no one waits on the telephone's
   // bytes as they come: only the display model takes them, and the panel
-  // shows it at most every 50 ms. So once bytes come close together the
+  // shows it at most every 200 ms. So once bytes come close together the
   // device is left unwatched for kGatherNs and read once when that ends: a
   // display streaming at the line's 60 bytes a second costs a wake-up every
   // 50 ms instead of one per byte. A wait that counts ticks (every exchange
   // with the telephone) sees each byte at once again.
-  bool Gathering() const;
+  bool Gathering() const { return GatherLeftNs() != 0; }
+  // What is left of a gathering that runs, in nanoseconds; 0 when none does.
+  // The clock is read only while one may run.
+  std::uint64_t GatherLeftNs() const;
   void Flush();
   void CheckHangUp();
   void MarkLost();
@@ -368,9 +371,10 @@ std::size_t TermiosSerialDriver::PortDevice::Fetch() {
   return moved;
 }
 
-bool TermiosSerialDriver::PortDevice::Gathering() const {
-  if (gatherEndNs == 0) return false;
-  return clock != nullptr && !clock->CountingTicks() && MonotonicClock::NowNs() < gatherEndNs;
+std::uint64_t TermiosSerialDriver::PortDevice::GatherLeftNs() const {
+  if (gatherEndNs == 0 || clock == nullptr || clock->CountingTicks()) return 0;
+  const std::uint64_t now = MonotonicClock::NowNs();
+  return gatherEndNs > now ? gatherEndNs - now : 0;
 }
 
 WaitInterest TermiosSerialDriver::PortDevice::Interest() const {
@@ -378,14 +382,12 @@ WaitInterest TermiosSerialDriver::PortDevice::Interest() const {
   interest.fd = lost ? -1 : device.Get();
   interest.wantsRead = !received.Full();
   interest.wantsWrite = !queued.Empty();
-  if (gatherEndNs == 0 || clock == nullptr || clock->CountingTicks()) return interest;
-  // While a gathering runs (Gathering(), with the time read once for the
-  // deadline as well) the device is left unwatched until it ends.
-  const std::uint64_t now = MonotonicClock::NowNs();
-  if (now >= gatherEndNs) return interest;
+  // While a gathering runs the device is left unwatched until it ends.
+  const std::uint64_t leftNs = GatherLeftNs();
+  if (leftNs == 0) return interest;
   interest.wantsRead = false;
   // Rounded up: a wait that ended before the gathering would only wait again.
-  interest.deadlineMs = static_cast<std::uint32_t>((gatherEndNs - now + kNsPerMs - 1) / kNsPerMs);
+  interest.deadlineMs = static_cast<std::uint32_t>((leftNs + kNsPerMs - 1) / kNsPerMs);
   return interest;
 }
 
