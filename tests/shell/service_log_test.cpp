@@ -117,5 +117,82 @@ TEST(ServiceLogListing, RefusedQueries) {
   }
 }
 
+// The lines --json prints and the service log records, byte for byte: what
+// a script or a later reader of the log relies on.
+TEST(OutcomeLines, ScriptAndLogLinesByteForByte) {
+  PortOutcome outcome;
+  outcome.device = "/dev/ttyUSB0";
+  outcome.byId = "/dev/serial/by-id/usb-FTDI_A1";
+  outcome.command = "compare";
+  outcome.files = {"A.CNF", "B.SAV"};
+  outcome.status = 1;
+  outcome.esn = "82/61/03/45729";
+  CompareVerdicts verdicts;
+  verdicts.customerData = true;
+  verdicts.countryData = false;
+  verdicts.differences.resize(3);
+  outcome.verdicts = verdicts;
+  const JsonValue record = OutcomeRecord(outcome);
+  EXPECT_EQ(ScriptRecord(record).Text(),
+            R"({"device":"/dev/ttyUSB0","command":"compare","status":1,"message":null,)"
+            R"("reason":null,"esn":"82/61/03/45729","verdicts":{"customer_data":true,)"
+            R"("country_data":false,"alternative_texts":null},"differences":3,"file":null})");
+  EXPECT_EQ(LogRecord(record, "2027-01-02T09:00:00+01:00").Text(),
+            R"({"time":"2027-01-02T09:00:00+01:00","device":"/dev/ttyUSB0",)"
+            R"("by_id":"/dev/serial/by-id/usb-FTDI_A1","command":"compare",)"
+            R"("files":["A.CNF","B.SAV"],"status":1,"message":null,"reason":null,)"
+            R"("esn":"82/61/03/45729","verdicts":{"customer_data":true,"country_data":false,)"
+            R"("alternative_texts":null},"differences":3})");
+}
+
+// Text from outside (a device name, a system's reason) in a line: escaped
+// where JSON needs it, and never anything but valid UTF-8.
+TEST(OutcomeLines, OutsideTextEscapedByteForByte) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"quote and backslash", "a\"b\\c", R"(a\"b\\c)"},
+      {"line end, tab, return", "a\nb\tc\rd", R"(a\nb\tc\u000dd)"},
+      {"backspace and form feed", "a\bb\fc", R"(a\u0008b\u000cc)"},
+      {"escape and delete", "\x1b[2J\x7f", R"(\u001b[2J\u007f)"},
+      {"UTF-8 kept", "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"C1 control kept", "a\xC2\x85z", "a\xC2\x85z"},
+      {"stray byte", "a\xFFz", "a\xEF\xBF\xBDz"},
+      {"overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"cut before ASCII", "\xE2\x82z", "\xEF\xBF\xBD\xEF\xBF\xBDz"},
+      {"cut at the end", "a\xC3", "a\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortOutcome outcome;
+    outcome.device = c.text;
+    outcome.command = "esn";
+    outcome.status = 3;
+    outcome.reason = c.text;
+    const std::string written = "\"" + c.written + "\"";
+    EXPECT_EQ(ScriptRecord(OutcomeRecord(outcome)).Text(),
+              R"({"device":)" + written + R"(,"command":"esn","status":3,"message":null,)" +
+                  R"("reason":)" + written +
+                  R"(,"esn":null,"verdicts":null,"differences":null,"file":null})");
+  }
+}
+
+// `log --json` writes each chosen line again as the program reads it.
+TEST(ServiceLogListing, JsonWritesEachLineAgain) {
+  const std::string content =
+      R"({"time":"2027-01-02T09:00:00Z", "device":"/dev/tty\u001bX\u00e9\ud83d\ude00\/",)"
+      "\"reason\":\"K\xC3\xB6ln\",\"status\":0,\"files\":[]}\n";
+  LogQuery query;
+  query.json = true;
+  EXPECT_EQ(ListServiceLog(content, query).out,
+            "{\"time\":\"2027-01-02T09:00:00Z\",\"device\":\"/dev/tty\\u001bX\xC3\xA9"
+            "\xF0\x9F\x98\x80/\",\"reason\":\"K\xC3\xB6ln\",\"status\":0,\"files\":[]}\n");
+}
+
 }  // namespace
 }  // namespace type7402
