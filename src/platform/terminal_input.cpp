@@ -101,7 +101,7 @@ void TerminalInput::TakeDecoded() {
       redrawKey();
     } else if (event.key == kKeySuspend && suspendKey) {
       suspendKey();
-    } else if (Fits()) {
+    } else if (Fits() || (keyTakenHidden && keyTakenHidden(event.key))) {
       keys.push_back(event.key);
     }
   }

@@ -67,8 +67,13 @@ class TerminalInput final : public Keyboard, public MouseDriver, public WaitSour
   }
   // While this says the terminal is smaller than 80 x 25 (the program shows
   // a notice instead of its screen), keys and clicks are dropped, never
-  // acted on unseen. Unset: the screen always fits.
-  void SetScreenFits(std::function<bool()> fits) { screenFits = std::move(fits); }
+  // acted on unseen, but for the keys `takenHidden` accepts (the notice
+  // names them). Unset: the screen always fits.
+  void SetScreenFits(std::function<bool()> fits,
+                     std::function<bool(KeyCode)> takenHidden = nullptr) {
+    screenFits = std::move(fits);
+    keyTakenHidden = std::move(takenHidden);
+  }
 
   // True once the descriptor has ended (the terminal went away).
   bool Closed() const { return closed; }
@@ -98,6 +103,7 @@ class TerminalInput final : public Keyboard, public MouseDriver, public WaitSour
   std::function<void()> redrawKey;
   std::function<void()> suspendKey;
   std::function<bool()> screenFits;
+  std::function<bool(KeyCode)> keyTakenHidden;
   std::deque<KeyCode> keys;
   bool closed = false;
   // The descriptor was found empty and no wait has reported it readable

@@ -133,10 +133,22 @@ bool TerminalRenderer::RingBells(const VideoMemory& video) {
   return rung > 0;
 }
 
+std::string TerminalRenderer::TooSmallNotice() const {
+  std::string notice(kTooSmallRequest);
+  if (const std::string keys = noticeKeys ? noticeKeys() : std::string(); !keys.empty()) {
+    notice += "\n" + keys;
+  }
+  return notice + "\n" + std::string(kTooSmallHint);
+}
+
 void TerminalRenderer::ShowTooSmall(bool changed) {
-  if (!noticeShown || fullRedraw) {
+  // The keys' line changes with what the program waits for (a question
+  // opened by one of those keys), and the notice with it.
+  std::string notice = TooSmallNotice();
+  if (!noticeShown || fullRedraw || notice != shownNotice) {
     canvas.Clear();
-    canvas.ShowNotice(kTooSmallNotice);
+    canvas.ShowNotice(notice);
+    shownNotice = std::move(notice);
     changed = true;
     noticeShown = true;
     fullRedraw = false;

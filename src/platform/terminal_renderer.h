@@ -109,10 +109,11 @@ class TerminalRenderer final : public WaitSource {
   // 120 ms. Only the last change of a burst waits for the deadline.
   static constexpr std::uint64_t kPanelLatestMs = kPanelIntervalMs + 200;
   static constexpr std::uint64_t kTitleIntervalMs = 500;
-  // The request, and below it what the rows under the screen are for.
-  static constexpr std::string_view kTooSmallNotice =
-      "Please make this window at least 80 x 25 characters.\n"
-      "30 rows show the telephone's display";
+  // The request, then the line SetNoticeKeys gives (the keys that still
+  // act), then what the rows under the screen are for.
+  static constexpr std::string_view kTooSmallRequest =
+      "Please make this window at least 80 x 25 characters.";
+  static constexpr std::string_view kTooSmallHint = "30 rows show the telephone's display";
   // More bells than this in one frame are rung as this many.
   static constexpr std::uint32_t kMaxBellsPerFrame = 3;
 
@@ -122,6 +123,12 @@ class TerminalRenderer final : public WaitSource {
       : canvas(givenCanvas), nowMs(std::move(givenNowMs)) {}
 
   void Render(const VideoMemory& video);
+  // The notice's line between the request and the hint, asked at each frame
+  // the notice is drawn in: which keys act while it hides the screen. An
+  // empty line, or none set, leaves it out.
+  void SetNoticeKeys(std::function<std::string()> line) { noticeKeys = std::move(line); }
+  // The notice as it stands now.
+  std::string TooSmallNotice() const;
   // The next frame draws everything.
   void Invalidate() { fullRedraw = true; }
 
@@ -160,6 +167,8 @@ class TerminalRenderer final : public WaitSource {
   bool fullRedraw = true;
   std::uint64_t shownGeneration = 0;
   bool noticeShown = false;
+  std::string shownNotice;
+  std::function<std::string()> noticeKeys;
   int cursorColumn = 0;
   int cursorRow = 0;
   bool cursorVisible = false;

@@ -35,6 +35,7 @@
 #include "shell/dos_switches.h"
 #include "shell/file_diff.h"
 #include "shell/file_dump.h"
+#include "shell/hidden_screen_keys.h"
 #include "shell/log_command.h"
 #include "shell/main_loop.h"
 #include "shell/options.h"
@@ -42,6 +43,7 @@
 #include "shell/program_modules.h"
 #include "shell/protocol_trace.h"
 #include "shell/service_log.h"
+#include "ui/dialog_set.h"
 
 namespace type7402 {
 namespace {
@@ -92,6 +94,30 @@ class RenderBeforeWait {
   Clock& clock;
 };
 
+// While the application lives: the keys that still act while the notice of
+// a terminal too small for the screen hides it, and the notice's line that
+// names them.
+class HiddenScreenKeysInstalled {
+ public:
+  HiddenScreenKeysInstalled(TerminalInput& givenInput, TerminalRenderer& givenRenderer,
+                            const DialogSet& dialogs)
+      : input(givenInput), renderer(givenRenderer) {
+    input.SetScreenFits(TerminalSession::ScreenFits,
+                        [&dialogs](KeyCode key) { return KeyTakenHidden(dialogs, key); });
+    renderer.SetNoticeKeys([&dialogs] { return HiddenScreenKeys(dialogs); });
+  }
+  ~HiddenScreenKeysInstalled() {
+    input.SetScreenFits(TerminalSession::ScreenFits);
+    renderer.SetNoticeKeys(nullptr);
+  }
+  HiddenScreenKeysInstalled(const HiddenScreenKeysInstalled&) = delete;
+  HiddenScreenKeysInstalled& operator=(const HiddenScreenKeysInstalled&) = delete;
+
+ private:
+  TerminalInput& input;
+  TerminalRenderer& renderer;
+};
+
 // Start-up from the console on (steps 1 to 12), and the exit steps in
 // reverse as the objects here end. Returns why the start failed, or nothing
 // when the run ended through the menu.
@@ -118,6 +144,7 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   app.Link().Port().SetPortTable(&modules.Ports());
   app.SetRecorder(recorder);
   app.SetReturnWatch(&returnWatch);
+  const HiddenScreenKeysInstalled hiddenKeys(input, renderer, app.Dialogs());
   const TraceAttachment tracing(trace, app.Link().Port());
   return RunMainLoop(app) ? std::string() : app.StartFailure();
 }

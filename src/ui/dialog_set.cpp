@@ -100,9 +100,19 @@ DialogSet::DialogSet(Screen& drawOn, InputDevice& waitOn) : screen(drawOn), inpu
   }
 }
 
-void DialogSet::Open(DialogBox box) { OpenWindow(screen, Box(box)); }
+void DialogSet::Open(DialogBox box) {
+  OpenWindow(screen, Box(box));
+  open[static_cast<std::size_t>(box)] = true;
+}
 
-void DialogSet::Close(DialogBox box) { CloseWindow(screen, Box(box)); }
+void DialogSet::Close(DialogBox box) {
+  CloseWindow(screen, Box(box));
+  open[static_cast<std::size_t>(box)] = false;
+}
+
+bool DialogSet::AnyOpen() const {
+  return std::ranges::any_of(open, [](bool isOpen) { return isOpen; });
+}
 
 void DialogSet::OpenReadingBox() {
   Open(DialogBox::kReading);

@@ -81,6 +81,10 @@ class DialogSet {
   // key or a mouse button (WaitAnyKey).
   void ShowError(MessageCode code);
 
+  // Whether the box is open now; whether any is.
+  bool IsOpen(DialogBox box) const { return open[static_cast<std::size_t>(box)]; }
+  bool AnyOpen() const;
+
   WindowSpec& Box(DialogBox box) { return windows[static_cast<std::size_t>(box)]; }
   const WindowSpec& Box(DialogBox box) const { return windows[static_cast<std::size_t>(box)]; }
 
@@ -92,6 +96,7 @@ class DialogSet {
   void Close(DialogBox box);
 
   std::array<WindowSpec, kDialogBoxCount> windows{};
+  std::array<bool, kDialogBoxCount> open{};
 };
 
 // Waits for an answer: returns the upper-case character ("a".."z" raised) of

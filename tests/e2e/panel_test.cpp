@@ -330,10 +330,11 @@ TEST(Panel, KeysAndClicksWhereTheScreenIsNotAreDropped) {
   // to the telephone, then or after the window grows again.
   terminal.Resize(70, 20);
   ASSERT_TRUE(terminal.WaitForText("at least 80 x 25", 5000)) << terminal.Screen();
-  // The request, and below it what the rows under the screen are for.
+  // The request, the keys that still act, and what the rows under the
+  // screen are for.
   EXPECT_EQ(terminal.Row(1).find("Please make this window at least 80 x 25 characters."), 0u)
       << terminal.Screen();
-  EXPECT_EQ(terminal.Row(2).find("30 rows show the telephone's display"), 0u) << terminal.Screen();
+  EXPECT_EQ(terminal.Row(3).find("30 rows show the telephone's display"), 0u) << terminal.Screen();
   terminal.Type(keys::kF3);
   terminal.Type("y");
   terminal.Type(keys::kF2);

@@ -127,6 +127,81 @@ TEST(StartAndQuit, QuitWithEditsAsksFirst) {
   }
 }
 
+// In a window smaller than 80 x 25 the notice names the keys that still
+// act: Ctrl-Z suspends (fg brings the notice back), Alt-X quits.
+TEST(StartAndQuit, TheSmallWindowNoticeSuspendsWithCtrlZAndQuitsWithAltX) {
+  ProgramRun::Setup setup;
+  setup.underShell = true;
+  ProgramRun run(setup);
+  TerminalDriver& terminal = run.Terminal();
+  ASSERT_TRUE(run.WaitResting()) << terminal.Screen();
+  terminal.Resize(70, 20);
+  ASSERT_TRUE(terminal.WaitForText("Alt-X quits", 5000)) << terminal.Screen();
+  EXPECT_EQ(terminal.Row(1).find("Please make this window at least 80 x 25 characters."), 0u)
+      << terminal.Screen();
+  EXPECT_EQ(terminal.Row(2).find("Ctrl-Z suspends, Alt-X quits"), 0u) << terminal.Screen();
+  EXPECT_EQ(terminal.Row(3).find("30 rows show the telephone's display"), 0u) << terminal.Screen();
+
+  const std::size_t before = terminal.Output().size();
+  terminal.Type(keys::kCtrlZ);
+  // The shell says so on its own screen, and fg at once brings back the
+  // program's, with the notice drawn again.
+  for (int waited = 0; waited < 5000; waited += 50) {
+    if (terminal.Output().find("SUSPENDED", before) != std::string::npos) break;
+    terminal.Pump(50);
+  }
+  const std::size_t suspended = terminal.Output().find("SUSPENDED", before);
+  ASSERT_NE(suspended, std::string::npos) << terminal.Screen();
+  for (int waited = 0; waited < 5000; waited += 50) {
+    if (terminal.Output().find("Alt-X quits", suspended) != std::string::npos) break;
+    terminal.Pump(50);
+  }
+  ASSERT_NE(terminal.Output().find("Alt-X quits", suspended), std::string::npos)
+      << terminal.Screen();
+  terminal.Pump(300);
+  terminal.Type(keys::Alt('x'));
+  ASSERT_TRUE(terminal.WaitForText("EXITED=0", 10000)) << terminal.Screen();
+}
+
+// With edits in memory Alt-X asks first, in the notice, and only Y quits;
+// while a box waits for a key nothing typed acts, Alt-X neither.
+TEST(StartAndQuit, TheSmallWindowNoticeAsksBeforeQuittingWithEdits) {
+  constexpr int kValueColumn = 24;  // the first value of "Bytes  16- 31" on form 1
+  constexpr int kValueRow = 16;
+  ProgramRun run({});
+  TerminalDriver& terminal = run.Terminal();
+  ASSERT_TRUE(run.WaitResting()) << terminal.Screen();
+  terminal.Click(kValueColumn, kValueRow);
+  terminal.Type("5B");
+  terminal.Type(keys::kEnter);
+  terminal.Type(keys::kF1);
+  ASSERT_TRUE(terminal.WaitForText("Press Any Key", 5000)) << terminal.Screen();
+
+  terminal.Resize(70, 20);
+  ASSERT_TRUE(terminal.WaitForText("a box waits for a larger window", 5000)) << terminal.Screen();
+  terminal.Type(keys::Alt('x'));
+  terminal.Type("y");
+  terminal.Pump(500);
+  EXPECT_EQ(terminal.WaitExit(100), -1) << "Alt-X acted on a box it could not see";
+  terminal.Resize(TerminalDriver::kColumns, TerminalDriver::kRows);
+  ASSERT_TRUE(terminal.WaitForText("Press Any Key", 5000)) << terminal.Screen();
+  ASSERT_TRUE(run.Dismiss("Press Any Key"));
+  ASSERT_TRUE(run.WaitResting()) << terminal.Screen();
+
+  terminal.Resize(70, 20);
+  ASSERT_TRUE(terminal.WaitForText("Alt-X quits", 5000)) << terminal.Screen();
+  terminal.Type(keys::Alt('x'));
+  ASSERT_TRUE(terminal.WaitForText("Memory is modified! Quit anyway (Y/N) ?", 5000))
+      << terminal.Screen();
+  terminal.Type("n");
+  ASSERT_TRUE(terminal.WaitForText("Alt-X quits", 5000)) << terminal.Screen();
+  EXPECT_EQ(terminal.WaitExit(200), -1) << "N goes back";
+  terminal.Type(keys::Alt('x'));
+  ASSERT_TRUE(terminal.WaitForText("Quit anyway (Y/N) ?", 5000)) << terminal.Screen();
+  terminal.Type("y");
+  EXPECT_EQ(terminal.WaitExit(10000), 0);
+}
+
 TEST(StartAndQuit, QuittingThroughTheMenuGivesTheTerminalBack) {
   ProgramRun run({});
   ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();

@@ -199,6 +199,16 @@ TEST_F(TerminalInputTest, TerminalKeysAndInputWhereTheScreenIsNot) {
   Send("n");
   ASSERT_TRUE(input.ReadKey(key));
   EXPECT_EQ(key, (KeyCode{'n', 0}));
+
+  // The keys the notice names get through while it shows; the rest, clicks
+  // included, do not.
+  input.SetScreenFits([&fits] { return fits; }, [](KeyCode k) { return k == KeyCode{0, 0x2D}; });
+  fits = false;
+  Send("\x1b[12~\x1bxy\x1b[<0;3;3M\x1b[<0;3;3m");
+  ASSERT_TRUE(input.ReadKey(key));
+  EXPECT_EQ(key, (KeyCode{0, 0x2D})) << "Alt-X";
+  EXPECT_FALSE(input.ReadKey(key));
+  EXPECT_EQ(ReadMouse().buttons, 0);
 }
 
 TEST(TerminalInputWithoutMouseTest, ReportsAreIgnored) {

@@ -137,7 +137,10 @@ TEST(TerminalRendererTest, TooSmallThenLargeEnough) {
 
   canvas.columns = 79;
   canvas.lost = true;
-  const Log notice{"clear", "notice " + std::string(TerminalRenderer::kTooSmallNotice), "flush"};
+  const Log notice{"clear",
+                   "notice Please make this window at least 80 x 25 characters.\n"
+                   "30 rows show the telephone's display",
+                   "flush"};
   EXPECT_EQ(canvas.Frame(video, renderer), notice);
   video.Write("changes meanwhile\a");
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"bell", "flush"}));
@@ -159,6 +162,38 @@ TEST(TerminalRendererTest, TooSmallThenLargeEnough) {
   renderer.Invalidate();
   EXPECT_EQ(canvas.Frame(video, renderer),
             (Log{"clear", "2000 puts", "cursor 18,1 shown", "flush"}));
+}
+
+// The notice's keys line comes between the request and the hint, and a
+// change of it (a question opened unseen) draws the notice again.
+TEST(TerminalRendererTest, TheNoticeNamesTheKeysThatStillAct) {
+  RecordingCanvas canvas;
+  TerminalRenderer renderer(canvas);
+  std::string keys = "Alt-X quits";
+  renderer.SetNoticeKeys([&keys] { return keys; });
+  VideoMemory video;
+  canvas.columns = 40;
+  EXPECT_EQ(canvas.Frame(video, renderer),
+            (Log{"clear",
+                 "notice Please make this window at least 80 x 25 characters.\n"
+                 "Alt-X quits\n30 rows show the telephone's display",
+                 "flush"}));
+  video.Write("box");
+  EXPECT_EQ(canvas.Frame(video, renderer), Log{}) << "the same notice is not drawn again";
+  keys = "Quit anyway (Y/N) ?";
+  video.Write("question");
+  EXPECT_EQ(canvas.Frame(video, renderer),
+            (Log{"clear",
+                 "notice Please make this window at least 80 x 25 characters.\n"
+                 "Quit anyway (Y/N) ?\n30 rows show the telephone's display",
+                 "flush"}));
+  keys.clear();
+  video.Write("closed");
+  EXPECT_EQ(canvas.Frame(video, renderer),
+            (Log{"clear",
+                 "notice Please make this window at least 80 x 25 characters.\n"
+                 "30 rows show the telephone's display",
+                 "flush"}));
 }
 
 TEST(TerminalRendererTest, ColoursByMode) {
