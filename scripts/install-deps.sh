@@ -6,7 +6,8 @@
 #           runtime, the linters, valgrind, strace, picocom (benchmark
 #           anchor), mandoc and groff (man page lint), dpkg-dev, lintian and
 #           devscripts (package build and check), stress-ng (tests under load).
-# Runs apt-get directly as root, through sudo otherwise.
+# Runs apt-get directly as root, through sudo otherwise; with neither, it
+# names the missing packages and the line to run as root, and exits 1.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libncurses-dev libinih-dev git)
@@ -21,17 +22,24 @@ for arg in "$@"; do
   esac
 done
 
-as_root=()
-if [ "$(id -u)" -ne 0 ]; then
-  as_root=(sudo)
-fi
-
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    # A minimal Debian has no sudo: su asks for root's password instead.
+    echo "install-deps.sh: missing packages: ${missing[*]}" >&2
+    echo "install-deps.sh: not root and no sudo; install them as root with:" >&2
+    echo "  su -c 'apt-get update && apt-get install -y --no-install-recommends ${missing[*]}'" >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
 
 export DEBIAN_FRONTEND=noninteractive
