@@ -448,8 +448,10 @@ class Report {
     figure.values.push_back(value);
     figure.anchors.push_back(anchor);
   }
-  // One line a figure; false when any figure misses its limit.
-  bool Print() {
+  // One line a figure; false when any figure misses its limit. Unjudged
+  // (a quick run, too short for its figures to mean much) the lines carry
+  // the limit but no verdict.
+  bool Print(bool judged) {
     bool allKept = true;
     std::printf("\n%-32s %13s %13s  %-22s %8s  %-12s %s\n", "figure (median)", "measured", "anchor",
                 "anchor is", "ratio", "limit", "");
@@ -466,8 +468,10 @@ class Report {
       if (!std::isnan(ratio)) std::snprintf(ratioText, sizeof ratioText, "%.3f", ratio);
       std::printf("%-32s %10.4f %-2s %10.4f %-2s  %-22s %8s  %-12s %s\n", figure.name.c_str(),
                   value, figure.unit.c_str(), anchor, figure.unit.c_str(),
-                  figure.anchorName.c_str(), ratioText, limit, kept ? "kept" : "MISSED");
+                  figure.anchorName.c_str(), ratioText, limit,
+                  !judged ? "" : (kept ? "kept" : "MISSED"));
     }
+    if (!judged) std::printf("(one quick run: the figures are shown, not held to their limits)\n");
     return allKept;
   }
 
@@ -1096,6 +1100,6 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
-  report.Print();
+  report.Print(!settings.quick);
   return 0;
 }
