@@ -117,6 +117,11 @@ BlockProtocol::BlockProtocol(SerialPortService& givenPort, DisplayEmulator& give
     : port(givenPort), display(givenDisplay), services(givenServices) {}
 
 void BlockProtocol::WaitTicks(std::uint16_t ticks) {
+  display.NewWait();
+  WaitTicksWithinBudget(ticks);
+}
+
+void BlockProtocol::WaitTicksWithinBudget(std::uint16_t ticks) {
   Clock& clock = TheClock();
   const Clock::TickWait counting(clock);
   for (std::uint16_t i = 0; i < ticks; ++i) {
@@ -140,13 +145,18 @@ bool BlockProtocol::ReceiveWithTimeout(std::uint16_t ticks, std::uint8_t& byte) 
 }
 
 bool BlockProtocol::EnterTestMode() {
-  while (PollDisplay()) {
+  // The drain, the wait for TEST INPUT and the settling are one wait.
+  display.NewExchange();
+  DrainDisplay();
+  if (display.PausesOverrun()) {
+    Report(LinkEvent{.kind = LinkEventKind::kTestModeEntry, .ok = false});
+    return false;
   }
   for (int i = 0; i < 3; ++i) SendByte(kTestModeCommand);
   Report(LinkEvent{.kind = LinkEventKind::kTestModeRequest});
   for (std::uint16_t wait = 1;; ++wait) {
-    WaitTicks(1);
-    if (wait == kTestModeTicks) {
+    WaitTicksWithinBudget(1);
+    if (wait == kTestModeTicks || display.PausesOverrun()) {
       Report(LinkEvent{.kind = LinkEventKind::kTestModeEntry, .ok = false});
       return false;
     }
@@ -154,8 +164,8 @@ bool BlockProtocol::EnterTestMode() {
     if (text.find(kTestInput) == kTestInputPosition) break;
   }
   Report(LinkEvent{.kind = LinkEventKind::kTestModeEntry, .direction = LinkDirection::kFromPhone});
-  WaitTicks(kSettleTicks);
-  return true;
+  WaitTicksWithinBudget(kSettleTicks);
+  return !display.PausesOverrun();
 }
 
 std::uint8_t BlockProtocol::GetPhoneType() {
@@ -180,18 +190,21 @@ bool BlockProtocol::QueryPhoneType(std::uint16_t ticks) {
   return decided;
 }
 
-void BlockProtocol::EndExchange() {
-  while (PollDisplay()) {
-  }
-  WaitTicks(kSettleTicks);
+bool BlockProtocol::EndExchange() {
+  // One wait from the drain to the last tick: the telephone is told the
+  // end whatever its display sends.
+  display.NewWait();
+  DrainDisplay();
+  WaitTicksWithinBudget(kSettleTicks);
   SendByte(kEndOfBlock);
-  WaitTicks(kSettleTicks);
+  WaitTicksWithinBudget(kSettleTicks);
   for (std::uint8_t byte :
        {kHandshakeStart, kHandshakeSecond, kDirectionEnd, kHandshakeEnd, kHandshakeEnd}) {
     SendByte(byte);
   }
   Report(LinkEvent{.kind = LinkEventKind::kEndOfExchange});
-  WaitTicks(kEndExchangeTicks);
+  WaitTicksWithinBudget(kEndExchangeTicks);
+  return !display.PausesOverrun();
 }
 
 void BlockProtocol::SendEsnByte(std::uint8_t byte) {
@@ -229,8 +242,9 @@ bool BlockProtocol::EsnDialogue(std::string& esn) {
   SendEsnByte(kEsnSelect);
   answered = AwaitEsnReady() && answered;
   SendEsnByte(kEsnLeave);
-  while (PollDisplay()) {
-  }
+  display.NewWait();
+  DrainDisplay();
+  answered = !display.PausesOverrun() && answered;
   SendEsnByte(kEsnAddressHigh);
   SendEsnByte(kEsnAddressLow);
   answered = ReceiveEsnDigit(esn) && answered;

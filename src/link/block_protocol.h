@@ -96,20 +96,27 @@ class BlockProtocol {
   BlockProtocol(const BlockProtocol&) = delete;
   BlockProtocol& operator=(const BlockProtocol&) = delete;
 
-  // Waits n ticks, feeding every received byte to the display.
+  // Waits n ticks, feeding every received byte to the display. Every wait
+  // below that feeds the display has its own budget of display pauses
+  // (kPauseBudgetMs); once a wait overruns it, the exchange has failed:
+  // the display takes nothing more until the next EnterTestMode, and
+  // EnterTestMode, EsnDialogue and EndExchange say false.
   void WaitTicks(std::uint16_t ticks);
   // True as soon as `wanted` arrives; other bytes are thrown away.
   bool WaitForByte(std::uint16_t ticks, std::uint8_t wanted);
   // True with the first byte that arrives within n ticks.
   bool ReceiveWithTimeout(std::uint16_t ticks, std::uint8_t& byte);
 
+  // Starts an exchange: a new one, as far as display pauses go.
   bool EnterTestMode();
   // Type code 0..6, or 7 when none was recognised.
   std::uint8_t GetPhoneType();
   // True when an answer decided within n ticks; PhoneType() tells which.
   bool QueryPhoneType(std::uint16_t ticks);
   std::uint8_t PhoneType() const { return phoneType; }
-  void EndExchange();
+  // False when the display pauses overran a wait of the exchange.
+  bool EndExchange();
+  bool PausesOverrun() const { return display.PausesOverrun(); }
 
   // The dialogue that reads the Electrical Serial Number: appends the digits
   // received to `esn` as "0".."9". A missing answer is remembered but the
@@ -134,7 +141,11 @@ class BlockProtocol {
   // sends no further frame and no end byte, and no new block starts. The
   // caller then ends the exchange as after any failure. Null (the default)
   // never stops; the flag may be set from a signal handler.
-  void SetStopFlag(const std::atomic<bool>* flag) { stopFlag = flag; }
+  // A stop also cuts a display pause short.
+  void SetStopFlag(const std::atomic<bool>* flag) {
+    stopFlag = flag;
+    display.SetStopFlag(flag);
+  }
 
  private:
   // The port's and the display's calls the protocol is written in.
@@ -146,6 +157,13 @@ class BlockProtocol {
   bool StopRequested() const {
     return stopFlag != nullptr && stopFlag->load(std::memory_order_relaxed);
   }
+  // Takes what the display is sent until nothing waits (or the pauses
+  // overrun).
+  void DrainDisplay() {
+    while (PollDisplay()) {
+    }
+  }
+  void WaitTicksWithinBudget(std::uint16_t ticks);
   bool StartTransfer(std::uint8_t direction, std::uint8_t blockId);
   void SendEsnByte(std::uint8_t byte);
   bool AwaitEsnReady();

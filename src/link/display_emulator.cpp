@@ -13,6 +13,10 @@ constexpr std::uint16_t kBlinking = 128;
 constexpr std::uint32_t kShortPauseMs = 1000;
 constexpr std::uint32_t kLongPauseMs = 2500;
 constexpr std::uint64_t kUsPerMs = 1000;
+constexpr std::uint32_t kMsPerSecond = 1000;
+// A pause inside an exchange is slept in slices of this, looking for a stop
+// between them.
+constexpr std::uint32_t kPauseSliceMs = 100;
 
 // Indicator attributes by state 0, 1, 2: off, lit, blinking.
 constexpr std::array<std::uint16_t, 3> kIndicatorStates = {0, 7, 135};
@@ -118,6 +122,7 @@ DisplayState DisplayEmulator::State() const {
 }
 
 bool DisplayEmulator::PollDisplay() {
+  if (pausesOverrun && !atRest) return false;
   if (heldUntilUs) {
     Clock& clock = *services.clock;
     const std::uint64_t now = clock.NowUs();
@@ -160,8 +165,21 @@ void DisplayEmulator::Pause(std::uint32_t pauseMs) {
   Clock& clock = *services.clock;
   if (atRest) {
     heldUntilUs = clock.NowUs() + std::uint64_t{pauseMs} * kUsPerMs;
-  } else {
-    clock.DelayMs(pauseMs);
+    return;
+  }
+  if (pausesOverrun || StopRequested()) return;
+  if (pauseMs > kPauseBudgetMs - pausedMs) {
+    pausesOverrun = true;
+    port.Report(LinkEvent{.kind = LinkEventKind::kReceiveFault,
+                          .direction = LinkDirection::kFromPhone,
+                          .fault = ReceiveFault::kPausesOverrun,
+                          .count = kPauseBudgetMs / kMsPerSecond});
+    return;
+  }
+  pausedMs += pauseMs;
+  const std::uint64_t endUs = clock.NowUs() + std::uint64_t{pauseMs} * kUsPerMs;
+  for (std::uint64_t now = clock.NowUs(); now < endUs && !StopRequested(); now = clock.NowUs()) {
+    clock.DelayUntilUs(std::min(endUs, now + std::uint64_t{kPauseSliceMs} * kUsPerMs));
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,11 @@ namespace type7402 {
 inline constexpr std::size_t kLine1Length = 23;
 inline constexpr std::size_t kLine2Length = 32;
 inline constexpr std::size_t kLampCount = 16;  // I1..I12, then R, Y1, G, Y2
+
+// Inside an exchange, the display pauses one wait sleeps in all. A telephone
+// that sends more (a stream of ";" fills the receive queue with hours of
+// them) ends the exchange as a failure instead of holding it.
+inline constexpr std::uint32_t kPauseBudgetMs = 10000;
 
 // What of the display changed since a view last took the changes: one bit a
 // cell of each line (bit i for position i; a line's attribute marks all its
@@ -53,6 +59,8 @@ class DisplayEmulator {
   // is waiting. Control codes ":" and ";" hold the program for 1 s and 2.5 s;
   // a pause begun at rest that is still running is waited out first, as it
   // would have held the whole program.
+  // Inside an exchange, once the pauses of the wait have overrun their
+  // budget, nothing more is taken.
   bool PollDisplay();
   // The display at rest, for the loops that wait for the technician: hands
   // every received byte to PollDisplay; when none was taken, blocks in the
@@ -63,6 +71,21 @@ class DisplayEmulator {
   // the mouse and signals are served meanwhile.
   void ServiceDisplay();
   void ResetDisplay();
+
+  // The pauses inside an exchange: a new wait has the whole budget again; a
+  // new exchange also forgets an overrun. A pause that would take the wait
+  // past the budget is not slept: the overrun is reported on the link (a
+  // receive fault) and stays until the next exchange.
+  void NewWait() { pausedMs = 0; }
+  void NewExchange() {
+    pausedMs = 0;
+    pausesOverrun = false;
+  }
+  bool PausesOverrun() const { return pausesOverrun; }
+  // While `*flag` is set, pauses inside an exchange end within a slice of
+  // kPauseSliceMs and new ones are not slept, so a stop is never held up by
+  // what the telephone sends. Null (the default) never stops.
+  void SetStopFlag(const std::atomic<bool>* flag) { stopFlag = flag; }
 
   // The lines as text (code page 437).
   std::string Line1Text() const { return std::string(line1.begin(), line1.end()); }
@@ -87,8 +110,12 @@ class DisplayEmulator {
   void SetLineAttr(std::size_t line, std::uint16_t attr);
   void SetLamp(std::size_t lamp, std::uint16_t attr);
 
-  // A display pause of `pauseMs`: held at rest, slept inside an exchange.
+  // A display pause of `pauseMs`: held at rest, slept inside an exchange
+  // within the wait's budget.
   void Pause(std::uint32_t pauseMs);
+  bool StopRequested() const {
+    return stopFlag != nullptr && stopFlag->load(std::memory_order_relaxed);
+  }
   void InterpretByte(std::uint8_t byte);
   void ApplyEscape(std::uint8_t escape, std::uint8_t operand);
   void ApplyControl(std::uint8_t control);
@@ -113,6 +140,9 @@ class DisplayEmulator {
   bool atRest = false;  // within ServiceDisplay
   // Where a pause begun at rest ends, on the clock's NowUs time line.
   std::optional<std::uint64_t> heldUntilUs;
+  std::uint32_t pausedMs = 0;  // slept in the current wait of an exchange
+  bool pausesOverrun = false;
+  const std::atomic<bool>* stopFlag = nullptr;
 };
 
 }  // namespace type7402

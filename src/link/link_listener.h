@@ -31,6 +31,7 @@ enum class ReceiveFault : std::uint8_t {
   kUnexpectedByte,  // value: a byte where a length or checksum nibble belongs
   kBlockFull,       // the block holds more than its count bytes of room
   kNoEsnAnswer,     // an answer of the ESN dialogue did not come
+  kPausesOverrun,   // display pauses past the count seconds one wait may take
 };
 
 enum class LinkDirection : std::uint8_t { kToPhone, kFromPhone };
@@ -43,7 +44,8 @@ struct LinkEvent {
   bool ok = true;
   bool acknowledged = false;  // frames only
   ReceiveFault fault = ReceiveFault::kNone;
-  std::uint16_t count = 0;  // kCutFrame: line bytes that came; kBlockFull: the room
+  std::uint16_t count = 0;  // kCutFrame: line bytes that came; kBlockFull: the room;
+                            // kPausesOverrun: the seconds
 };
 
 // Told every byte the link hands to the driver or takes from it, and every

@@ -104,6 +104,10 @@ void FailureTap::Event(const LinkEvent& event) {
         case ReceiveFault::kNoEsnAnswer:
           Failed("no ESN answer");
           break;
+        case ReceiveFault::kPausesOverrun:
+          Failed("the telephone sent display pauses for more than " + std::to_string(event.count) +
+                 " s");
+          break;
       }
       break;
     case LinkEventKind::kTypeQuery:

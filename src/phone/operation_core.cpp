@@ -223,7 +223,8 @@ MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive) {
   // A device that went away answers nothing: the telephone is not to blame,
   // so neither "no response" nor "wrong telephone" is said of it.
   if (!link.Protocol().EnterTestMode()) {
-    return link.Port().DeviceLost() ? MessageCode::kReceiveError : MessageCode::kNoResponse;
+    return link.Port().DeviceLost() || link.Protocol().PausesOverrun() ? MessageCode::kReceiveError
+                                                                       : MessageCode::kNoResponse;
   }
   const std::uint8_t type = link.Protocol().GetPhoneType();
   if (type != kServicePhoneType && !(acceptTypeFive && type == kEarlierPhoneType)) {
@@ -238,6 +239,14 @@ std::string LostDeviceReason(std::string_view device) {
 }
 
 namespace {
+
+// Ends the exchange; one whose waits the telephone's display pauses overran
+// has failed, whatever came of it before.
+void EndExchange(PhoneLink& link, MessageCode& code) {
+  if (!link.Protocol().EndExchange() && code == MessageCode::kNone) {
+    code = MessageCode::kReceiveError;
+  }
+}
 
 // A read area that came whole; fewer bytes than the area holds is a receive
 // error whose reason says how many came.
@@ -327,7 +336,7 @@ OperationResult Read(PhoneLink& link, MemoryImage& memory, AreaSet areas,
       code = WholeArea("Alternative Texts", bytes, kAlternativeTextsSize, result.reason);
     }
   }
-  link.Protocol().EndExchange();
+  EndExchange(link, code);
   if (code != MessageCode::kNone) return result;
 
   if (areas.Contains(kAreaCustomerData)) memory.customerData = customer;
@@ -392,7 +401,7 @@ OperationResult Program(PhoneLink& link, const MemoryImage& memory, AreaSet area
   if (code == MessageCode::kNone && areas.Contains(kAreaAlternativeTexts)) {
     code = WriteArea(link, observer, OperationArea::kAlternativeTexts, texts);
   }
-  link.Protocol().EndExchange();
+  EndExchange(link, code);
   return result;
 }
 
@@ -437,7 +446,7 @@ CompareResult Compare(PhoneLink& link, const MemoryImage& memory, AreaSet areas,
     FindDifference(memory, customer, customerBytes, country, records, texts, textBytes, verdicts);
     observer.Compared(verdicts);
   }
-  link.Protocol().EndExchange();
+  EndExchange(link, code);
   return result;
 }
 
@@ -449,8 +458,8 @@ EsnResult Esn(PhoneLink& link, OperationObserver& observer) {
 
   observer.AreaStarted(OperationArea::kSerialNumber, 0, 0);
   const bool answered = link.Protocol().EsnDialogue(result.esn);
-  link.Protocol().EndExchange();
   if (!answered) result.code = MessageCode::kReceiveError;
+  EndExchange(link, result.code);
   return result;
 }
 
@@ -468,7 +477,7 @@ ShortNumberReceipt Export(PhoneLink& link, OperationObserver& observer) {
     records.size = read.bytes;
     records.records = read.frames;
   }
-  link.Protocol().EndExchange();
+  EndExchange(link, result.code);
   if (result.code == MessageCode::kNone) {
     result.code =
         DecodeShortNumbers(records.Used(), records.records, result.lines, &result.changes.skipped);
@@ -489,7 +498,7 @@ OperationResult Import(PhoneLink& link, const ShortNumberBuffer& records,
   const WritePlan plan = PlanWrite(request, link.Protocol().DelayFactor());
   observer.WritePlanned(plan.lineBytes, plan.pauseMs);
   result.code = WriteArea(link, observer, OperationArea::kShortNumbers, request);
-  link.Protocol().EndExchange();
+  EndExchange(link, result.code);
   return result;
 }
 

@@ -771,6 +771,30 @@ TEST(BatchCommands, TheDeviceOfAKilledHolderServesTheNextCommand) {
   }
 }
 
+// A telephone that sends nothing but display pauses ends the exchange with
+// that reason within the bound of the pauses, answering or not.
+TEST(BatchCommands, AFloodOfDisplayPausesEndsTheExchange) {
+  struct Case {
+    Words phone;
+    double mostSeconds;
+  };
+  // The silent one overruns the first wait; the answering one gets as far
+  // as its own pauses let it (the exchange's time-outs come to about 15 s)
+  // and overruns a later wait (time to spare for a loaded machine).
+  const Case cases[] = {{{"--fault", "silent", "--pause-stream"}, 12.0},
+                        {{"--pause-stream"}, 30.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phone.front());
+    auto phone = StartPhone(c.phone);
+    const BatchRun run = RunBatch(phone->Directory(), {"esn", Port(*phone)});
+    EXPECT_EQ(run.status, 6);
+    EXPECT_NE(run.err.find("(the telephone sent display pauses for more than 10 s)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_LT(run.seconds, c.mostSeconds);
+  }
+}
+
 // The adapter pulled half a second into a read (test mode, the type query)
 // and three seconds in (Customer Data under way): the device is named as
 // gone, never the telephone as the wrong one.

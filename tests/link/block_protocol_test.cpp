@@ -1,6 +1,7 @@
 // Tick waits and the telephone commands: test mode, type query, end of exchange.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,33 @@ TEST_F(BlockProtocolTest, EndExchangeSendsItsBytesOnTheTicks) {
   const std::uint64_t s = start;
   EXPECT_EQ(at, (std::vector<std::uint64_t>{s + 9, s + 18, s + 18, s + 18, s + 18, s + 18}));
   EXPECT_EQ(Now() - start, 9u + 9u + 45u);
+}
+
+TEST_F(BlockProtocolTest, AStopCutsTheDisplayPausesOfADrainShort) {
+  // Two minutes of long pauses wait in the queue; the stop comes 1.2 s in.
+  driver.Deliver(Bytes(48, ';'));
+  std::atomic<bool> stop{false};
+  link.Protocol().SetStopFlag(&stop);
+  const std::uint64_t stopUs = clock.NowUs() + 1'200'000;
+  clock.ScheduleAt(stopUs, [&stop] { stop = true; });
+  EXPECT_TRUE(link.Protocol().EndExchange());
+  // The end byte follows the drain by its settling wait of 9 ticks.
+  ASSERT_FALSE(driver.SentTicks().empty());
+  const std::uint64_t drainEnd = VirtualClock::TickStartUs(driver.SentTicks().front() - 9);
+  EXPECT_LE(drainEnd, stopUs + 1'000'000);
+}
+
+TEST_F(BlockProtocolTest, AnOverrunOfPausesLastsUntilTheNextExchange) {
+  driver.Deliver(Bytes(5, ';'));  // 12.5 s
+  EXPECT_FALSE(link.Protocol().EndExchange());
+  EXPECT_EQ(driver.SentBytes(), (Bytes{0xBD, 0xCB, 0xC9, 0xC9, 0xCC, 0xCC}));
+  EXPECT_TRUE(link.Protocol().PausesOverrun());
+  // The pause that would overrun is not slept, nor anything after it.
+  EXPECT_LT(clock.NowUs(), 10'000'000u + VirtualClock::TickStartUs(9 + 9 + 45 + 1));
+  link.Display().ResetDisplay();
+  driver.Deliver(ScriptedPhone::TestInputDisplay());
+  EXPECT_TRUE(link.Protocol().EnterTestMode());
+  EXPECT_FALSE(link.Protocol().PausesOverrun());
 }
 
 TEST_F(BlockProtocolTest, NoPortMeansTimeOuts) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -301,6 +302,97 @@ TEST_F(OperationCoreTest, EsnGivesItsDigits) {
     EXPECT_EQ(fresh.endedExchanges, 1u);
     clock.AdvanceUs(10'000'000);
   }
+}
+
+// The telephone's display while the program works: a byte from `next`
+// every `byteUs`, until `forUs` have passed.
+void StreamDisplay(VirtualClock& clock, MemorySerialDriver& driver,
+                   std::function<std::uint8_t()> next, std::uint64_t byteUs, std::uint64_t forUs) {
+  struct Stream {
+    VirtualClock& clock;
+    MemorySerialDriver& driver;
+    std::function<std::uint8_t()> next;
+    std::uint64_t byteUs;
+    std::uint64_t endUs;
+    void Schedule(const std::shared_ptr<Stream>& self) {
+      if (clock.NowUs() + byteUs > endUs) return;
+      clock.ScheduleIn(byteUs, [self] {
+        self->driver.Deliver({self->next()});
+        self->Schedule(self);
+      });
+    }
+  };
+  auto stream = std::make_shared<Stream>(
+      Stream{clock, driver, std::move(next), byteUs, clock.NowUs() + forUs});
+  stream->Schedule(stream);
+}
+
+TEST_F(OperationCoreTest, DisplayPausesCannotHoldAnExchange) {
+  const std::string flooded = "the telephone sent display pauses for more than 10 s";
+  constexpr std::uint64_t kFullRateUs = 1000;  // a line without a baud rate
+  constexpr std::uint64_t kSixtyASecondUs = 16667;
+  // The ESN exchange's own time-outs come to about 15 s; each of its four
+  // waits that feed the display may add 10 s of pauses.
+  constexpr std::uint64_t kMostSeconds = 15 + 4 * 10;
+  struct Case {
+    const char* name;
+    Bytes pattern;  // sent round and round; empty: random bytes
+    std::uint64_t byteUs;
+    MessageCode code;
+    bool reasonIsFlood;
+    std::uint64_t mostSeconds;
+  };
+  const Case cases[] = {
+      {"; at full rate", {';'}, kFullRateUs, MessageCode::kReceiveError, true, 11},
+      {";: at full rate", {';', ':'}, kFullRateUs, MessageCode::kReceiveError, true, 11},
+      {"; at 50 a second", {';'}, 20000, MessageCode::kReceiveError, true, 11},
+      {"random bytes at full rate", {}, kFullRateUs, MessageCode::kReceiveError, true, 11},
+      {"random bytes at 60 a second",
+       {},
+       kSixtyASecondUs,
+       MessageCode::kNoResponse,
+       false,
+       kMostSeconds},
+  };
+  clock.limitUs += std::size(cases) * 120'000'000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.Port().ClosePort();
+    ASSERT_TRUE(link.Port().OpenPort(1));
+    link.Display().ResetDisplay();
+    ScriptedPhone fresh(clock, driver);
+    fresh.esnDigits = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+    std::mt19937 random(7402);
+    std::size_t position = 0;
+    StreamDisplay(
+        clock, driver,
+        [&] {
+          if (c.pattern.empty()) return static_cast<std::uint8_t>(random());
+          return c.pattern[position++ % c.pattern.size()];
+        },
+        c.byteUs, 60'000'000);
+    const std::uint64_t startUs = clock.NowUs();
+    const EsnResult result = EsnOperation(link, observer);
+    const std::uint64_t tookUs = clock.NowUs() - startUs;
+    EXPECT_EQ(result.code, c.code) << result.reason;
+    if (c.reasonIsFlood) {
+      EXPECT_EQ(result.reason, flooded);
+    }
+    EXPECT_LE(tookUs, c.mostSeconds * 1'000'000) << tookUs;
+    clock.AdvanceUs(61'000'000);  // the stream has ended
+  }
+}
+
+TEST_F(OperationCoreTest, PausesWithinTheBoundKeepTheirLength) {
+  // Four long pauses (10 s) wait in the queue before test mode: all slept,
+  // the exchange then goes on as ever.
+  driver.Deliver({';', ';', ';', ';'});
+  phone.esnDigits = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+  const std::uint64_t startUs = clock.NowUs();
+  const EsnResult result = EsnOperation(link, observer);
+  EXPECT_EQ(result.code, MessageCode::kNone) << result.reason;
+  EXPECT_EQ(result.esn, "01234567890");
+  EXPECT_GE(clock.NowUs() - startUs, 10'000'000u);
 }
 
 TEST_F(OperationCoreTest, ExportReceivesTheRecordsAndTheirLines) {
