@@ -16,6 +16,7 @@ constexpr int kSignalStatusBase = 128;
 std::atomic<bool> stopFlag{false};
 std::atomic<int> firstSignal{0};
 std::atomic<StopSignals::Step> atOnceStep{nullptr};
+std::atomic<int> parentToStopFor{0};
 std::array<struct sigaction, kStopSignals.size()> earlier{};
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
@@ -23,7 +24,9 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 
 void OnStopSignal(int number) {
   int expected = 0;
-  if (firstSignal.compare_exchange_strong(expected, number)) {
+  const int parent = parentToStopFor.load();
+  const bool orphaned = parent != 0 && getppid() != parent;
+  if (firstSignal.compare_exchange_strong(expected, number) && !orphaned) {
     stopFlag.store(true);
     return;
   }
@@ -35,8 +38,9 @@ void OnStopSignal(int number) {
 
 // The flag and the first signal are not reset: a child process that takes
 // over from its parent's handlers keeps a signal that came in between.
-StopSignals::StopSignals(Step atOnce) {
+StopSignals::StopSignals(Step atOnce, Orphan orphan) {
   atOnceStep.store(atOnce);
+  parentToStopFor.store(orphan == Orphan::kEndsAtOnce ? getppid() : 0);
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -53,6 +57,7 @@ StopSignals::~StopSignals() {
     sigaction(kStopSignals[i], &earlier[i], nullptr);
   }
   atOnceStep.store(nullptr);
+  parentToStopFor.store(0);
 }
 
 const std::atomic<bool>& StopSignals::Flag() { return stopFlag; }

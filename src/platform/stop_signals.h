@@ -14,7 +14,12 @@ class StopSignals {
  public:
   using Step = void (*)();
 
-  explicit StopSignals(Step atOnce);
+  // kOrphanEndsAtOnce: a process whose parent (the one at construction) has
+  // gone when a signal comes takes it as the second. A worker whose parent
+  // died (the parent-death signal) has no one to stop for: it ends at once
+  // and gives its port back.
+  enum class Orphan : bool { kStops, kEndsAtOnce };
+  explicit StopSignals(Step atOnce, Orphan orphan = Orphan::kStops);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;

@@ -522,6 +522,8 @@ void TermiosSerialDriver::RestoreDevicesAfterSignal() {
   for (const SignalSlot& slot : signalSlots) {
     const int fd = slot.fd;
     if (fd < 0) continue;
+    // What is still queued for the telephone would hold the close.
+    tcflush(fd, TCOFLUSH);
     tcsetattr(fd, TCSANOW, &slot.original);
     ioctl(fd, TIOCNXCL);
   }

@@ -44,8 +44,8 @@ class TermiosSerialDriver final : public SerialDriver {
   std::string DevicePath(std::uint8_t port) const override;
 
   // Gives every device still open in this process its original settings
-  // back, without draining or freeing anything. Async-signal-safe: for a
-  // signal handler that ends the program.
+  // back, without draining (what is queued is dropped) or freeing anything.
+  // Async-signal-safe: for a signal handler that ends the program.
   static void RestoreDevicesAfterSignal();
 
   // Bits of the status word that DriverPortInfo refers to.

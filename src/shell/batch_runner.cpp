@@ -431,7 +431,8 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     // With several ports each trace line names its device.
     if (ports.size() > 1) job.traceDevice = port.device;
     const CallResult started = workers.Start([job, &memory](WorkerChannel& channel) {
-      StopSignals portSignals(TermiosSerialDriver::RestoreDevicesAfterSignal);
+      StopSignals portSignals(TermiosSerialDriver::RestoreDevicesAfterSignal,
+                              StopSignals::Orphan::kEndsAtOnce);
       ChannelOutput output(channel);
       return RunBatchPort(job, *memory, output);
     });

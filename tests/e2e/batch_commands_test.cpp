@@ -771,6 +771,13 @@ TEST(BatchCommands, TheDeviceOfAKilledHolderServesTheNextCommand) {
   }
 }
 
+// A process that has ended: gone, or a zombie its new parent has not reaped.
+bool Ended(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name = stat.rfind(')');
+  return name == std::string::npos || stat.compare(name + 2, 1, "Z") == 0;
+}
+
 // A telephone that sends nothing but display pauses ends the exchange with
 // that reason within the bound of the pauses, answering or not.
 TEST(BatchCommands, AFloodOfDisplayPausesEndsTheExchange) {
@@ -792,6 +799,43 @@ TEST(BatchCommands, AFloodOfDisplayPausesEndsTheExchange) {
               std::string::npos)
         << run.err;
     EXPECT_LT(run.seconds, c.mostSeconds);
+  }
+}
+
+// kill -9 of the command: its worker ends within two seconds, whether in a
+// frame or in a flood of pauses, and the next command takes the port.
+TEST(BatchCommands, AKilledCommandTakesItsWorkersWithIt) {
+  struct Case {
+    const char* name;
+    Words phone;
+    Words command;
+    int nextStatus;  // of esn on the same port afterwards
+  };
+  const Case cases[] = {
+      {"mid-read", {"--pace"}, {"read", "x.sav"}, 0},
+      {"in a flood of pauses", {"--fault", "silent", "--pause-stream"}, {"esn"}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto phone = StartPhone(c.phone);
+    Words arguments = {c.command.front(), Port(*phone)};
+    arguments.insert(arguments.end(), c.command.begin() + 1, c.command.end());
+    double endedAfter = -1;
+    RunBatch(phone->Directory(), arguments, [&](pid_t pid) {
+      const pid_t worker = ChildOf(pid);
+      ASSERT_GT(worker, 0);
+      usleep(2500000);
+      kill(pid, SIGKILL);
+      const auto killed = SteadyClock::now();
+      while (!Ended(worker) && SteadyClock::now() - killed < std::chrono::seconds(10)) {
+        usleep(10000);
+      }
+      endedAfter = std::chrono::duration<double>(SteadyClock::now() - killed).count();
+    });
+    EXPECT_GE(endedAfter, 0.0);
+    EXPECT_LT(endedAfter, 2.0);
+    const BatchRun esn = RunBatch(phone->Directory(), {"esn", Port(*phone)});
+    EXPECT_EQ(esn.status, c.nextStatus) << esn.err;
   }
 }
 
