@@ -103,7 +103,9 @@ void TerminalRenderer::ComposePanel(PanelSource* source, std::optional<bool> sou
     source->Compose(next, rows, true);
     composedRows = rows;
     composedColumns = canvas.Columns();
-    panelWhole = true;
+    const bool displayRows = rows >= kPanelRows;
+    if (displayShownHook && displayShown != displayRows) displayShownHook(displayRows);
+    displayShown = displayRows;
   } else if (sourceChanged ? *sourceChanged : source->Changed(rows)) {
     source->Compose(next, rows, false);
   }
@@ -112,7 +114,7 @@ void TerminalRenderer::ComposePanel(PanelSource* source, std::optional<bool> sou
 bool TerminalRenderer::AtRest(const VideoMemory& video, PanelSource* source,
                               std::optional<bool>& sourceChanged) const {
   if (fullRedraw || video.Generation() != shownGeneration || video.BellCount() != bellCount ||
-      panelDueMs || titleDueMs) {
+      titleDueMs) {
     return false;
   }
   if (!noticeShown && (std::clamp(video.CursorColumn(), 1, kScreenColumns) != cursorColumn ||
@@ -153,7 +155,6 @@ void TerminalRenderer::ShowTooSmall(bool changed) {
     noticeShown = true;
     fullRedraw = false;
   }
-  panelDueMs.reset();
   if (changed) canvas.Flush();
 }
 
@@ -178,13 +179,12 @@ void TerminalRenderer::Render(const VideoMemory& video) {
   // Asked once a frame: the answer costs the source a look at its state.
   std::optional<bool> sourceChanged;
   if (AtRest(video, source, sourceChanged)) return;
-  const std::uint64_t now = Now();
   ComposePanel(source, sourceChanged);
   bool changed = RingBells(video);
 
   if (canvas.Columns() < kScreenColumns || canvas.Rows() < kScreenRows) {
     ShowTooSmall(changed);
-    if (source != nullptr) RenderTitle(now);
+    if (source != nullptr) RenderTitle();
     WatchDeadline();
     return;
   }
@@ -199,7 +199,7 @@ void TerminalRenderer::Render(const VideoMemory& video) {
   }
   bool cellsWritten = RenderCells(video);
 
-  if (source != nullptr && RenderPanel(now)) cellsWritten = true;
+  if (source != nullptr && RenderPanel()) cellsWritten = true;
 
   const int column = std::clamp(video.CursorColumn(), 1, kScreenColumns);
   const int row = std::clamp(video.CursorRow(), 1, kScreenRows);
@@ -214,32 +214,26 @@ void TerminalRenderer::Render(const VideoMemory& video) {
   }
   fullRedraw = false;
   if (changed) canvas.Flush();
-  if (source != nullptr) RenderTitle(now);
+  if (source != nullptr) RenderTitle();
   WatchDeadline();
 }
 
-bool TerminalRenderer::RenderPanel(std::uint64_t now) {
-  panelDueMs.reset();
+bool TerminalRenderer::RenderPanel() {
   const int rows = composedRows;
   if (rows <= 0 || !next.AnyMarked()) return false;
-  if (!panelWhole && nowMs && now - panelAtMs < kPanelIntervalMs) {
-    panelDueMs = panelAtMs + kPanelLatestMs;
-    return false;
-  }
   bool written = false;
   next.TakeMarked([this, rows, &written](int column, int row, PanelCell cell) {
     if (row >= kPanelFirstRow + rows) return;
     canvas.PutGlyph(column, row, cell);
     written = true;
   });
-  panelWhole = false;
-  panelAtMs = now;
   return written;
 }
 
-void TerminalRenderer::RenderTitle(std::uint64_t now) {
+void TerminalRenderer::RenderTitle() {
   titleDueMs.reset();
   if (titleShown == next.title) return;
+  const std::uint64_t now = Now();
   if (titleShown && nowMs && now - titleAtMs < kTitleIntervalMs) {
     titleDueMs = titleAtMs + kTitleIntervalMs;
     return;
@@ -250,18 +244,15 @@ void TerminalRenderer::RenderTitle(std::uint64_t now) {
 }
 
 void TerminalRenderer::WatchDeadline() {
-  const bool due = panelDueMs || titleDueMs;
-  if (due && !deadlineWatch) deadlineWatch.emplace(this);
-  if (!due) deadlineWatch.reset();
+  if (titleDueMs && !deadlineWatch) deadlineWatch.emplace(this);
+  if (!titleDueMs) deadlineWatch.reset();
 }
 
 WaitInterest TerminalRenderer::Interest() const {
   WaitInterest interest;
-  std::optional<std::uint64_t> due = panelDueMs;
-  if (titleDueMs && (!due || *titleDueMs < *due)) due = titleDueMs;
-  if (!due) return interest;
+  if (!titleDueMs) return interest;
   const std::uint64_t now = Now();
-  interest.deadlineMs = static_cast<std::uint32_t>(*due > now ? *due - now : 0);
+  interest.deadlineMs = static_cast<std::uint32_t>(*titleDueMs > now ? *titleDueMs - now : 0);
   return interest;
 }
 

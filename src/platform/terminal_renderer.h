@@ -85,29 +85,15 @@ class TerminalCanvas {
 // enough again.
 //
 // Below the screen, on a terminal that has the rows, it shows the current
-// panel source's picture: only the cells the source changed, at most one
-// update every kPanelIntervalMs, and the title at most once every
-// kTitleIntervalMs. A change that has to wait for its turn is drawn by the
-// first frame after the interval, which the next display byte brings; the
-// renderer's wait deadline, kPanelLatestMs after the last update, draws it
-// when nothing else happens. With nothing pending the renderer never wakes
-// the program: it is among the idle wait's sources only while an update or
-// the title waits, so that a wait at rest does not ask it. A frame in which
-// neither the video memory nor the panel source has moved costs a few
-// comparisons and sends nothing.
+// panel source's picture: only the cells the source changed, drawn by the
+// frame that follows the change (the telephone's bytes that one wake takes
+// go in one update), and the title at most once every kTitleIntervalMs. With
+// no title waiting the renderer never wakes the program: it is among the idle
+// wait's sources only while the title waits, so that a wait at rest does not
+// ask it. A frame in which neither the video memory nor the panel source has
+// moved costs a few comparisons and sends nothing.
 class TerminalRenderer final : public WaitSource {
  public:
-  // The telephone scrolls a character in every 120 ms: an update every
-  // 200 ms takes two at a time, and costs the terminal (and the program) far
-  // less than one update a byte, while the display still moves on four to
-  // five times a second. At 120 ms or less nearly every byte is an update
-  // of its own: about 14 terminal bytes a display byte instead of 9.
-  static constexpr std::uint64_t kPanelIntervalMs = 200;
-  // A change that waits is drawn by the wake of the telephone's next byte
-  // rather than by a wake of its own, which would cost as much as the
-  // byte's: while the display scrolls, one comes within the interval plus
-  // 120 ms. Only the last change of a burst waits for the deadline.
-  static constexpr std::uint64_t kPanelLatestMs = kPanelIntervalMs + 200;
   static constexpr std::uint64_t kTitleIntervalMs = 500;
   // The request, then the line SetNoticeKeys gives (the keys that still
   // act), then what the rows under the screen are for.
@@ -117,7 +103,7 @@ class TerminalRenderer final : public WaitSource {
   // More bells than this in one frame are rung as this many.
   static constexpr std::uint32_t kMaxBellsPerFrame = 3;
 
-  // `nowMs` reads a steady clock; without it the panel is not paced.
+  // `nowMs` reads a steady clock; without it the title is not paced.
   explicit TerminalRenderer(TerminalCanvas& givenCanvas,
                             std::function<std::uint64_t()> givenNowMs = {})
       : canvas(givenCanvas), nowMs(std::move(givenNowMs)) {}
@@ -131,10 +117,13 @@ class TerminalRenderer final : public WaitSource {
   std::string TooSmallNotice() const;
   // The next frame draws everything.
   void Invalidate() { fullRedraw = true; }
+  // Called with true once the telephone's display rows are shown, with false
+  // once they are not, so that whoever feeds the display knows whether its
+  // changes are looked at as they come.
+  void SetDisplayShownHook(std::function<void(bool)> hook) { displayShownHook = std::move(hook); }
 
-  // No descriptor: only the deadline of a panel update or a title that
-  // waits for its turn. Registered with the idle wait by the renderer itself,
-  // while there is one.
+  // No descriptor: only the deadline of a title that waits for its turn. Registered with the idle
+  // wait by the renderer itself, while there is one.
   WaitInterest Interest() const override;
   void OnReady(bool, bool) override {}
 
@@ -144,12 +133,12 @@ class TerminalRenderer final : public WaitSource {
   std::uint64_t Now() const { return nowMs ? nowMs() : 0; }
   // How many of the panel's rows the terminal shows now.
   int PanelRowsShown() const;
-  // Nothing to draw, nothing waiting for its turn; `sourceChanged` gets the
+  // Nothing to draw, no title waiting for its turn; `sourceChanged` gets the
   // source's answer where it was asked.
   bool AtRest(const VideoMemory& video, PanelSource* source,
               std::optional<bool>& sourceChanged) const;
   // Returns true when cells were written.
-  bool RenderPanel(std::uint64_t now);
+  bool RenderPanel();
   // The steps of a frame: the panel's picture brought up to date, the bells
   // (true when one rang), the notice of a terminal too small for the
   // screen, and the screen's cells (true when any was written).
@@ -157,9 +146,9 @@ class TerminalRenderer final : public WaitSource {
   bool RingBells(const VideoMemory& video);
   void ShowTooSmall(bool changed);
   bool RenderCells(const VideoMemory& video);
-  void RenderTitle(std::uint64_t now);
-  // Registers the renderer with the idle wait while an update or the title
-  // waits for its turn, and takes it off when neither does.
+  void RenderTitle();
+  // Registers the renderer with the idle wait while the title waits for its
+  // turn, and takes it off when it does not.
   void WatchDeadline();
 
   TerminalCanvas& canvas;
@@ -179,9 +168,8 @@ class TerminalRenderer final : public WaitSource {
   // The rows and columns the picture was last composed whole for; -1 none.
   int composedRows = -1;
   int composedColumns = -1;
-  bool panelWhole = true;  // the next panel update writes every cell
-  std::uint64_t panelAtMs = 0;
-  std::optional<std::uint64_t> panelDueMs;
+  std::function<void(bool)> displayShownHook;
+  std::optional<bool> displayShown;  // as the hook was last told
   std::optional<std::string> titleShown;
   std::uint64_t titleAtMs = 0;
   std::optional<std::uint64_t> titleDueMs;

@@ -27,8 +27,12 @@ namespace {
 
 constexpr std::uint64_t kCloseDrainNs = 1'000'000'000;
 constexpr long kOutputPollNs = 10'000'000;
-// How long bytes are left to gather in the device at rest (see Gathering).
+// How long bytes are left to gather in the device at rest (see Gathering),
+// and the shorter span while they are shown as they come: a change that
+// reaches the screen within 50 ms of its byte looks immediate, and the span
+// leaves room for the wake, the frame, the terminal and a busy machine.
 constexpr std::uint64_t kGatherNs = 50'000'000;
+constexpr std::uint64_t kShownGatherNs = 30'000'000;
 constexpr std::uint64_t kNsPerMs = 1'000'000;
 // Close fetches in a row (see Fetch) after which a gathering starts.
 constexpr int kCloseFetchesToGather = 2;
@@ -200,6 +204,7 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   std::uint8_t SetParam(std::uint8_t param, std::uint8_t value);
   const std::uint16_t* StatusWord() const { return &statusWord; }
   void SetTickClock(const Clock* tickClock) { clock = tickClock; }
+  void SetShownAsTheyCome(bool shown) { gatherNs = shown ? kShownGatherNs : kGatherNs; }
 
  private:
   // Moves what the device has into the receive queue; the count moved.
@@ -207,11 +212,11 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   // Pull, and at rest the start of a gathering when it found bytes.
   std::size_t Fetch();
   // At rest, while nothing counts ticks, no one waits on the telephone's
-  // bytes as they come: only the display model takes them, and the panel
-  // shows it at most every 200 ms. So once bytes come close together the
-  // device is left unwatched for kGatherNs and read once when that ends: a
-  // display streaming at the line's 60 bytes a second costs a wake-up every
-  // 50 ms instead of one per byte. A wait that counts ticks (every exchange
+  // bytes as they come: only the display model takes them, and at most the
+  // panel shows them. So once bytes come close together the device is left
+  // unwatched for gatherNs and read once when that ends: a display streaming
+  // at the line's 60 bytes a second costs a wake-up every 50 ms (30 ms while
+  // shown) instead of one per byte. A wait that counts ticks (every exchange
   // with the telephone) sees each byte at once again.
   bool Gathering() const { return GatherLeftNs() != 0; }
   // What is left of a gathering that runs, in nanoseconds; 0 when none does.
@@ -232,6 +237,7 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
   bool drained = false;
   // When the current gathering ends (monotonic ns); 0 while there is none.
   std::uint64_t gatherEndNs = 0;
+  std::uint64_t gatherNs = kGatherNs;
   // When the last fetch found bytes, and how many fetches in a row found
   // them less than kGatherNs after the one before.
   std::uint64_t lastFetchNs = 0;
@@ -367,7 +373,7 @@ std::size_t TermiosSerialDriver::PortDevice::Fetch() {
   closeFetches = close ? closeFetches + 1 : 0;
   lastFetchNs = now;
   const bool atRest = clock != nullptr && !clock->CountingTicks();
-  if (atRest && closeFetches >= kCloseFetchesToGather) gatherEndNs = now + kGatherNs;
+  if (atRest && closeFetches >= kCloseFetchesToGather) gatherEndNs = now + gatherNs;
   return moved;
 }
 
@@ -567,6 +573,7 @@ std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rx
   if (status == kDriverDone) {
     openFailures[port - 1] = CallResult{};
     ports[port - 1]->SetTickClock(clock);
+    ports[port - 1]->SetShownAsTheyCome(shownAsTheyCome);
   }
   return status;
 }
@@ -606,6 +613,13 @@ std::uint8_t TermiosSerialDriver::DriverReceive(std::uint8_t port, std::uint8_t&
   PortDevice* device = nullptr;
   const std::uint8_t status = Lookup(port, device);
   return status == kDriverDone ? device->Receive(byte) : status;
+}
+
+void TermiosSerialDriver::SetShownAsTheyCome(bool shown) {
+  shownAsTheyCome = shown;
+  for (const std::unique_ptr<PortDevice>& device : ports) {
+    if (device) device->SetShownAsTheyCome(shown);
+  }
 }
 
 std::uint8_t TermiosSerialDriver::DriverClose(std::uint8_t port) {

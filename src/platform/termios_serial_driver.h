@@ -31,6 +31,10 @@ class TermiosSerialDriver final : public SerialDriver {
   // The device behind a port; an empty path means the port has no device.
   // Takes effect at the port's next open.
   void SetDevicePath(std::uint8_t port, std::string path);
+  // Whether what the ports receive at rest is shown as it comes (the panel
+  // follows the telephone's display): bytes are then gathered for a shorter
+  // span, so that none waits long enough to be seen waiting.
+  void SetShownAsTheyCome(bool shown);
 
   std::uint8_t DriverOpen(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize,
                           std::uint8_t irq, std::uint16_t ioAddress,
@@ -64,6 +68,7 @@ class TermiosSerialDriver final : public SerialDriver {
   std::array<std::unique_ptr<PortDevice>, kPortCount> ports;
   std::array<CallResult, kPortCount> openFailures;
   const Clock* clock;
+  bool shownAsTheyCome = false;
 };
 
 }  // namespace type7402

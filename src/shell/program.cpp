@@ -132,6 +132,8 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   WaitRegistration inputWait(&input);
   WaitRegistration signalWait(&terminal.Signals());
   TerminalRenderer renderer(terminal.Canvas(), SteadyMs);
+  // The panel shows the telephone's display as its bytes come.
+  renderer.SetDisplayShownHook([&serial](bool shown) { serial.SetShownAsTheyCome(shown); });
   RenderBeforeWait rendering(clock, renderer, video);
   InstalledServices services(
       {nullptr, &clock, &input, terminal.MouseReporting() ? &input : nullptr, &video, &calendar});

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -298,11 +299,13 @@ void ExpectDeadline(const TerminalRenderer& renderer, std::optional<std::uint32_
   EXPECT_EQ(watched, deadlineMs.has_value());
 }
 
-TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
+TEST(TerminalRendererTest, PanelChangesAreDrawnAtOnceAndPutTheCursorBack) {
   RecordingCanvas canvas;
   canvas.rows = 30;
   std::uint64_t now = 1000;
   TerminalRenderer renderer(canvas, [&now] { return now; });
+  std::vector<bool> shownTold;
+  renderer.SetDisplayShownHook([&shownTold](bool shown) { shownTold.push_back(shown); });
   VideoMemory video;
   video.GotoXY(5, 3);
   FixedPanel panel;
@@ -325,39 +328,30 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
   EXPECT_EQ(panel.composes, composes);
   // A cell set to what it shows already is not written again.
-  now += TerminalRenderer::kPanelIntervalMs;
   panel.Write(28, 2, "A", 0x87);
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
   EXPECT_EQ(panel.composes, composes + 1);
 
-  // A change within 200 ms of the last update waits: the first frame after
-  // them draws it (the next display byte's), a deadline when none comes.
-  panel.Write(28, 3, "C", 0x87);
-  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 3,28 C 135", "cursor 5,3 shown", "flush"}));
-  now += 10;
-  panel.Write(28, 4, "D", 0x87);
-  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  ExpectDeadline(renderer, 390);
-  now += 189;
-  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  now += 1;
-  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 4,28 D 135", "cursor 5,3 shown", "flush"}));
-  ExpectDeadline(renderer, std::nullopt);
+  // Every change is drawn by the next frame, however soon after the last
+  // update it comes, and leaves no deadline behind.
+  for (const std::string_view cell : {"C", "D", "E"}) {
+    panel.Write(28, 3, cell, 0x87);
+    now += 1;
+    EXPECT_EQ(canvas.Frame(video, renderer),
+              (Log{"glyph 3,28 " + std::string(cell) + " 135", "cursor 5,3 shown", "flush"}));
+    ExpectDeadline(renderer, std::nullopt);
+  }
 
   // The title at most twice a second.
   now += 20;
   panel.Title("type7402 COM1 Writing 40%");
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  ExpectDeadline(renderer, 80);
-  now += 80;
+  ExpectDeadline(renderer, 477);
+  now += 477;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{"title type7402 COM1 Writing 40%"});
-  // With no frame after the 200 ms, the deadline 400 ms after the last update.
-  panel.Write(28, 5, "E", 0x87);
-  EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  ExpectDeadline(renderer, 300);
-  now += 300;
-  EXPECT_EQ(canvas.Frame(video, renderer), (Log{"glyph 5,28 E 135", "cursor 5,3 shown", "flush"}));
   ExpectDeadline(renderer, std::nullopt);
+  // The display rows were shown from the first frame on.
+  EXPECT_EQ(shownTold, std::vector<bool>{true});
 
   // 26 to 29 rows: the status line only; fewer: nothing below the screen.
   // Wider than the screen, the rows are as wide as the terminal.
@@ -378,6 +372,8 @@ TEST(TerminalRendererTest, PanelBelowTheScreenIsPacedAndPutsTheCursorBack) {
                                                 "title type7402 COM1 Writing 40%"}));
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
   ExpectDeadline(renderer, std::nullopt);
+  // The status line alone, then no panel rows: the display is not shown.
+  EXPECT_EQ(shownTold, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
