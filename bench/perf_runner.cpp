@@ -47,9 +47,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "link/phone_char_table.h"
 #include "phone_process.h"
+#include "platform/cp437.h"
 #include "platform/monotonic_clock.h"
 #include "terminal_driver.h"
 
@@ -417,6 +420,207 @@ std::optional<Floor> ExchangeFloor(const std::vector<WireByte>& wire) {
 }
 
 // ---------------------------------------------------------------------------
+// Display streams the runner feeds itself.
+
+// A stream in which every byte changes the display: the letters scroll into
+// the lower line, then the digits into the upper one, then the two line
+// codes clear them. One cycle is 43 bytes.
+const std::vector<std::uint8_t>& CycleBytes() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    std::vector<std::uint8_t> cycle;
+    for (std::uint8_t code = 17; code <= 47; ++code) cycle.push_back(code);
+    for (std::uint8_t code = 1; code <= 10; ++code) cycle.push_back(code);
+    cycle.push_back(49);  // "1": the lower line blank
+    cycle.push_back(48);  // "0": the upper line blank
+    return cycle;
+  }();
+  return bytes;
+}
+
+// The display's rows 28 and 29 from their first column to the frame's right
+// edge, as the panel draws them after each byte of the cycle (UTF-8).
+struct DisplayRows {
+  std::string line1;
+  std::string line2;
+};
+
+std::string FramedLine(const std::string& cells) {
+  constexpr int kInsideFrame = 32;
+  std::string text = "\u2502";
+  int width = 0;
+  for (const char c : cells) {
+    type7402::AppendUtf8(text, type7402::Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+    ++width;
+  }
+  text.append(static_cast<std::size_t>(kInsideFrame - width), ' ');
+  return text + "\u2502";
+}
+
+const std::vector<DisplayRows>& CycleRows() {
+  static const std::vector<DisplayRows> rows = [] {
+    std::string line1(23, ' ');
+    std::string line2(32, ' ');
+    std::vector<DisplayRows> after;
+    for (const std::uint8_t code : CycleBytes()) {
+      const char shown = static_cast<char>(type7402::kPhoneCharTable[code]);
+      if (code <= 15) {
+        line1 = line1.substr(1) + shown;
+      } else if (code <= 47) {
+        line2 = line2.substr(1) + shown;
+      } else if (code == 49) {
+        line2.assign(32, ' ');
+      } else {
+        line1.assign(23, ' ');
+      }
+      after.push_back({FramedLine(line1), FramedLine(line2)});
+    }
+    return after;
+  }();
+  return rows;
+}
+
+// How the bytes are spaced: `burst` bytes written at once, every `gapNs`.
+struct Schedule {
+  const char* name;
+  std::int64_t gapNs;
+  int burst;
+};
+
+constexpr std::int64_t kIdleGapNs = 120'000'000;  // the telephone's idle pace
+constexpr Schedule kIdlePace{"idle", kIdleGapNs, 1};
+constexpr Schedule kLinePace{"60 B/s", kByteNs, 1};
+constexpr std::array<Schedule, 4> kLatencySchedules = {Schedule{"lone", 1'000'000'000, 1},
+                                                       kIdlePace, kLinePace,
+                                                       Schedule{"bursts", 1'000'000'000, 16}};
+
+// Writes the cycle to lines of its own on a schedule, the same bytes to each
+// at the same moment, and notes when each byte went.
+class CycleFeeder {
+ public:
+  explicit CycleFeeder(std::size_t lineCount) : lines(lineCount) {}
+  ~CycleFeeder() { Stop(); }
+  CycleFeeder(const CycleFeeder&) = delete;
+  CycleFeeder& operator=(const CycleFeeder&) = delete;
+
+  const std::string& Path(std::size_t line) const { return lines[line].path; }
+  void Start(Schedule schedule) {
+    Stop();
+    stop = false;
+    worker = std::thread([this, schedule] { Run(schedule); });
+  }
+  void Stop() {
+    stop = true;
+    if (worker.joinable()) worker.join();
+  }
+  // Bytes written to each line so far, and when byte `index` was.
+  std::size_t Sent() const { return sent; }
+  std::int64_t SentAtNs(std::size_t index) {
+    const std::lock_guard lock(mutex);
+    return sentAt[index];
+  }
+
+ private:
+  void Run(Schedule schedule) {
+    const std::vector<std::uint8_t>& cycle = CycleBytes();
+    std::int64_t next = NowNs();
+    std::vector<std::uint8_t> burst;
+    while (!stop) {
+      next += schedule.gapNs;
+      std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::nanoseconds(next)));
+      burst.clear();
+      for (int i = 0; i < schedule.burst; ++i) burst.push_back(cycle[(sent + i) % cycle.size()]);
+      const std::int64_t at = NowNs();
+      for (const Line& line : lines) {
+        const ssize_t written = write(line.master, burst.data(), burst.size());
+        (void)written;
+      }
+      {
+        const std::lock_guard lock(mutex);
+        sentAt.insert(sentAt.end(), burst.size(), at);
+      }
+      sent += burst.size();
+      for (const Line& line : lines) line.Drain();
+    }
+  }
+
+  std::vector<Line> lines;
+  std::mutex mutex;
+  std::vector<std::int64_t> sentAt;
+  std::atomic<std::size_t> sent{0};
+  std::atomic<bool> stop{false};
+  std::thread worker;
+};
+
+// Where a measured program's display bytes come from: the virtual
+// telephone's own script through a relay (whose bytes, with `copyTo`, also
+// go to a line of their own), or the cycle on the idle pace or the line's.
+class DisplayFeed {
+ public:
+  enum class Kind : std::uint8_t { kScript, kCycleIdle, kCycleLine };
+  static const char* Name(Kind kind) {
+    switch (kind) {
+      case Kind::kScript:
+        return "script";
+      case Kind::kCycleIdle:
+        return "cycle";
+      case Kind::kCycleLine:
+        return "cycle 60 B/s";
+    }
+    return "";
+  }
+
+  DisplayFeed(Kind givenKind, std::size_t programs)
+      : kind(givenKind),
+        programCount(programs),
+        configSource(
+            kind == Kind::kScript
+                ? nullptr
+                : std::make_unique<PhoneProcess>(
+                      std::vector<std::string>{"--quiet-display", "--write-config", "TYPE7402.CNF"},
+                      std::string(), false)) {
+    if (kind == Kind::kScript) {
+      for (std::size_t i = 0; i < programs; ++i) {
+        phones.push_back(std::make_unique<PhoneProcess>(
+            std::vector<std::string>{"--write-config", "TYPE7402.CNF"}, std::string(), false));
+        relays.push_back(
+            std::make_unique<Relay>(phones.back()->SlavePath(), i == 0 ? &copyLine : nullptr));
+      }
+    } else {
+      // One line a program and the copy's last.
+      feeder = std::make_unique<CycleFeeder>(programs + 1);
+      feeder->Start(kind == Kind::kCycleIdle ? kIdlePace : kLinePace);
+    }
+  }
+
+  const std::string& ProgramPath(std::size_t program) const {
+    return feeder ? feeder->Path(program) : relays[program]->ProgramPath();
+  }
+  const std::string& Directory(std::size_t program) const {
+    return configSource ? configSource->Directory() : phones[program]->Directory();
+  }
+  // The line that gets a copy of the first program's bytes.
+  const std::string& CopyPath() const {
+    return feeder ? feeder->Path(programCount) : copyLine.path;
+  }
+  // Display bytes the program has been sent so far.
+  std::size_t Received(std::size_t program) const {
+    if (feeder) return feeder->Sent();
+    std::size_t count = 0;
+    for (const WireByte& byte : relays[program]->Since(0)) count += byte.fromProgram ? 0 : 1;
+    return count;
+  }
+
+ private:
+  Kind kind;
+  std::size_t programCount = 0;
+  std::unique_ptr<PhoneProcess> configSource;
+  std::vector<std::unique_ptr<PhoneProcess>> phones;
+  Line copyLine;
+  std::vector<std::unique_ptr<Relay>> relays;
+  std::unique_ptr<CycleFeeder> feeder;
+};
+
+// ---------------------------------------------------------------------------
 // Figures.
 
 // One figure: its value and its anchor in each run, and the limit it must
@@ -496,9 +700,11 @@ struct Settings {
   double streamSeconds = 30;
   double straceSeconds = 10;
   double panelSeconds = 60;
+  double latencySeconds = 20;
   double instructionSeconds = 30;
   bool exchanges = true;
   bool panelOnly = false;
+  bool latencyOnly = false;
   bool exchangesOnly = false;
   // Where the callgrind dumps are kept for callgrind_annotate; empty: removed.
   std::string profileDirectory;
@@ -642,7 +848,7 @@ void MeasureStream(const Settings& settings, Report& report) {
   const Usage picocomUse = Between(picocomStart, Sample(picocom.Pid()));
   std::printf("  stream  program %.4f %% CPU; picocom %.4f %%\n", programUse.cpuPercent,
               picocomUse.cpuPercent);
-  report.Add("stream CPU at 60 bytes/s", "%", "picocom, same stream", 0.8, true,
+  report.Add("stream CPU at 60 bytes/s", "%", "picocom, same stream", 0.5, true,
              programUse.cpuPercent, picocomUse.cpuPercent);
 
   std::thread pumpPicocom([&] {
@@ -675,33 +881,25 @@ void MeasureStream(const Settings& settings, Report& report) {
   program.WaitExit(10000);
 }
 
-// The telephone's own idle stream, relayed to a program whose terminal
-// has the panel's rows, to one without them, and to picocom: the panel's
-// terminal bytes per display byte (the tall program's output less the
-// short one's, each per byte it received) and the CPU with the panel shown.
-void MeasurePanel(const Settings& settings, Report& report) {
-  Line picocomLine;
-  PhoneProcess tallPhone({"--write-config", "TYPE7402.CNF"}, {}, false);
-  PhoneProcess shortPhone({"--write-config", "TYPE7402.CNF"}, {}, false);
-  Relay tallRelay(tallPhone.SlavePath(), &picocomLine);
-  Relay shortRelay(shortPhone.SlavePath());
-  TerminalDriver tall(settings.programPath, {"/com1", "--com1=" + tallRelay.ProgramPath()},
-                      tallPhone.Directory(), {}, {}, kPanelTerminalRows);
-  TerminalDriver normal(settings.programPath, {"/com1", "--com1=" + shortRelay.ProgramPath()},
-                        shortPhone.Directory());
-  TerminalDriver picocom(settings.picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
+// A display stream to a program whose terminal has the panel's rows, to one
+// without them, and to picocom: the panel's terminal bytes per display byte
+// (the tall program's output less the short one's, each per byte it
+// received) and the CPU with the panel shown.
+void MeasurePanel(const Settings& settings, DisplayFeed::Kind kind, Report& report) {
+  DisplayFeed feed(kind, 2);
+  const std::string stream = DisplayFeed::Name(kind);
+  TerminalDriver tall(settings.programPath, {"/com1", "--com1=" + feed.ProgramPath(0)},
+                      feed.Directory(0), {}, {}, kPanelTerminalRows);
+  TerminalDriver normal(settings.programPath, {"/com1", "--com1=" + feed.ProgramPath(1)},
+                        feed.Directory(1));
+  TerminalDriver picocom(settings.picocomPath, {"-q", "-b", "600", feed.CopyPath()}, "/tmp");
   if (!tall.WaitForText("Customer Data", 10000) || !normal.WaitForText("Customer Data", 10000))
     Fail("the programs did not start");
   tall.Pump(1000);
   normal.Pump(200);
   picocom.Pump(200);
-  const auto received = [](Relay& relay) {
-    std::size_t count = 0;
-    for (const WireByte& byte : relay.Since(0)) count += byte.fromProgram ? 0 : 1;
-    return count;
-  };
-  const std::size_t tallFrom = received(tallRelay);
-  const std::size_t shortFrom = received(shortRelay);
+  const std::size_t tallFrom = feed.Received(0);
+  const std::size_t shortFrom = feed.Received(1);
   const std::size_t tallOutput = tall.Output().size();
   const std::size_t shortOutput = normal.Output().size();
   const ProcessSample tallStart = Sample(tall.Pid());
@@ -714,23 +912,141 @@ void MeasurePanel(const Settings& settings, Report& report) {
   }
   const Usage tallUse = Between(tallStart, Sample(tall.Pid()));
   const Usage picocomUse = Between(picocomStart, Sample(picocom.Pid()));
-  const auto tallBytes = static_cast<double>(received(tallRelay) - tallFrom);
-  const auto shortBytes = static_cast<double>(received(shortRelay) - shortFrom);
+  const auto tallBytes = static_cast<double>(feed.Received(0) - tallFrom);
+  const auto shortBytes = static_cast<double>(feed.Received(1) - shortFrom);
   const auto tallWritten = static_cast<double>(tall.Output().size() - tallOutput);
   const auto shortWritten = static_cast<double>(normal.Output().size() - shortOutput);
   const double perByte =
       tallWritten / std::max(tallBytes, 1.0) - shortWritten / std::max(shortBytes, 1.0);
   std::printf(
-      "  panel   %.0f display bytes, %.0f terminal bytes with the panel; %.0f and %.0f without; "
-      "CPU %.4f %%, picocom %.4f %%\n",
-      tallBytes, tallWritten, shortBytes, shortWritten, tallUse.cpuPercent, picocomUse.cpuPercent);
-  report.Add("panel terminal bytes per display byte", "", "16", 16, false, perByte, 16);
-  report.Add("stream CPU, panel shown", "%", "picocom, same stream", 1.0, true, tallUse.cpuPercent,
-             picocomUse.cpuPercent);
+      "  panel   %s: %.0f display bytes, %.0f terminal bytes with the panel; %.0f and %.0f "
+      "without; CPU %.4f %%, picocom %.4f %%\n",
+      stream.c_str(), tallBytes, tallWritten, shortBytes, shortWritten, tallUse.cpuPercent,
+      picocomUse.cpuPercent);
+  report.Add("panel terminal bytes per display byte, " + stream, "", "10", 10, false, perByte, 10);
+  report.Add("stream CPU, panel shown, " + stream, "%", "picocom, same stream", 1.2, true,
+             tallUse.cpuPercent, picocomUse.cpuPercent);
   tall.Type(keys::Alt('x'));
   normal.Type(keys::Alt('x'));
   tall.WaitExit(10000);
   normal.WaitExit(10000);
+}
+
+// The value at quantile `q` (0 to 1) of the values, by the nearest rank.
+double Quantile(std::vector<double> values, double q) {
+  if (values.empty()) return NAN;
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size())));
+  return values[std::min(values.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+// The bytes of the cycle a terminal has shown so far, with the time from
+// each byte's going out to its showing. A program has shown a byte once its
+// display rows show what that byte, or one after it, made of them; picocom
+// once it has written the byte to its terminal.
+class ShownBytes {
+ public:
+  ShownBytes(TerminalDriver& givenTerminal, CycleFeeder& givenFeeder, bool givenEcho)
+      : terminal(givenTerminal),
+        feeder(givenFeeder),
+        echo(givenEcho),
+        outputAtStart(givenTerminal.Output().size()) {}
+
+  // Waits at most 20 ms for the terminal's output and takes it.
+  void Look() {
+    if (!terminal.PumpOnce(20)) return;
+    const std::int64_t at = NowNs();
+    const std::size_t last = echo ? EchoedUpTo() : ShownUpTo();
+    for (; shown < last; ++shown) latenciesMs.push_back((at - feeder.SentAtNs(shown)) / 1e6);
+  }
+  bool AllShown() const { return shown == feeder.Sent(); }
+  // Ends a schedule: how many bytes never showed, forgotten from now on, and
+  // the latencies of those that did.
+  std::size_t Unseen() const { return feeder.Sent() - shown; }
+  std::vector<double> TakeLatencies() {
+    shown = feeder.Sent();
+    return std::exchange(latenciesMs, {});
+  }
+
+ private:
+  // One past the last byte picocom has written out.
+  std::size_t EchoedUpTo() const {
+    return std::min(terminal.Output().size() - outputAtStart, feeder.Sent());
+  }
+  // One past the last byte whose picture the program's rows show, among the
+  // next cycle's worth (the pictures repeat with the cycle).
+  std::size_t ShownUpTo() const {
+    const std::vector<DisplayRows>& rows = CycleRows();
+    const std::string line1 = terminal.Row(28);
+    const std::string line2 = terminal.Row(29);
+    const std::size_t sent = feeder.Sent();
+    std::size_t upTo = shown;
+    for (std::size_t k = shown; k < sent && k < shown + rows.size(); ++k) {
+      const DisplayRows& after = rows[k % rows.size()];
+      if (line1.rfind(after.line1, 0) == 0 && line2.rfind(after.line2, 0) == 0) upTo = k + 1;
+    }
+    return upTo;
+  }
+
+  TerminalDriver& terminal;
+  CycleFeeder& feeder;
+  bool echo;
+  std::size_t outputAtStart;
+  // Read by the thread that ends a schedule while another looks.
+  std::atomic<std::size_t> shown{0};
+  std::vector<double> latenciesMs;
+};
+
+// From each byte on the line to the terminal's screen, on each schedule: the
+// cycle to a program in 80 x 30 and the same bytes at the same moment to
+// picocom, each terminal read as its output comes.
+void MeasureLatency(const Settings& settings, Report& report) {
+  CycleFeeder feeder(2);
+  PhoneProcess configSource({"--quiet-display", "--write-config", "TYPE7402.CNF"}, {}, false);
+  TerminalDriver program(settings.programPath, {"/com1", "--com1=" + feeder.Path(0)},
+                         configSource.Directory(), {}, {}, kPanelTerminalRows);
+  TerminalDriver picocom(settings.picocomPath, {"-q", "-b", "600", feeder.Path(1)}, "/tmp");
+  if (!program.WaitForText("Customer Data", 10000)) Fail("the program did not start");
+  program.Pump(1000);
+  picocom.Pump(200);
+  ShownBytes byProgram(program, feeder, false);
+  ShownBytes byPicocom(picocom, feeder, true);
+  const auto windowNs = static_cast<std::int64_t>(settings.latencySeconds * 1e9);
+  for (const Schedule& schedule : kLatencySchedules) {
+    std::atomic<bool> stop{false};
+    std::thread readPicocom([&] {
+      while (!stop) byPicocom.Look();
+    });
+    feeder.Start(schedule);
+    const std::int64_t end = NowNs() + windowNs;
+    while (NowNs() < end) byProgram.Look();
+    feeder.Stop();
+    // A little more for what is still on its way.
+    const std::int64_t lastLook = NowNs() + 1'500'000'000;
+    while (!byProgram.AllShown() && NowNs() < lastLook) byProgram.Look();
+    while (!byPicocom.AllShown() && NowNs() < lastLook) Sleep(10);
+    stop = true;
+    readPicocom.join();
+    const std::size_t unseen = byProgram.Unseen();
+    std::vector<double> programMs = byProgram.TakeLatencies();
+    const std::vector<double> picocomMs = byPicocom.TakeLatencies();
+    const std::string name = schedule.name;
+    std::printf(
+        "  latency %-7s program p50 %.1f p99 %.1f max %.1f ms (%zu bytes, %zu never seen); "
+        "picocom p50 %.1f p99 %.1f max %.1f ms\n",
+        name.c_str(), Quantile(programMs, 0.5), Quantile(programMs, 0.99), Quantile(programMs, 1),
+        programMs.size(), unseen, Quantile(picocomMs, 0.5), Quantile(picocomMs, 0.99),
+        Quantile(picocomMs, 1));
+    std::fflush(stdout);
+    // A byte that never showed is later than any limit.
+    if (unseen > 0) programMs.push_back(INFINITY);
+    for (const auto& [label, q] : {std::pair{"p50", 0.5}, {"p99", 0.99}, {"max", 1.0}}) {
+      report.Add(std::string("panel latency ") + label + ", " + name, "ms", "picocom, same bytes",
+                 50, false, Quantile(programMs, q), Quantile(picocomMs, q));
+    }
+  }
+  program.Type(keys::Alt('x'));
+  program.WaitExit(10000);
 }
 
 // A process run under callgrind, counting only from Zero on: its user
@@ -803,73 +1119,88 @@ class CallgrindRun {
 };
 
 // User instructions per display byte under callgrind (instructions count the
-// same on a busy machine, where CPU shares do not): the telephone's own idle
-// stream to the program in 80 x 30 (panel shown), to one in 80 x 25, and a
-// copy of the first to picocom, counted over the same window once all rest.
-void MeasureInstructions(const Settings& settings, Report& report) {
+// same on a busy machine, where CPU shares do not): a display stream to the
+// program in 80 x 30 (panel shown), to one in 80 x 25, and a copy of the
+// first to picocom, counted over the same window once all rest.
+void MeasureInstructions(const Settings& settings, DisplayFeed::Kind kind, Report& report) {
   if (settings.valgrindPath.empty() || settings.callgrindControlPath.empty()) {
     std::printf("  instructions: valgrind is missing, not measured\n");
     return;
   }
-  Line picocomLine;
-  PhoneProcess tallPhone({"--write-config", "TYPE7402.CNF"}, {}, false);
-  PhoneProcess shortPhone({"--write-config", "TYPE7402.CNF"}, {}, false);
-  Relay tallRelay(tallPhone.SlavePath(), &picocomLine);
-  Relay shortRelay(shortPhone.SlavePath());
-  CallgrindRun tall(settings, "tall", settings.programPath,
-                    {"/com1", "--com1=" + tallRelay.ProgramPath()}, tallPhone.Directory(),
+  const bool linePace = kind == DisplayFeed::Kind::kCycleLine;
+  DisplayFeed feed(kind, linePace ? 1 : 2);
+  const std::string stream = DisplayFeed::Name(kind);
+  std::string profile = stream;
+  std::replace(profile.begin(), profile.end(), ' ', '_');
+  std::replace(profile.begin(), profile.end(), '/', '_');
+  CallgrindRun tall(settings, "tall_" + profile, settings.programPath,
+                    {"/com1", "--com1=" + feed.ProgramPath(0)}, feed.Directory(0),
                     kPanelTerminalRows);
-  CallgrindRun normal(settings, "short", settings.programPath,
-                      {"/com1", "--com1=" + shortRelay.ProgramPath()}, shortPhone.Directory(),
-                      TerminalDriver::kRows);
-  CallgrindRun picocom(settings, "picocom", settings.picocomPath,
-                       {"-q", "-b", "600", picocomLine.path}, "/tmp", TerminalDriver::kRows);
+  std::unique_ptr<CallgrindRun> normal;
+  if (!linePace) {
+    normal = std::make_unique<CallgrindRun>(
+        settings, "short_" + profile, settings.programPath,
+        std::vector<std::string>{"/com1", "--com1=" + feed.ProgramPath(1)}, feed.Directory(1),
+        TerminalDriver::kRows);
+  }
+  CallgrindRun picocom(settings, "picocom_" + profile, settings.picocomPath,
+                       {"-q", "-b", "600", feed.CopyPath()}, "/tmp", TerminalDriver::kRows);
   if (!tall.Terminal().WaitForText("Customer Data", 60000) ||
-      !normal.Terminal().WaitForText("Customer Data", 60000)) {
+      (normal && !normal->Terminal().WaitForText("Customer Data", 60000))) {
     Fail("the programs did not start under callgrind");
   }
   const auto pumpAll = [&](int ms) {
     for (int waited = 0; waited < ms; waited += 150) {
       tall.Terminal().Pump(50);
-      normal.Terminal().Pump(50);
+      if (normal) normal->Terminal().Pump(50);
       picocom.Terminal().Pump(50);
     }
   };
   pumpAll(3000);
-  const auto received = [](Relay& relay) {
-    std::size_t count = 0;
-    for (const WireByte& byte : relay.Since(0)) count += byte.fromProgram ? 0 : 1;
-    return count;
-  };
   tall.Zero();
-  normal.Zero();
+  if (normal) normal->Zero();
   picocom.Zero();
-  const std::size_t tallFrom = received(tallRelay);
-  const std::size_t shortFrom = received(shortRelay);
+  const std::size_t tallFrom = feed.Received(0);
+  const std::size_t shortFrom = normal ? feed.Received(1) : 0;
   const std::size_t tallOutput = tall.Terminal().Output().size();
   pumpAll(static_cast<int>(settings.instructionSeconds * 1000));
   const double tallInstructions = tall.Count();
-  const double shortInstructions = normal.Count();
+  const double shortInstructions = normal ? normal->Count() : 0;
   const double picocomInstructions = picocom.Count();
-  const auto tallBytes = static_cast<double>(received(tallRelay) - tallFrom);
-  const auto shortBytes = static_cast<double>(received(shortRelay) - shortFrom);
+  const auto tallBytes = static_cast<double>(feed.Received(0) - tallFrom);
+  const auto shortBytes = normal ? static_cast<double>(feed.Received(1) - shortFrom) : 0.0;
   const auto tallWritten = static_cast<double>(tall.Terminal().Output().size() - tallOutput);
   const double tallPerByte = tallInstructions / std::max(tallBytes, 1.0);
   const double shortPerByte = shortInstructions / std::max(shortBytes, 1.0);
   // picocom echoes the tall program's copy of the stream.
   const double picocomPerByte = picocomInstructions / std::max(tallBytes, 1.0);
   std::printf(
-      "  instr   80 x 30: %.0f instructions for %.0f display bytes (%.0f terminal bytes); "
+      "  instr   %s: 80 x 30: %.0f instructions for %.0f display bytes (%.0f terminal bytes); "
       "80 x 25: %.0f for %.0f; picocom %.0f\n",
-      tallInstructions, tallBytes, tallWritten, shortInstructions, shortBytes, picocomInstructions);
-  report.Add("instructions per display byte, 80 x 30", "", "picocom, same stream", 3000, false,
-             tallPerByte, picocomPerByte);
-  report.Add("instructions per display byte, 80 x 25", "", "picocom, same stream", 1200, false,
-             shortPerByte, picocomPerByte);
+      stream.c_str(), tallInstructions, tallBytes, tallWritten, shortInstructions, shortBytes,
+      picocomInstructions);
+  report.Add("instructions per display byte, 80 x 30, " + stream, "", "picocom, same stream",
+             linePace ? 1200 : 2000, false, tallPerByte, picocomPerByte);
+  if (normal) {
+    report.Add("instructions per display byte, 80 x 25, " + stream, "", "picocom, same stream",
+               1000, false, shortPerByte, picocomPerByte);
+  }
   tall.Terminal().Type(keys::Alt('x'));
-  normal.Terminal().Type(keys::Alt('x'));
   tall.Terminal().WaitExit(30000);
-  normal.Terminal().WaitExit(30000);
+  if (normal) {
+    normal->Terminal().Type(keys::Alt('x'));
+    normal->Terminal().WaitExit(30000);
+  }
+}
+
+// The panel figures on both streams: the telephone's script and the cycle.
+void MeasurePanelFigures(const Settings& settings, Report& report) {
+  for (const DisplayFeed::Kind kind : {DisplayFeed::Kind::kScript, DisplayFeed::Kind::kCycleIdle}) {
+    MeasurePanel(settings, kind, report);
+    MeasureInstructions(settings, kind, report);
+  }
+  MeasureInstructions(settings, DisplayFeed::Kind::kCycleLine, report);
+  MeasureLatency(settings, report);
 }
 
 // Milliseconds from exec until the screen first shows what it finally rests at.
@@ -970,6 +1301,108 @@ void MeasureExchanges(const Settings& settings, bool paced, Report& report) {
   terminal.WaitExit(10000);
 }
 
+// Wall time of one start to exit of a tool with its output thrown away.
+double RunOnceMs(const std::string& path, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  std::vector<std::string> words = {path};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::int64_t start = NowNs();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDOUT_FILENO);
+    dup2(devnull, STDERR_FILENO);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return (NowNs() - start) / 1e6;
+}
+
+// User instructions of one start to exit under callgrind; 0 without valgrind.
+double StartInstructions(const Settings& settings, const std::string& path,
+                         const std::string& argument) {
+  if (settings.valgrindPath.empty()) return 0;
+  const std::string out = std::filesystem::temp_directory_path() /
+                          ("perf_runner_start_" + std::to_string(getpid()) + ".callgrind");
+  const std::string command = settings.valgrindPath +
+                              " --tool=callgrind --callgrind-out-file=" + out + " " + path + " " +
+                              argument + " > /dev/null 2>&1";
+  double instructions = 0;
+  if (std::system(command.c_str()) == 0) {
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("totals:", 0) == 0) instructions = std::atof(line.c_str() + 7);
+    }
+  }
+  std::filesystem::remove(out);
+  return instructions;
+}
+
+// The start of `--version` beside picocom's `--help`, each run many times
+// (the median), and their instructions.
+void MeasureStartUp(const Settings& settings, Report& report) {
+  const int runs = settings.quick ? 20 : 200;
+  std::vector<double> programMs;
+  std::vector<double> picocomMs;
+  for (int i = 0; i < runs; ++i) {
+    programMs.push_back(RunOnceMs(settings.programPath, {"--version"}));
+    picocomMs.push_back(RunOnceMs(settings.picocomPath, {"--help"}));
+  }
+  const double programInstructions = StartInstructions(settings, settings.programPath, "--version");
+  const double picocomInstructions = StartInstructions(settings, settings.picocomPath, "--help");
+  std::printf("  start   --version %.3f ms, %.0f instructions; picocom --help %.3f ms, %.0f\n",
+              Median(programMs), programInstructions, Median(picocomMs), picocomInstructions);
+  report.Add("start-up, --version", "ms", "picocom --help", 1.5, true, Median(programMs),
+             Median(picocomMs));
+  if (programInstructions > 0) {
+    report.Add("start-up instructions, --version", "", "picocom --help", 1.5, true,
+               programInstructions, picocomInstructions);
+  }
+}
+
+// Peak resident memory (VmHWM) of a process so far, in KiB.
+double PeakKiB(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6);
+  }
+  return NAN;
+}
+
+// The program's peak resident memory after a Read, beside picocom's after
+// echoing the telephone's script for as long.
+void MeasureReadMemory(const Settings& settings, Report& report) {
+  Line picocomLine;
+  PhoneProcess phone({"--write-config", "TYPE7402.CNF"}, {}, false);
+  Relay relay(phone.SlavePath(), &picocomLine);
+  TerminalDriver terminal(settings.programPath, {"/com1", "--com1=" + relay.ProgramPath()},
+                          phone.Directory(), {}, {}, kPanelTerminalRows);
+  TerminalDriver picocom(settings.picocomPath, {"-q", "-b", "600", picocomLine.path}, "/tmp");
+  const auto resting = [&](int timeoutMs) {
+    return terminal.WaitForText("Customer Data", timeoutMs) &&
+           terminal.WaitForNoText("Please wait", timeoutMs) &&
+           terminal.Screen().find(kErrorTitle) == std::string::npos;
+  };
+  if (!resting(10000)) Fail("the program did not reach edit form 1:\n" + terminal.Screen());
+  terminal.Pump(300);
+  StartOperation(terminal, "Read");
+  terminal.Pump(300);
+  if (!resting(60000)) Fail("Read did not end at edit form 1:\n" + terminal.Screen());
+  terminal.Pump(300);
+  picocom.Pump(100);
+  const double programKiB = PeakKiB(terminal.Pid());
+  const double picocomKiB = PeakKiB(picocom.Pid());
+  std::printf("  memory  peak RSS after a Read %.0f KiB; picocom %.0f KiB\n", programKiB,
+              picocomKiB);
+  report.Add("peak RSS after a Read", "KiB", "picocom", 4096, false, programKiB, picocomKiB);
+  terminal.Type(keys::Alt('x'));
+  terminal.WaitExit(10000);
+}
+
 // read(2) calls on each description file during start-up, by strace.
 void MeasureStartReads(const Settings& settings, Report& report) {
   PhoneProcess phone({"--quiet-display", "--write-config", "TYPE7402.CNF"}, {}, false);
@@ -1031,6 +1464,7 @@ int main(int argc, char** argv) {
       settings.streamSeconds = 2;
       settings.straceSeconds = 2;
       settings.panelSeconds = 2;
+      settings.latencySeconds = 2;
       settings.instructionSeconds = 5;
     } else if (argument.rfind("--runs=", 0) == 0) {
       settings.runs = std::max(1, std::atoi(argument.c_str() + 7));
@@ -1042,6 +1476,8 @@ int main(int argc, char** argv) {
       settings.exchanges = false;
     } else if (argument == "--panel-only") {
       settings.panelOnly = true;
+    } else if (argument == "--latency-only") {
+      settings.latencyOnly = true;
     } else if (argument == "--exchanges-only") {
       settings.exchangesOnly = true;
     } else if (argument.rfind("--keep-profiles=", 0) == 0) {
@@ -1049,7 +1485,8 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: perf_runner [--quick] [--runs=N] [--idle-seconds=S] [--program=PATH]\n"
-                   "                   [--no-exchanges] [--panel-only] [--exchanges-only]\n"
+                   "                   [--no-exchanges] [--panel-only] [--latency-only]\n"
+                   "                   [--exchanges-only]\n"
                    "                   [--keep-profiles=DIR]\n");
       return 2;
     }
@@ -1076,21 +1513,25 @@ int main(int argc, char** argv) {
     std::printf("run %d\n", run);
     std::fflush(stdout);
     if (settings.panelOnly) {
-      MeasurePanel(settings, report);
-      MeasureInstructions(settings, report);
+      MeasurePanelFigures(settings, report);
+      continue;
+    }
+    if (settings.latencyOnly) {
+      MeasureLatency(settings, report);
       continue;
     }
     if (!settings.exchangesOnly) {
       MeasureIdle(settings, report);
       MeasureStream(settings, report);
-      MeasurePanel(settings, report);
-      MeasureInstructions(settings, report);
+      MeasurePanelFigures(settings, report);
       const double plain = FirstCompleteScreenMs(settings, false);
       const double instant = FirstCompleteScreenMs(settings, true);
       std::printf("  screen  first complete screen %.1f ms, with /E %.1f ms\n", plain, instant);
-      report.Add("first complete screen", "ms", "the same with /E", 15, false, plain, instant);
-      report.Add("first complete screen, /E", "ms", "15 ms", 15, false, instant, 15);
+      report.Add("first complete screen", "ms", "the same with /E", 10, false, plain, instant);
+      report.Add("first complete screen, /E", "ms", "10 ms", 10, false, instant, 10);
       MeasureStartReads(settings, report);
+      MeasureStartUp(settings, report);
+      MeasureReadMemory(settings, report);
     }
     if (settings.exchanges) {
       // The two telephones run side by side: their exchanges are independent.

@@ -176,6 +176,18 @@ void TerminalDriver::Pump(int ms) {
   }
 }
 
+bool TerminalDriver::PumpOnce(int timeoutMs) {
+  if (master < 0) return false;
+  pollfd entry = {master, POLLIN, 0};
+  if (poll(&entry, 1, timeoutMs) <= 0) return false;
+  char buffer[4096];
+  const ssize_t n = read(master, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  vterm_input_write(terminal, buffer, static_cast<std::size_t>(n));
+  output.append(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
 bool TerminalDriver::WaitForScreen(const std::function<bool(const std::string&)>& holds,
                                    int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

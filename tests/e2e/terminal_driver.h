@@ -32,6 +32,9 @@ class TerminalDriver {
 
   // Reads the program's output into the emulator for the time given.
   void Pump(int ms);
+  // Waits at most `timeoutMs` for output and reads what is there at once;
+  // false when none came.
+  bool PumpOnce(int timeoutMs);
   // Waits until the text shows anywhere on the screen.
   bool WaitForText(std::string_view text, int timeoutMs);
   bool WaitForNoText(std::string_view text, int timeoutMs);
