@@ -303,6 +303,7 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
       break;
     case BatchVerb::kCompare:
       outcome.verdicts = compared.verdicts;
+      outcome.listDifferences = job.listDifferences;
       for (const std::string_view line : VerdictLines(compared.verdicts)) {
         output.Out(std::string(line));
       }

@@ -20,6 +20,34 @@ bool Differs(const CompareVerdicts& verdicts) {
          verdicts.alternativeTexts == false;
 }
 
+std::string_view AreaKey(OperationArea area) {
+  switch (area) {
+    case OperationArea::kCountryData:
+      return "country_data";
+    case OperationArea::kAlternativeTexts:
+      return "alternative_texts";
+    case OperationArea::kCustomerData:
+    case OperationArea::kShortNumbers:
+    case OperationArea::kSerialNumber:
+      break;
+  }
+  return "customer_data";
+}
+
+JsonValue DifferenceItems(const std::vector<CompareDifference>& differences) {
+  JsonValue::Array items;
+  for (const CompareDifference& byte : differences) {
+    JsonObject item;
+    item.Add("area", std::string(AreaKey(byte.area)))
+        .Add("record", byte.slot ? JsonValue(*byte.slot + 1) : JsonValue())
+        .Add("byte", byte.offset)
+        .Add("memory", byte.memory)
+        .Add("telephone", byte.telephone ? JsonValue(*byte.telephone) : JsonValue());
+    items.push_back(item.Value());
+  }
+  return items;
+}
+
 }  // namespace
 
 PortOutcome OutcomeOf(const OperationRecord& record, std::string byId) {
@@ -54,6 +82,8 @@ JsonValue OutcomeRecord(const PortOutcome& outcome) {
         .Add("alternative_texts", Verdict(verdicts.alternativeTexts));
     record.Add("verdicts", areas.Value())
         .Add("differences", static_cast<std::int64_t>(verdicts.differences.size()));
+    if (outcome.listDifferences)
+      record.Add("difference_list", DifferenceItems(verdicts.differences));
   } else {
     record.Add("verdicts", JsonValue()).Add("differences", JsonValue());
   }
@@ -71,8 +101,13 @@ JsonValue SelectMembers(const JsonValue& record, std::initializer_list<std::stri
 }
 
 JsonValue ScriptRecord(const JsonValue& record) {
-  return SelectMembers(record, {"device", "command", "status", "message", "reason", "esn",
-                                "verdicts", "differences", "file"});
+  JsonValue selected = SelectMembers(record, {"device", "command", "status", "message", "reason",
+                                              "esn", "verdicts", "differences", "file"});
+  const JsonValue* listed = record.Member("difference_list");
+  if (listed == nullptr) return selected;
+  JsonValue::Object members = *selected.Members();
+  members.emplace_back("difference_list", *listed);
+  return members;
 }
 
 JsonValue LogRecord(const JsonValue& record, const std::string& time) {

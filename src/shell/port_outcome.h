@@ -24,6 +24,7 @@ struct PortOutcome {
   std::string reason;                       // the system's reason behind it, empty when none
   std::string esn;                          // "82/61/03/45729" when this exchange read it
   std::optional<CompareVerdicts> verdicts;  // compare, once every area was read
+  bool listDifferences = false;             // compare --list: every differing byte too
   std::string file;                         // the FILE read or export wrote
 };
 
@@ -34,13 +35,16 @@ PortOutcome OutcomeOf(const OperationRecord& record, std::string byId);
 
 // Every member, null where the outcome has nothing: device, by_id,
 // command, files, status, message, reason, esn, verdicts (per area true
-// for a match), differences (the count of differing bytes), file.
+// for a match), differences (the count of differing bytes), file; with
+// listDifferences and verdicts also difference_list, one object a differing
+// byte: area, record (the Country record, 1 to 8, or null), byte, memory,
+// telephone (null where the telephone sent nothing).
 JsonValue OutcomeRecord(const PortOutcome& outcome);
 
 // The members of `record` named, in that order; a missing one is null.
 JsonValue SelectMembers(const JsonValue& record, std::initializer_list<std::string_view> names);
 
-// What --json prints of a port.
+// What --json prints of a port: difference_list only where the record has it.
 JsonValue ScriptRecord(const JsonValue& record);
 // What the service log records of an operation, after its time.
 JsonValue LogRecord(const JsonValue& record, const std::string& time);

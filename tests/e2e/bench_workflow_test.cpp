@@ -152,6 +152,18 @@ TEST(BenchWorkflow, EveryDifferenceListedByCompareAndByDiff) {
             "Customer Data match\nCountry Data failed\nAlter. Texts match\n"
             "Country Data slot 1 byte 5: memory " +
                 Hex(other[98]) + ", telephone " + Hex(station[98]) + "\n");
+  // For a script the same list, with the count.
+  run = home.Program(dir, {"compare", port, "--list", "--json", "other.sav"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  std::optional<type7402::JsonValue> record = type7402::ParseJson(run.out);
+  ASSERT_TRUE(record) << run.out;
+  EXPECT_EQ(record->Member("differences")->Text(), "1");
+  EXPECT_EQ(record->Member("difference_list")->Text(),
+            "[{\"area\":\"country_data\",\"record\":1,\"byte\":5,\"memory\":" +
+                std::to_string(static_cast<unsigned char>(other[98])) +
+                ",\"telephone\":" + std::to_string(static_cast<unsigned char>(station[98])) + "}]");
+  run = home.Program(dir, {"compare", port, "--json", "other.sav"});
+  EXPECT_EQ(type7402::ParseJson(run.out)->Member("difference_list"), nullptr) << run.out;
 
   run = home.Program(dir, {"--diff", "Station.sav", "other.sav"});
   EXPECT_EQ(run.status, 1) << run.err;
