@@ -252,7 +252,11 @@ class BatchDisplay {
     progressShown = false;
   }
 
+  // The block is erased first: stdout may be the block's terminal, where a
+  // line written from the block's first row would keep the rest of it.
+  // The caller draws the block again.
   void FlushOut() {
+    if (flushed < ports.size() && ports[flushed].ended) Erase();
     for (; flushed < ports.size() && ports[flushed].ended; ++flushed) {
       // For a script the port's one object stands in for its lines.
       if (command.json) {

@@ -919,6 +919,37 @@ TEST(BatchCommands, ProgressOnATerminalOnly) {
   EXPECT_EQ(ReadFile(phone->Directory() + "/.out"), "");
 }
 
+// With stdout and stderr on one terminal, every result line comes out whole:
+// the progress block is gone before a line is written where it stood.
+TEST(BatchCommands, ResultLinesOnTheProgressTerminalAreWhole) {
+  auto first = StartPhone({"--write-config", "TYPE7402.CNF"});
+  auto second = StartPhone();
+  const std::string one = first->SlavePath();
+  const std::string two = second->SlavePath();
+  const struct {
+    Words arguments;
+    Words lines;
+  } cases[] = {
+      {{"esn", Port(*first)}, {"82/61/03/45729"}},
+      {{"esn", Port(*first), Port(*second)}, {one + ": 82/61/03/45729", two + ": 82/61/03/45729"}},
+      {{"compare", Port(*first), "TYPE7402.CNF"},
+       {"Customer Data match", "Country Data match", "Alter. Texts match"}},
+  };
+  for (const auto& [arguments, lines] : cases) {
+    SCOPED_TRACE(arguments[0] + " " + std::to_string(arguments.size()));
+    TerminalDriver terminal(TYPE7402_PROGRAM, arguments, first->Directory());
+    ASSERT_EQ(terminal.WaitExit(60000), 0) << terminal.Output();
+    terminal.Pump(100);
+    Words shown = terminal.ScrolledOff();
+    std::istringstream screen(terminal.Screen());
+    for (std::string row; std::getline(screen, row);) {
+      row.erase(row.find_last_not_of(' ') + 1);
+      if (!row.empty()) shown.push_back(row);
+    }
+    EXPECT_EQ(shown, lines) << terminal.Output();
+  }
+}
+
 }  // namespace
 
 namespace {
