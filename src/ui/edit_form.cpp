@@ -265,7 +265,7 @@ bool EditorController::TypeIntoField(FieldCursor& cursor, std::uint8_t upper) {
   return true;
 }
 
-void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
+void EditorController::EditField(FieldDef* field, const ZoneList& zones, bool formStart) {
   if (field == nullptr) return;
   VideoMemory& video = Video();
   const std::uint8_t normal = ColorAttr(formWindow.textColor, formWindow.backColor);
@@ -277,10 +277,11 @@ void EditorController::EditField(FieldDef* field, const ZoneList& zones) {
   video.SetTextAttr(normal);
   input.ShowPointer();
   const std::uint16_t editing = currentField;
-  for (bool first = true;; first = false) {
-    // A held button delivers its zone's key at every read. While it stays
-    // held over a zone whose key the field keeps (the field's own value),
-    // wait between the reads instead of spinning.
+  for (bool first = formStart;; first = false) {
+    // A held button delivers its zone's key at every read, also the first
+    // read of the next field: a zone whose key re-enters the field (the
+    // form's own shortcut) or keeps it would otherwise spin the form until
+    // the release, so every read but the form's first waits while it is held.
     if (!first && input.ButtonDown()) input.IdleWait();
     video.GotoXY(ValueColumn(*field) + cursor.p, field->row);
     auto [character, scan] = input.WaitInput(zones);
@@ -316,13 +317,15 @@ void EditorController::EditForm() {
   ZoneList zones;
   menu.BuildMenuZones(zones, true);
   AddFieldZones(zones, false);
+  bool formStart = true;
   do {
     FieldDef* field = FindCurrentField();
     if (field == nullptr) {
       currentField = 0;
       break;
     }
-    EditField(field, zones);
+    EditField(field, zones, formStart);
+    formStart = false;
   } while (menu.CurrentMenu() == menuNumber && menu.CurrentItem() == item && currentField != 0);
   zones.DoneZones();
   CloseForm();

@@ -43,7 +43,9 @@ class EditorController {
   void AddFieldZones(ZoneList& zones, bool fresh);
   bool SelectFieldByKey(std::uint8_t character, std::uint8_t scan);
   FieldDef* FindCurrentField();
-  void EditField(FieldDef* field, const ZoneList& zones);
+  // `formStart`: the form's first read, the one read that never waits for a
+  // held button.
+  void EditField(FieldDef* field, const ZoneList& zones, bool formStart);
   void PrevField(const FieldDef& leaving);
   void NextField(const FieldDef& leaving);
 

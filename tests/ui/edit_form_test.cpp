@@ -389,16 +389,23 @@ TEST_F(EditFormTest, ClicksAndFieldShortcutsChooseFields) {
 }
 
 // Holding the button on a value repeats its zone's key at every read; the
-// form waits between those reads rather than spinning until the release.
+// form waits between those reads rather than spinning until the release,
+// also where the key leaves the field at every read and the next field's
+// first read brings it again: a field whose key is the form's own shortcut,
+// or one whose key moves on to the next field.
 TEST_F(EditFormTest, HeldButtonWaitsBetweenRepeats) {
   struct Case {
     const char* name;
     ScreenPosition cell;
     std::uint16_t field;
   };
+  AddField(5, 1, 30, "Own", kClassYesNo, 1, 1, kF5);
+  AddField(6, 3, 30, "Dn", kClassYesNo, 1, 2, kKeyDown);
   const Case cases[] = {
       {"on the field being edited", {25, 8}, 1},
       {"on another field's value", {44, 17}, 4},
+      {"on a field whose key is the form's shortcut", {53, 8}, 5},
+      {"on a field whose key is Down", {52, 10}, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
