@@ -108,11 +108,24 @@ std::string Driver(std::size_t kind, const fs::path& classDir) {
 
 bool CanOpenReadWrite(const std::string& path) { return access(path.c_str(), R_OK | W_OK) == 0; }
 
+// Joining the group is a way in only when the mode lets the group read and
+// write, and the group is not root's; otherwise the owner alone may open
+// the device, or root when the mode does not let even the owner.
+std::string Access(const SerialPortInfo& port) {
+  if (port.accessible) return "rw";
+  const bool groupOpens =
+      (port.mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP) && port.groupName != "root";
+  if (groupOpens) return "no access (group " + Escaped(port.groupName) + ")";
+  const bool ownerOpens = (port.mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
+  return "no access (" + (ownerOpens ? Escaped(port.ownerName) : std::string("root")) + " only)";
+}
+
 }  // namespace
 
 std::vector<SerialPortInfo> ListSerialPorts(
     const SystemRoots& roots, const AccessCheck& canOpen,
-    const std::function<std::string(std::uint32_t)>& groupName) {
+    const std::function<std::string(std::uint32_t)>& groupName,
+    const std::function<std::string(std::uint32_t)>& ownerName) {
   struct Found {
     std::size_t kind;
     unsigned long number;
@@ -143,6 +156,8 @@ std::vector<SerialPortInfo> ListSerialPorts(
     info.usb = UsbIdentity(classDir / "device", roots.sys);
     info.accessible = canOpen ? canOpen(entry.path().string()) : CanOpenReadWrite(entry.path());
     info.groupName = groupName(static_cast<std::uint32_t>(status.st_gid));
+    info.ownerName = ownerName(static_cast<std::uint32_t>(status.st_uid));
+    info.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
     found.push_back({kind->first, kind->second, std::move(info)});
   }
   std::ranges::sort(found, [](const Found& a, const Found& b) {
@@ -161,13 +176,10 @@ std::string FormatSerialPortList(const std::vector<SerialPortInfo>& ports) {
   auto field = [](const std::string& text) {
     return text.empty() ? std::string("-") : Escaped(text);
   };
-  std::string out;
+  std::string out = "device\tby-id\tdriver\tusb\taccess\n";
   for (const SerialPortInfo& port : ports) {
     out += Escaped(port.path) + "\t" + field(port.byIdPath) + "\t" + field(port.driver) + "\t" +
-           field(port.usb) + "\t" +
-           (port.accessible ? std::string("rw")
-                            : "no access (group " + Escaped(port.groupName) + ")") +
-           "\n";
+           field(port.usb) + "\t" + Access(port) + "\n";
   }
   return out;
 }

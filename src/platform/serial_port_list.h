@@ -26,7 +26,9 @@ struct SerialPortInfo {
   std::string driver;    // the sysfs driver, for ttyS the UART type; empty when unknown
   std::string usb;       // "0403:6001 FT232R USB UART", empty when not on USB
   bool accessible = false;
-  std::string groupName;  // the device's group
+  std::string groupName;   // the device's group
+  std::string ownerName;   // the device's owner
+  std::uint32_t mode = 0;  // the node's permission bits
 };
 
 // Whether the running user may open the device read/write; access(2) by
@@ -38,11 +40,14 @@ using AccessCheck = std::function<bool(const std::string& path)>;
 // Ordered by kind, then by number.
 std::vector<SerialPortInfo> ListSerialPorts(
     const SystemRoots& roots, const AccessCheck& canOpen = {},
-    const std::function<std::string(std::uint32_t)>& groupName = SystemGroupName);
+    const std::function<std::string(std::uint32_t)>& groupName = SystemGroupName,
+    const std::function<std::string(std::uint32_t)>& ownerName = SystemUserName);
 
-// The --list-ports output: one tab-separated line per device (path, by-id
-// path or "-", driver or "-", USB id and product or "-", "rw" or
-// "no access (group NAME)"), or one sentence when none was found.
+// The --list-ports output: a header line, then one tab-separated line per
+// device (path, by-id path or "-", driver or "-", USB id and product or "-",
+// its access: "rw", "no access (group NAME)" where joining the group lets
+// the user in, else "no access (NAME only)" with the one user who may open
+// it), or one sentence when none was found.
 std::string FormatSerialPortList(const std::vector<SerialPortInfo>& ports);
 
 }  // namespace type7402

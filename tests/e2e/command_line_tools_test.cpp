@@ -132,7 +132,7 @@ TEST(CommandLineTools, VersionOfBothPrograms) {
   EXPECT_EQ(phone.out, "type7402-phone " + program.out.substr(std::string("type7402 ").size()));
 }
 
-TEST(CommandLineTools, ListPortsGivesFiveFieldsALineOrOneSentence) {
+TEST(CommandLineTools, ListPortsGivesAHeaderAndFiveFieldsALineOrOneSentence) {
   const Finished list = RunTool(TYPE7402_PROGRAM, {"--list-ports", "/M"});
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.err, "");
@@ -142,8 +142,9 @@ TEST(CommandLineTools, ListPortsGivesFiveFieldsALineOrOneSentence) {
     EXPECT_EQ(lines.size(), 1u);
     return;
   }
+  EXPECT_EQ(lines.front(), "device\tby-id\tdriver\tusb\taccess");
   for (const std::string& line : lines) {
-    EXPECT_TRUE(line.starts_with("/dev/tty")) << line;
+    EXPECT_TRUE(line.starts_with("/dev/tty") || line == lines.front()) << line;
     EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "fake_system_tree.h"
@@ -36,10 +37,12 @@ TEST(SerialPortList, ListsTheSerialDevicesOfAFakeTree) {
   tree.Write("dev/tty0", "");
   tree.Write("dev/ttyUSBx", "");
   tree.Write("dev/ttySx1", "");
+  std::filesystem::permissions(tree.Path("dev/ttyACM0"), std::filesystem::perms(0660));
 
   const auto ports = ListSerialPorts(
       tree.Roots(), [](const std::string& path) { return !path.ends_with("ttyACM0"); }, GroupNamed);
   EXPECT_EQ(FormatSerialPortList(ports),
+            "device\tby-id\tdriver\tusb\taccess\n"
             "/dev/ttyS0\t-\t16550A\t-\trw\n"
             "/dev/ttyUSB0\t/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2-if00-port0\tftdi_sio\t"
             "0403:6001 FT232R USB UART\trw\n"
@@ -58,14 +61,47 @@ TEST(SerialPortList, NothingFoundIsOneSentence) {
             "No serial device found (looked for /dev/ttyS*, /dev/ttyUSB* and /dev/ttyACM*).\n");
 }
 
-TEST(SerialPortList, ReadWriteAccessAndGroupComeFromTheNodeItself) {
+TEST(SerialPortList, ReadWriteAccessGroupOwnerAndModeComeFromTheNodeItself) {
   FakeSystemTree tree;
   tree.AddTty("ttyUSB0", "usb/1-1/1-1:1.0/ttyUSB0", "ftdi_sio");
+  std::filesystem::permissions(tree.Path("dev/ttyUSB0"), std::filesystem::perms(0620));
   const auto ports = ListSerialPorts(tree.Roots());
   ASSERT_EQ(ports.size(), 1u);
-  // The test made the node, so it may open it; its group is the test's own.
+  // The test made the node, so it may open it; its group and owner are the test's own.
   EXPECT_TRUE(ports[0].accessible);
   EXPECT_EQ(ports[0].groupName, SystemGroupName(static_cast<std::uint32_t>(getegid())));
+  EXPECT_EQ(ports[0].ownerName, SystemUserName(static_cast<std::uint32_t>(geteuid())));
+  EXPECT_EQ(ports[0].mode, 0620u);
+}
+
+// Only a group that may read and write, and is not root's, is worth joining.
+TEST(SerialPortList, ADeviceClosedToItsGroupNamesWhoMayOpenIt) {
+  const struct {
+    const char* name;
+    std::uint32_t mode;
+    const char* group;
+    const char* owner;
+    const char* access;
+  } cases[] = {
+      {"crw-rw---- root dialout", 0660, "dialout", "root", "no access (group dialout)"},
+      {"crw------- root root", 0600, "root", "root", "no access (root only)"},
+      {"crw-rw---- root root", 0660, "root", "root", "no access (root only)"},
+      {"crw-r----- tech dialout", 0640, "dialout", "tech", "no access (tech only)"},
+      {"cr--rw---- tech dialout", 0460, "dialout", "tech", "no access (group dialout)"},
+      {"c---rw---- tech root", 0060, "root", "tech", "no access (root only)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SerialPortInfo port;
+    port.path = "/dev/ttyUSB0";
+    port.mode = c.mode;
+    port.groupName = c.group;
+    port.ownerName = c.owner;
+    EXPECT_EQ(FormatSerialPortList({port}),
+              "device\tby-id\tdriver\tusb\taccess\n"
+              "/dev/ttyUSB0\t-\t-\t-\t" +
+                  std::string(c.access) + "\n");
+  }
 }
 
 }  // namespace
