@@ -97,7 +97,9 @@ constexpr std::string_view kNoTextsRefusal =
 std::string LoadTexts(const std::string& file, MemoryImage& memory, Calendar& calendar) {
   auto scratch = std::make_unique<MemoryImage>();
   const DataFileLoad loaded = LoadDataFile(*scratch, file, calendar, DateStamp::kAsStored);
-  if (loaded.code != MessageCode::kNone) return FileFailureLine(file, loaded.code, loaded.failure);
+  if (loaded.code != MessageCode::kNone) {
+    return DataFileFailureLine(file, loaded.code, loaded.failure);
+  }
   if (!loaded.areas.Contains(kAreaAlternativeTexts)) {
     return "type7402: " + file + ": holds no Alternative Texts (--texts takes a texts or " +
            "configuration file)";
@@ -136,7 +138,7 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
   for (const std::string& file : command.files) {
     const DataFileLoad loaded = LoadDataFile(memory, file, calendar, stamp);
     if (loaded.code != MessageCode::kNone)
-      return FileFailureLine(file, loaded.code, loaded.failure);
+      return DataFileFailureLine(file, loaded.code, loaded.failure);
     textsHeld = textsHeld || loaded.areas.Contains(kAreaAlternativeTexts);
   }
   if (verb != BatchVerb::kProgram) return {};

@@ -36,7 +36,7 @@ AreaSet AreasOfKind(std::span<const std::uint8_t> content) {
 LoadedFile Load(std::string_view name) {
   LoadedFile loaded;
   const auto refuse = [&loaded, name](MessageCode code, const CallResult& failure) {
-    loaded.error = FileFailureLine(name, code, failure);
+    loaded.error = DataFileFailureLine(name, code, failure);
   };
   DosInputFile file;
   if (!file.Open(name)) {

@@ -14,4 +14,9 @@ namespace type7402 {
 // at fault).
 std::string FileFailureLine(std::string_view file, MessageCode code, const CallResult& failure);
 
+// The same for a data file that would not load, and when the file is not a
+// data file at all but one the short-number import takes, a hint to give
+// it to import instead.
+std::string DataFileFailureLine(std::string_view file, MessageCode code, const CallResult& failure);
+
 }  // namespace type7402

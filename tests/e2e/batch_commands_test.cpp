@@ -492,6 +492,7 @@ TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
   std::ofstream(dir + "/short.sav") << "7402DAATAP1AU*U*" << std::string(100, '\0');
   std::ofstream(dir + "/blank-last.txt") << "01 HOME 123\r\n\r\n";
   std::ofstream(dir + "/empty.txt").close();
+  std::ofstream(dir + "/SHORTN1.TXT") << "01 HOME 123\r\n02 WORK 456\r\n";
   std::ofstream(dir + "/locked.sav") << "7402DAATAP1AU*U*" << std::string(1181, '\0');
   std::filesystem::permissions(dir + "/locked.sav", std::filesystem::perms::none);
   const bool root = geteuid() == 0;
@@ -514,6 +515,9 @@ TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
        "type7402: missing.sav: Unable to open LOAD file. (No such file or directory)"},
       {{"compare", port, "wrong.sav"}, "type7402: wrong.sav: Incorrect version of"},
       {{"program", port, "short.sav"}, "type7402: short.sav: Read from LOAD file failed."},
+      {{"program", port, "SHORTN1.TXT"},
+       "type7402: SHORTN1.TXT: Incorrect version of configuration file. It is a short-number "
+       "file: import sends it to the telephone.\n"},
       {{"import", port, "blank-last.txt"}, "type7402: blank-last.txt: Error in LOAD file."},
       {{"import", port, "empty.txt"}, "type7402: empty.txt: No shortnumbers found in the file."},
       {{"import", port, "missing.txt"}, "type7402: missing.txt: Unable to open LOAD file."},

@@ -87,5 +87,30 @@ TEST_F(FileDiffTest, AFileThatCannotBeComparedIsStatusTwo) {
   }
 }
 
+// A file without a data file's signature that import would take is named
+// as the short-number file it is; other content is not.
+TEST_F(FileDiffTest, AShortNumberFilePointsToImport) {
+  const std::string good = Put("A.CNF", Configuration());
+  const std::string wrongKind = "Incorrect version of configuration file.";
+  const std::string tooShort = "Read from LOAD file failed.";
+  const struct {
+    const char* content;
+    const std::string& message;
+    bool hint;
+  } cases[] = {
+      {"01 HOME 123\r\n02 WORK 456\r\n", wrongKind, true},
+      {"01 A 1\r\n", tooShort, true},
+      {"not short numbers at all\n", wrongKind, false},
+      {"", tooShort, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    const std::string file = Put("SHORTN1.TXT", c.content);
+    const std::string hint = " It is a short-number file: import sends it to the telephone.";
+    EXPECT_EQ(DiffFiles(good, file).err,
+              "type7402: " + file + ": " + c.message + (c.hint ? hint : "") + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace type7402
