@@ -108,12 +108,24 @@ std::string LoadTexts(const std::string& file, MemoryImage& memory, Calendar& ca
   return {};
 }
 
-// Memory and records as the command starts: TYPE7402.CNF when it is here,
-// then each FILE in order, then the texts of --texts. A program that would
-// send texts no file held is refused. The refusal line, or empty.
+// Memory and records as the command starts. Only program and compare use
+// memory: for them TYPE7402.CNF when it is here, then each FILE in order,
+// then the texts of --texts; a program that would send texts no file held
+// is refused. The other commands never read TYPE7402.CNF, so a damaged one
+// cannot stop them. The refusal line, or empty.
 std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
                           ShortNumberBuffer& records, ShortNumberChanges& changes) {
   const BatchVerb verb = command.verb;
+  if (verb == BatchVerb::kImport) {
+    const ShortNumberFileLoad load = LoadShortNumberFile(command.files.front());
+    if (!load.failures.empty())
+      return FileFailureLine(command.files.front(), load.failures.front().code,
+                             load.failures.front().failure);
+    records = load.records;
+    changes = load.changes;
+    return {};
+  }
+  if (verb != BatchVerb::kProgram && verb != BatchVerb::kCompare) return {};
   // Loading a configuration file stamps its date from the calendar.
   LocalCalendar calendar;
   // The stamp marks a programming: a comparison takes the files as stored.
@@ -125,16 +137,6 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
       return FileFailureLine(kConfigurationName, loaded.code, loaded.failure);
     textsHeld = loaded.areas.Contains(kAreaAlternativeTexts);
   }
-  if (verb == BatchVerb::kImport) {
-    const ShortNumberFileLoad load = LoadShortNumberFile(command.files.front());
-    if (!load.failures.empty())
-      return FileFailureLine(command.files.front(), load.failures.front().code,
-                             load.failures.front().failure);
-    records = load.records;
-    changes = load.changes;
-    return {};
-  }
-  if (verb != BatchVerb::kProgram && verb != BatchVerb::kCompare) return {};
   for (const std::string& file : command.files) {
     const DataFileLoad loaded = LoadDataFile(memory, file, calendar, stamp);
     if (loaded.code != MessageCode::kNone)

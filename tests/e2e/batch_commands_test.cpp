@@ -121,6 +121,17 @@ TEST(BatchCommands, EsnAndRead) {
   }
   EXPECT_EQ(ReadFile(dir + "/read.cnf").substr(16, 77),
             ReadFile(dir + "/TYPE7402.CNF").substr(16, 77));
+
+  // Neither uses memory, so a configuration file here that cannot be
+  // loaded is not even read for them.
+  const std::string snapshot = ReadFile(dir + "/read.cnf");
+  std::ofstream(dir + "/TYPE7402.CNF") << "not a configuration";
+  run = RunBatch(dir, {"esn", port});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "82/61/03/45729\n");
+  run = RunBatch(dir, {"read", port, "again.cnf"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir + "/again.cnf"), snapshot);
 }
 
 TEST(BatchCommands, ProgramAndCompare) {
@@ -539,11 +550,11 @@ TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "type7402: locked.sav: Unable to open LOAD file. (Permission denied)\n");
   }
-  // Every command starts from memory as the full-screen program does, so a
-  // configuration file that is here but unusable refuses each of them.
+  // Program and compare start from memory as the full-screen program does,
+  // so a configuration file that is here but unusable refuses them.
   std::ofstream(dir + "/TYPE7402.CNF") << "not a configuration";
   for (const Words& words :
-       {Words{"read", port, "x.sav"}, Words{"esn", port}, Words{"clear", port, "--yes"}}) {
+       {Words{"program", port, "--no-texts", "x.sav"}, Words{"compare", port, "x.sav"}}) {
     SCOPED_TRACE(words.front());
     const BatchRun broken = RunBatch(dir, words);
     EXPECT_EQ(broken.status, 2);
