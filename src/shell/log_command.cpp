@@ -76,17 +76,17 @@ std::string ResultOf(const JsonValue& record) {
     const std::string reason = TextOf(record.Member("reason"));
     return reason.empty() ? message : message + " (" + reason + ")";
   }
+  std::string files;
+  if (const JsonValue* given = record.Member("files"); given != nullptr && given->Items()) {
+    for (const JsonValue& file : *given->Items()) files += " " + TextOf(&file);
+  }
   if (const JsonValue* count = record.Member("differences"); count && count->Number()) {
     const std::int64_t n = *count->Number();
-    if (n == 0) return "match";
-    return std::to_string(n) + (n == 1 ? " byte differs" : " bytes differ");
+    if (n == 0) return "match" + (files.empty() ? files : " with" + files);
+    return std::to_string(n) + (n == 1 ? " byte differs" : " bytes differ") +
+           (files.empty() ? files : " from" + files);
   }
-  const JsonValue* files = record.Member("files");
-  std::string done = "done";
-  if (files != nullptr && files->Items() != nullptr) {
-    for (const JsonValue& file : *files->Items()) done += " " + TextOf(&file);
-  }
-  return done;
+  return "done" + files;
 }
 
 std::string Table(const std::vector<std::vector<std::string>>& rows) {
@@ -117,6 +117,8 @@ LogQuery ParseLogQuery(std::span<const std::string> parameters) {
     return query;
   };
   for (const std::string& parameter : parameters) {
+    const bool filter = parameter.starts_with("--esn=") || parameter.starts_with("--since=");
+    if (filter) query.filters += (query.filters.empty() ? "" : " ") + parameter;
     if (parameter.starts_with("--esn=")) {
       query.esn = Digits(parameter.substr(6));
       if (query.esn.empty()) return refuse("--esn needs the ESN's digits: --esn=N");
@@ -137,6 +139,7 @@ LogListing ListServiceLog(const std::string& content, const LogQuery& query) {
   std::vector<std::vector<std::string>> rows = {
       {"time", "device", "command", "status", "esn", "result"}};
   std::size_t unread = 0;
+  std::size_t listed = 0;
   for (std::size_t start = 0; start < content.size();) {
     const std::size_t end = std::min(content.find('\n', start), content.size());
     const std::string_view line = std::string_view(content).substr(start, end - start);
@@ -151,6 +154,7 @@ LogListing ListServiceLog(const std::string& content, const LogQuery& query) {
     }
     if (query.since && *time < *query.since) continue;
     if (!query.esn.empty() && Digits(TextOf(record->Member("esn"))) != query.esn) continue;
+    ++listed;
     if (query.json) {
       listing.out += record->Text() + "\n";
       continue;
@@ -163,6 +167,12 @@ LogListing ListServiceLog(const std::string& content, const LogQuery& query) {
   if (unread != 0) {
     listing.err = "type7402: service log: " + std::to_string(unread) +
                   (unread == 1 ? " line is" : " lines are") + " not an operation's record\n";
+  }
+  if (listed == 0) {
+    listing.err += "type7402: service log: " +
+                   (query.filters.empty() ? std::string("no operation recorded yet")
+                                          : "no operation matches " + Printable(query.filters)) +
+                   "\n";
   }
   return listing;
 }
@@ -178,7 +188,10 @@ int RunLogCommand(std::span<const std::string> parameters) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     // No log yet is an empty one.
-    if (errno == ENOENT) return kListed;
+    if (errno == ENOENT) {
+      std::cerr << ListServiceLog({}, query).err;
+      return kListed;
+    }
     std::cerr << "type7402: service log: " << path << ": " << ErrorText(errno) << "\n";
     return kRefused;
   }

@@ -11,6 +11,7 @@ struct LogQuery {
   std::string esn;                    // digits only; empty: every telephone
   std::optional<std::int64_t> since;  // seconds since 1970; none: from the start
   bool json = false;
+  std::string filters;  // the --esn and --since parameters as given, for the message
   // When refused: the one line for stderr; empty otherwise.
   std::string refusal;
 };
@@ -29,7 +30,8 @@ struct LogListing {
 // The operations of the service log `content` that the query selects: a
 // table (time, device, command, status, ESN, result), or with --json the
 // lines themselves. A line that is not one of the log's objects is skipped
-// and counted on stderr.
+// and counted on stderr; when no operation is listed, stderr says so (the
+// status stays 0). A compare's result names its files.
 LogListing ListServiceLog(const std::string& content, const LogQuery& query);
 
 // type7402 log: the service log of this user, listed; status 0, 2 for a

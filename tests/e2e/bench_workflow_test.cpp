@@ -268,7 +268,10 @@ TEST(BenchWorkflow, JsonForScriptsAndTheServiceLogOfEveryPort) {
   EXPECT_TRUE(run.out.starts_with("time")) << run.out;
   run = home.Program(dir, {"log", "--json", "--since=2000-01-01"});
   EXPECT_EQ(JsonLines(run.out).size(), 4U);
-  EXPECT_EQ(home.Program(dir, {"log", "--since=2999-01-01"}).out, "");
+  run = home.Program(dir, {"log", "--since=2999-01-01"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "type7402: service log: no operation matches --since=2999-01-01\n");
 
   // --no-log leaves the log as it was.
   run = home.Program(dir, {"esn", "--no-log", "--port=" + missing});

@@ -81,7 +81,11 @@ TEST(ServiceLogListing, SelectedByEsnAndTime) {
       "\n"
       "not json\n"
       R"({"time":"2027-01-03T08:30:00Z","device":"/dev/tty\u001bX","command":"compare",)"
-      R"("status":1,"message":null,"esn":"11/11/11/11111","differences":3})"
+      R"("files":["A.CNF","B.SAV"],"status":1,"message":null,"esn":"11/11/11/11111",)"
+      R"("differences":3})"
+      "\n"
+      R"({"time":"2027-01-03T08:40:00Z","device":"/dev/ttyUSB0","command":"compare",)"
+      R"("files":["A.CNF"],"status":0,"message":null,"esn":"11/11/11/11111","differences":0})"
       "\n"
       R"({"time":"2027-01-04T08:30:00Z","device":"/dev/ttyACM0","command":"program",)"
       R"("status":3,"message":"Unable to open Comport.","reason":"Permission denied","esn":null})"
@@ -93,7 +97,9 @@ TEST(ServiceLogListing, SelectedByEsnAndTime) {
             "2027-01-02T09:00:00+01:00  /dev/ttyUSB0  read     0       82/61/03/45729  done "
             "A.CNF\n"
             "2027-01-03T08:30:00Z       /dev/tty?X    compare  1       11/11/11/11111  3 bytes "
-            "differ\n"
+            "differ from A.CNF B.SAV\n"
+            "2027-01-03T08:40:00Z       /dev/ttyUSB0  compare  0       11/11/11/11111  match with "
+            "A.CNF\n"
             "2027-01-04T08:30:00Z       /dev/ttyACM0  program  3                       Unable to "
             "open Comport. (Permission denied)\n");
   EXPECT_EQ(table.err, "type7402: service log: 1 line is not an operation's record\n");
@@ -105,8 +111,44 @@ TEST(ServiceLogListing, SelectedByEsnAndTime) {
 
   const std::vector<std::string> since = {"--since=2027-01-03T09:00:00+01:00"};
   const LogListing later = ListServiceLog(content, ParseLogQuery(since));
-  EXPECT_EQ(std::count(later.out.begin(), later.out.end(), '\n'), 3) << later.out;
+  EXPECT_EQ(std::count(later.out.begin(), later.out.end(), '\n'), 4) << later.out;
   EXPECT_EQ(later.out.find("read "), std::string::npos);
+}
+
+// Nothing listed is said on stderr, so that an empty answer is not taken
+// for a failure to look; stdout stays empty for a script.
+TEST(ServiceLogListing, NothingListedIsSaid) {
+  const std::string record =
+      R"({"time":"2027-01-02T09:00:00Z","device":"/dev/ttyUSB0","command":"esn",)"
+      R"("status":0,"esn":"82/61/03/45729"})"
+      "\n";
+  const struct {
+    const char* name;
+    std::string content;
+    std::vector<std::string> parameters;
+    const char* err;
+  } cases[] = {
+      {"an empty log", "", {}, "type7402: service log: no operation recorded yet\n"},
+      {"an empty log, --json",
+       "",
+       {"--json"},
+       "type7402: service log: no operation recorded yet\n"},
+      {"another telephone",
+       record,
+       {"--esn=11111111111"},
+       "type7402: service log: no operation matches --esn=11111111111\n"},
+      {"too late, --json",
+       record,
+       {"--json", "--since=2999-01-01", "--esn=82610345729"},
+       "type7402: service log: no operation matches --since=2999-01-01 --esn=82610345729\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LogListing listing = ListServiceLog(c.content, ParseLogQuery(c.parameters));
+    EXPECT_EQ(listing.out, "");
+    EXPECT_EQ(listing.err, c.err);
+    EXPECT_EQ(listing.status, 0);
+  }
 }
 
 TEST(ServiceLogListing, RefusedQueries) {
