@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +147,14 @@ void WorkerProcesses::Signal(int number) {
   for (const Worker& worker : workers) {
     if (!worker.ended) kill(worker.pid, number);
   }
+}
+
+std::uint64_t WorkerProcesses::OpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return UINT64_MAX;
+  }
+  return limit.rlim_cur;
 }
 
 void WorkerProcesses::EndAllAtOnce() {

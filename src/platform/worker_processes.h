@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ class WorkerProcesses {
   std::vector<Event> Wait(int timeoutMs);
   // Sends `number` to every worker.
   void Signal(int number);
+  // How many descriptors this process may hold open (its soft
+  // RLIMIT_NOFILE; the largest number when it has none).
+  static std::uint64_t OpenFileLimit();
   // Ends every worker at once: the two stop signals that make a worker's
   // StopSignals end it. Async-signal-safe, for a signal handler.
   static void EndAllAtOnce();

@@ -197,4 +197,15 @@ std::string SameDeviceRefusal(const std::vector<std::string>& ports,
   return {};
 }
 
+std::string PortCountRefusal(std::size_t ports, std::uint64_t openFileLimit) {
+  const std::uint64_t room = openFileLimit > kOwnDescriptors ? openFileLimit - kOwnDescriptors : 0;
+  const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(kMostPorts, room));
+  if (ports <= most) return {};
+  const std::string why =
+      most == kMostPorts ? std::to_string(kMostPorts) + " is the most"
+                         : "the open-file limit, ulimit -n, is " + std::to_string(openFileLimit);
+  return "type7402: " + std::to_string(ports) + " ports given; at most " + std::to_string(most) +
+         " at once (" + why + ")";
+}
+
 }  // namespace type7402

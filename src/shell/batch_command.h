@@ -61,4 +61,14 @@ using DeviceIdentifier = std::function<std::optional<DeviceIdentity>(const std::
 std::string SameDeviceRefusal(const std::vector<std::string>& ports,
                               const DeviceIdentifier& identify);
 
+// Ports one command takes at most, whatever the open-file limit allows.
+inline constexpr std::size_t kMostPorts = 1024;
+// Descriptors a command keeps for itself beside the one each port's worker
+// holds open in it: the standard streams, the trace, the service log, the
+// files it reads, a worker's pipe while it starts.
+inline constexpr std::size_t kOwnDescriptors = 16;
+// More ports than a process with `openFileLimit` descriptors can run at
+// once (and never more than kMostPorts): the refusal line, or empty.
+std::string PortCountRefusal(std::size_t ports, std::uint64_t openFileLimit);
+
 }  // namespace type7402

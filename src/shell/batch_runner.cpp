@@ -361,6 +361,9 @@ std::string PrepareRun(const BatchCommand& command, MemoryImage& memory, ShortNu
                        ShortNumberChanges& changes, std::unique_ptr<ProtocolTrace>& trace,
                        std::function<std::uint64_t()>& traceClock) {
   std::string refusal = command.refusal;
+  if (refusal.empty()) {
+    refusal = PortCountRefusal(command.ports.size(), WorkerProcesses::OpenFileLimit());
+  }
   if (refusal.empty()) refusal = SameDeviceRefusal(command.ports, IdentifyDevice);
   if (refusal.empty()) refusal = PrepareInputs(command, memory, records, changes);
   if (refusal.empty() && !command.traceFile.empty()) {

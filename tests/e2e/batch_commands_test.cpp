@@ -508,11 +508,16 @@ TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
   std::filesystem::permissions(dir + "/locked.sav", std::filesystem::perms::none);
   const bool root = geteuid() == 0;
 
+  Words manyPorts = {"esn"};
+  for (int n = 0; n <= 1024; ++n)
+    manyPorts.push_back("--port=" + dir + "/none" + std::to_string(n));
+
   struct Case {
     Words arguments;
     const char* line;  // the start of the one line
   };
   const std::vector<Case> cases = {
+      {manyPorts, "type7402: 1025 ports given; at most 1024 at once"},
       {{"esn"}, "type7402: esn needs --port=DEVICE"},
       {{"read", port, "--port=/dev/null", "x.sav"}, "type7402: read takes one --port"},
       {{"esn", port, "--port=" + link}, "type7402: --port="},

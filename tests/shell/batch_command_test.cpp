@@ -157,6 +157,27 @@ TEST(BatchCommand, TwoNamesOfOneDeviceAreRefused) {
   EXPECT_EQ(SameDeviceRefusal({"/dev/none1", "/dev/none2"}, identify), "");
 }
 
+TEST(BatchCommand, PortsAreBoundedByTheOpenFileLimit) {
+  struct Case {
+    std::size_t ports;
+    std::uint64_t openFileLimit;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {1024, 1u << 20, ""},
+      {1025, 1u << 20, "type7402: 1025 ports given; at most 1024 at once (1024 is the most)"},
+      {1008, 1024, ""},
+      {1009, 1024,
+       "type7402: 1009 ports given; at most 1008 at once (the open-file limit, ulimit -n, is "
+       "1024)"},
+      {1, 10, "type7402: 1 ports given; at most 0 at once (the open-file limit, ulimit -n, is 10)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ports);
+    EXPECT_EQ(PortCountRefusal(c.ports, c.openFileLimit), c.refusal);
+  }
+}
+
 TEST(BatchCommand, StatusOfEachFailureClass) {
   const std::pair<MessageCode, int> cases[] = {
       {MessageCode::kNone, 0},
