@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string_view>
 
 #include "platform/error_text.h"
+#include "platform/line_reader.h"
 
 namespace type7402 {
 namespace {
@@ -19,18 +18,15 @@ constexpr std::string_view kBenchSection = "bench";
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // What the parse carries from line to line.
 struct ParseState {
-  std::FILE* file = nullptr;
+  LineReader* file = nullptr;
   int line = 0;
   // The longest line the library takes, without its line end.
   std::size_t longestLine = 0;
   bool lineTooLong = false;
-  int readError = 0;
+  bool nulByte = false;
+  CallResult readFailure;
   ConfigFile config;
   // The first refusal: its line and its reason.
   int errorLine = 0;
@@ -38,30 +34,47 @@ struct ParseState {
   std::vector<std::string> seen;  // "section.key"
 };
 
+// The line without an end-of-line comment: "#" or ";" after a blank begins
+// one, as at the start of a line; "#" inside a word (a device name) does not.
+std::string_view WithoutComment(std::string_view line) {
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    if ((line[i] == '#' || line[i] == ';') && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      line = line.substr(0, i);
+      break;
+    }
+  }
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  return line;
+}
+
 // Hands the library one line at a time, counting them, so that a refusal
-// names its line; a line longer than the library takes ends the parse
-// rather than being cut in two.
+// names its line; a line longer than the library takes ends the parse as
+// soon as it is seen (never gathered whole), and so does a NUL byte, which
+// would cut the value short unseen.
 char* ReadLine(char* buffer, int size, void* user) {
   auto& state = *static_cast<ParseState*>(user);
-  std::string text;
-  int c = 0;
-  while ((c = std::fgetc(state.file)) != EOF) {
-    text += static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  if (std::ferror(state.file) != 0) state.readError = errno != 0 ? errno : EIO;
-  if (text.empty()) return nullptr;
-  ++state.line;
-  std::string_view content = text;
-  while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) {
-    content.remove_suffix(1);
-  }
   // The library's buffer holds the line end and a terminating zero as well.
   state.longestLine = static_cast<std::size_t>(size) - 2;
-  if (content.size() > state.longestLine) {
-    state.lineTooLong = true;
+  std::string text;
+  switch (state.file->ReadLine(text, state.longestLine)) {
+    case LineReader::Next::kEnd:
+      return nullptr;
+    case LineReader::Next::kFailed:
+      state.readFailure = state.file->Failure();
+      return nullptr;
+    case LineReader::Next::kTooLong:
+      ++state.line;
+      state.lineTooLong = true;
+      return nullptr;
+    case LineReader::Next::kLine:
+      break;
+  }
+  ++state.line;
+  if (text.find('\0') != std::string::npos) {
+    state.nulByte = true;
     return nullptr;
   }
+  const std::string_view content = WithoutComment(text);
   std::memcpy(buffer, content.data(), content.size());
   buffer[content.size()] = '\n';
   buffer[content.size() + 1] = '\0';
@@ -117,6 +130,14 @@ std::string ApplyRunKey(ConfigFile& config, std::string_view key, std::string_vi
   }
   if (key == "trace") {
     if (value.empty()) return "trace needs a directory";
+    // Found now, so that the line is named, rather than at the first run
+    // whose trace cannot be made there.
+    std::error_code error;
+    const auto status = std::filesystem::status(std::string(value), error);
+    if (error) return "trace: " + std::string(value) + ": " + ErrorText(error.value());
+    if (status.type() != std::filesystem::file_type::directory) {
+      return "trace: " + std::string(value) + " is not a directory";
+    }
     config.traceDirectory = std::string(value);
     return {};
   }
@@ -174,22 +195,22 @@ std::string DefaultConfigPath(const char* xdgConfigHome, const char* home) {
 
 ConfigLoad LoadConfigFile(const std::string& path, bool named) {
   ConfigLoad load;
-  errno = 0;
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
-  if (file == nullptr) {
-    if (errno != ENOENT || named) load.error = Refusal(path, 0, ErrorText(errno));
+  LineReader file;
+  if (const CallResult opened = file.Open(path); !opened.Ok()) {
+    if (opened.error != ENOENT || named) load.error = Refusal(path, 0, opened.Reason());
     return load;
   }
   ParseState state;
-  state.file = file.get();
-  errno = 0;
+  state.file = &file;
   const int syntaxLine = ini_parse_stream(ReadLine, &state, TakeKey, &state);
-  if (state.readError != 0) {
-    load.error = Refusal(path, state.line, ErrorText(state.readError));
+  if (!state.readFailure.Ok()) {
+    load.error = Refusal(path, state.line + 1, state.readFailure.Reason());
   } else if (state.lineTooLong) {
     load.error = Refusal(path, state.line,
                          "line longer than " + std::to_string(state.longestLine) +
                              " characters (continue a list on an indented line)");
+  } else if (state.nulByte) {
+    load.error = Refusal(path, state.line, "a NUL byte in the line");
   } else if (!state.reason.empty() && (syntaxLine <= 0 || state.errorLine <= syntaxLine)) {
     load.error = Refusal(path, state.errorLine, state.reason);
   } else if (syntaxLine > 0) {

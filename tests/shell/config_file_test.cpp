@@ -28,21 +28,23 @@ TEST_F(ConfigFileTest, EveryKeyIsRead) {
   const std::string path = Write(
       "# bench at the back\n"
       "com1 = /dev/serial/by-id/usb-FTDI_A1-if00-port0\n"
-      "com2=/dev/ttyUSB1 ; the spare\n"
+      "com2=/dev/ttyUSB1#2 ; the spare\n"
       "delay = 07\n"
-      "trace = /var/tmp/traces\n"
-      "log = off\n"
+      "trace = " +
+      directory.Path() +
+      "  # into the bench's folder\n"
+      "log = off ; for now\n"
       "\n"
       "[bench]\n"
-      "ports = /dev/ttyUSB0 /dev/ttyUSB1\n"
+      "ports = /dev/ttyUSB0 /dev/ttyUSB1 # the front\n"
       "   /dev/ttyACM0\n");
   const ConfigLoad load = LoadConfigFile(path, true);
   ASSERT_EQ(load.error, "");
   const ConfigFile& config = load.config;
   EXPECT_EQ(config.com1, "/dev/serial/by-id/usb-FTDI_A1-if00-port0");
-  EXPECT_EQ(config.com2, "/dev/ttyUSB1");
+  EXPECT_EQ(config.com2, "/dev/ttyUSB1#2");
   EXPECT_EQ(config.delayFactor, 7);
-  EXPECT_EQ(config.traceDirectory, "/var/tmp/traces");
+  EXPECT_EQ(config.traceDirectory, directory.Path());
   EXPECT_EQ(config.serviceLog, false);
   EXPECT_EQ(config.benchPorts,
             (std::vector<std::string>{"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyACM0"}));
@@ -65,7 +67,7 @@ TEST_F(ConfigFileTest, RefusalsNameTheFileAndLine) {
       {"log neither on nor off", "log = yes\n", "1: log is on or off"},
       {"empty device", "com2 =\n", "1: com2 needs a device"},
       {"key twice", "com1 = /dev/a\ncom1 = /dev/b\n", "2: com1 given twice"},
-      {"continued single value", "trace = /tmp/a\n  /tmp/b\n", "2: trace given twice"},
+      {"continued single value", "log = on\n  off\n", "2: log given twice"},
       {"port twice", "[bench]\nports = /dev/a /dev/b\n   /dev/a\n", "3: ports names /dev/a twice"},
       {"no equals sign", "com1 /dev/ttyS0\n", "1: neither [SECTION] nor KEY = VALUE"},
       {"open section", "[bench\n", "1: neither [SECTION] nor KEY = VALUE"},
@@ -74,6 +76,14 @@ TEST_F(ConfigFileTest, RefusalsNameTheFileAndLine) {
       {"syntax before a bad key", "x\nfoo = 2\n", "1: neither [SECTION] nor KEY = VALUE"},
       {"line too long", "log = on\n" + longLine,
        "2: line longer than 198 characters (continue a list on an indented line)"},
+      {"one endless line", std::string(8 << 20, 'x'),
+       "1: line longer than 198 characters (continue a list on an indented line)"},
+      {"a NUL byte in a value", "log = on\ncom1 = /dev/tty" + std::string(1, '\0') + "S0\n",
+       "2: a NUL byte in the line"},
+      {"a trace directory that is not there", "\ntrace = /nonexistent/traces # gone\n",
+       "2: trace: /nonexistent/traces: No such file or directory"},
+      {"a trace directory that is a file", "trace = /dev/null\n",
+       "1: trace: /dev/null is not a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,6 +99,14 @@ TEST_F(ConfigFileTest, AMissingFileCountsOnlyWhenNamed) {
             "type7402: " + missing + ":0: No such file or directory");
   EXPECT_EQ(LoadConfigFile(directory.Path(), false).error,
             "type7402: " + directory.Path() + ":0: Is a directory");
+  // Other kinds of file are refused at once, never waited on or read
+  // without end.
+  const std::string fifo = directory.Path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(LoadConfigFile(fifo, false).error,
+            "type7402: " + fifo + ":0: a FIFO, not a regular file");
+  EXPECT_EQ(LoadConfigFile("/dev/zero", true).error,
+            "type7402: /dev/zero:0: a character device, not a regular file");
   if (getuid() != 0) {
     const std::string locked = Write("log = on\n", "locked");
     chmod(locked.c_str(), 0);
@@ -176,6 +194,8 @@ TEST_F(ConfigFileTest, TheExampleIsAFileTheProgramTakes) {
     const std::size_t end = example.find('\n', start);
     std::string line = example.substr(start, end - start);
     if (line.starts_with("#") && line.find(" = ") != std::string::npos) line.erase(0, 1);
+    // The trace directory must be there.
+    if (line.starts_with("trace = ")) line = "trace = " + directory.Path();
     uncommented += line + "\n";
     start = end + 1;
   }
