@@ -62,6 +62,16 @@ class SerialDriver {
   virtual CallResult OpenFailure(std::uint8_t /*port*/) const { return {}; }
   // The device behind a port, for the technician to see; empty if unknown.
   virtual std::string DevicePath(std::uint8_t /*port*/) const { return {}; }
+  // Why an open port's line went (kDriverStatusDeviceLost), when the driver
+  // can say more than that its device went away: a remote port's
+  // connection closed or reset by the server. Empty otherwise.
+  virtual std::string LineFailure(std::uint8_t /*port*/) const { return {}; }
+  // After an exchange timed out: whether the network made it late. For a
+  // port served over the network, asks its server a question it answers at
+  // once and gives the reason when the answer is slower than the telephone
+  // allows (waiting a few seconds at most); empty for a local port or a
+  // prompt network.
+  virtual std::string SlowNetwork(std::uint8_t /*port*/) { return {}; }
 };
 
 }  // namespace type7402

@@ -18,7 +18,10 @@
 #include <string>
 #include <utility>
 
+#include "platform/byte_queue.h"
 #include "platform/monotonic_clock.h"
+#include "platform/remote_port_url.h"
+#include "platform/remote_serial_port.h"
 #include "platform/unique_fd.h"
 #include "platform/wait_source.h"
 
@@ -54,48 +57,6 @@ constexpr std::array<tcflag_t, 4> kDataBits = {CS5, CS6, CS7, CS8};
 bool DeviceGone(int error) {
   return error == EIO || error == ENXIO || error == ENODEV || error == EBADF || error == EPIPE;
 }
-
-// A ring buffer in memory lent by the caller.
-class ByteQueue {
- public:
-  explicit ByteQueue(std::span<std::uint8_t> givenStorage) : storage(givenStorage) {}
-
-  bool Empty() const { return count == 0; }
-  bool Full() const { return count == storage.size(); }
-  std::size_t Count() const { return count; }
-
-  void Push(std::uint8_t byte) {
-    storage[(head + count) % storage.size()] = byte;
-    ++count;
-  }
-  std::uint8_t Pop() {
-    const std::uint8_t byte = storage[head];
-    Drop(1);
-    return byte;
-  }
-  void Drop(std::size_t n) {
-    head = (head + n) % storage.size();
-    count -= n;
-  }
-  void Clear() { head = count = 0; }
-  // The longest run of queued bytes that lies in one piece.
-  std::span<const std::uint8_t> FrontRun() const {
-    return std::span<const std::uint8_t>(storage).subspan(head,
-                                                          std::min(count, storage.size() - head));
-  }
-  // The longest run of free space that lies in one piece.
-  std::span<std::uint8_t> FreeRun() {
-    const std::size_t tail = (head + count) % storage.size();
-    const std::size_t free = storage.size() - count;
-    return storage.subspan(tail, std::min(free, storage.size() - tail));
-  }
-  void Commit(std::size_t n) { count += n; }
-
- private:
-  std::span<std::uint8_t> storage;
-  std::size_t head = 0;
-  std::size_t count = 0;
-};
 
 termios RawLine(termios line) {
   line.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
@@ -173,7 +134,7 @@ bool OpenElsewhere(int fd) {
 
 // One open port: the device with its lock and saved settings, and the two
 // queues in the caller's memory. Watched by the idle wait while open.
-class TermiosSerialDriver::PortDevice final : public WaitSource {
+class TermiosSerialDriver::PortDevice final : public SerialPortDevice {
  public:
   PortDevice(UniqueFd fd, termios givenOriginal, std::span<std::uint8_t> rx,
              std::span<std::uint8_t> tx)
@@ -185,7 +146,7 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
                                           std::span<std::uint8_t> tx, std::uint8_t& status,
                                           int& error);
   // Drains for at most a second, gives the device its settings back, unlocks.
-  void Close();
+  void Close() override;
 
   // Read while the receive queue has room and no gathering runs; the end of
   // a gathering is the deadline.
@@ -199,12 +160,12 @@ class TermiosSerialDriver::PortDevice final : public WaitSource {
     UpdateStatus();
   }
 
-  std::uint8_t Send(std::uint8_t byte);
-  std::uint8_t Receive(std::uint8_t& byte);
-  std::uint8_t SetParam(std::uint8_t param, std::uint8_t value);
-  const std::uint16_t* StatusWord() const { return &statusWord; }
-  void SetTickClock(const Clock* tickClock) { clock = tickClock; }
-  void SetShownAsTheyCome(bool shown) { gatherNs = shown ? kShownGatherNs : kGatherNs; }
+  std::uint8_t Send(std::uint8_t byte) override;
+  std::uint8_t Receive(std::uint8_t& byte) override;
+  std::uint8_t SetParam(std::uint8_t param, std::uint8_t value) override;
+  const std::uint16_t* StatusWord() const override { return &statusWord; }
+  void SetTickClock(const Clock* tickClock) override { clock = tickClock; }
+  void SetShownAsTheyCome(bool shown) override { gatherNs = shown ? kShownGatherNs : kGatherNs; }
 
  private:
   // Moves what the device has into the receive queue; the count moved.
@@ -547,7 +508,8 @@ void TermiosSerialDriver::SetDevicePath(std::uint8_t port, std::string path) {
 }
 
 // Inline: every look for a received byte goes through it.
-inline std::uint8_t TermiosSerialDriver::Lookup(std::uint8_t port, PortDevice*& device) const {
+inline std::uint8_t TermiosSerialDriver::Lookup(std::uint8_t port,
+                                                SerialPortDevice*& device) const {
   device = nullptr;
   if (port < 1 || port > kPortCount) return kDriverBadPort;
   device = ports[port - 1].get();
@@ -564,6 +526,18 @@ std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rx
   if (devicePaths[port - 1].empty()) return kDriverNoAddress;
   if (rxSize == 0 || txSize == 0 || buffers.size() < std::size_t{rxSize} + txSize) {
     return kDriverInvalidArgument;
+  }
+  if (IsRemotePort(devicePaths[port - 1])) {
+    RemoteSerialPort::Failure failure;
+    ports[port - 1] = RemoteSerialPort::Open(devicePaths[port - 1], buffers.first(rxSize),
+                                             buffers.subspan(rxSize, txSize), failure);
+    if (ports[port - 1] == nullptr) {
+      openFailures[port - 1] =
+          CallResult::Refused(failure.reason, devicePaths[port - 1], failure.error);
+      return kDriverInvalidArgument;
+    }
+    openFailures[port - 1] = CallResult{};
+    return kDriverDone;
   }
   std::uint8_t status = kDriverDone;
   int error = 0;
@@ -583,6 +557,16 @@ std::string TermiosSerialDriver::DevicePath(std::uint8_t port) const {
   return devicePaths[port - 1];
 }
 
+std::string TermiosSerialDriver::LineFailure(std::uint8_t port) const {
+  SerialPortDevice* device = nullptr;
+  return Lookup(port, device) == kDriverDone ? device->LineFailure() : std::string();
+}
+
+std::string TermiosSerialDriver::SlowNetwork(std::uint8_t port) {
+  SerialPortDevice* device = nullptr;
+  return Lookup(port, device) == kDriverDone ? device->SlowNetwork() : std::string();
+}
+
 CallResult TermiosSerialDriver::OpenFailure(std::uint8_t port) const {
   if (port < 1 || port > kPortCount) return {};
   return openFailures[port - 1];
@@ -590,7 +574,7 @@ CallResult TermiosSerialDriver::OpenFailure(std::uint8_t port) const {
 
 std::uint8_t TermiosSerialDriver::DriverPortInfo(std::uint8_t port,
                                                  const std::uint16_t** statusWord) {
-  PortDevice* device = nullptr;
+  SerialPortDevice* device = nullptr;
   const std::uint8_t status = Lookup(port, device);
   if (status == kDriverDone && statusWord != nullptr) *statusWord = device->StatusWord();
   return status;
@@ -598,32 +582,32 @@ std::uint8_t TermiosSerialDriver::DriverPortInfo(std::uint8_t port,
 
 std::uint8_t TermiosSerialDriver::DriverSetParam(std::uint8_t port, std::uint8_t param,
                                                  std::uint8_t value) {
-  PortDevice* device = nullptr;
+  SerialPortDevice* device = nullptr;
   const std::uint8_t status = Lookup(port, device);
   return status == kDriverDone ? device->SetParam(param, value) : status;
 }
 
 std::uint8_t TermiosSerialDriver::DriverSend(std::uint8_t port, std::uint8_t byte) {
-  PortDevice* device = nullptr;
+  SerialPortDevice* device = nullptr;
   const std::uint8_t status = Lookup(port, device);
   return status == kDriverDone ? device->Send(byte) : status;
 }
 
 std::uint8_t TermiosSerialDriver::DriverReceive(std::uint8_t port, std::uint8_t& byte) {
-  PortDevice* device = nullptr;
+  SerialPortDevice* device = nullptr;
   const std::uint8_t status = Lookup(port, device);
   return status == kDriverDone ? device->Receive(byte) : status;
 }
 
 void TermiosSerialDriver::SetShownAsTheyCome(bool shown) {
   shownAsTheyCome = shown;
-  for (const std::unique_ptr<PortDevice>& device : ports) {
+  for (const std::unique_ptr<SerialPortDevice>& device : ports) {
     if (device) device->SetShownAsTheyCome(shown);
   }
 }
 
 std::uint8_t TermiosSerialDriver::DriverClose(std::uint8_t port) {
-  PortDevice* device = nullptr;
+  SerialPortDevice* device = nullptr;
   const std::uint8_t status = Lookup(port, device);
   if (status != kDriverDone) return status;
   device->Close();

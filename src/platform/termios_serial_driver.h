@@ -8,14 +8,17 @@
 
 #include "platform/clock.h"
 #include "platform/serial_driver.h"
+#include "platform/serial_port_device.h"
 
 namespace type7402 {
 
-// The serial driver over Linux terminal devices. COM1 and COM2 are device
-// paths (by default /dev/ttyS0 and /dev/ttyS1); COM3 and COM4 have none. An
-// open port holds its device exclusively (TIOCEXCL and flock), runs it raw,
-// and keeps the caller's receive and transmit queues in user space, filled
-// and drained from the calls and from the clock's idle wait.
+// The serial driver over Linux terminal devices and serial ports served
+// over the network. COM1 and COM2 are device paths (by default /dev/ttyS0
+// and /dev/ttyS1) or rfc2217://HOST:PORT URLs; COM3 and COM4 have none. An
+// open local port holds its device exclusively (TIOCEXCL and flock) and runs
+// it raw; a remote one is a telnet connection (RemoteSerialPort). Either
+// keeps the caller's receive and transmit queues in user space, filled and
+// drained from the calls and from the clock's idle wait.
 class TermiosSerialDriver final : public SerialDriver {
  public:
   static constexpr std::uint8_t kPortCount = 4;
@@ -46,6 +49,8 @@ class TermiosSerialDriver final : public SerialDriver {
   std::uint8_t DriverClose(std::uint8_t port) override;
   CallResult OpenFailure(std::uint8_t port) const override;
   std::string DevicePath(std::uint8_t port) const override;
+  std::string LineFailure(std::uint8_t port) const override;
+  std::string SlowNetwork(std::uint8_t port) override;
 
   // Gives every device still open in this process its original settings
   // back, without draining (what is queued is dropped) or freeing anything.
@@ -53,8 +58,8 @@ class TermiosSerialDriver final : public SerialDriver {
   static void RestoreDevicesAfterSignal();
 
   // Bits of the status word that DriverPortInfo refers to.
-  static constexpr std::uint16_t kStatusReceiveWaiting = 0x0001;
-  static constexpr std::uint16_t kStatusTransmitQueued = 0x0002;
+  static constexpr std::uint16_t kStatusReceiveWaiting = SerialPortDevice::kStatusReceiveWaiting;
+  static constexpr std::uint16_t kStatusTransmitQueued = SerialPortDevice::kStatusTransmitQueued;
   static constexpr std::uint16_t kStatusDeviceLost = kDriverStatusDeviceLost;
   static constexpr std::uint16_t kStatusNothingToReceive = kDriverStatusNothingToReceive;
 
@@ -62,10 +67,10 @@ class TermiosSerialDriver final : public SerialDriver {
 
  private:
   // The open port's device, or the status that refuses the call.
-  std::uint8_t Lookup(std::uint8_t port, PortDevice*& device) const;
+  std::uint8_t Lookup(std::uint8_t port, SerialPortDevice*& device) const;
 
   std::array<std::string, kPortCount> devicePaths;
-  std::array<std::unique_ptr<PortDevice>, kPortCount> ports;
+  std::array<std::unique_ptr<SerialPortDevice>, kPortCount> ports;
   std::array<CallResult, kPortCount> openFailures;
   const Clock* clock;
   bool shownAsTheyCome = false;

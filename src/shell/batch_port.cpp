@@ -15,6 +15,7 @@
 #include "platform/local_calendar.h"
 #include "platform/monotonic_clock.h"
 #include "platform/port_diagnosis.h"
+#include "platform/remote_port_url.h"
 #include "platform/serial_by_id.h"
 #include "platform/services.h"
 #include "platform/termios_serial_driver.h"
@@ -242,9 +243,22 @@ bool StopAsked(const BatchJob& job) { return job.stop != nullptr && job.stop->lo
 int ReportFailure(const BatchJob& job, const PhoneLink& link, const OperationResult& result,
                   BatchPortOutput& output, PortOutcome& outcome) {
   outcome.message = MessageText(result.code);
+  SerialDriver& driver = *Platform().serial;
   if (link.Port().DeviceLost()) {
-    outcome.reason = LostDeviceReason(job.device);
+    outcome.reason = driver.LineFailure(kBatchPortNumber);
+    if (outcome.reason.empty()) outcome.reason = LostDeviceReason(job.device);
     output.Error("type7402: " + job.device + ": " + outcome.message + " (" + outcome.reason + ")");
+    return kBatchTransferFailed;
+  }
+  // A remote port whose server answers late too: the network is to blame.
+  const bool late =
+      result.code == MessageCode::kNoResponse || result.code == MessageCode::kReceiveError ||
+      result.code == MessageCode::kUnexpectedResponse ||
+      result.code == MessageCode::kWriteDataError || result.code == MessageCode::kNoSerialNumber;
+  const std::string slowNetwork = late ? driver.SlowNetwork(kBatchPortNumber) : std::string();
+  if (!slowNetwork.empty()) {
+    outcome.reason = slowNetwork;
+    output.Error("type7402: " + job.device + ": " + outcome.message + " (" + slowNetwork + ")");
     return kBatchTransferFailed;
   }
   outcome.reason = result.reason;
@@ -351,8 +365,12 @@ int RunPortExchange(const BatchJob& job, MemoryImage& memory, BatchPortOutput& o
   }
   if (!link.Port().OpenPort(kBatchPortNumber)) {
     const CallResult& failure = link.Port().OpenFailure();
-    const PortDiagnosis diagnosis = DiagnosePortFailure(job.device, failure.error, "--port",
-                                                        SystemRoots{}, CurrentUserGroups());
+    // A remote port's failure is the network's or its server's: its reason
+    // says whose, and no local device is there to give hints about.
+    const PortDiagnosis diagnosis = IsRemotePort(job.device)
+                                        ? PortDiagnosis{failure.Reason(), {}}
+                                        : DiagnosePortFailure(job.device, failure.error, "--port",
+                                                              SystemRoots{}, CurrentUserGroups());
     outcome.message = MessageText(MessageCode::kPortOpenFailed);
     std::string line = "type7402: " + job.device + ": " + outcome.message;
     if (failure.error != 0) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/port_diagnosis.h"
+#include "platform/remote_port_url.h"
 
 namespace type7402 {
 namespace {
@@ -26,6 +27,10 @@ std::string PortFailureReport(const SerialDriver& driver, const SystemRoots& roo
     const CallResult failure = driver.OpenFailure(name.port);
     // Error 0: the driver refused on its own, with no reason from the system.
     if (failure.path.empty() || failure.error == 0) continue;
+    if (IsRemotePort(failure.path)) {
+      report += FormatPortFailure(name.label, failure.path, PortDiagnosis{failure.Reason(), {}});
+      continue;
+    }
     if (!groups) groups = user();
     report += FormatPortFailure(
         name.label, failure.path,
