@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "link/phone_link.h"
-#include "platform/monotonic_clock.h"
+#include "link/protocol/phone_link.h"
+#include "platform/serial/termios_serial_driver.h"
 #include "platform/services.h"
-#include "platform/termios_serial_driver.h"
+#include "platform/time/monotonic_clock.h"
 
 namespace {
 

@@ -50,10 +50,10 @@
 #include <utility>
 #include <vector>
 
-#include "link/phone_char_table.h"
+#include "link/display/phone_char_table.h"
 #include "phone_process.h"
-#include "platform/cp437.h"
-#include "platform/monotonic_clock.h"
+#include "platform/base/cp437.h"
+#include "platform/time/monotonic_clock.h"
 #include "terminal_driver.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/batch_command.h"
+#include "shell/batch/batch_command.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_input.h"
 

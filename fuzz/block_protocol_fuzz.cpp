@@ -25,7 +25,7 @@
 #include <span>
 #include <vector>
 
-#include "link/phone_link.h"
+#include "link/protocol/phone_link.h"
 #include "platform/services.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_input.h"

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "phone/data_file_format.h"
-#include "phone/data_files.h"
-#include "phone/memory_image.h"
+#include "phone/memory/data_file_format.h"
+#include "phone/memory/data_files.h"
+#include "phone/memory/memory_image.h"
 #include "platform/services.h"
 #include "support/fixed_calendar.h"
 #include "support/fuzz_check.h"

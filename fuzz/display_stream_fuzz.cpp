@@ -19,8 +19,8 @@
 #include <span>
 #include <vector>
 
-#include "link/phone_char_table.h"
-#include "link/phone_link.h"
+#include "link/display/phone_char_table.h"
+#include "link/protocol/phone_link.h"
 #include "platform/services.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_input.h"

@@ -25,7 +25,7 @@
 #include "support/fuzz_input.h"
 #include "support/scratch_directory.h"
 #include "support/screen_rig.h"
-#include "ui/editor_controller.h"
+#include "ui/forms/editor_controller.h"
 
 namespace type7402 {
 namespace {

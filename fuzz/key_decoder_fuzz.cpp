@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/input/key_decoder.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_input.h"
 

@@ -23,7 +23,7 @@
 #include "support/fuzz_input.h"
 #include "support/scratch_directory.h"
 #include "support/screen_rig.h"
-#include "ui/menu_controller.h"
+#include "ui/menu/menu_controller.h"
 
 namespace type7402 {
 namespace {

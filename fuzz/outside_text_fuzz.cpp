@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/outside_text.h"
+#include "platform/base/outside_text.h"
 #include "support/fuzz_check.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "phone/short_number_file_reader.h"
-#include "phone/short_number_format.h"
-#include "platform/dos_files.h"
+#include "phone/short_numbers/short_number_file_reader.h"
+#include "phone/short_numbers/short_number_format.h"
+#include "platform/files/dos_input_file.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_input.h"
 #include "support/scratch_directory.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/telnet_codec.h"
+#include "platform/serial/telnet_codec.h"
 #include "support/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/trace_writer.h"
+#include "link/trace/trace_writer.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_input.h"
 

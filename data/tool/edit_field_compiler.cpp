@@ -6,9 +6,9 @@
 #include <map>
 #include <set>
 
-#include "platform/key_names.h"
+#include "platform/input/key_names.h"
 #include "tool_command.h"
-#include "ui/edit_field.h"
+#include "ui/forms/edit_field.h"
 
 namespace type7402::datatool {
 

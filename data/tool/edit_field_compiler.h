@@ -10,7 +10,7 @@
 #include "menu_compiler.h"
 #include "platform/key_code.h"
 #include "source_reader.h"
-#include "ui/char_class.h"
+#include "ui/forms/char_class.h"
 
 namespace type7402::datatool {
 

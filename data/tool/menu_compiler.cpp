@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/dos_files.h"
-#include "platform/key_names.h"
-#include "platform/national_upcase.h"
+#include "platform/base/national_upcase.h"
+#include "platform/files/dos_output_file.h"
+#include "platform/input/key_names.h"
 #include "tool_command.h"
 
 namespace type7402::datatool {

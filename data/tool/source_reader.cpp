@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "platform/cp437.h"
+#include "platform/base/cp437.h"
 
 namespace type7402::datatool {
 

@@ -11,10 +11,10 @@
 #include "support/input_script.h"
 #include "support/scoped_platform.h"
 #include "support/virtual_clock.h"
-#include "ui/input_device.h"
-#include "ui/menu_tree.h"
-#include "ui/screen.h"
-#include "ui/text_window.h"
+#include "ui/input/input_device.h"
+#include "ui/menu/menu_tree.h"
+#include "ui/screen/screen.h"
+#include "ui/screen/text_window.h"
 
 namespace type7402 {
 

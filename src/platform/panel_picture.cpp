@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/services.h"
-
 namespace type7402 {
 
 void PanelPicture::Reset(int givenWidth) {
@@ -16,8 +14,21 @@ void PanelPicture::Reset(int givenWidth) {
   marked = true;
 }
 
-void SetPanelSource(PanelSource* source) { PlatformPanelSource() = source; }
+namespace {
 
-PanelSource* CurrentPanelSource() { return PlatformPanelSource(); }
+struct InstalledSource {
+  PanelSource* source = nullptr;
+};
+
+PanelSource*& InstalledPanelSource() {
+  static InstalledSource installed;
+  return installed.source;
+}
+
+}  // namespace
+
+void SetPanelSource(PanelSource* source) { InstalledPanelSource() = source; }
+
+PanelSource* CurrentPanelSource() { return InstalledPanelSource(); }
 
 }  // namespace type7402

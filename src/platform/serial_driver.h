@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "platform/call_result.h"
+#include "platform/base/call_result.h"
 
 namespace type7402 {
 

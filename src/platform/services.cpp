@@ -2,25 +2,9 @@
 
 namespace type7402 {
 
-namespace {
-
-struct PlatformRoot {
-  Services services;
-  WaitSourceList waitSources;
-  PanelSource* panelSource = nullptr;
-};
-
-PlatformRoot& Root() {
-  static PlatformRoot root;
-  return root;
+Services& Platform() {
+  static Services services;
+  return services;
 }
-
-}  // namespace
-
-Services& Platform() { return Root().services; }
-
-WaitSourceList& PlatformWaitSources() { return Root().waitSources; }
-
-PanelSource*& PlatformPanelSource() { return Root().panelSource; }
 
 }  // namespace type7402

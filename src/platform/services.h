@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "platform/calendar.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -28,18 +25,5 @@ struct Services {
 // The platform root, the program's one piece of state that is not handed
 // down: the services installed for the run.
 Services& Platform();
-
-class WaitSource;
-// The wait sources registered with the root (see wait_source.h), and a count
-// that moves whenever one is registered or unregistered.
-struct WaitSourceList {
-  std::vector<WaitSource*> sources;
-  std::uint64_t generation = 0;
-};
-WaitSourceList& PlatformWaitSources();
-
-class PanelSource;
-// The panel source installed with the root (see panel_picture.h).
-PanelSource*& PlatformPanelSource();
 
 }  // namespace type7402

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/services.h"
-
 namespace type7402 {
+namespace {
+
+WaitSourceList& Registry() {
+  static WaitSourceList list;
+  return list;
+}
+
+}  // namespace
 
 void RegisterWaitSource(WaitSource* source) {
-  WaitSourceList& list = PlatformWaitSources();
+  WaitSourceList& list = Registry();
   if (source != nullptr && std::ranges::find(list.sources, source) == list.sources.end()) {
     list.sources.push_back(source);
     ++list.generation;
@@ -16,10 +22,12 @@ void RegisterWaitSource(WaitSource* source) {
 }
 
 void UnregisterWaitSource(WaitSource* source) {
-  WaitSourceList& list = PlatformWaitSources();
+  WaitSourceList& list = Registry();
   if (std::erase(list.sources, source) != 0) ++list.generation;
 }
 
-std::span<WaitSource* const> WaitSources() { return PlatformWaitSources().sources; }
+std::span<WaitSource* const> WaitSources() { return Registry().sources; }
+
+const WaitSourceList& RegisteredWaitSources() { return Registry(); }
 
 }  // namespace type7402

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace type7402 {
 
@@ -45,6 +46,14 @@ class WaitSource {
 void RegisterWaitSource(WaitSource* source);
 void UnregisterWaitSource(WaitSource* source);
 std::span<WaitSource* const> WaitSources();
+
+// The registered sources, and a count that moves whenever one is registered
+// or unregistered, so that a wait can keep its descriptor set between calls.
+struct WaitSourceList {
+  std::vector<WaitSource*> sources;
+  std::uint64_t generation = 0;
+};
+const WaitSourceList& RegisteredWaitSources();
 
 // Registers a source for the lifetime of this object.
 class WaitRegistration {

@@ -9,41 +9,42 @@
 #include <optional>
 #include <string>
 
-#include "phone/service_app.h"
-#include "platform/device_watch.h"
-#include "platform/error_text.h"
-#include "platform/executable_path.h"
-#include "platform/local_calendar.h"
-#include "platform/monotonic_clock.h"
-#include "platform/outside_text.h"
-#include "platform/serial_port_list.h"
+#include "phone/app/service_app.h"
+#include "platform/base/error_text.h"
+#include "platform/base/outside_text.h"
+#include "platform/files/executable_path.h"
+#include "platform/input/terminal_input.h"
+#include "platform/process/standard_output.h"
+#include "platform/screen/terminal_renderer.h"
+#include "platform/serial/device_watch.h"
+#include "platform/serial/serial_port_list.h"
+#include "platform/serial/termios_serial_driver.h"
 #include "platform/services.h"
-#include "platform/standard_output.h"
-#include "platform/terminal_input.h"
-#include "platform/terminal_renderer.h"
-#include "platform/terminal_session.h"
-#include "platform/termios_serial_driver.h"
+#include "platform/terminal/terminal_events.h"
+#include "platform/terminal/terminal_session.h"
+#include "platform/time/local_calendar.h"
+#include "platform/time/monotonic_clock.h"
 #include "platform/video_memory.h"
 #include "platform/wait_source.h"
-#include "shell/adapter_choice.h"
-#include "shell/batch_command.h"
-#include "shell/batch_port.h"
-#include "shell/batch_runner.h"
-#include "shell/config_file.h"
-#include "shell/data_directory.h"
-#include "shell/demo.h"
-#include "shell/dos_switches.h"
-#include "shell/file_diff.h"
-#include "shell/file_dump.h"
-#include "shell/hidden_screen_keys.h"
-#include "shell/log_command.h"
-#include "shell/main_loop.h"
-#include "shell/options.h"
-#include "shell/port_failure_report.h"
-#include "shell/program_modules.h"
-#include "shell/protocol_trace.h"
-#include "shell/service_log.h"
-#include "ui/dialog_set.h"
+#include "shell/app/adapter_choice.h"
+#include "shell/app/data_directory.h"
+#include "shell/app/demo.h"
+#include "shell/app/hidden_screen_keys.h"
+#include "shell/app/main_loop.h"
+#include "shell/app/program_modules.h"
+#include "shell/batch/batch_command.h"
+#include "shell/batch/batch_port.h"
+#include "shell/batch/batch_runner.h"
+#include "shell/batch/port_failure_report.h"
+#include "shell/batch/protocol_trace.h"
+#include "shell/command_line/config_file.h"
+#include "shell/command_line/dos_switches.h"
+#include "shell/command_line/options.h"
+#include "shell/file_tools/file_diff.h"
+#include "shell/file_tools/file_dump.h"
+#include "shell/service_log/log_command.h"
+#include "shell/service_log/service_log.h"
+#include "ui/dialogs/dialog_set.h"
 
 namespace type7402 {
 namespace {
@@ -127,7 +128,7 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   LocalCalendar calendar;
   VideoMemory video;
   TerminalInput input(terminal.InputFd(), terminal.MouseReporting(), terminal.Utf8(), SteadyMs);
-  input.SetTerminalKeys(TerminalSession::RequestRedraw, TerminalSession::Suspend);
+  input.SetTerminalKeys(TerminalEvents::RequestRedraw, TerminalSession::Suspend);
   input.SetScreenFits(TerminalSession::ScreenFits);
   WaitRegistration inputWait(&input);
   WaitRegistration signalWait(&terminal.Signals());

@@ -10,7 +10,7 @@
 
 #include "edit_field_compiler.h"
 #include "menu_compiler.h"
-#include "ui/char_class.h"
+#include "ui/forms/char_class.h"
 
 namespace type7402::datatool {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_names.h"
+#include "platform/input/key_names.h"
 #include "support/temporary_directory.h"
-#include "ui/menu_controller.h"
-#include "ui/menu_tree.h"
+#include "ui/menu/menu_controller.h"
+#include "ui/menu/menu_tree.h"
 
 namespace type7402 {
 namespace {

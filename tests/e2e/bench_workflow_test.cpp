@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "phone_process.h"
-#include "platform/wall_clock.h"
+#include "platform/time/wall_clock.h"
 #include "program_run.h"
-#include "shell/json_value.h"
+#include "shell/service_log/json_value.h"
 
 namespace {
 

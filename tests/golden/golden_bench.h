@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "link/block_protocol.h"
-#include "link/serial_port_service.h"
-#include "phone/service_app.h"
+#include "link/port/serial_port_service.h"
+#include "link/protocol/block_protocol.h"
+#include "phone/app/service_app.h"
 #include "platform/key_code.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
@@ -30,9 +30,9 @@
 #include "support/scripted_phone.h"
 #include "support/temporary_directory.h"
 #include "support/virtual_clock.h"
-#include "ui/input_device.h"
-#include "ui/screen.h"
-#include "ui/text_window.h"
+#include "ui/input/input_device.h"
+#include "ui/screen/screen.h"
+#include "ui/screen/text_window.h"
 
 namespace type7402::golden {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "link/phone_link.h"
+#include "link/protocol/phone_link.h"
 #include "support/memory_serial_driver.h"
 #include "support/scoped_platform.h"
 #include "support/scripted_phone.h"

@@ -13,7 +13,8 @@ namespace {
 TEST(LayeringTest, NoScreenFileIncludesALinkHeader) {
   const std::filesystem::path ui = std::filesystem::path(TYPE7402_SOURCE_DIR) / "src" / "ui";
   std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(ui)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(ui)) {
+    if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path());
     std::string line;
     while (std::getline(in, line)) {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/key_code.h"
-#include "screen_fixture.h"
 #include "support/temporary_directory.h"
-#include "ui/input_device.h"
-#include "ui/menu_controller.h"
-#include "ui/menu_tree.h"
+#include "ui/input/input_device.h"
+#include "ui/menu/menu_controller.h"
+#include "ui/menu/menu_tree.h"
+#include "ui/screen_fixture.h"
 
 namespace type7402 {
 

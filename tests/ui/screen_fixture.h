@@ -12,8 +12,8 @@
 #include "support/fake_mouse.h"
 #include "support/scoped_platform.h"
 #include "support/virtual_clock.h"
-#include "ui/screen.h"
-#include "ui/text_window.h"
+#include "ui/screen/screen.h"
+#include "ui/screen/text_window.h"
 
 namespace type7402 {
 

@@ -7,7 +7,7 @@
 #include "platform/serial_driver.h"
 #include "support/memory_serial_driver.h"
 #include "support/virtual_clock.h"
-#include "ui/input_device.h"
+#include "ui/input/input_device.h"
 
 namespace type7402 {
 

@@ -1,0 +1,195 @@
+#include "phone/app/service_app.h"
+
+#include "phone/memory/data_files.h"
+#include "phone/operations/outcome_text.h"
+#include "platform/base/cp437.h"
+#include "ui/input/input_device.h"
+
+namespace type7402 {
+
+ServiceApp::ServiceApp(const Settings& runSettings, const Services& platform, Screen& drawOn,
+                       InputDevice& readFrom)
+    : settings(runSettings), services(platform), screen(drawOn), input(readFrom) {
+  link.Protocol().SetDelayFactor(settings.delayFactor);
+  status.SetClock(services.clock);
+  input.SetIdleHook([this] {
+    link.Display().ServiceDisplay();
+    // Nothing more to do on every pass but one look at the port: only a lost
+    // device (and one awaiting its return counts as lost) needs more.
+    if (CurrentPortState() != PortState::kLost) return;
+    // A device that goes away while nothing runs is told at once.
+    if (!lossShown) {
+      lossShown = true;
+      status.SetOutcome(LostReason());
+    }
+    ReopenReturnedPort();
+  });
+  MarkUnmodified(kProgramAreas);
+  SetPanelSource(&panel);
+}
+
+ServiceApp::~ServiceApp() {
+  SetPanelSource(nullptr);
+  link.Port().ClosePort();
+  input.SetIdleHook(nullptr);
+}
+
+bool ServiceApp::OpenChosenPort(std::uint8_t port) {
+  chosenPort = port;
+  lossShown = false;
+  awaitingReturn = false;
+  if (returnWatch != nullptr) returnWatch->Stop();
+  openFailed = !link.Port().OpenPort(port);
+  // The port field names the device and why; the outcome says what failed.
+  if (openFailed) status.SetOutcome(MessageText(MessageCode::kPortOpenFailed));
+  return !openFailed;
+}
+
+// Only between operations, so that none is retried behind the technician's
+// back: the lost device is let go, its path watched, and the port opened
+// again once the device was made anew there (a path that is still there
+// leads to the device that went away).
+void ServiceApp::ReopenReturnedPort() {
+  if (returnWatch == nullptr || chosenPort == 0) return;
+  if (!awaitingReturn) {
+    if (CurrentPortState() != PortState::kLost) return;
+    const std::string device = Port().device;
+    awaitingReturn = true;
+    link.Port().ClosePort();
+    returnWatch->Watch(device);
+    return;
+  }
+  if (!returnWatch->TakeChange() || !link.Port().OpenPort(static_cast<std::uint8_t>(chosenPort))) {
+    return;
+  }
+  awaitingReturn = false;
+  lossShown = false;
+  returnWatch->Stop();
+  // The reason it went is over: say that it is back.
+  status.SetOutcome(Port().device + " is back");
+}
+
+PortStatus ServiceApp::Port() const {
+  PortStatus port;
+  port.number = chosenPort;
+  port.state = CurrentPortState();
+  if (chosenPort == 0) return port;
+  const SerialDriver* driver = services.serial;
+  if (driver != nullptr) port.device = driver->DevicePath(static_cast<std::uint8_t>(chosenPort));
+  if (port.device.empty()) port.device = link.Port().OpenFailure().path;
+  if (openFailed && port.state == PortState::kClosed) {
+    port.failure = PortFailureReason(link.Port().OpenFailure());
+  }
+  return port;
+}
+
+std::string ServiceApp::LostReason() const {
+  if (CurrentPortState() != PortState::kLost) return {};
+  const std::string device = Port().device;
+  return LostDeviceReason(device.empty() ? "COM" + std::to_string(chosenPort) : device);
+}
+
+std::string ServiceApp::FailureOutcome(std::string_view operation, MessageCode code,
+                                       std::string_view reason) {
+  const std::string lost = LostReason();
+  if (lost.empty()) return FailedOutcome(operation, code, reason);
+  lossShown = true;
+  return std::string(operation) + " failed: " + lost;
+}
+
+bool ServiceApp::Modified() const {
+  return memory.customerData != unmodified.customerData ||
+         memory.countryData != unmodified.countryData ||
+         memory.alternativeTexts != unmodified.alternativeTexts;
+}
+
+void ServiceApp::MarkUnmodified(AreaSet areas) {
+  if (areas.Contains(kAreaCustomerData)) unmodified.customerData = memory.customerData;
+  if (areas.Contains(kAreaCountryData)) unmodified.countryData = memory.countryData;
+  if (areas.Contains(kAreaAlternativeTexts)) unmodified.alternativeTexts = memory.alternativeTexts;
+}
+
+void ServiceApp::FinishTimed(std::string_view what) {
+  TimeOfDay now;
+  if (Calendar* calendar = services.calendar) now = calendar->Now();
+  status.Finish(TimedOutcome(what, now.hour, now.minute));
+}
+
+FieldAreas ServiceApp::Areas() {
+  return FieldAreas{memory.customerData, memory.countryData, memory.alternativeTexts};
+}
+
+namespace {
+
+// Every Yes/No question in the same order: button zones, box, pointer shown
+// for the answer (Esc, "N" or "Y"), pointer hidden, box closed, zones freed.
+template <typename OpenBox, typename CloseBox>
+bool AskYesNo(ServiceApp& app, OpenBox open, CloseBox close) {
+  ZoneList zones;
+  app.Dialogs().AddYesNoZones(zones, true);
+  open();
+  InputDevice& input = app.Input();
+  input.ShowPointer();
+  const std::uint8_t answer = AskChoice(app.Menu(),
+                                        "\x1B"
+                                        "NY",
+                                        zones);
+  input.HidePointer();
+  close();
+  zones.DoneZones();
+  return answer == 'Y';
+}
+
+}  // namespace
+
+bool ServiceApp::ConfirmOverwrite() {
+  return AskYesNo(
+      *this, [this] { dialogs.OpenOverwriteBox(); }, [this] { dialogs.CloseOverwriteBox(); });
+}
+
+bool ServiceApp::ConfirmQuit() {
+  return AskYesNo(
+      *this, [this] { dialogs.OpenQuitBox(); }, [this] { dialogs.CloseQuitBox(); });
+}
+
+bool ServiceApp::Confirm(std::string_view firstLine) {
+  return AskYesNo(
+      *this, [this, firstLine] { dialogs.OpenConfirmBox(firstLine); },
+      [this] { dialogs.CloseConfirmBox(); });
+}
+
+void ServiceApp::LoadCommand() {
+  const FileNameAnswer answer = AskFileName(false, FileNameKind::kConfigurationLoad);
+  if (!answer.accepted) return;
+  const DataFileLoad result = LoadDataFile(memory, answer.name, *services.calendar);
+  if (result.code == MessageCode::kNone) {
+    textsLoaded = textsLoaded || result.areas.Contains(kAreaAlternativeTexts);
+    MarkUnmodified(kProgramAreas);
+    status.SetOutcome("Loaded " + Cp437ToUtf8(answer.name));
+  } else {
+    status.SetOutcome(FileFailureOutcome("LOAD", result.failure, result.code));
+    dialogs.ShowError(result.code);
+  }
+}
+
+void ServiceApp::SaveCommand(AreaSet areas) {
+  FileNameKind kind = FileNameKind::kStationSave;
+  if (areas.Contains(kAreaAlternativeTexts)) {
+    kind = FileNameKind::kTextsSave;
+  } else if (areas.Contains(kAreaRadioParameters)) {
+    kind = FileNameKind::kRadioParameters;
+  }
+  const FileNameAnswer answer = AskFileName(true, kind);
+  if (!answer.accepted) return;
+  if (FileExists(answer.name) && !ConfirmOverwrite()) return;
+  const FileResult result = SaveDataFile(memory, answer.name, areas);
+  if (result.code == MessageCode::kNone) {
+    MarkUnmodified(areas);
+    status.SetOutcome("Saved " + Cp437ToUtf8(answer.name));
+  } else {
+    status.SetOutcome(FileFailureOutcome("SAVE", result.failure, result.code));
+    dialogs.ShowError(result.code);
+  }
+}
+
+}  // namespace type7402

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "link/display/display_emulator.h"
+#include "phone/app/status_line.h"
+#include "platform/panel_picture.h"
+
+namespace type7402 {
+
+class ServiceApp;
+
+// The telephone's display below the status line: a frame at columns 1 to
+// 34 of rows 27 and 30, line 1 on row 28 and line 2 on row 29 from column
+// 2, in the model's attributes; I1..I12 from column 36 of row 28 and R, Y1,
+// G, Y2 from column 36 of row 29, one space apart, lit in their attribute,
+// dark as "·". Everything else of rows 27 to 30 is blank in the panel's
+// colours. DrawDisplay draws all of it, DrawDisplayChanges only the cells
+// and lamps the changes name.
+void DrawDisplay(const DisplayState& display, PanelPicture& picture);
+void DrawDisplayChanges(const DisplayState& display, const DisplayChanges& changes,
+                        PanelPicture& picture);
+// The status line on row 26, across the picture's whole width.
+void DrawStatus(std::string_view utf8, PanelPicture& picture);
+// "type7402 COM1", and the running operation with its percentage.
+std::string PanelTitle(const PortStatus& port, const std::optional<OperationProgress>& progress);
+
+// The application's panel: its status line, the telephone's display and
+// the title, composed from the application's state whenever a frame is due.
+class TelephonePanel final : public PanelSource {
+ public:
+  explicit TelephonePanel(ServiceApp& givenApp) : app(givenApp) {}
+  bool Changed(int rows) override;
+  void Compose(PanelPicture& picture, int rows, bool whole) override;
+
+ private:
+  // Everything the status line and the title are made of, folded: they are
+  // made again only when it moves, not for each byte of the display stream.
+  std::uint64_t StatusGeneration();
+  // Whether the memory differs from its saved copies, compared again only
+  // once the screen or the status has moved (every edit redraws its field,
+  // every load, read and program reports on the status line).
+  bool Modified();
+
+  ServiceApp& app;
+  std::optional<std::uint64_t> statusComposed;
+  std::optional<std::uint64_t> askedGeneration;  // the last Changed's StatusGeneration
+  std::string statusText;
+  int statusWidth = 0;  // the columns statusText was made for
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> modifiedAt;
+  bool modified = false;
+};
+
+}  // namespace type7402

@@ -1,0 +1,187 @@
+#include "platform/serial/serial_port_list.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "platform/base/outside_text.h"
+
+namespace type7402 {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 3> kPrefixes = {"ttyS", "ttyUSB", "ttyACM"};
+
+// The kernel's UART type numbers, as /sys/class/tty/ttySN/type gives them.
+constexpr std::array<std::string_view, 16> kUartTypes = {
+    "unknown", "8250",     "16450",  "16550", "16550A", "Cirrus", "16650",    "16650V2",
+    "16750",   "Startech", "16C950", "16654", "16850",  "RSA",    "NS16550A", "XScale"};
+
+// The device's kind (index into kPrefixes) and number, when its name is one
+// of the serial kinds followed by digits only.
+std::optional<std::pair<std::size_t, unsigned long>> SerialKind(std::string_view name) {
+  // Longest prefix first would matter only for prefixes of each other; none is.
+  for (std::size_t kind = 0; kind < kPrefixes.size(); ++kind) {
+    const std::string_view prefix = kPrefixes[kind];
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 6) return std::nullopt;
+    if (!std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    return std::pair{kind, std::stoul(std::string(digits))};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FirstLine(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  if (!in || !std::getline(in, line)) return std::nullopt;
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+  return line;
+}
+
+std::string UartType(const std::string& text) {
+  unsigned long type = 0;
+  try {
+    type = std::stoul(text);
+  } catch (...) {
+    return text;
+  }
+  return type < kUartTypes.size() ? std::string(kUartTypes[type]) : "uart type " + text;
+}
+
+// The device names that udev's by-id links point at, each with its link.
+std::map<std::string, std::string> ByIdLinks(const SystemRoots& roots) {
+  std::map<std::string, std::string> links;
+  std::error_code error;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::path(roots.dev) / "serial/by-id", error)) {
+    std::error_code linkError;
+    const fs::path target = fs::read_symlink(entry.path(), linkError);
+    if (linkError) continue;
+    const std::string name = target.filename().string();
+    const std::string link = "/dev/serial/by-id/" + entry.path().filename().string();
+    // Several links to one device: the first by name, so the output is stable.
+    auto [it, inserted] = links.emplace(name, link);
+    if (!inserted && link < it->second) it->second = link;
+  }
+  return links;
+}
+
+std::string UsbIdentity(const fs::path& device, const fs::path& sysRoot) {
+  std::error_code error;
+  fs::path dir = fs::canonical(device, error);
+  if (error) return {};
+  const fs::path root = fs::canonical(sysRoot, error);
+  if (error) return {};
+  for (; dir.has_relative_path() && dir != root; dir = dir.parent_path()) {
+    const std::optional<std::string> vendor = FirstLine(dir / "idVendor");
+    const std::optional<std::string> product = FirstLine(dir / "idProduct");
+    if (!vendor || !product) continue;
+    std::string identity = *vendor + ":" + *product;
+    if (const std::optional<std::string> name = FirstLine(dir / "product"); name && !name->empty())
+      identity += " " + *name;
+    return identity;
+  }
+  return {};
+}
+
+std::string Driver(std::size_t kind, const fs::path& classDir) {
+  if (kind == 0) {
+    const std::optional<std::string> type = FirstLine(classDir / "type");
+    if (type) return UartType(*type);
+  }
+  std::error_code error;
+  const fs::path driver = fs::read_symlink(classDir / "device/driver", error);
+  return error ? std::string() : driver.filename().string();
+}
+
+bool CanOpenReadWrite(const std::string& path) { return access(path.c_str(), R_OK | W_OK) == 0; }
+
+// Joining the group is a way in only when the mode lets the group read and
+// write, and the group is not root's; otherwise the owner alone may open
+// the device, or root when the mode does not let even the owner.
+std::string Access(const SerialPortInfo& port) {
+  if (port.accessible) return "rw";
+  const bool groupOpens =
+      (port.mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP) && port.groupName != "root";
+  if (groupOpens) return "no access (group " + Escaped(port.groupName) + ")";
+  const bool ownerOpens = (port.mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
+  return "no access (" + (ownerOpens ? Escaped(port.ownerName) : std::string("root")) + " only)";
+}
+
+}  // namespace
+
+std::vector<SerialPortInfo> ListSerialPorts(
+    const SystemRoots& roots, const AccessCheck& canOpen,
+    const std::function<std::string(std::uint32_t)>& groupName,
+    const std::function<std::string(std::uint32_t)>& ownerName) {
+  struct Found {
+    std::size_t kind;
+    unsigned long number;
+    SerialPortInfo info;
+  };
+  std::vector<Found> found;
+  const std::map<std::string, std::string> byId = ByIdLinks(roots);
+  const fs::path classRoot = fs::path(roots.sys) / "class/tty";
+
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(roots.dev, error)) {
+    const std::string name = entry.path().filename().string();
+    const auto kind = SerialKind(name);
+    if (!kind) continue;
+    const fs::path classDir = classRoot / name;
+    if (kind->first == 0) {
+      const std::optional<std::string> type = FirstLine(classDir / "type");
+      if (!type || *type == "0") continue;
+    }
+    struct stat status {};
+    if (stat(entry.path().c_str(), &status) != 0) continue;
+
+    SerialPortInfo info;
+    info.name = name;
+    info.path = "/dev/" + name;
+    if (auto link = byId.find(name); link != byId.end()) info.byIdPath = link->second;
+    info.driver = Driver(kind->first, classDir);
+    info.usb = UsbIdentity(classDir / "device", roots.sys);
+    info.accessible = canOpen ? canOpen(entry.path().string()) : CanOpenReadWrite(entry.path());
+    info.groupName = groupName(static_cast<std::uint32_t>(status.st_gid));
+    info.ownerName = ownerName(static_cast<std::uint32_t>(status.st_uid));
+    info.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
+    found.push_back({kind->first, kind->second, std::move(info)});
+  }
+  std::ranges::sort(found, [](const Found& a, const Found& b) {
+    return std::tie(a.kind, a.number) < std::tie(b.kind, b.number);
+  });
+  std::vector<SerialPortInfo> ports;
+  for (Found& f : found) ports.push_back(std::move(f.info));
+  return ports;
+}
+
+std::string FormatSerialPortList(const std::vector<SerialPortInfo>& ports) {
+  if (ports.empty()) {
+    return "No serial device found (looked for /dev/ttyS*, /dev/ttyUSB* and /dev/ttyACM*).\n";
+  }
+  // Names come from the device tree and the adapters' own descriptors.
+  auto field = [](const std::string& text) {
+    return text.empty() ? std::string("-") : Escaped(text);
+  };
+  std::string out = "device\tby-id\tdriver\tusb\taccess\n";
+  for (const SerialPortInfo& port : ports) {
+    out += Escaped(port.path) + "\t" + field(port.byIdPath) + "\t" + field(port.driver) + "\t" +
+           field(port.usb) + "\t" + Access(port) + "\n";
+  }
+  return out;
+}
+
+}  // namespace type7402

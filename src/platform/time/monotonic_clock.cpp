@@ -1,0 +1,205 @@
+#include "platform/time/monotonic_clock.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "platform/wait_source.h"
+
+namespace type7402 {
+namespace {
+
+// The PC timer: its 1193182 Hz input divided by 65536.
+constexpr std::uint64_t kTimerInputHz = 1193182;
+constexpr std::uint64_t kTimerDivisor = 65536;
+constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
+constexpr std::uint64_t kNsPerMs = 1'000'000;
+constexpr std::uint64_t kNsPerUs = 1'000;
+constexpr std::uint64_t kUsPerMs = 1'000;
+
+// Monotonic nanoseconds times the timer rate overflow 64 bits after a few
+// days of uptime.
+__extension__ typedef unsigned __int128 WideUnsigned;
+
+}  // namespace
+
+// The descriptors of one wait, one entry for each registered source (-1
+// while a source has nothing to watch, which poll passes over). The list of
+// sources is taken again only when a source has been registered or
+// unregistered since; what each one watches is asked at every wait.
+struct PollSet {
+  std::vector<pollfd> fds;
+  std::vector<WaitSource*> sources;  // sources[i] owns fds[i]
+  // The registered sources, looked at directly: the wait compares their
+  // generation at every wait and after every handler.
+  const WaitSourceList* registered = &RegisteredWaitSources();
+  std::uint64_t generation = 0;  // registered->generation when taken
+  bool taken = false;
+};
+
+namespace {
+
+// The set of one wait: the clock's reused set, or one of its own for a wait
+// begun from inside a source's handler.
+class WaitSet {
+ public:
+  // `readInterest` is false during delays: then only queued output is
+  // serviced, so a source that leaves its input unread cannot turn the
+  // delay into a spin. `earliestMs`, when given, gets the nearest of the
+  // sources' deadlines.
+  WaitSet(bool readInterest, PollSet& shared, bool& sharedBusy,
+          std::optional<std::uint32_t>* earliestMs = nullptr)
+      : set(sharedBusy ? own.emplace() : shared), busy(sharedBusy) {
+    claimed = !busy;
+    busy = true;
+    const WaitSourceList& registered = *set.registered;
+    if (!set.taken || set.generation != registered.generation) {
+      set.sources.assign(registered.sources.begin(), registered.sources.end());
+      set.fds.resize(set.sources.size());
+      set.generation = registered.generation;
+      set.taken = true;
+    }
+    // Locals, not the set's members: the compiler must assume that every
+    // call into a source may change those, and would load them again.
+    WaitSource* const* const sources = set.sources.data();
+    pollfd* const fds = set.fds.data();
+    const std::size_t count = set.sources.size();
+    std::uint32_t earliest = 0;
+    bool anyDeadline = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const WaitInterest interest = sources[i]->Interest();
+      short events = 0;
+      if (interest.fd >= 0) {
+        if (readInterest && interest.wantsRead) events |= POLLIN;
+        if (interest.wantsWrite) events |= POLLOUT;
+      }
+      fds[i] = pollfd{events != 0 ? interest.fd : -1, events, 0};
+      if (earliestMs == nullptr || !interest.deadlineMs) continue;
+      const std::uint32_t dueMs = *interest.deadlineMs;
+      earliest = anyDeadline ? std::min(earliest, dueMs) : dueMs;
+      anyDeadline = true;
+    }
+    if (anyDeadline) *earliestMs = earliest;
+  }
+  ~WaitSet() {
+    if (claimed) busy = false;
+  }
+  WaitSet(const WaitSet&) = delete;
+  WaitSet& operator=(const WaitSet&) = delete;
+
+  PollSet& Get() { return set; }
+
+ private:
+  // Made only for a wait begun while the shared set is in use.
+  std::optional<PollSet> own;
+  PollSet& set;
+  bool& busy;
+  bool claimed = false;
+};
+
+// Whether the source of entry `i` is still registered: a source may
+// unregister another (or itself) while handling its event.
+bool StillRegistered(const PollSet& set, std::size_t i) {
+  const WaitSourceList& registered = *set.registered;
+  if (set.generation == registered.generation) return true;
+  return std::find(registered.sources.begin(), registered.sources.end(), set.sources[i]) !=
+         registered.sources.end();
+}
+
+// Blocks in ppoll until a descriptor is ready, a signal arrives, `deadlineNs`
+// (monotonic) is reached or `withinMs` have passed (none of either: no limit;
+// a wait at rest reads no clock), then lets each ready source handle its
+// descriptor.
+void PollUntil(PollSet& set, std::optional<std::uint64_t> deadlineNs,
+               std::optional<std::uint32_t> withinMs = std::nullopt) {
+  std::optional<std::uint64_t> waitNs;
+  if (withinMs) waitNs = std::uint64_t{*withinMs} * kNsPerMs;
+  if (deadlineNs) {
+    const std::uint64_t now = MonotonicClock::NowNs();
+    const std::uint64_t left = *deadlineNs > now ? *deadlineNs - now : 0;
+    waitNs = waitNs ? std::min(*waitNs, left) : left;
+  }
+  timespec timeout{};
+  if (waitNs) {
+    timeout = timespec{static_cast<time_t>(*waitNs / kNsPerSecond),
+                       static_cast<long>(*waitNs % kNsPerSecond)};
+  }
+  const int ready = ppoll(set.fds.data(), set.fds.size(), waitNs ? &timeout : nullptr, nullptr);
+  if (ready <= 0) return;  // time-out, or a signal: the caller polls again
+  // Handlers cannot change the set itself (a wait inside one has its own).
+  const pollfd* const fds = set.fds.data();
+  const std::size_t count = set.fds.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const short revents = fds[i].revents;
+    if (revents == 0) continue;
+    if (!StillRegistered(set, i)) continue;
+    const bool readable = (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    const bool writable = (revents & POLLOUT) != 0;
+    set.sources[i]->OnReady(readable, writable);
+  }
+}
+
+}  // namespace
+
+std::uint64_t MonotonicClock::NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * kNsPerSecond +
+         static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+std::uint64_t MonotonicClock::TicksAt(std::uint64_t monotonicNs) {
+  return static_cast<std::uint64_t>(WideUnsigned{monotonicNs} * kTimerInputHz /
+                                    (kTimerDivisor * kNsPerSecond));
+}
+
+std::uint64_t MonotonicClock::TickStartNs(std::uint64_t tick) {
+  const WideUnsigned scaled = WideUnsigned{tick} * kTimerDivisor * kNsPerSecond;
+  return static_cast<std::uint64_t>((scaled + kTimerInputHz - 1) / kTimerInputHz);
+}
+
+MonotonicClock::MonotonicClock() : reusedSet(std::make_unique<PollSet>()) {}
+
+MonotonicClock::~MonotonicClock() = default;
+
+std::uint16_t MonotonicClock::Ticks() { return static_cast<std::uint16_t>(TicksAt(NowNs())); }
+
+void MonotonicClock::DelayMs(std::uint32_t pauseMs) {
+  // Counted from the call: drawing the frame first is part of the pause.
+  DelayUntilUs(NowUs() + std::uint64_t{pauseMs} * kUsPerMs);
+}
+
+std::uint64_t MonotonicClock::NowUs() const { return NowNs() / kNsPerUs; }
+
+void MonotonicClock::DelayUntilUs(std::uint64_t deadlineUs) {
+  RunBeforeWait();
+  const std::uint64_t deadline = deadlineUs * kNsPerUs;
+  // Keep the serial transmit queues draining while the program pauses, as
+  // the interrupt-driven driver did.
+  while (NowNs() < deadline) {
+    WaitSet set(false, *reusedSet, reusedBusy);
+    PollUntil(set.Get(), deadline);
+  }
+}
+
+void MonotonicClock::IdleWait() { WaitIdle(std::nullopt); }
+
+void MonotonicClock::IdleWaitUntilUs(std::uint64_t deadlineUs) { WaitIdle(deadlineUs * kNsPerUs); }
+
+void MonotonicClock::WaitIdle(std::optional<std::uint64_t> limitNs) {
+  RunBeforeWait();
+  std::optional<std::uint64_t> deadline = limitNs;
+  if (CountingTicks()) {
+    const std::uint64_t nextTick = TickStartNs(TicksAt(NowNs()) + 1);
+    deadline = deadline ? std::min(*deadline, nextTick) : nextTick;
+  }
+  std::optional<std::uint32_t> sourceMs;
+  WaitSet set(true, *reusedSet, reusedBusy, &sourceMs);
+  PollUntil(set.Get(), deadline, sourceMs);
+}
+
+}  // namespace type7402

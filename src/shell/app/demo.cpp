@@ -1,0 +1,84 @@
+#include "shell/app/demo.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace type7402 {
+
+namespace {
+
+// Long enough for a slow machine to start the telephone; it prints its line
+// as soon as the pseudo-terminal exists.
+constexpr int kPhoneStartMs = 5000;
+
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+}  // namespace
+
+std::string DemoDirectory(const char* xdgStateHome, const char* home) {
+  if (IsAbsolute(xdgStateHome)) return std::string(xdgStateHome) + "/type7402/demo";
+  if (IsAbsolute(home)) return std::string(home) + "/.local/state/type7402/demo";
+  return {};
+}
+
+std::vector<std::string> PhoneProgramCandidates(std::string_view executablePath) {
+  const std::filesystem::path directory = std::filesystem::path(executablePath).parent_path();
+  return {(directory / kPhoneProgramName).string(),
+          (directory.parent_path() / "tools" / "phone" / kPhoneProgramName).string()};
+}
+
+DemoSession StartDemo(std::string_view executablePath) {
+  namespace fs = std::filesystem;
+  DemoSession session;
+  std::error_code failure;
+
+  std::string phoneProgram;
+  for (const std::string& candidate : PhoneProgramCandidates(executablePath)) {
+    if (fs::is_regular_file(candidate, failure)) {
+      phoneProgram = fs::absolute(candidate, failure).string();
+      break;
+    }
+  }
+  if (phoneProgram.empty()) {
+    session.error = "--demo: the virtual telephone " + std::string(kPhoneProgramName) +
+                    " is not installed next to the program";
+    return session;
+  }
+
+  const std::string directory = DemoDirectory(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+  if (directory.empty()) {
+    session.error = "--demo: neither XDG_STATE_HOME nor HOME names a directory";
+    return session;
+  }
+  fs::create_directories(directory, failure);
+  if (!failure) fs::current_path(directory, failure);
+  if (failure) {
+    session.error = "--demo: " + directory + ": " + failure.message();
+    return session;
+  }
+
+  std::vector<std::string> arguments = {"--state", std::string(kDemoPhoneState)};
+  // Written once: afterwards the file is the technician's, saved from the program.
+  if (!fs::exists(kDemoConfigFile, failure)) {
+    arguments.push_back("--write-config");
+    arguments.emplace_back(kDemoConfigFile);
+  }
+  CallResult started;
+  auto phone = ChildProcess::Start(phoneProgram, arguments, std::string(kDemoPhoneLog), started);
+  if (!phone) {
+    session.error = "--demo: " + started.Text();
+    return session;
+  }
+  std::string line;
+  if (!phone->ReadLine(kPhoneStartMs, line) || line.empty()) {
+    session.error = "--demo: the virtual telephone did not start; see " + directory + "/" +
+                    std::string(kDemoPhoneLog);
+    return session;
+  }
+  session.phone = std::move(*phone);
+  session.comDevice = line;
+  return session;
+}
+
+}  // namespace type7402

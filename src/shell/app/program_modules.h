@@ -1,0 +1,64 @@
+#pragma once
+
+#include "link/port/serial_port_service.h"
+#include "phone/memory/settings.h"
+#include "ui/input/input_device.h"
+#include "ui/screen/screen.h"
+
+namespace type7402 {
+
+class SerialDriver;
+
+// The serial driver's start-up and exit steps: it is installed as the
+// program's driver, and removed at the end (after the port table has closed
+// what was open; the driver object itself closes anything left when it ends).
+class SerialDriverModule {
+ public:
+  explicit SerialDriverModule(SerialDriver& driver);
+  ~SerialDriverModule();
+  SerialDriverModule(const SerialDriverModule&) = delete;
+  SerialDriverModule& operator=(const SerialDriverModule&) = delete;
+
+ private:
+  SerialDriver& driver;
+};
+
+// The port table's steps: empty at start, every port still open closed at the end.
+class PortTableModule {
+ public:
+  explicit PortTableModule(SerialDriver& givenDriver) : driver(givenDriver) {}
+  ~PortTableModule() { table.CloseAll(&driver); }
+  PortTableModule(const PortTableModule&) = delete;
+  PortTableModule& operator=(const PortTableModule&) = delete;
+
+  PortTable table;
+
+ private:
+  SerialDriver& driver;
+};
+
+// Start-up steps 4 to 11 over the platform services already installed (the
+// console is ready): input, screen, serial driver, port table, menu colours,
+// each taking its part of the settings; monochrome also on a terminal
+// without colours. The exit steps run in the reverse order when the object
+// ends, however the body in between ended.
+class ProgramModules {
+ public:
+  ProgramModules(const Settings& settings, bool monochromeAdapter, SerialDriver& driver);
+  ProgramModules(const ProgramModules&) = delete;
+  ProgramModules& operator=(const ProgramModules&) = delete;
+
+  // The input object and the screen of the run, for the application.
+  InputDevice& Input() { return input.device; }
+  Screen& TheScreen() { return screen.screen; }
+  // Where the application's link records the ports it opens.
+  PortTable& Ports() { return portTable.table; }
+
+ private:
+  InputModule input;
+  ScreenModule screen;
+  SerialDriverModule serialDriver;
+  PortTableModule portTable;
+};
+
+}  // namespace type7402

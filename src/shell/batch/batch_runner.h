@@ -1,0 +1,17 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "shell/batch/batch_command.h"
+
+namespace type7402 {
+
+// Runs a command without the screen: `parameters` follow the command word.
+// Refusals come before any port is opened; then every port runs its
+// exchange in a process of its own, at the same time as the others. Returns
+// the exit status: the highest of the ports', 2 when refused, 128 + n when
+// signal n stopped it.
+int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters);
+
+}  // namespace type7402

@@ -1,0 +1,291 @@
+#include "shell/command_line/options.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/base/outside_text.h"
+#include "shell/command_line/dos_switches.h"
+
+namespace type7402 {
+namespace {
+
+ProgramOptions Refuse(std::string message) {
+  ProgramOptions refused;
+  refused.action = ProgramOptions::Action::kRefuse;
+  refused.error = Escaped("type7402: " + std::move(message) + " (try --help)");
+  return refused;
+}
+
+// The DOS switches, each looked for anywhere inside the parameters.
+void ReadDosSwitches(std::span<const std::string> parameters, Settings& settings) {
+  settings.monochrome = HasSwitch(parameters, "/M");
+  settings.instantWindows = HasSwitch(parameters, "/E");
+  settings.noMouse = HasSwitch(parameters, "/nm");
+  settings.hideEnabled = HasSwitch(parameters, "/Quorum");
+  settings.delayFactor = SwitchDelayFactor(parameters, settings.delayFactor);
+  if (HasSwitch(parameters, "/com1")) {
+    settings.port = PortChoice::kCom1;
+  } else if (HasSwitch(parameters, "/com2")) {
+    settings.port = PortChoice::kCom2;
+  }
+}
+
+// How a long option takes its value.
+enum class ValueForm : std::uint8_t {
+  kNone,          // a flag: "--name" only
+  kEquals,        // "--name=VALUE"
+  kEqualsOrNext,  // "--name=VALUE" or "--name VALUE"
+};
+
+// What an option does with its value (empty when none was given); the
+// refusal, without the program's name, or nothing.
+using OptionApply = std::optional<std::string> (*)(ProgramOptions& options, std::string_view value);
+
+struct LongOption {
+  std::string_view name;
+  ValueForm form = ValueForm::kNone;
+  // --help and --version end the program at once: nothing after them is read.
+  bool endsReading = false;
+  OptionApply apply = nullptr;
+};
+
+std::optional<std::string> SetDevice(std::string& device, std::string_view name,
+                                     std::string_view value) {
+  if (value.empty()) {
+    return std::string(name) + " needs a device: " + std::string(name) + "=DEVICE";
+  }
+  device = std::string(value);
+  return std::nullopt;
+}
+
+constexpr LongOption kLongOptions[] = {
+    {"--com1", ValueForm::kEquals, false,
+     [](ProgramOptions& o, std::string_view v) {
+       o.settings.com1Given = true;
+       return SetDevice(o.settings.com1Device, "--com1", v);
+     }},
+    {"--com2", ValueForm::kEquals, false,
+     [](ProgramOptions& o, std::string_view v) {
+       return SetDevice(o.settings.com2Device, "--com2", v);
+     }},
+    {"--trace", ValueForm::kEquals, false,
+     [](ProgramOptions& o, std::string_view v) -> std::optional<std::string> {
+       if (v.empty()) return "--trace needs a file: --trace=FILE";
+       o.settings.traceFile = std::string(v);
+       return std::nullopt;
+     }},
+    {"--dump", ValueForm::kEqualsOrNext, false,
+     [](ProgramOptions& o, std::string_view v) -> std::optional<std::string> {
+       if (v.empty()) return "--dump needs a file: --dump FILE";
+       o.dumpFile = std::string(v);
+       o.action = ProgramOptions::Action::kDump;
+       return std::nullopt;
+     }},
+    {"--demo", ValueForm::kNone, false,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.settings.demo = true;
+       return std::nullopt;
+     }},
+    {"--help", ValueForm::kNone, true,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.action = ProgramOptions::Action::kHelp;
+       return std::nullopt;
+     }},
+    {"--version", ValueForm::kNone, true,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.action = ProgramOptions::Action::kVersion;
+       return std::nullopt;
+     }},
+    // Read before the command line, by the shell; here only its form counts.
+    {"--config", ValueForm::kEquals, false,
+     [](ProgramOptions&, std::string_view v) -> std::optional<std::string> {
+       if (v.empty()) return "--config needs a file: --config=FILE";
+       return std::nullopt;
+     }},
+    {"--config-example", ValueForm::kNone, false,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.action = ProgramOptions::Action::kConfigExample;
+       return std::nullopt;
+     }},
+    {"--no-log", ValueForm::kNone, false,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.settings.serviceLog = false;
+       return std::nullopt;
+     }},
+    {"--diff", ValueForm::kNone, false,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.action = ProgramOptions::Action::kDiff;
+       return std::nullopt;
+     }},
+    {"--list-ports", ValueForm::kNone, false,
+     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
+       o.action = ProgramOptions::Action::kListPorts;
+       return std::nullopt;
+     }},
+};
+
+const LongOption* FindLongOption(std::string_view name) {
+  for (const LongOption& option : kLongOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ProgramOptions ParseOptions(std::span<const std::string> parameters) {
+  return ParseOptions(parameters, Settings{});
+}
+
+ProgramOptions ParseOptions(std::span<const std::string> parameters, const Settings& defaults) {
+  ProgramOptions options;
+  options.settings = defaults;
+  std::vector<std::string> plain;
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const std::string_view text = parameters[i];
+    if (!text.starts_with("--")) {
+      plain.emplace_back(text);
+      continue;
+    }
+    const std::size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    const bool hasValue = equals != std::string_view::npos;
+    std::string_view value = hasValue ? text.substr(equals + 1) : std::string_view{};
+
+    const LongOption* option = FindLongOption(name);
+    if (option == nullptr) return Refuse("unknown option " + std::string(name));
+    if (option->form == ValueForm::kNone && hasValue) {
+      return Refuse(std::string(name) + " takes no value");
+    }
+    const bool valueFollows = option->form == ValueForm::kEqualsOrNext && !hasValue &&
+                              i + 1 < parameters.size() && !parameters[i + 1].starts_with("--");
+    if (valueFollows) value = parameters[++i];
+    if (std::optional<std::string> refusal = option->apply(options, value)) {
+      return Refuse(std::move(*refusal));
+    }
+    if (option->endsReading) return options;
+  }
+  // In a dump run every other parameter would be a second file or a DOS
+  // switch, and a dump looks at neither.
+  if (options.action == ProgramOptions::Action::kDump && !plain.empty())
+    return Refuse("--dump takes one FILE");
+  if (options.action == ProgramOptions::Action::kDiff) {
+    if (plain.size() != 2) return Refuse("--diff takes two FILEs: --diff A B");
+    options.diffFiles = std::move(plain);
+    return options;
+  }
+  ReadDosSwitches(parameters, options.settings);
+  return options;
+}
+
+std::string UsageText() {
+  return "usage: type7402 [DOS switches] [--com1=DEVICE] [--com2=DEVICE] [--demo]\n"
+         "                [--trace=FILE] [--config=FILE]\n"
+         "       type7402 --list-ports\n"
+         "       type7402 --config-example\n"
+         "       type7402 --dump FILE\n"
+         "       type7402 --diff A B\n"
+         "       type7402 COMMAND --port=DEVICE... [--delay=NN] [--trace=FILE] [--yes]\n"
+         "                [--json] [--esn] [--no-log] [--config=FILE] [FILE...]\n"
+         "       type7402 log [--esn=N] [--since=DATE] [--json]\n"
+         "       type7402 --help | --version\n"
+         "\n"
+         "Service program for the ETACS Pocket Type 7402 telephone.\n"
+         "\n"
+         "DOS switches (anywhere inside a parameter not beginning with --, any case):\n"
+         "  /com1            open COM1 at start without asking (wins over /com2)\n"
+         "  /com2            open COM2 at start without asking\n"
+         "  /Dnn             pause factor after short frames, two digits (default 18)\n"
+         "  /M               monochrome colours\n"
+         "  /E               dialog windows appear at once\n"
+         "  /nm              no mouse\n"
+         "  /Quorum          enable the item-hiding key of the menus\n"
+         "\n"
+         "Options:\n"
+         "  --com1=DEVICE    serial device behind COM1 (default /dev/ttyS0; the USB serial\n"
+         "                   adapter when exactly one is in /dev/serial/by-id)\n"
+         "  --com2=DEVICE    serial device behind COM2 (default /dev/ttyS1)\n"
+         "  --demo           run against the virtual telephone on a fresh pseudo-terminal\n"
+         "  --trace=FILE     log every byte to and from the telephone in FILE (mode 0600)\n"
+         "  --config=FILE    read the configuration from FILE (see Configuration)\n"
+         "  --config-example print a commented configuration file\n"
+         "  --no-log         record nothing of this run in the service log\n"
+         "  --list-ports     list the serial devices present and whether they open\n"
+         "  --dump=FILE      show a data file or short-number file as the program reads it\n"
+         "  --diff A B       compare two data files as compare does, each differing byte\n"
+         "                   listed: status 0 equal, 1 different, 2 unreadable\n"
+         "  --help           show this text\n"
+         "  --version        show the version\n"
+         "\n"
+         "Commands (no screen; no DOS switch is looked for):\n"
+         "  read    --port=DEVICE FILE        read Customer and Country Data, save FILE;\n"
+         "          a FILE named .CNF: the Alternative Texts too, the whole telephone\n"
+         "  program --port=DEVICE... [--texts=FILE | --no-texts] FILE...  load each FILE\n"
+         "          in order, program; the texts come from a configuration FILE,\n"
+         "          --texts=FILE or TYPE7402.CNF here, or --no-texts leaves them out\n"
+         "  compare --port=DEVICE... [--list] FILE...  load each FILE in order, compare;\n"
+         "          --list: after the verdicts every differing byte, one line each\n"
+         "  esn     --port=DEVICE...          print the Electrical Serial Number\n"
+         "  export  --port=DEVICE FILE        short numbers from the telephone into FILE\n"
+         "  import  --port=DEVICE... FILE     short numbers from FILE into the telephone\n"
+         "  clear   --port=DEVICE... --yes    empty the telephone's short numbers\n"
+         "  --port=DEVICE    a telephone's device; \"...\": several at once; none given:\n"
+         "                   the configuration's [bench] ports\n"
+         "  --delay=NN       pause factor after short frames, two digits (default 18)\n"
+         "  --yes            confirm clear\n"
+         "  --json           one JSON object per port on stdout (device, command, status,\n"
+         "                   message, reason, esn, verdicts, differences, file), no\n"
+         "                   other output there\n"
+         "  --esn            read the ESN before the operation, for the service log\n"
+         "  --no-log         record nothing of this run in the service log\n"
+         "\n"
+         "Service log ($XDG_STATE_HOME/type7402/service.log, default\n"
+         "~/.local/state/type7402/service.log; JSON Lines, mode 0600):\n"
+         "  one line per telephone operation, full-screen or per port of a command\n"
+         "  log [--esn=N] [--since=DATE] [--json]  print it as a table; --esn: one\n"
+         "                   telephone; --since: from DATE (YYYY-MM-DD or RFC 3339) on\n"
+         "\n"
+         "Configuration ($XDG_CONFIG_HOME/type7402/config, default\n"
+         "~/.config/type7402/config, or --config=FILE; INI, the command line wins):\n"
+         "  com1 = DEVICE    serial device behind COM1\n"
+         "  com2 = DEVICE    serial device behind COM2\n"
+         "  delay = NN       pause factor after short frames, as /Dnn and --delay\n"
+         "  trace = DIR      one trace file per run in DIR, named by start time and port\n"
+         "  log = on|off     the service log\n"
+         "  [bench]\n"
+         "  ports = DEVICE...  the telephones of a command given no --port\n"
+         "  A key the program does not know, a bad value or an unreadable file:\n"
+         "  \"type7402: FILE:LINE: reason\", status 2.\n"
+         "\n"
+         "Exit status:\n"
+         "  0      ended through the menu; command done (compare: all match); --help,\n"
+         "         --version, --list-ports; --dump of a file the program would take\n"
+         "  1      the start failed (no terminal, no demo, menu or field file unusable);\n"
+         "         compare: an area differs; --dump of a file the program would refuse\n"
+         "  2      command line or configuration refused (unknown option, bad value,\n"
+         "         FILE missing or malformed, trace file not created); --dump of an\n"
+         "         unreadable file\n"
+         "  3      a port cannot be opened or is held by another program\n"
+         "  4      no telephone answering\n"
+         "  5      a telephone of the wrong type\n"
+         "  6      transfer failed\n"
+         "  7      the FILE of read or export cannot be written (found before the\n"
+         "         exchange), or standard output failed\n"
+         "  128+n  ended by signal n\n"
+         "\n"
+         "Files:\n"
+         "  TYPE7402.MNU, TYPE7402.EDT  menu and edit fields: current directory, then\n"
+         "                              the data directory (share/type7402)\n"
+         "  TYPE7402.CNF                configuration loaded at start (current directory)\n"
+         "  *.SAV, *.CNF                station, texts and configuration data files\n"
+         "  short-number files          99 lines \"nn NAME NUMBER\", CR LF or LF\n"
+         "  $XDG_CONFIG_HOME/type7402/config  the configuration (see above)\n"
+         "  $XDG_STATE_HOME/type7402/service.log  the service log (see above)\n"
+         "  $XDG_STATE_HOME/type7402/demo  the demo's directory\n"
+         "                              (default ~/.local/state/type7402/demo)\n"
+         "\n"
+         "See type7402(1).\n";
+}
+
+}  // namespace type7402

@@ -1,0 +1,205 @@
+#include "shell/service_log/log_command.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
+#include "platform/base/error_text.h"
+#include "platform/process/standard_output.h"
+#include "platform/time/wall_clock.h"
+#include "shell/service_log/json_value.h"
+#include "shell/service_log/service_log.h"
+
+namespace type7402 {
+namespace {
+
+constexpr int kListed = 0;
+constexpr int kRefused = 2;
+
+std::string Digits(std::string_view text) {
+  std::string digits;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return digits;
+}
+
+// A DATE or an RFC 3339 time as seconds since 1970.
+std::optional<std::int64_t> SinceTime(std::string_view text) {
+  if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+    const std::string digits = Digits(text);
+    if (digits.size() != 8) return std::nullopt;
+    const int year = std::stoi(digits.substr(0, 4));
+    const int month = std::stoi(digits.substr(4, 2));
+    const int day = std::stoi(digits.substr(6, 2));
+    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    return LocalMidnight(static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month),
+                         static_cast<std::uint8_t>(day));
+  }
+  return ParseRfc3339(text);
+}
+
+// Text from the log made safe for a terminal: control characters become "?".
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    // U+0080..U+009F, the C1 controls, are C2 80..C2 9F in UTF-8.
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (byte < 0x20 || byte == 0x7F || c1) {
+      out += '?';
+      if (c1) ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string TextOf(const JsonValue* value) {
+  if (value == nullptr) return {};
+  if (const std::string* text = value->String()) return *text;
+  if (const std::int64_t* number = value->Number()) return std::to_string(*number);
+  return {};
+}
+
+// What the operation came to, in a few words.
+std::string ResultOf(const JsonValue& record) {
+  std::string message = TextOf(record.Member("message"));
+  if (!message.empty()) {
+    const std::string reason = TextOf(record.Member("reason"));
+    return reason.empty() ? message : message + " (" + reason + ")";
+  }
+  std::string files;
+  if (const JsonValue* given = record.Member("files"); given != nullptr && given->Items()) {
+    for (const JsonValue& file : *given->Items()) files += " " + TextOf(&file);
+  }
+  if (const JsonValue* count = record.Member("differences"); count && count->Number()) {
+    const std::int64_t n = *count->Number();
+    if (n == 0) return "match" + (files.empty() ? files : " with" + files);
+    return std::to_string(n) + (n == 1 ? " byte differs" : " bytes differ") +
+           (files.empty() ? files : " from" + files);
+  }
+  return "done" + files;
+}
+
+std::string Table(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows) {
+    widths.resize(std::max(widths.size(), row.size()));
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+LogQuery ParseLogQuery(std::span<const std::string> parameters) {
+  LogQuery query;
+  const auto refuse = [&query](const std::string& message) {
+    query.refusal = "type7402: " + message + " (try --help)";
+    for (char& c : query.refusal) c = c == '\n' || c == '\r' ? '?' : c;
+    return query;
+  };
+  for (const std::string& parameter : parameters) {
+    const bool filter = parameter.starts_with("--esn=") || parameter.starts_with("--since=");
+    if (filter) query.filters += (query.filters.empty() ? "" : " ") + parameter;
+    if (parameter.starts_with("--esn=")) {
+      query.esn = Digits(parameter.substr(6));
+      if (query.esn.empty()) return refuse("--esn needs the ESN's digits: --esn=N");
+    } else if (parameter.starts_with("--since=")) {
+      query.since = SinceTime(parameter.substr(8));
+      if (!query.since) return refuse("--since needs a date: --since=YYYY-MM-DD");
+    } else if (parameter == "--json") {
+      query.json = true;
+    } else {
+      return refuse("log does not take " + parameter);
+    }
+  }
+  return query;
+}
+
+LogListing ListServiceLog(const std::string& content, const LogQuery& query) {
+  LogListing listing;
+  std::vector<std::vector<std::string>> rows = {
+      {"time", "device", "command", "status", "esn", "result"}};
+  std::size_t unread = 0;
+  std::size_t listed = 0;
+  for (std::size_t start = 0; start < content.size();) {
+    const std::size_t end = std::min(content.find('\n', start), content.size());
+    const std::string_view line = std::string_view(content).substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    const std::optional<JsonValue> record = ParseJson(line);
+    const std::optional<std::int64_t> time =
+        record ? ParseRfc3339(TextOf(record->Member("time"))) : std::nullopt;
+    if (!record || !time) {
+      ++unread;
+      continue;
+    }
+    if (query.since && *time < *query.since) continue;
+    if (!query.esn.empty() && Digits(TextOf(record->Member("esn"))) != query.esn) continue;
+    ++listed;
+    if (query.json) {
+      listing.out += record->Text() + "\n";
+      continue;
+    }
+    rows.push_back({TextOf(record->Member("time")), Printable(TextOf(record->Member("device"))),
+                    Printable(TextOf(record->Member("command"))), TextOf(record->Member("status")),
+                    TextOf(record->Member("esn")), Printable(ResultOf(*record))});
+  }
+  if (!query.json && rows.size() > 1) listing.out = Table(rows);
+  if (unread != 0) {
+    listing.err = "type7402: service log: " + std::to_string(unread) +
+                  (unread == 1 ? " line is" : " lines are") + " not an operation's record\n";
+  }
+  if (listed == 0) {
+    listing.err += "type7402: service log: " +
+                   (query.filters.empty() ? std::string("no operation recorded yet")
+                                          : "no operation matches " + Printable(query.filters)) +
+                   "\n";
+  }
+  return listing;
+}
+
+int RunLogCommand(std::span<const std::string> parameters) {
+  const LogQuery query = ParseLogQuery(parameters);
+  if (!query.refusal.empty()) {
+    std::cerr << query.refusal << "\n";
+    return kRefused;
+  }
+  const std::string path = ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+  errno = 0;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    // No log yet is an empty one.
+    if (errno == ENOENT) {
+      std::cerr << ListServiceLog({}, query).err;
+      return kListed;
+    }
+    std::cerr << "type7402: service log: " << path << ": " << ErrorText(errno) << "\n";
+    return kRefused;
+  }
+  const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const LogListing listing = ListServiceLog(content, query);
+  WriteStandardOutput(listing.out);
+  std::cerr << listing.err;
+  return listing.status;
+}
+
+}  // namespace type7402

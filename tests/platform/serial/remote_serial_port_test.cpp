@@ -1,0 +1,251 @@
+// A remote serial port against a scripted server on loopback: the open
+// refuses what is not a usable RFC 2217 line with the server blamed in the
+// technician's words, and an open line carries every byte value both ways.
+#include "platform/serial/remote_serial_port.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/serial/termios_serial_driver.h"
+#include "platform/serial_driver.h"
+
+namespace type7402 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint16_t kRxSize = 4000;
+constexpr std::uint16_t kTxSize = 2000;
+
+// What the server of the remote port opens with.
+const Bytes kOpening = {255, 251, 3, 255, 253, 3, 255, 251, 0, 255, 253, 0, 255, 253, 44};
+// The answers to the line settings as a conforming server gives them.
+const Bytes kAnswers = {255, 250,  44,  112, 1,   255, 240, 255, 250, 44,  101, 0,   0,
+                        2,   0x58, 255, 240, 255, 250, 44,  102, 8,   255, 240, 255, 250,
+                        44,  103,  1,   255, 240, 255, 250, 44,  105, 1,   255, 240};
+
+// A listening socket on 127.0.0.1 whose one connection a script plays on
+// a thread of its own.
+class ScriptedServer {
+ public:
+  using Script = std::function<void(int connection, ScriptedServer& server)>;
+
+  explicit ScriptedServer(Script givenScript) : script(std::move(givenScript)) {
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(listen(listener, 1), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    thread = std::thread([this] {
+      const int connection = accept(listener, nullptr, nullptr);
+      if (connection < 0) return;
+      script(connection, *this);
+      close(connection);
+    });
+  }
+  ~ScriptedServer() {
+    Finish();
+    close(listener);
+  }
+  // Waits for the script to end (the listener shut if nothing connected).
+  void Finish() {
+    if (!thread.joinable()) return;
+    shutdown(listener, SHUT_RDWR);
+    thread.join();
+  }
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+  std::string Url() const { return "rfc2217://127.0.0.1:" + std::to_string(port); }
+
+  static void Write(int connection, const Bytes& bytes) {
+    ASSERT_EQ(write(connection, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Everything the client sends within `patienceMs` of quiet.
+  Bytes ReadQuiet(int connection, int patienceMs) {
+    Bytes got;
+    std::array<std::uint8_t, 4096> chunk{};
+    for (;;) {
+      pollfd watch{connection, POLLIN, 0};
+      if (poll(&watch, 1, patienceMs) <= 0) break;
+      const ssize_t n = read(connection, chunk.data(), chunk.size());
+      if (n <= 0) break;
+      got.insert(got.end(), chunk.begin(), chunk.begin() + n);
+    }
+    heard.insert(heard.end(), got.begin(), got.end());
+    return got;
+  }
+
+  Bytes heard;  // everything the client sent, read on the server's thread
+
+ private:
+  Script script;
+  int listener = -1;
+  std::uint16_t port = 0;
+  std::thread thread;
+};
+
+// Opens COM1 on `url`; the reason of a failed open, empty after success.
+struct OpenedPort {
+  TermiosSerialDriver driver;
+  std::array<std::uint8_t, kRxSize + kTxSize> buffers{};
+  std::uint8_t status = 0;
+  std::string reason;
+  std::chrono::milliseconds took{};
+
+  explicit OpenedPort(const std::string& url) {
+    driver.SetDevicePath(1, url);
+    const auto start = std::chrono::steady_clock::now();
+    status = driver.DriverOpen(1, kRxSize, kTxSize, 0, 0, buffers);
+    took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+    reason = driver.OpenFailure(1).Reason();
+  }
+};
+
+TEST(RemoteSerialPortTest, AFailedOpenSaysWhoseFaultItIs) {
+  struct Case {
+    const char* name;
+    ScriptedServer::Script script;
+    std::string reason;  // with HOST:PORT for the server's address
+    // Not even a negotiation may reach a line that is not telnet's.
+    bool nothingSent = false;
+  };
+  // The server stays until the client gives up.
+  const auto answersWith = [](Bytes answers) {
+    return [answers](int connection, ScriptedServer& server) {
+      ScriptedServer::Write(connection, kOpening);
+      server.ReadQuiet(connection, 100);
+      ScriptedServer::Write(connection, answers);
+      server.ReadQuiet(connection, 2500);
+    };
+  };
+  Bytes slowBaud = kAnswers;
+  slowBaud[13] = 0x25;  // 0x2580: 9600
+  slowBaud[14] = 0x80;
+  const Case cases[] = {
+      {"a port that passes bytes straight to the line",
+       [](int connection, ScriptedServer& server) { server.ReadQuiet(connection, 1500); },
+       "HOST:PORT does not answer RFC 2217; serve it with accepter "
+       "telnet(rfc2217),tcp(nodelay),PORT",
+       true},
+      {"the server's own text before it closes",
+       [](int connection, ScriptedServer& server) {
+         ScriptedServer::Write(connection, kOpening);
+         server.ReadQuiet(connection, 100);
+         const std::string text = "Port already in use\r\n";
+         ScriptedServer::Write(connection, Bytes(text.begin(), text.end()));
+       },
+       "HOST:PORT answered \"Port already in use\""},
+      {"a server that closes without a word",
+       [](int connection, ScriptedServer& server) {
+         ScriptedServer::Write(connection, kOpening);
+         server.ReadQuiet(connection, 100);
+       },
+       "connection to HOST:PORT closed by the server"},
+      {"binary refused",
+       [](int connection, ScriptedServer& server) {
+         ScriptedServer::Write(connection, {255, 251, 3, 255, 253, 44});
+         server.ReadQuiet(connection, 100);
+         ScriptedServer::Write(connection, {255, 254, 0});
+         server.ReadQuiet(connection, 300);
+       },
+       "HOST:PORT refuses binary transmission"},
+      {"another baud rate answered", answersWith(slowBaud),
+       "HOST:PORT set the baud rate to 9600, not 600"},
+      {"another parity answered",
+       answersWith({255, 250, 44, 112, 1, 255, 240, 255, 250, 44, 103, 3, 255, 240}),
+       "HOST:PORT set the parity to even, not none"},
+      {"settings never answered", answersWith({}),
+       "HOST:PORT did not answer the line settings within 2 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(c.script);
+    const std::string hostPort = server.Url().substr(std::string("rfc2217://").size());
+    std::string expected = c.reason;
+    expected.replace(expected.find("HOST:PORT"), 9, hostPort);
+    if (const std::size_t at = expected.find(",PORT"); at != std::string::npos) {
+      expected.replace(at + 1, 4, hostPort.substr(hostPort.find(':') + 1));
+    }
+    OpenedPort port(server.Url());
+    EXPECT_NE(port.status, kDriverDone);
+    EXPECT_EQ(port.reason, expected);
+    EXPECT_LT(port.took.count(), c.nothingSent ? 1300 : 2500);
+    server.Finish();
+    if (c.nothingSent) {
+      EXPECT_EQ(server.heard, Bytes{});
+    }
+  }
+}
+
+TEST(RemoteSerialPortTest, AnOpenLineCarriesEveryByteValueBothWays) {
+  Bytes values;
+  for (int value = 0; value <= 255; ++value) values.push_back(static_cast<std::uint8_t>(value));
+  Bytes framed;  // 0xFF doubled, as the server sends the line's bytes
+  for (const std::uint8_t value : values) {
+    framed.push_back(value);
+    if (value == 0xFF) framed.push_back(0xFF);
+  }
+  Bytes clientSent;
+  ScriptedServer server([&](int connection, ScriptedServer& s) {
+    ScriptedServer::Write(connection, kOpening);
+    s.ReadQuiet(connection, 100);
+    // Line bytes before the flush's answer are dropped, as a local open drops them.
+    ScriptedServer::Write(connection, {'o', 'l', 'd'});
+    ScriptedServer::Write(connection, kAnswers);
+    ScriptedServer::Write(connection, framed);
+    s.heard.clear();
+    clientSent = s.ReadQuiet(connection, 300);
+  });
+  OpenedPort port(server.Url());
+  ASSERT_EQ(port.status, kDriverDone) << port.reason;
+  for (const std::uint8_t value : values) port.driver.DriverSend(1, value);
+  Bytes got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (got.size() < values.size() && std::chrono::steady_clock::now() < deadline) {
+    std::uint8_t byte = 0;
+    if (port.driver.DriverReceive(1, byte) == kDriverDone) {
+      got.push_back(byte);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  EXPECT_EQ(got, values);
+  server.Finish();
+  EXPECT_EQ(clientSent, framed);
+}
+
+TEST(RemoteSerialPortTest, NothingListening) {
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string hostPort = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  close(probe);  // bound, never listening: the port is refused
+  OpenedPort port("rfc2217://" + hostPort);
+  EXPECT_EQ(port.reason, "connection refused by " + hostPort);
+  EXPECT_EQ(port.driver.OpenFailure(1).path, "rfc2217://" + hostPort);
+}
+
+}  // namespace
+}  // namespace type7402
