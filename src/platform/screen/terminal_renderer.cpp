@@ -19,6 +19,30 @@ bool SixteenPairs(ColourMode mode) {
   return mode == ColourMode::kSixteenColours || mode == ColourMode::kPaletteColours;
 }
 
+// Text-mode colours the terminals' 8 and 16-colour palettes show light:
+// green, cyan, brown (which they show as a yellow), light grey and the
+// bright ones over them. At 8 colours a bright foreground is its base
+// colour in bold, which many terminals do not brighten.
+constexpr std::array<bool, 16> kLightColour = {false, false, true, true, false, false, true, true,
+                                               false, false, true, true, false, false, true, true};
+constexpr int kBlack = 0;
+constexpr int kWhite = 15;
+
+// The foreground shown on `background` at 8 or 16 colours: a light one on
+// a light background is black, and one of the background's own hue (the
+// same colour with 8, a barely lighter one with 16) is white, so that no
+// pair the program draws (white on light grey, yellow on brown) vanishes
+// into its background. Black keeps dark grey, which is drawn dimmed.
+int ReadableForeground(int foreground, int background, ColourMode mode) {
+  const int shown = mode == ColourMode::kEightColours ? foreground & 7 : foreground;
+  if (kLightColour[static_cast<std::size_t>(shown)] &&
+      kLightColour[static_cast<std::size_t>(background)]) {
+    return kBlack;
+  }
+  if ((foreground & 7) == background && background != kBlack) return kWhite;
+  return foreground;
+}
+
 // How many of the panel's rows a terminal of `rows` rows shows.
 int PanelRowsFor(int rows) {
   if (rows >= kPanelFirstRow + kPanelRows - 1) return kPanelRows;
@@ -61,16 +85,19 @@ int PairBackground(ColourMode mode, int pair) {
 }
 
 CellStyle StyleFor(std::uint8_t attribute, ColourMode mode) {
-  const int foreground = attribute & 0x0F;
+  int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   CellStyle style;
   style.blink = (attribute & 0x80) != 0;
   switch (mode) {
     case ColourMode::kSixteenColours:
+      foreground = ReadableForeground(foreground, background, mode);
+      [[fallthrough]];
     case ColourMode::kPaletteColours:
       style.pair = static_cast<std::int16_t>(1 + foreground * kBackgrounds + background);
       break;
     case ColourMode::kEightColours:
+      foreground = ReadableForeground(foreground, background, mode);
       style.pair = static_cast<std::int16_t>((foreground & 7) * kBackgrounds + background);
       style.bold = (foreground & kBright) != 0;
       if (style.pair == 0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <span>
@@ -220,7 +221,13 @@ TEST(TerminalRendererTest, ColoursByMode) {
       {0x00, kEightColours, {7 * 8, false, false, false, false, true}},
       {0x08, kEightColours, {7 * 8, false, false, false, true, false}},
       {0x88, kEightColours, {7 * 8, false, true, false, true, false}},
-      {0x7F, kSixteenColours, {128, false, false, false}},
+      // white on light grey: black at 8 and 16 colours, as asked at 256
+      {0x7F, kPaletteColours, {128, false, false, false}},
+      {0x7F, kSixteenColours, {1 + 0 * 8 + 7, false, false, false}},
+      {0x7F, kEightColours, {0 * 8 + 7, false, false, false}},
+      // bright blue on blue: white
+      {0x19, kSixteenColours, {1 + 15 * 8 + 1, false, false, false}},
+      {0x19, kEightColours, {7 * 8 + 1, true, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -240,7 +247,10 @@ TEST(TerminalRendererTest, ColoursByMode) {
     EXPECT_EQ(ModeColour(kSixteenColours, colour), expected[colour]);
   }
 
-  // Every pair a style can name exists and has the colours of its attribute.
+  // Every pair a style can name exists and has the colours of its attribute;
+  // with 8 or 16 colours the foreground may be a stand-in, black or white,
+  // and is never the background's own colour. With 256 colours every
+  // attribute keeps its colours.
   for (const ColourMode mode : {kSixteenColours, kPaletteColours, kEightColours}) {
     for (int attribute = 0; attribute < 128; ++attribute) {
       SCOPED_TRACE(attribute);
@@ -250,8 +260,85 @@ TEST(TerminalRendererTest, ColoursByMode) {
       ASSERT_GT(pair, 0);
       if (style.hidden || style.dim) continue;
       const int foreground = mode == kEightColours ? attribute & 7 : attribute & 15;
-      EXPECT_EQ(PairForeground(mode, pair), foreground);
+      const int shown = PairForeground(mode, pair);
       EXPECT_EQ(PairBackground(mode, pair), attribute >> 4);
+      if (mode == kPaletteColours) {
+        EXPECT_EQ(shown, foreground);
+        continue;
+      }
+      const int white = mode == kEightColours ? 7 : 15;
+      EXPECT_TRUE(shown == foreground || shown == 0 || shown == white) << shown;
+      if (attribute >> 4 != 0) {
+        EXPECT_NE(shown, attribute >> 4);
+      }
+    }
+  }
+}
+
+// xterm's own sixteen colours (its default resources), terminal order.
+struct Rgb {
+  double r, g, b;
+};
+constexpr Rgb kXtermColours[16] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
+                                   {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
+                                   {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                   {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+
+double Luminance(const Rgb& colour) {
+  const auto linear = [](double channel) {
+    const double c = channel / 255;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b);
+}
+
+// The contrast ratio of two colours, 1 (the same) to 21 (black and white).
+double Contrast(const Rgb& first, const Rgb& second) {
+  const double a = Luminance(first);
+  const double b = Luminance(second);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// Every attribute the program draws, shown in a stock xterm with 8 or 16
+// colours, keeps its text readable on its background. With 8 colours a
+// bright foreground is counted as its base colour in bold, which xterm
+// draws no brighter by default.
+TEST(TerminalRendererTest, EveryAttributeTheProgramDrawsIsReadable) {
+  struct Drawn {
+    const char* what;
+    std::uint8_t attribute;
+  };
+  const Drawn drawn[] = {
+      {"backdrop", 0x17},
+      {"menu bar", 0x70},
+      {"menu bar hot letter", 0x74},
+      {"highlighted title or item", 0x07},
+      {"pull-down item", 0x30},
+      {"pull-down hot letter", 0x34},
+      {"pull-down frame, file-name box", 0x3F},
+      {"file-name box title", 0x3E},
+      {"WORKING box text and frame", 0x7F},
+      {"WORKING box title", 0x7E},
+      {"WARNING, ATTENTION, ERROR box", 0x4F},
+      {"their title", 0x4E},
+      {"ERROR box text, blinking", 0xCF},
+      {"About box, field highlight", 0x1F},
+      {"About box title", 0x1E},
+      {"port box", 0x2F},
+      {"port box title", 0x2E},
+      {"form text and frame", 0x6F},
+      {"form title", 0x6E},
+      {"status line", 0x70},
+  };
+  for (const ColourMode mode : {ColourMode::kEightColours, ColourMode::kSixteenColours}) {
+    for (const Drawn& d : drawn) {
+      SCOPED_TRACE(testing::Message() << d.what << " at " << PairCount(mode) << " pairs");
+      const CellStyle style = StyleFor(d.attribute, mode);
+      ASSERT_FALSE(style.hidden);
+      const int foreground = TerminalColour(PairForeground(mode, style.pair));
+      const int background = TerminalColour(PairBackground(mode, style.pair));
+      EXPECT_GE(Contrast(kXtermColours[foreground], kXtermColours[background]), 2.5)
+          << "colours " << foreground << " on " << background;
     }
   }
 }
