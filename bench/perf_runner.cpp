@@ -8,8 +8,14 @@
 //   stream    display bytes at the line's 60 bytes a second: CPU beside
 //             picocom on the same stream, and system calls per received byte
 //             (strace -c -f) beside picocom's.
+//   panel     two display streams (the virtual telephone's script, and a
+//             cycle in which every byte changes the display) to programs in
+//             80 x 30 and 80 x 25 and to picocom: terminal bytes, CPU and
+//             instructions per display byte; the latency from each byte on
+//             the line to the screen on four schedules, beside picocom's.
 //   screen    first complete screen (edit form 1 and the menu bar) from exec,
-//             without /E beside the same with /E.
+//             without /E beside the same with /E; --version beside picocom's
+//             --help; peak resident memory after a Read.
 //   exchange  every telephone operation against a telephone that answers at
 //             once and one that paces at 600 baud, its wire time beside the
 //             floor the protocol's own waits set (the arithmetic is printed).
@@ -705,6 +711,7 @@ struct Settings {
   bool exchanges = true;
   bool panelOnly = false;
   bool latencyOnly = false;
+  bool startOnly = false;
   bool exchangesOnly = false;
   // Where the callgrind dumps are kept for callgrind_annotate; empty: removed.
   std::string profileDirectory;
@@ -1451,6 +1458,19 @@ void MeasureStartReads(const Settings& settings, Report& report) {
   }
 }
 
+// Everything of the start: the first complete screen, the description
+// files' reads, --version, the memory a Read leaves.
+void MeasureStart(const Settings& settings, Report& report) {
+  const double plain = FirstCompleteScreenMs(settings, false);
+  const double instant = FirstCompleteScreenMs(settings, true);
+  std::printf("  screen  first complete screen %.1f ms, with /E %.1f ms\n", plain, instant);
+  report.Add("first complete screen", "ms", "the same with /E", 10, false, plain, instant);
+  report.Add("first complete screen, /E", "ms", "10 ms", 10, false, instant, 10);
+  MeasureStartReads(settings, report);
+  MeasureStartUp(settings, report);
+  MeasureReadMemory(settings, report);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1476,6 +1496,8 @@ int main(int argc, char** argv) {
       settings.exchanges = false;
     } else if (argument == "--panel-only") {
       settings.panelOnly = true;
+    } else if (argument == "--start-only") {
+      settings.startOnly = true;
     } else if (argument == "--latency-only") {
       settings.latencyOnly = true;
     } else if (argument == "--exchanges-only") {
@@ -1483,11 +1505,12 @@ int main(int argc, char** argv) {
     } else if (argument.rfind("--keep-profiles=", 0) == 0) {
       settings.profileDirectory = argument.substr(16);
     } else {
-      std::fprintf(stderr,
-                   "usage: perf_runner [--quick] [--runs=N] [--idle-seconds=S] [--program=PATH]\n"
-                   "                   [--no-exchanges] [--panel-only] [--latency-only]\n"
-                   "                   [--exchanges-only]\n"
-                   "                   [--keep-profiles=DIR]\n");
+      std::fprintf(
+          stderr,
+          "usage: perf_runner [--quick] [--runs=N] [--idle-seconds=S] [--program=PATH]\n"
+          "                   [--no-exchanges] [--panel-only] [--latency-only] [--start-only]\n"
+          "                   [--exchanges-only]\n"
+          "                   [--keep-profiles=DIR]\n");
       return 2;
     }
   }
@@ -1520,18 +1543,15 @@ int main(int argc, char** argv) {
       MeasureLatency(settings, report);
       continue;
     }
+    if (settings.startOnly) {
+      MeasureStart(settings, report);
+      continue;
+    }
     if (!settings.exchangesOnly) {
       MeasureIdle(settings, report);
       MeasureStream(settings, report);
       MeasurePanelFigures(settings, report);
-      const double plain = FirstCompleteScreenMs(settings, false);
-      const double instant = FirstCompleteScreenMs(settings, true);
-      std::printf("  screen  first complete screen %.1f ms, with /E %.1f ms\n", plain, instant);
-      report.Add("first complete screen", "ms", "the same with /E", 10, false, plain, instant);
-      report.Add("first complete screen, /E", "ms", "10 ms", 10, false, instant, 10);
-      MeasureStartReads(settings, report);
-      MeasureStartUp(settings, report);
-      MeasureReadMemory(settings, report);
+      MeasureStart(settings, report);
     }
     if (settings.exchanges) {
       // The two telephones run side by side: their exchanges are independent.
