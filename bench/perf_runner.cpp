@@ -485,19 +485,24 @@ const std::vector<DisplayRows>& CycleRows() {
   return rows;
 }
 
-// How the bytes are spaced: `burst` bytes written at once, every `gapNs`.
+// How the bytes are spaced: `burst` bytes `byteGapNs` apart, then
+// `pauseNs` before the next burst.
 struct Schedule {
   const char* name;
-  std::int64_t gapNs;
   int burst;
+  std::int64_t byteGapNs;
+  std::int64_t pauseNs;
 };
 
 constexpr std::int64_t kIdleGapNs = 120'000'000;  // the telephone's idle pace
-constexpr Schedule kIdlePace{"idle", kIdleGapNs, 1};
-constexpr Schedule kLinePace{"60 B/s", kByteNs, 1};
-constexpr std::array<Schedule, 4> kLatencySchedules = {Schedule{"lone", 1'000'000'000, 1},
-                                                       kIdlePace, kLinePace,
-                                                       Schedule{"bursts", 1'000'000'000, 16}};
+constexpr std::int64_t kSecondNs = 1'000'000'000;
+constexpr Schedule kIdlePace{"idle", 1, 0, kIdleGapNs};
+constexpr Schedule kLinePace{"60 B/s", 1, 0, kByteNs};
+// Lone bytes a second apart; bursts of 16 at the line's pace (as fast as a
+// 600-baud line brings them), a second apart.
+constexpr std::array<Schedule, 4> kLatencySchedules = {Schedule{"lone", 1, 0, kSecondNs}, kIdlePace,
+                                                       kLinePace,
+                                                       Schedule{"bursts", 16, kByteNs, kSecondNs}};
 
 // Writes the cycle to lines of its own on a schedule, the same bytes to each
 // at the same moment, and notes when each byte went.
@@ -529,22 +534,20 @@ class CycleFeeder {
   void Run(Schedule schedule) {
     const std::vector<std::uint8_t>& cycle = CycleBytes();
     std::int64_t next = NowNs();
-    std::vector<std::uint8_t> burst;
-    while (!stop) {
-      next += schedule.gapNs;
+    for (int inBurst = 0; !stop; inBurst = (inBurst + 1) % schedule.burst) {
+      next += inBurst == 0 ? schedule.pauseNs : schedule.byteGapNs;
       std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::nanoseconds(next)));
-      burst.clear();
-      for (int i = 0; i < schedule.burst; ++i) burst.push_back(cycle[(sent + i) % cycle.size()]);
+      const std::uint8_t byte = cycle[sent % cycle.size()];
       const std::int64_t at = NowNs();
       for (const Line& line : lines) {
-        const ssize_t written = write(line.master, burst.data(), burst.size());
+        const ssize_t written = write(line.master, &byte, 1);
         (void)written;
       }
       {
         const std::lock_guard lock(mutex);
-        sentAt.insert(sentAt.end(), burst.size(), at);
+        sentAt.push_back(at);
       }
-      sent += burst.size();
+      ++sent;
       for (const Line& line : lines) line.Drain();
     }
   }
