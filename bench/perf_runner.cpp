@@ -1474,6 +1474,34 @@ void MeasureStart(const Settings& settings, Report& report) {
   MeasureReadMemory(settings, report);
 }
 
+// One run of the figures the settings ask for.
+void MeasureRun(const Settings& settings, Report& report) {
+  if (settings.panelOnly) {
+    MeasurePanelFigures(settings, report);
+    return;
+  }
+  if (settings.latencyOnly) {
+    MeasureLatency(settings, report);
+    return;
+  }
+  if (settings.startOnly) {
+    MeasureStart(settings, report);
+    return;
+  }
+  if (!settings.exchangesOnly) {
+    MeasureIdle(settings, report);
+    MeasureStream(settings, report);
+    MeasurePanelFigures(settings, report);
+    MeasureStart(settings, report);
+  }
+  if (settings.exchanges) {
+    // The two telephones run side by side: their exchanges are independent.
+    std::thread atOnce([&] { MeasureExchanges(settings, false, report); });
+    MeasureExchanges(settings, true, report);
+    atOnce.join();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1538,30 +1566,7 @@ int main(int argc, char** argv) {
   for (int run = 1; run <= settings.runs; ++run) {
     std::printf("run %d\n", run);
     std::fflush(stdout);
-    if (settings.panelOnly) {
-      MeasurePanelFigures(settings, report);
-      continue;
-    }
-    if (settings.latencyOnly) {
-      MeasureLatency(settings, report);
-      continue;
-    }
-    if (settings.startOnly) {
-      MeasureStart(settings, report);
-      continue;
-    }
-    if (!settings.exchangesOnly) {
-      MeasureIdle(settings, report);
-      MeasureStream(settings, report);
-      MeasurePanelFigures(settings, report);
-      MeasureStart(settings, report);
-    }
-    if (settings.exchanges) {
-      // The two telephones run side by side: their exchanges are independent.
-      std::thread atOnce([&] { MeasureExchanges(settings, false, report); });
-      MeasureExchanges(settings, true, report);
-      atOnce.join();
-    }
+    MeasureRun(settings, report);
     std::fflush(stdout);
   }
   report.Print(!settings.quick);
