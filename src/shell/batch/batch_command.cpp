@@ -8,6 +8,7 @@
 
 #include "link/protocol/block_protocol.h"
 #include "platform/base/outside_text.h"
+#include "platform/serial/remote_port_url.h"
 
 namespace type7402 {
 namespace {
@@ -103,15 +104,26 @@ bool* FlagOf(BatchCommand& command, const std::string& option) {
   return nullptr;
 }
 
+// The ports one --port stands for (a range of remote ports, one each) into
+// `command`; the refusal, or nothing.
+std::optional<std::string> AddPorts(BatchCommand& command, const std::string& value) {
+  if (value.empty()) return "--port needs a device: --port=DEVICE";
+  std::vector<std::string> devices;
+  if (auto refusal = ExpandPortEntry(value, devices)) return refusal;
+  for (const std::string& device : devices) {
+    if (std::ranges::find(command.ports, device) != command.ports.end()) {
+      return "--port=" + device + " given twice";
+    }
+    command.ports.push_back(device);
+  }
+  return std::nullopt;
+}
+
 // One option of a command into `command`; the refusal, or nothing.
 std::optional<std::string> ApplyBatchOption(BatchCommand& command, const std::string& option,
                                             bool hasValue, const std::string& value) {
   if (option == "--port") {
-    if (value.empty()) return "--port needs a device: --port=DEVICE";
-    if (std::ranges::find(command.ports, value) != command.ports.end()) {
-      return "--port=" + value + " given twice";
-    }
-    command.ports.push_back(value);
+    return AddPorts(command, value);
   } else if (option == "--delay") {
     if (!TwoDigits(value)) return "--delay needs exactly two digits: --delay=NN, 00 to 99";
     command.delayFactor = static_cast<std::uint8_t>((value[0] - '0') * 10 + (value[1] - '0'));

@@ -10,6 +10,7 @@
 
 #include "platform/base/error_text.h"
 #include "platform/files/line_reader.h"
+#include "platform/serial/remote_port_url.h"
 
 namespace type7402 {
 namespace {
@@ -102,11 +103,15 @@ std::vector<std::string> Words(std::string_view text) {
 std::string ApplyPorts(ConfigFile& config, std::string_view value) {
   const std::vector<std::string> ports = Words(value);
   if (ports.empty()) return "ports needs a device";
+  std::vector<std::string> devices;
   for (const std::string& port : ports) {
-    if (std::ranges::find(config.benchPorts, port) != config.benchPorts.end()) {
-      return "ports names " + port + " twice";
+    if (auto refusal = ExpandPortEntry(port, devices)) return std::move(*refusal);
+  }
+  for (const std::string& device : devices) {
+    if (std::ranges::find(config.benchPorts, device) != config.benchPorts.end()) {
+      return "ports names " + device + " twice";
     }
-    config.benchPorts.push_back(port);
+    config.benchPorts.push_back(device);
   }
   return {};
 }
@@ -114,6 +119,7 @@ std::string ApplyPorts(ConfigFile& config, std::string_view value) {
 std::string ApplyDevice(std::optional<std::string>& device, std::string_view key,
                         std::string_view value) {
   if (value.empty()) return std::string(key) + " needs a device";
+  if (auto refusal = RemotePortRefusal(value)) return std::move(*refusal);
   device = std::string(value);
   return {};
 }

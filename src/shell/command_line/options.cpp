@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/base/outside_text.h"
+#include "platform/serial/remote_port_url.h"
 #include "shell/command_line/dos_switches.h"
 
 namespace type7402 {
@@ -55,6 +56,7 @@ std::optional<std::string> SetDevice(std::string& device, std::string_view name,
   if (value.empty()) {
     return std::string(name) + " needs a device: " + std::string(name) + "=DEVICE";
   }
+  if (auto refusal = RemotePortRefusal(value)) return refusal;
   device = std::string(value);
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "phone/operations/operation_core.h"
+#include "platform/serial/device_identity.h"
 #include "shell/batch/batch_port.h"
 #include "shell/batch/batch_progress.h"
 
@@ -71,6 +72,14 @@ TEST(BatchCommand, RefusalsSayWhatIsWrong) {
       {BatchVerb::kRead, {"--port=a", "--port=b", "X.SAV"}, "read takes one --port"},
       {BatchVerb::kExport, {"--port=a", "--port=b", "X.TXT"}, "export takes one --port"},
       {BatchVerb::kEsn, {"--port=a", "--port=a"}, "--port=a given twice"},
+      {BatchVerb::kEsn,
+       {"--port=rfc2217://b:7001-7002", "--port=rfc2217://b:7002"},
+       "--port=rfc2217://b:7002 given twice"},
+      {BatchVerb::kEsn,
+       {"--port=rfc2217://b:99999"},
+       "rfc2217://b:99999: the port 99999 is not in 1-65535"},
+      {BatchVerb::kEsn, {"--port=rfc2217://b:x"}, "rfc2217://b:x: the port x is not a number"},
+      {BatchVerb::kRead, {"--port=rfc2217://b:1-2", "X.SAV"}, "read takes one --port"},
       {BatchVerb::kEsn, {"--port="}, "--port needs a device: --port=DEVICE"},
       {BatchVerb::kEsn, {"--port"}, "--port needs a device: --port=DEVICE"},
       {BatchVerb::kEsn, {"--port=a", "--com1=b"}, "unknown option --com1 for esn"},
@@ -136,14 +145,35 @@ TEST(BatchCommand, AreasOfEachCommand) {
   }
 }
 
+TEST(BatchCommand, ARangeOfRemotePortsIsOnePortEach) {
+  const BatchCommand command = ParseBatchCommand(
+      BatchVerb::kEsn, Words{"--port=/dev/ttyUSB0", "--port=rfc2217://bench2:7001-7003"});
+  ASSERT_EQ(command.refusal, "");
+  EXPECT_EQ(command.ports, (Words{"/dev/ttyUSB0", "rfc2217://bench2:7001", "rfc2217://bench2:7002",
+                                  "rfc2217://bench2:7003"}));
+}
+
+// Remote ports are told apart by the address the resolver gives.
+TEST(BatchCommand, TwoNamesOfOneServerAreRefused) {
+  EXPECT_EQ(SameDeviceRefusal({"rfc2217://localhost:7001", "rfc2217://127.0.0.1:7002",
+                               "rfc2217://[::1]:7001", "rfc2217://127.0.0.1:7001"},
+                              IdentifyDevice)
+                .find("type7402: --port=rfc2217://"),
+            0U);
+  EXPECT_EQ(SameDeviceRefusal({"rfc2217://127.0.0.1:7001", "rfc2217://127.0.0.1:7002",
+                               "rfc2217://nosuchhost.invalid:7001"},
+                              IdentifyDevice),
+            "");
+}
+
 TEST(BatchCommand, TwoNamesOfOneDeviceAreRefused) {
   // Two names of the same device, and a name that leads nowhere.
   const std::map<std::string, DeviceIdentity> devices = {
-      {"/dev/ttyUSB0", {true, 0xBC00, 0}},
-      {"/dev/serial/by-id/usb-X-if00-port0", {true, 0xBC00, 0}},
-      {"/dev/ttyUSB1", {true, 0xBC01, 0}},
-      {"/tmp/a", {false, 0x803, 12}},
-      {"/tmp/b", {false, 0x803, 13}},
+      {"/dev/ttyUSB0", {true, 0xBC00, 0, {}}},
+      {"/dev/serial/by-id/usb-X-if00-port0", {true, 0xBC00, 0, {}}},
+      {"/dev/ttyUSB1", {true, 0xBC01, 0, {}}},
+      {"/tmp/a", {false, 0x803, 12, {}}},
+      {"/tmp/b", {false, 0x803, 13, {}}},
   };
   const DeviceIdentifier identify = [&devices](const std::string& path) {
     const auto found = devices.find(path);

@@ -37,7 +37,7 @@ TEST_F(ConfigFileTest, EveryKeyIsRead) {
       "\n"
       "[bench]\n"
       "ports = /dev/ttyUSB0 /dev/ttyUSB1 # the front\n"
-      "   /dev/ttyACM0\n");
+      "   /dev/ttyACM0 rfc2217://bench2:7001-7002\n");
   const ConfigLoad load = LoadConfigFile(path, true);
   ASSERT_EQ(load.error, "");
   const ConfigFile& config = load.config;
@@ -47,7 +47,8 @@ TEST_F(ConfigFileTest, EveryKeyIsRead) {
   EXPECT_EQ(config.traceDirectory, directory.Path());
   EXPECT_EQ(config.serviceLog, false);
   EXPECT_EQ(config.benchPorts,
-            (std::vector<std::string>{"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyACM0"}));
+            (std::vector<std::string>{"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyACM0",
+                                      "rfc2217://bench2:7001", "rfc2217://bench2:7002"}));
 }
 
 TEST_F(ConfigFileTest, RefusalsNameTheFileAndLine) {
@@ -69,6 +70,12 @@ TEST_F(ConfigFileTest, RefusalsNameTheFileAndLine) {
       {"key twice", "com1 = /dev/a\ncom1 = /dev/b\n", "2: com1 given twice"},
       {"continued single value", "log = on\n  off\n", "2: log given twice"},
       {"port twice", "[bench]\nports = /dev/a /dev/b\n   /dev/a\n", "3: ports names /dev/a twice"},
+      {"remote port in a range twice", "[bench]\nports = rfc2217://b:7001-7003 rfc2217://b:7002\n",
+       "2: ports names rfc2217://b:7002 twice"},
+      {"remote port without a port", "[bench]\nports = /dev/a rfc2217://b\n",
+       "2: rfc2217://b names no port: rfc2217://HOST:PORT"},
+      {"remote com1 out of range", "com1 = rfc2217://b:0\n",
+       "1: rfc2217://b:0: the port 0 is not in 1-65535"},
       {"no equals sign", "com1 /dev/ttyS0\n", "1: neither [SECTION] nor KEY = VALUE"},
       {"open section", "[bench\n", "1: neither [SECTION] nor KEY = VALUE"},
       {"first of two errors", "delay = 1\nfoo = 2\n",
