@@ -85,6 +85,10 @@ PortStatus ServiceApp::Port() const {
 
 std::string ServiceApp::LostReason() const {
   if (CurrentPortState() != PortState::kLost) return {};
+  const SerialDriver* driver = services.serial;
+  std::string why =
+      driver != nullptr ? driver->LineFailure(static_cast<std::uint8_t>(chosenPort)) : "";
+  if (!why.empty()) return why;
   const std::string device = Port().device;
   return LostDeviceReason(device.empty() ? "COM" + std::to_string(chosenPort) : device);
 }

@@ -5,6 +5,7 @@
 #include "phone/operations/outcome_text.h"
 #include "platform/base/outside_text.h"
 #include "platform/base/utf8.h"
+#include "platform/serial/remote_port_url.h"
 
 namespace type7402 {
 namespace {
@@ -145,13 +146,13 @@ std::string PortField(const PortStatus& port, std::size_t width) {
     if (port.device.empty()) return name + failure;
     const std::size_t fixed = name.size() + 1 + Utf8Length(failure);
     const std::size_t room = width > fixed ? width - fixed : 1;
-    return name + " " + CutLeft(Escaped(port.device), room) + failure;
+    return name + " " + CutLeft(Escaped(PortShownAs(port.device)), room) + failure;
   }
   const std::string_view state = StateWord(port.state);
   if (port.device.empty()) return name + " " + std::string(state);
   const std::size_t fixed = name.size() + 2 + state.size();
   const std::size_t room = width > fixed ? width - fixed : 1;
-  return name + " " + CutLeft(Escaped(port.device), room) + " " + std::string(state);
+  return name + " " + CutLeft(Escaped(PortShownAs(port.device)), room) + " " + std::string(state);
 }
 
 std::string ProgressField(const OperationProgress& progress) {

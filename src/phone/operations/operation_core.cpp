@@ -7,6 +7,7 @@
 #include "link/protocol/phone_link.h"
 #include "phone/operations/difference_list.h"
 #include "phone/operations/failure_tap.h"
+#include "platform/serial/remote_port_url.h"
 
 namespace type7402 {
 namespace {
@@ -235,6 +236,7 @@ MessageCode StartExchange(PhoneLink& link, bool acceptTypeFive) {
 }
 
 std::string LostDeviceReason(std::string_view device) {
+  if (IsRemotePort(device)) return "connection to " + PortShownAs(device) + " lost";
   return std::string(device) + " went away (unplugged?)";
 }
 

@@ -1,11 +1,14 @@
 #include "platform/serial/device_watch.h"
 
 #include <sys/inotify.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <array>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/serial/remote_port_url.h"
 
 namespace type7402 {
 namespace {
@@ -14,6 +17,10 @@ namespace {
 // was made, or the watched directory itself gone.
 constexpr std::uint32_t kWatchMask =
     IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+
+// A remote port has no path to watch: its server is tried again at this
+// pace, the program asleep in between.
+constexpr time_t kRemoteRetrySeconds = 5;
 
 // The directory of `path`, or the nearest one above it that is there.
 std::string NearestDirectory(const std::string& path) {
@@ -36,6 +43,17 @@ bool DeviceWatch::Watch(const std::string& path, const std::string& devRoot) {
   // the device that went away: opening it again would take another
   // program's terminal (and give it back in the modes it had then).
   if (path.starts_with(devRoot + "/pts/")) return false;
+  if (IsRemotePort(path)) {
+    fd.Reset(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+    const itimerspec pace{{kRemoteRetrySeconds, 0}, {kRemoteRetrySeconds, 0}};
+    if (!fd.Valid() || timerfd_settime(fd.Get(), 0, &pace, nullptr) != 0) {
+      fd.Reset();
+      return false;
+    }
+    watchedPath = path;
+    RegisterWaitSource(this);
+    return true;
+  }
   fd.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (!fd.Valid()) return false;
   watchedPath = path;
@@ -73,7 +91,7 @@ void DeviceWatch::OnReady(bool readable, bool /*writable*/) {
   while (read(fd.Get(), events.data(), events.size()) > 0) changed = true;
   // A directory on the way may have come back with the device: watch the
   // one nearest to the path now.
-  if (changed) AddWatches();
+  if (changed && !IsRemotePort(watchedPath)) AddWatches();
 }
 
 }  // namespace type7402

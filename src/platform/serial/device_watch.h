@@ -12,8 +12,10 @@ namespace type7402 {
 // Watches for a device path to come back after its device went away: the
 // kernel reports (inotify) every node or link made in, or changed in, the
 // directories on the way to it, so that the program sleeps until something
-// happens there and need not look again and again. Inactive (no descriptor)
-// until Watch is called.
+// happens there and need not look again and again. A remote port
+// (rfc2217://...) counts as changed every few seconds instead, so that its
+// server is tried again at a slow pace. Inactive (no descriptor) until
+// Watch is called.
 class DeviceWatch final : public WaitSource, public ReturnWatch {
  public:
   DeviceWatch() = default;

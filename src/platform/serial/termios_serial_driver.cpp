@@ -521,6 +521,7 @@ std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rx
                                              std::uint16_t /*ioAddress*/,
                                              std::span<std::uint8_t> buffers) {
   if (port < 1 || port > kPortCount) return kDriverBadPort;
+  lineFailures[port - 1].clear();
   openFailures[port - 1] = CallResult::PathOnly(devicePaths[port - 1]);
   if (ports[port - 1] != nullptr) return kDriverAlreadyOpen;
   if (devicePaths[port - 1].empty()) return kDriverNoAddress;
@@ -559,7 +560,8 @@ std::string TermiosSerialDriver::DevicePath(std::uint8_t port) const {
 
 std::string TermiosSerialDriver::LineFailure(std::uint8_t port) const {
   SerialPortDevice* device = nullptr;
-  return Lookup(port, device) == kDriverDone ? device->LineFailure() : std::string();
+  if (Lookup(port, device) == kDriverDone) return device->LineFailure();
+  return port >= 1 && port <= kPortCount ? lineFailures[port - 1] : std::string();
 }
 
 std::string TermiosSerialDriver::SlowNetwork(std::uint8_t port) {
@@ -610,6 +612,8 @@ std::uint8_t TermiosSerialDriver::DriverClose(std::uint8_t port) {
   SerialPortDevice* device = nullptr;
   const std::uint8_t status = Lookup(port, device);
   if (status != kDriverDone) return status;
+  // Why the line went stays to be told after the port is let go.
+  lineFailures[port - 1] = device->LineFailure();
   device->Close();
   ports[port - 1].reset();
   return kDriverDone;

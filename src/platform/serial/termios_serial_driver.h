@@ -72,6 +72,8 @@ class TermiosSerialDriver final : public SerialDriver {
   std::array<std::string, kPortCount> devicePaths;
   std::array<std::unique_ptr<SerialPortDevice>, kPortCount> ports;
   std::array<CallResult, kPortCount> openFailures;
+  // Why each port's line went, kept from its close to its next open.
+  std::array<std::string, kPortCount> lineFailures;
   const Clock* clock;
   bool shownAsTheyCome = false;
 };
