@@ -4,8 +4,8 @@
 
 #include "phone/operations/outcome_text.h"
 #include "platform/base/outside_text.h"
+#include "platform/base/remote_port_url.h"
 #include "platform/base/utf8.h"
-#include "platform/serial/remote_port_url.h"
 
 namespace type7402 {
 namespace {

@@ -7,7 +7,7 @@
 #include "link/protocol/phone_link.h"
 #include "phone/operations/difference_list.h"
 #include "phone/operations/failure_tap.h"
-#include "platform/serial/remote_port_url.h"
+#include "platform/base/remote_port_url.h"
 
 namespace type7402 {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "platform/serial/remote_port_url.h"
+#include "platform/base/remote_port_url.h"
 
 namespace type7402 {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/serial/remote_port_url.h"
+#include "platform/base/remote_port_url.h"
 
 namespace type7402 {
 namespace {

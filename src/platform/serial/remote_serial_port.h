@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/remote_port_url.h"
 #include "platform/base/unique_fd.h"
 #include "platform/serial/byte_queue.h"
-#include "platform/serial/remote_port_url.h"
 #include "platform/serial/serial_port_device.h"
 #include "platform/serial/telnet_codec.h"
 

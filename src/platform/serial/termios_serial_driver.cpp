@@ -18,9 +18,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/base/remote_port_url.h"
 #include "platform/base/unique_fd.h"
 #include "platform/serial/byte_queue.h"
-#include "platform/serial/remote_port_url.h"
 #include "platform/serial/remote_serial_port.h"
 #include "platform/time/monotonic_clock.h"
 #include "platform/wait_source.h"

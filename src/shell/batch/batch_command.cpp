@@ -8,7 +8,7 @@
 
 #include "link/protocol/block_protocol.h"
 #include "platform/base/outside_text.h"
-#include "platform/serial/remote_port_url.h"
+#include "platform/base/remote_port_url.h"
 
 namespace type7402 {
 namespace {

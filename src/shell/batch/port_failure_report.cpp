@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/base/remote_port_url.h"
 #include "platform/serial/port_diagnosis.h"
-#include "platform/serial/remote_port_url.h"
 
 namespace type7402 {
 namespace {

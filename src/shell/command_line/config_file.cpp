@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "platform/base/error_text.h"
+#include "platform/base/remote_port_url.h"
 #include "platform/files/line_reader.h"
-#include "platform/serial/remote_port_url.h"
 
 namespace type7402 {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/base/outside_text.h"
-#include "platform/serial/remote_port_url.h"
+#include "platform/base/remote_port_url.h"
 #include "shell/command_line/dos_switches.h"
 
 namespace type7402 {

@@ -1,4 +1,4 @@
-#include "platform/serial/remote_port_url.h"
+#include "platform/base/remote_port_url.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 // rfc2217:// URLs as the technician writes them: host and port taken
 // apart, malformed ones refused with what is wrong, ranges expanded.
-#include "platform/serial/remote_port_url.h"
+#include "platform/base/remote_port_url.h"
 
 #include <gtest/gtest.h>
 
