@@ -12,8 +12,10 @@ namespace type7402 {
 
 // A file that whole lines are only ever added to: opened O_APPEND, so that
 // each line lands at the end even with another writer, and written with one
-// write(2) per line, so that a line is never split. Created with mode 0600
-// (its directories 0700) because what it records is the user's own.
+// write(2) per line, so that a line is never split; a line the disk took
+// only part of is taken back. Created with mode 0600 (its directories 0700)
+// because what it records is the user's own: a file or directory of its
+// that is another user's, wider than that or a symbolic link is refused.
 class AppendOnlyFile {
  public:
   // Null, and `failure` (with the path of the file or of the directory
@@ -22,7 +24,8 @@ class AppendOnlyFile {
   AppendOnlyFile(const AppendOnlyFile&) = delete;
   AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
 
-  // `line` and its line end; why it failed, or Ok.
+  // `line` and its line end, on a line of its own; why it failed, or Ok
+  // (the file then ends as it did before).
   CallResult AppendLine(std::string_view line);
 
  private:

@@ -51,7 +51,13 @@ DemoSession StartDemo(std::string_view executablePath) {
     session.error = "--demo: neither XDG_STATE_HOME nor HOME names a directory";
     return session;
   }
-  fs::create_directories(directory, failure);
+  // The program's state directory holds the service log too, which takes
+  // it only while it is private.
+  const fs::path stateDirectory = fs::path(directory).parent_path();
+  if (fs::create_directories(stateDirectory, failure)) {
+    fs::permissions(stateDirectory, fs::perms::owner_all, failure);
+  }
+  if (!failure) fs::create_directories(directory, failure);
   if (!failure) fs::current_path(directory, failure);
   if (failure) {
     session.error = "--demo: " + directory + ": " + failure.message();

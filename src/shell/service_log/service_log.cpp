@@ -1,5 +1,7 @@
 #include "shell/service_log/service_log.h"
 
+#include <utility>
+
 #include "platform/serial/serial_by_id.h"
 #include "shell/service_log/port_outcome.h"
 
@@ -16,12 +18,13 @@ std::string ServiceLogPath(const char* xdgStateHome, const char* home) {
 }
 
 std::string ServiceLog::Record(const JsonValue& record, const LocalTime& time) {
-  if (path.empty() || failed) return {};
+  if (path.empty()) return {};
   CallResult failure;
   if (file == nullptr) file = AppendOnlyFile::Open(path, failure);
   if (file != nullptr) failure = file->AppendLine(LogRecord(record, Rfc3339(time)).Text());
-  if (failure.Ok()) return {};
-  failed = true;
+  // Each record is tried (a disk may have room again); a failure is said
+  // the first time only.
+  if (failure.Ok() || std::exchange(failed, true)) return {};
   return "type7402: service log: " + failure.Text();
 }
 

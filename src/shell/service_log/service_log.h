@@ -25,7 +25,8 @@ class ServiceLog {
 
   // Appends `record` (an outcome's members) after its time. The reason it
   // could not, the first time only ("type7402: service log: PATH: ..."), so
-  // that it is said once; empty otherwise.
+  // that it is said once; empty otherwise. A record that could not be
+  // written leaves nothing of itself in the file.
   std::string Record(const JsonValue& record, const LocalTime& time);
 
   const std::string& Path() const { return path; }

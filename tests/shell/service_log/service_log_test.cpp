@@ -1,10 +1,15 @@
 #include "shell/service_log/service_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -72,6 +77,108 @@ TEST(ServiceLog, ALogThatCannotBeWrittenIsSaidOnce) {
   EXPECT_EQ(log.Record(record, At(0, 0, 0)), "type7402: service log: " + path + ": Is a directory");
   EXPECT_EQ(log.Record(record, At(0, 0, 0)), "");
   EXPECT_EQ(ServiceLog("").Record(record, At(0, 0, 0)), "") << "off";
+}
+
+// A log the disk takes only part of: RLIMIT_FSIZE cuts the write short as
+// a full disk does.
+TEST(ServiceLog, ARecordTheDiskCutsShortIsTakenBack) {
+  TemporaryDirectory directory("type7402-log");
+  const std::string path = directory.Path() + "/service.log";
+  PortOutcome outcome;
+  outcome.device = "/dev/ttyUSB0";
+  outcome.command = "esn";
+  ServiceLog log(path);
+  ASSERT_EQ(log.Record(OutcomeRecord(outcome), At(0, 9, 0)), "");
+  const std::string first = Read(path);
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = first.size() + 40;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string cut = log.Record(OutcomeRecord(outcome), At(0, 10, 0));
+  const std::string again = log.Record(OutcomeRecord(outcome), At(0, 11, 0));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(cut, "type7402: service log: " + path + ": No space left on device");
+  EXPECT_EQ(again, "") << "said once";
+  EXPECT_EQ(Read(path), first);
+  // With room again the next record follows the last whole one.
+  EXPECT_EQ(log.Record(OutcomeRecord(outcome), At(0, 12, 0)), "");
+  const std::string now = Read(path);
+  EXPECT_EQ(now.substr(0, first.size()), first);
+  EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 2);
+
+  // A half line left by a crash is ended before the next record.
+  std::ofstream(path, std::ios::app) << R"({"time":"2027)";
+  EXPECT_EQ(log.Record(OutcomeRecord(outcome), At(0, 13, 0)), "");
+  const std::string ended = Read(path);
+  EXPECT_NE(ended.find("{\"time\":\"2027\n{\"time\":\"2027-01-02T13"), std::string::npos) << ended;
+}
+
+// The log and its directory must be the user's own and private, and never
+// reached through a symbolic link; a refused log is said with its reason.
+TEST(ServiceLog, OnlyAPrivateLogOfTheUsersOwnIsWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& dir, const std::string& log)> make;
+    std::string reason;  // after "type7402: service log: "; DIR and LOG stand for the paths
+    bool rootOnly = false;
+  };
+  const Case cases[] = {
+      {"a log opened to others",
+       [](const std::string&, const std::string& log) {
+         std::ofstream(log).close();
+         chmod(log.c_str(), 0644);
+       },
+       "LOG: mode 0644 is wider than 0600"},
+      {"a directory opened to others",
+       [](const std::string& dir, const std::string&) { chmod(dir.c_str(), 0755); },
+       "DIR: mode 0755 is wider than 0700"},
+      {"a log that is a symbolic link",
+       [](const std::string& dir, const std::string& log) {
+         std::ofstream(dir + "/elsewhere").close();
+         EXPECT_EQ(symlink((dir + "/elsewhere").c_str(), log.c_str()), 0);
+       },
+       "LOG: a symbolic link"},
+      {"a log that is a FIFO",
+       [](const std::string&, const std::string& log) { mkfifo(log.c_str(), 0600); },
+       "LOG: a FIFO, not a regular file"},
+      {"another user's log",
+       [](const std::string&, const std::string& log) {
+         std::ofstream(log).close();
+         chmod(log.c_str(), 0600);
+         EXPECT_EQ(chown(log.c_str(), 4321, 4321), 0);
+       },
+       "LOG: owned by user 4321, not by 0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.rootOnly && geteuid() != 0) continue;
+    TemporaryDirectory directory("type7402-log");
+    const std::string dir = directory.Path() + "/type7402";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string log = dir + "/service.log";
+    c.make(dir, log);
+    std::string expected = c.reason;
+    if (expected.starts_with("LOG")) expected.replace(0, 3, log);
+    if (expected.starts_with("DIR")) expected.replace(0, 3, dir);
+    ServiceLog serviceLog(log);
+    EXPECT_EQ(serviceLog.Record(OutcomeRecord(PortOutcome{}), At(0, 0, 0)),
+              "type7402: service log: " + expected);
+  }
+  // The directory reached through a link.
+  TemporaryDirectory directory("type7402-log");
+  const std::string real = directory.Path() + "/real";
+  ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(real.c_str(), (directory.Path() + "/type7402").c_str()), 0);
+  ServiceLog linked(directory.Path() + "/type7402/service.log");
+  EXPECT_EQ(linked.Record(OutcomeRecord(PortOutcome{}), At(0, 0, 0)),
+            "type7402: service log: " + directory.Path() +
+                "/type7402: a symbolic link or not a directory");
+  EXPECT_FALSE(std::filesystem::exists(real + "/service.log"));
 }
 
 TEST(ServiceLogListing, SelectedByEsnAndTime) {
