@@ -206,7 +206,7 @@ std::optional<int> RunCommandWord(std::span<const std::string> parameters) {
   }
   if (parameters.front() == "log") return RunLogCommand(rest);
   if (const std::string unknown = UnknownCommandLine(parameters.front()); !unknown.empty()) {
-    std::cerr << unknown << "\n";
+    std::cerr << Escaped(unknown) << "\n";
     return kExitRefused;
   }
   return std::nullopt;
@@ -268,7 +268,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
       return OutputChecked(diff.status);
     }
     case ProgramOptions::Action::kRefuse:
-      std::cerr << options.error << "\n";
+      std::cerr << Escaped(options.error) << "\n";
       return kExitRefused;
     case ProgramOptions::Action::kRun:
       break;
@@ -321,7 +321,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
                                              serviceLog ? &*serviceLog : nullptr);
   // The terminal is given back before anything is said on it.
   terminal.reset();
-  if (serviceLog && !serviceLog->Failure().empty()) std::cerr << serviceLog->Failure() << "\n";
+  if (serviceLog && !serviceLog->Failure().empty()) {
+    std::cerr << Escaped(serviceLog->Failure()) << "\n";
+  }
   std::cerr << PortFailureReport(serial, SystemRoots{}, CurrentUserGroups);
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();

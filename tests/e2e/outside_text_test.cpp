@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +29,8 @@ constexpr int kPanelRows = 30;
 
 // Runs the program in a terminal until it ends; everything it wrote there.
 std::string TerminalOutput(const std::vector<std::string>& arguments, const std::string& directory,
-                           int& status) {
-  TerminalDriver terminal(TYPE7402_PROGRAM, arguments, directory);
+                           int& status, const std::vector<std::string>& environment = {}) {
+  TerminalDriver terminal(TYPE7402_PROGRAM, arguments, directory, environment);
   status = terminal.WaitExit(20000);
   terminal.Pump(100);
   return terminal.Output();
@@ -115,6 +118,93 @@ TEST(OutsideText, PlantedEscapeSequencesReachTheTerminalEscaped) {
   waitpid(holder, nullptr, 0);
   close(ptyMaster);
   close(ptySlave);
+}
+
+// Every line of standard error that names outside text escapes it: each
+// hostile name through each path that writes such a name.
+TEST(OutsideText, EveryLineOnStandardErrorEscapesWhatCameFromOutside) {
+  struct Name {
+    const char* what;
+    std::string planted;
+    std::string shown;
+  };
+  const Name names[] = {
+      {"a title sequence", "\x1b]0;owned\x07", "\\e]0;owned\\a"},
+      {"a CSI that clears the screen",
+       "\x1b[2J\x9b"
+       "2J",
+       "\\e[2J\\x9b"
+       "2J"},
+      {"a newline that forges a line", "a\ntype7402: forged", "a\\ntype7402: forged"},
+      {"invalid UTF-8", "\xff\xc3(", "\\xff\\xc3("},
+  };
+  struct Path {
+    const char* what;
+    // The arguments and environment that put `name` in the line; the line
+    // expected with `shown` in its place.
+    std::function<std::vector<std::string>(const std::string& dir, const std::string& name)>
+        arguments;
+    std::function<std::string(const std::string& dir, const std::string& shown)> line;
+    int status;
+    bool nameInState = false;  // the name goes into XDG_STATE_HOME instead
+    bool lineOfAFile = false;  // a newline there only ends the line
+  };
+  const Path paths[] = {
+      {"the full-screen start refusing its configuration",
+       [](const std::string& dir, const std::string& name) {
+         return std::vector<std::string>{"--config=" + dir + "/no" + name};
+       },
+       [](const std::string& dir, const std::string& shown) {
+         return "type7402: " + dir + "/no" + shown + ":0: No such file or directory";
+       },
+       2},
+      {"an unknown key of the configuration",
+       [](const std::string& dir, const std::string& name) {
+         std::ofstream(dir + "/keys") << "k" << name << " = 1\n";
+         return std::vector<std::string>{"--config=" + dir + "/keys"};
+       },
+       [](const std::string& dir, const std::string& shown) {
+         return "type7402: " + dir + "/keys:1: unknown key k" + shown;
+       },
+       2, false, true},
+      {"the service log that cannot be written",
+       [](const std::string& dir, const std::string& name) {
+         // Its directory is a file: the log is refused, the command goes on.
+         std::filesystem::create_directories(dir + "/state" + name);
+         std::ofstream(dir + "/state" + name + "/type7402").close();
+         return std::vector<std::string>{"esn", "--port=" + dir + "/none"};
+       },
+       [](const std::string& dir, const std::string& shown) {
+         return "type7402: service log: " + dir + "/state" + shown +
+                "/type7402: a symbolic link or not a directory";
+       },
+       3, true},
+      {"a refused log query",
+       [](const std::string&, const std::string& name) {
+         return std::vector<std::string>{"log", "--x" + name};
+       },
+       [](const std::string&, const std::string& shown) {
+         return "type7402: log does not take --x" + shown;
+       },
+       2},
+  };
+  for (const Path& path : paths) {
+    for (const Name& name : names) {
+      if (path.lineOfAFile && name.planted.find('\n') != std::string::npos) continue;
+      SCOPED_TRACE(std::string(path.what) + ", " + name.what);
+      TemporaryDirectory scratch("type7402-outside");
+      const std::string dir = scratch.Path();
+      const std::vector<std::string> arguments = path.arguments(dir, name.planted);
+      std::vector<std::string> environment;
+      if (path.nameInState)
+        environment.push_back("XDG_STATE_HOME=" + dir + "/state" + name.planted);
+      int status = -1;
+      const std::string output = TerminalOutput(arguments, dir, status, environment);
+      EXPECT_EQ(status, path.status);
+      EXPECT_EQ(output.find(name.planted), std::string::npos) << output;
+      EXPECT_NE(output.find(path.line(dir, name.shown)), std::string::npos) << output;
+    }
+  }
 }
 
 }  // namespace

@@ -383,7 +383,7 @@ void RecordInServiceLog(const BatchCommand& command, const std::vector<PortState
   const LocalTime now = CurrentLocalTime();
   for (const PortState& port : ports) {
     const std::string failure = log.Record(RecordOf(port, command), now);
-    if (!failure.empty()) std::cerr << failure << "\n";
+    if (!failure.empty()) std::cerr << Escaped(failure) << "\n";
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/error_text.h"
+#include "platform/base/outside_text.h"
 #include "platform/process/standard_output.h"
 #include "platform/time/wall_clock.h"
 #include "shell/service_log/json_value.h"
@@ -113,7 +114,6 @@ LogQuery ParseLogQuery(std::span<const std::string> parameters) {
   LogQuery query;
   const auto refuse = [&query](const std::string& message) {
     query.refusal = "type7402: " + message + " (try --help)";
-    for (char& c : query.refusal) c = c == '\n' || c == '\r' ? '?' : c;
     return query;
   };
   for (const std::string& parameter : parameters) {
@@ -180,7 +180,7 @@ LogListing ListServiceLog(const std::string& content, const LogQuery& query) {
 int RunLogCommand(std::span<const std::string> parameters) {
   const LogQuery query = ParseLogQuery(parameters);
   if (!query.refusal.empty()) {
-    std::cerr << query.refusal << "\n";
+    std::cerr << Escaped(query.refusal) << "\n";
     return kRefused;
   }
   const std::string path = ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
@@ -192,12 +192,14 @@ int RunLogCommand(std::span<const std::string> parameters) {
       std::cerr << ListServiceLog({}, query).err;
       return kListed;
     }
-    std::cerr << "type7402: service log: " << path << ": " << ErrorText(errno) << "\n";
+    std::cerr << "type7402: service log: " << Escaped(path) << ": " << ErrorText(errno) << "\n";
     return kRefused;
   }
   const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   const LogListing listing = ListServiceLog(content, query);
-  WriteStandardOutput(listing.out);
+  // The table shows devices and files as they were recorded; the JSON
+  // lines escape their own control characters.
+  WriteStandardOutput(query.json ? listing.out : EscapedLines(listing.out));
   std::cerr << listing.err;
   return listing.status;
 }
