@@ -58,11 +58,10 @@ echo "Depends: $depends"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-# Stack protector, fortified calls, PIE, read-only relocations, bind now:
-# what Debian 12's dpkg-buildflags gives with hardening=+all (control-flow
-# protection is not among them there).
-hardening-check --nocfprotection "$root/usr/bin/type7402" "$root/usr/bin/type7402-phone" \
-  >"$work/hardening" ||
+# Stack protector, fortified calls, PIE, read-only relocations, bind now
+# and control-flow protection: what dpkg-buildflags gives with
+# hardening=+all from Debian 13 on.
+hardening-check "$root/usr/bin/type7402" "$root/usr/bin/type7402-phone" >"$work/hardening" ||
   fail "a program lacks a hardening feature: $(cat "$work/hardening")"
 echo "hardening-check: both programs pass"
 for page in type7402 type7402-phone; do
