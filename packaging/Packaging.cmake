@@ -32,6 +32,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "type7402 project <noreply@type7402.invalid>
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The completion it installs is loaded by bash-completion.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
 set(CPACK_STRIP_FILES ON)
 # The extended description; CPack puts the summary above it as the synopsis
 # and indents its lines.

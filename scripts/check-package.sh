@@ -55,6 +55,8 @@ for library in libc6 libstdc++6 libgcc-s1 libncursesw6 libtinfo6; do
   grep -qE "(^|, )${library//+/\\+}( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 echo "Depends: $depends"
+[ "$(dpkg-deb -f "$deb" Suggests)" = bash-completion ] ||
+  fail "Suggests is not bash-completion: $(dpkg-deb -f "$deb" Suggests)"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
