@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "phone/memory/memory_image.h"
-#include "phone/operations/operation_core.h"
+#include "phone/operations/operation_area.h"
 
 namespace type7402 {
 

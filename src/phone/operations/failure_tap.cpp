@@ -6,7 +6,7 @@
 #include "link/port/serial_port_service.h"
 #include "link/protocol/block_protocol.h"
 #include "phone/memory/memory_image.h"
-#include "phone/operations/operation_core.h"
+#include "phone/operations/operation_area.h"
 
 namespace type7402 {
 namespace {

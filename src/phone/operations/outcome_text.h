@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "messages/message_code.h"
-#include "phone/operations/operation_core.h"
+#include "phone/operations/operation_area.h"
 #include "platform/base/call_result.h"
 
 namespace type7402 {

@@ -4,8 +4,6 @@
 #include <new>
 #include <string_view>
 
-#include "ui/screen/screen.h"
-
 namespace type7402 {
 
 namespace {
