@@ -13,7 +13,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libinih-dev git)
 dev_packages=(libgtest-dev libgmock-dev libvterm-dev clang-14 libclang-rt-14-dev clang-tidy-14
               clang-format-14 valgrind strace picocom mandoc groff-base dpkg-dev file lintian
-              devscripts stress-ng)
+              devscripts stress-ng python3)
 
 for arg in "$@"; do
   case "$arg" in
