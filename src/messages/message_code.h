@@ -8,8 +8,7 @@
 namespace type7402 {
 
 // Every failure the technician must see is a small code; kNone is no error.
-// The numbers are those of the design; the link's transfer results and the
-// file routines map onto them.
+// The link's transfer results and the file routines map onto these codes.
 enum class MessageCode : std::uint8_t {
   kNone = 0,
   kNoResponse = 1,

@@ -10,11 +10,12 @@ class MouseDriver {
  public:
   virtual ~MouseDriver() = default;
 
-  // Function 0: true when a mouse is installed.
+  // Resets the driver: true when a mouse is installed.
   virtual bool Reset() = 0;
   virtual void ShowPointer() = 0;
   virtual void HidePointer() = 0;
-  // Function 3: bit 0 of `buttons` is the left button, bit 1 the right.
+  // The pointer's position and buttons: bit 0 of `buttons` is the left
+  // button, bit 1 the right.
   virtual void Read(std::uint16_t& x, std::uint16_t& y, std::uint16_t& buttons) = 0;
 };
 

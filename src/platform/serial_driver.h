@@ -35,7 +35,7 @@ enum DriverParam : std::uint8_t {
   kParamWaitCts = 9,   // 0 off, 1 on
 };
 
-// The interrupt-driven serial driver of the DOS design, for ports 1..4. The
+// The serial driver as the DOS program called it, for ports 1..4. The
 // receive and transmit queues live in memory lent by the caller at open.
 class SerialDriver {
  public:
@@ -46,7 +46,7 @@ class SerialDriver {
   virtual std::uint8_t DriverOpen(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize,
                                   std::uint8_t irq, std::uint16_t ioAddress,
                                   std::span<std::uint8_t> buffers) = 0;
-  // Sub-function 4: a reference to the port's status word.
+  // A reference to the port's status word, valid while the port is open.
   virtual std::uint8_t DriverPortInfo(std::uint8_t port, const std::uint16_t** statusWord) = 0;
   virtual std::uint8_t DriverSetParam(std::uint8_t port, std::uint8_t param,
                                       std::uint8_t value) = 0;

@@ -119,8 +119,8 @@ class HiddenScreenKeysInstalled {
   TerminalRenderer& renderer;
 };
 
-// Start-up from the console on (steps 1 to 12), and the exit steps in
-// reverse as the objects here end. Returns why the start failed, or nothing
+// The whole start-up from the console on, and the exit in reverse as the
+// objects here end. Returns why the start failed, or nothing
 // when the run ended through the menu.
 std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
                            MonotonicClock& clock, TermiosSerialDriver& serial, ProtocolTrace* trace,

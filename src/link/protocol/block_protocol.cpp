@@ -66,7 +66,7 @@ std::uint8_t FrameLength(bool nibbleMode, std::uint16_t dataBytes) {
 }
 
 // Data bytes the next frame of a write carries, or 0 when it cannot be
-// built (result 6).
+// built (the write ends with kWriteDataError).
 std::uint16_t NextFrameSize(const WriteRequest& request, std::uint16_t maxData,
                             std::span<const std::uint8_t> remaining) {
   std::size_t k = 0;

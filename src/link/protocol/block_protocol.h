@@ -15,8 +15,8 @@ namespace type7402 {
 // 30; 0..99.
 inline constexpr std::uint8_t kDefaultDelayFactor = 18;
 
-// How a block transfer ended. The numbers are those of the design's
-// message codes, onto which the operations map them.
+// How a block transfer ended. Each number is that of the message code the
+// operations map it onto.
 enum class TransferCode : std::uint8_t {
   kDone = 0,
   kNoHandshake = 3,     // handshake not acknowledged

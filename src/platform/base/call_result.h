@@ -37,7 +37,7 @@ struct CallResult {
   }
   // No failed call to tell, only the path or device the failure concerns:
   // the call worked but what it read was at fault, or the failure is all in
-  // a designed code the caller holds.
+  // a message code the caller holds.
   static CallResult PathOnly(std::string path) { return CallResult{{}, 0, std::move(path), false}; }
 };
 

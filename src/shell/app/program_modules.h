@@ -37,8 +37,8 @@ class PortTableModule {
   SerialDriver& driver;
 };
 
-// Start-up steps 4 to 11 over the platform services already installed (the
-// console is ready): input, screen, serial driver, port table, menu colours,
+// The start-up that follows the console, over the platform services already
+// installed: input, screen, serial driver, port table, menu colours,
 // each taking its part of the settings; monochrome also on a terminal
 // without colours. The exit steps run in the reverse order when the object
 // ends, however the body in between ended.

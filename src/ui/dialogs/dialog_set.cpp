@@ -88,15 +88,15 @@ HotZone Zone(int x1, int y1, int x2, int y2, std::uint8_t character) {
 DialogSet::DialogSet(Screen& drawOn, InputDevice& waitOn) : screen(drawOn), input(waitOn) {
   for (std::size_t i = 0; i < kDialogBoxCount; ++i) {
     const DialogLayout& layout = kLayouts[i];
-    windows[i] = WindowSpec{layout.x1,
-                            layout.y1,
-                            layout.x2,
-                            layout.y2,
-                            std::string(layout.title),
-                            layout.frameColor,
-                            layout.titleColor,
-                            layout.textColor,
-                            layout.backColor};
+    windows[i] = WindowFrame{layout.x1,
+                             layout.y1,
+                             layout.x2,
+                             layout.y2,
+                             std::string(layout.title),
+                             layout.frameColor,
+                             layout.titleColor,
+                             layout.textColor,
+                             layout.backColor};
   }
 }
 
@@ -154,9 +154,9 @@ void DialogSet::CloseOverwriteBox() { Close(DialogBox::kOverwrite); }
 
 void DialogSet::OpenConfirmBox(std::string_view firstLine) {
   Open(DialogBox::kConfirm);
-  const WindowSpec& spec = Box(DialogBox::kConfirm);
+  const WindowFrame& window = Box(DialogBox::kConfirm);
   // A longer line would wrap over the question.
-  const std::size_t width = static_cast<std::size_t>(spec.x2 - spec.x1 - 1);
+  const std::size_t width = static_cast<std::size_t>(window.x2 - window.x1 - 1);
   WriteAt(screen.video, 1, 1, firstLine.substr(0, std::min(firstLine.size(), width)));
   WriteAt(screen.video, 1, 3, "Are you sure (Y/N) ?");
   WriteButtons(screen.video, 4);
@@ -211,14 +211,14 @@ void DialogSet::CloseFileNameBox() { Close(DialogBox::kFileName); }
 // Each zone covers its drawn button, frame included.
 void DialogSet::AddYesNoZones(ZoneList& zones, bool fresh) const {
   if (fresh) zones.InitZones();
-  const WindowSpec& box = Box(DialogBox::kConfirm);
+  const WindowFrame& box = Box(DialogBox::kConfirm);
   zones.AddZone(Zone(box.x1 + 1, box.y1 + 4, box.x1 + 8, box.y1 + 6, 'Y'));
   zones.AddZone(Zone(box.x1 + 10, box.y1 + 4, box.x1 + 17, box.y1 + 6, 'N'));
 }
 
 void DialogSet::AddPortZones(ZoneList& zones, bool fresh) const {
   if (fresh) zones.InitZones();
-  const WindowSpec& box = Box(DialogBox::kPort);
+  const WindowFrame& box = Box(DialogBox::kPort);
   zones.AddZone(Zone(box.x1 + 2, box.y1 + 2, box.x1 + 8, box.y1 + 4, '1'));
   zones.AddZone(Zone(box.x1 + 2, box.y1 + 5, box.x1 + 8, box.y1 + 7, '2'));
   zones.AddZone(Zone(box.x1 + 2, box.y1 + 8, box.x1 + 8, box.y1 + 10, kEscKey));
@@ -226,7 +226,7 @@ void DialogSet::AddPortZones(ZoneList& zones, bool fresh) const {
 
 void DialogSet::AddFileNameZones(ZoneList& zones, bool fresh) const {
   if (fresh) zones.InitZones();
-  const WindowSpec& box = Box(DialogBox::kFileName);
+  const WindowFrame& box = Box(DialogBox::kFileName);
   zones.AddZone(Zone(box.x1 + 1, box.y1 + 6, box.x1 + 8, box.y1 + 8, kEnterKey));
   zones.AddZone(Zone(box.x1 + 1, box.y1 + 9, box.x1 + 8, box.y1 + 11, kEscKey));
 }

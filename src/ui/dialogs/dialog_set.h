@@ -85,8 +85,8 @@ class DialogSet {
   bool IsOpen(DialogBox box) const { return open[static_cast<std::size_t>(box)]; }
   bool AnyOpen() const;
 
-  WindowSpec& Box(DialogBox box) { return windows[static_cast<std::size_t>(box)]; }
-  const WindowSpec& Box(DialogBox box) const { return windows[static_cast<std::size_t>(box)]; }
+  WindowFrame& Box(DialogBox box) { return windows[static_cast<std::size_t>(box)]; }
+  const WindowFrame& Box(DialogBox box) const { return windows[static_cast<std::size_t>(box)]; }
 
   Screen& screen;
   InputDevice& input;
@@ -95,7 +95,7 @@ class DialogSet {
   void Open(DialogBox box);
   void Close(DialogBox box);
 
-  std::array<WindowSpec, kDialogBoxCount> windows{};
+  std::array<WindowFrame, kDialogBoxCount> windows{};
   std::array<bool, kDialogBoxCount> open{};
 };
 

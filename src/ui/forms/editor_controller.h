@@ -53,7 +53,7 @@ class EditorController {
   std::uint16_t fieldCount = 0;    // shown fields of the open form
   FieldList fieldHead;
   FieldList selectableHead;  // copies of the zoned fields of the open form, unbound
-  WindowSpec formWindow;
+  WindowFrame formWindow;
   MenuController& menu;
   InputDevice& input;
 

@@ -107,7 +107,7 @@ class MenuController {
   InputDevice& input;
   std::unique_ptr<MenuItem> menuHead;
   bool dropOpen = false;
-  WindowSpec dropWindow;
+  WindowFrame dropWindow;
 
   // Frees every record, from the front, without recursion.
   void FreeMenu();

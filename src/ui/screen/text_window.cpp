@@ -81,14 +81,14 @@ void DrawFrame(VideoMemory& video, const FrameChars& frame, int left, int top, i
   }
 }
 
-void SaveArea(Screen& screen, VideoMemory& video, const WindowSpec& spec) {
+void SaveArea(Screen& screen, VideoMemory& video, const WindowFrame& window) {
   WindowStack& stack = screen.windows;
   SavedWindow entry;
   entry.window = WindowRect{video.WindowX1(), video.WindowY1(), video.WindowX2(), video.WindowY2()};
   entry.textAttr = video.TextAttr();
   entry.cursorX = video.WhereX();
   entry.cursorY = video.WhereY();
-  entry.area = ClipToScreen(spec.x1, spec.y1, spec.x2, spec.y2);
+  entry.area = ClipToScreen(window.x1, window.y1, window.x2, window.y2);
   const std::size_t count = entry.area.CellCount();
   if (stack.savedCells + count <= kSavedCellBudget) {
     try {
@@ -111,9 +111,9 @@ void SaveArea(Screen& screen, VideoMemory& video, const WindowSpec& spec) {
   }
 }
 
-void FinishOpen(VideoMemory& video, const WindowSpec& spec) {
-  video.SetTextAttr(ColorAttr(spec.textColor, spec.backColor));
-  video.Window(spec.x1 + 1, spec.y1 + 1, spec.x2 - 1, spec.y2 - 1);
+void FinishOpen(VideoMemory& video, const WindowFrame& window) {
+  video.SetTextAttr(ColorAttr(window.textColor, window.backColor));
+  video.Window(window.x1 + 1, window.y1 + 1, window.x2 - 1, window.y2 - 1);
   video.GotoXY(1, 1);
 }
 
@@ -128,22 +128,22 @@ namespace {
 
 // Monochrome replaces a window's colours for good; a blinking text keeps
 // its blink.
-void UseMonochrome(WindowSpec& spec) {
-  spec.frameColor = kMonoFrameColor;
-  spec.titleColor = kMonoTitleColor;
-  spec.textColor = static_cast<std::uint8_t>(kMonoTextColor |
-                                             (spec.textColor > kBrightColors ? kBlinkColor : 0));
-  spec.backColor = kMonoBackColor;
+void UseMonochrome(WindowFrame& window) {
+  window.frameColor = kMonoFrameColor;
+  window.titleColor = kMonoTitleColor;
+  window.textColor = static_cast<std::uint8_t>(
+      kMonoTextColor | (window.textColor > kBrightColors ? kBlinkColor : 0));
+  window.backColor = kMonoBackColor;
 }
 
 // The double frame of a w x h window, at once or growing from the centre.
 // Cell by cell, clipped to the screen, so that no frame, not even one in
 // the bottom-right corner, can scroll the screen.
-void DrawDoubleFrame(VideoMemory& video, const WindowSpec& spec, int w, int h, bool instant) {
-  const std::uint8_t frameAttr = ColorAttr(spec.frameColor, spec.backColor);
+void DrawDoubleFrame(VideoMemory& video, const WindowFrame& window, int w, int h, bool instant) {
+  const std::uint8_t frameAttr = ColorAttr(window.frameColor, window.backColor);
   auto draw = [&](int left, int top, int right, int bottom, bool fullMiddle) {
-    DrawFrame(video, kDoubleFrame, spec.x1 + left - 1, spec.y1 + top - 1, spec.x1 + right - 1,
-              spec.y1 + bottom - 1, fullMiddle, frameAttr);
+    DrawFrame(video, kDoubleFrame, window.x1 + left - 1, window.y1 + top - 1, window.x1 + right - 1,
+              window.y1 + bottom - 1, fullMiddle, frameAttr);
   };
   if (instant) {
     draw(1, 1, w, h, true);
@@ -166,45 +166,45 @@ void DrawDoubleFrame(VideoMemory& video, const WindowSpec& spec, int w, int h, b
 
 // The title starts one column right of the corner and never covers the
 // opposite corner.
-void DrawTitle(VideoMemory& video, const WindowSpec& spec, int w) {
-  const std::string_view title(spec.title);
+void DrawTitle(VideoMemory& video, const WindowFrame& window, int w) {
+  const std::string_view title(window.title);
   const int room = std::max(w - 2, 0);
   const std::string_view shown = title.substr(0, std::min<std::size_t>(title.size(), room));
-  const std::uint8_t titleAttr = ColorAttr(spec.titleColor, spec.backColor);
+  const std::uint8_t titleAttr = ColorAttr(window.titleColor, window.backColor);
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    PutRun(video, spec.x1 + 1 + static_cast<int>(i), spec.y1, static_cast<std::uint8_t>(shown[i]),
-           1, titleAttr);
+    PutRun(video, window.x1 + 1 + static_cast<int>(i), window.y1,
+           static_cast<std::uint8_t>(shown[i]), 1, titleAttr);
   }
 }
 
 }  // namespace
 
-void OpenWindow(Screen& screen, WindowSpec& spec) {
-  if (screen.monoMode) UseMonochrome(spec);
+void OpenWindow(Screen& screen, WindowFrame& window) {
+  if (screen.monoMode) UseMonochrome(window);
   VideoMemory* video = screen.video;
   if (video == nullptr) return;
-  SaveArea(screen, *video, spec);
-  const int w = spec.x2 - spec.x1 + 1;
-  const int h = spec.y2 - spec.y1 + 1;
+  SaveArea(screen, *video, window);
+  const int w = window.x2 - window.x1 + 1;
+  const int h = window.y2 - window.y1 + 1;
   if (w >= 1 && h >= 1) {
-    DrawDoubleFrame(*video, spec, w, h, screen.instantWindows);
-    DrawTitle(*video, spec, w);
+    DrawDoubleFrame(*video, window, w, h, screen.instantWindows);
+    DrawTitle(*video, window, w);
   }
-  FinishOpen(*video, spec);
+  FinishOpen(*video, window);
 }
 
-void OpenPullDown(Screen& screen, const WindowSpec& spec) {
+void OpenPullDown(Screen& screen, const WindowFrame& window) {
   VideoMemory* video = screen.video;
   if (video == nullptr) return;
-  SaveArea(screen, *video, spec);
-  if (spec.x1 <= spec.x2 && spec.y1 <= spec.y2) {
-    DrawFrame(*video, kSingleFrame, spec.x1, spec.y1, spec.x2, spec.y2, true,
-              ColorAttr(spec.frameColor, spec.backColor));
+  SaveArea(screen, *video, window);
+  if (window.x1 <= window.x2 && window.y1 <= window.y2) {
+    DrawFrame(*video, kSingleFrame, window.x1, window.y1, window.x2, window.y2, true,
+              ColorAttr(window.frameColor, window.backColor));
   }
-  FinishOpen(*video, spec);
+  FinishOpen(*video, window);
 }
 
-bool CloseWindow(Screen& screen, WindowSpec& spec) {
+bool CloseWindow(Screen& screen, WindowFrame& window) {
   WindowStack& stack = screen.windows;
   VideoMemory* video = screen.video;
   if (stack.unrecorded > 0) {
@@ -224,10 +224,10 @@ bool CloseWindow(Screen& screen, WindowSpec& spec) {
   SavedWindow& entry = stack.entries.back();
   // The area restored is the one that was saved, whatever the text window has
   // become since, so the saved cells always fit the rectangle they fill.
-  spec.x1 = static_cast<std::uint8_t>(entry.area.x1);
-  spec.y1 = static_cast<std::uint8_t>(entry.area.y1);
-  spec.x2 = static_cast<std::uint8_t>(entry.area.x2);
-  spec.y2 = static_cast<std::uint8_t>(entry.area.y2);
+  window.x1 = static_cast<std::uint8_t>(entry.area.x1);
+  window.y1 = static_cast<std::uint8_t>(entry.area.y1);
+  window.x2 = static_cast<std::uint8_t>(entry.area.x2);
+  window.y2 = static_cast<std::uint8_t>(entry.area.y2);
   if (video != nullptr) {
     const bool kept = entry.cells.size() == entry.area.CellCount();
     std::size_t i = 0;

@@ -12,7 +12,7 @@ namespace type7402 {
 // One framed window. Colours are text-mode colour numbers: foreground 0..15
 // (above 15: blink plus the low four bits, so 143 is blinking white),
 // background 0..7.
-struct WindowSpec {
+struct WindowFrame {
   std::uint8_t x1 = 1;  // frame corners, 1-based screen column and row
   std::uint8_t y1 = 1;
   std::uint8_t x2 = 1;
@@ -103,16 +103,16 @@ std::uint8_t ColorAttr(std::uint8_t foreground, std::uint8_t background);
 // Saves the screen under the window on the screen's stack, draws a
 // double-line frame growing from the centre (at once with instantWindows)
 // and the title, and leaves the inside as the current text window, cursor at
-// (1, 1), in textColor on backColor. In monochrome mode the WindowSpec's
+// (1, 1), in textColor on backColor. In monochrome mode the WindowFrame's
 // colours are replaced for good.
-void OpenWindow(Screen& screen, WindowSpec& spec);
+void OpenWindow(Screen& screen, WindowFrame& window);
 // The same with a single-line frame, no title, no growing and the colours as
 // given.
-void OpenPullDown(Screen& screen, const WindowSpec& spec);
+void OpenPullDown(Screen& screen, const WindowFrame& window);
 // Restores the newest saved area, the text window, attribute and cursor of
-// before it was opened, and stores the restored rectangle into the WindowSpec's
+// before it was opened, and stores the restored rectangle into the WindowFrame's
 // corners. False, with nothing changed, when nothing is saved.
-bool CloseWindow(Screen& screen, WindowSpec& spec);
+bool CloseWindow(Screen& screen, WindowFrame& window);
 
 // Number of saved areas on the stack: every screen leaves it as it found it.
 std::size_t SavedAreaCount(const Screen& screen);

@@ -151,7 +151,7 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
     EXPECT_EQ(video.CursorRow(), c.cursorRow);
     EXPECT_EQ(video.WindowX1(), c.x1 + 1);
     EXPECT_EQ(video.WindowY2(), c.y2 - 1);
-    WindowSpec any;
+    WindowFrame any;
     ASSERT_TRUE(CloseWindow(screen, any));
     EXPECT_TRUE(AllAttributes(video, 1, 1, 80, 25, 0x17));
     EXPECT_EQ(SavedAreaCount(screen), 0u);
@@ -160,7 +160,7 @@ TEST_F(DialogBoxesTest, BoxesAsTheyAreDrawn) {
 
 TEST_F(DialogBoxesTest, ErrorBoxShowsTheLinesOfItsCode) {
   struct Case {
-    int code;  // the design's number
+    int code;  // the message code's number
     std::vector<std::string> lines;
   };
   const Case cases[] = {
@@ -229,7 +229,7 @@ TEST_F(DialogBoxesTest, MonochromeErrorTextIsLightGreyAndBlinks) {
   EXPECT_TRUE(AllAttributes(video, 3, 20, 25, 20, 0x87)) << "text light grey, blinking";
   EXPECT_TRUE(AllAttributes(video, 3, 21, 30, 23, 0x07));
   dialogs.CloseErrorBox();
-  const WindowSpec &box = dialogs.Box(DialogBox::kError);
+  const WindowFrame &box = dialogs.Box(DialogBox::kError);
   EXPECT_EQ(box.textColor, 135) << "the entry keeps its monochrome colours";
   EXPECT_EQ(box.backColor, 0);
 }

@@ -25,7 +25,7 @@ TEST_F(ScreenSetupTest, ColoursWindowsAndBackdrop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < kVideoCells; ++i) video.At(i) = Cell{'x', 0x42};
-    WindowSpec leftOpen{10, 10, 20, 12, "", 15, 14, 15, 1};
+    WindowFrame leftOpen{10, 10, 20, 12, "", 15, 14, 15, 1};
     OpenPullDown(screen, leftOpen);
 
     ScreenInit(screen, c.monochrome, c.instant);

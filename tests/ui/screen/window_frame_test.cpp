@@ -74,9 +74,9 @@ class WindowFrameTest : public ScreenTest {
 };
 
 TEST_F(WindowFrameTest, GrowingFrameMakesNoPauseAndEndsAsTheInstantOne) {
-  const WindowSpec specs[] = {{10, 5, 39, 10, "", 15, 14, 15, 7},
-                              {4, 11, 47, 23, "", 15, 14, 15, 3}};
-  for (const WindowSpec& original : specs) {
+  const WindowFrame windows[] = {{10, 5, 39, 10, "", 15, 14, 15, 7},
+                                 {4, 11, 47, 23, "", 15, 14, 15, 3}};
+  for (const WindowFrame& original : windows) {
     SCOPED_TRACE(original.x1);
     std::array<std::array<Cell, kScreenColumns * kScreenRows>, 2> screens{};
     for (const bool instant : {false, true}) {
@@ -84,14 +84,14 @@ TEST_F(WindowFrameTest, GrowingFrameMakesNoPauseAndEndsAsTheInstantOne) {
       FillDots();
       int waits = 0;
       clock.SetBeforeWait([&] { ++waits; });
-      WindowSpec spec = original;
-      OpenWindow(screen, spec);
+      WindowFrame window = original;
+      OpenWindow(screen, window);
       clock.SetBeforeWait(nullptr);
       EXPECT_EQ(waits, 0) << "opening a window neither pauses nor renders";
       EXPECT_EQ(clock.DelayCount(), 0u);
       ExpectOnlyFrame(Frame{original.x1, original.y1, original.x2, original.y2});
       for (int i = 0; i < kScreenColumns * kScreenRows; ++i) screens[instant][i] = video.At(i);
-      WindowSpec closing;
+      WindowFrame closing;
       ASSERT_TRUE(CloseWindow(screen, closing));
     }
     EXPECT_EQ(screens[0], screens[1]);
@@ -102,8 +102,8 @@ TEST_F(WindowFrameTest, GrowingFrameMakesNoPauseAndEndsAsTheInstantOne) {
 TEST_F(WindowFrameTest, InstantWindowIsDrawnOnceAtFullSize) {
   screen.instantWindows = true;
   FillDots();
-  WindowSpec spec{10, 5, 39, 10, "", 15, 14, 15, 7};
-  OpenWindow(screen, spec);
+  WindowFrame window{10, 5, 39, 10, "", 15, 14, 15, 7};
+  OpenWindow(screen, window);
   EXPECT_EQ(clock.DelayCount(), 0u);
   ExpectOnlyFrame(Frame{10, 5, 39, 10});
 }
@@ -111,8 +111,8 @@ TEST_F(WindowFrameTest, InstantWindowIsDrawnOnceAtFullSize) {
 TEST_F(WindowFrameTest, OpenDrawsTitleAndLeavesTheInsideAsTextWindow) {
   screen.instantWindows = true;
   FillDots();
-  WindowSpec spec{2, 19, 12, 22, " ERROR ", 15, 14, 143, 4};
-  OpenWindow(screen, spec);
+  WindowFrame window{2, 19, 12, 22, " ERROR ", 15, 14, 143, 4};
+  OpenWindow(screen, window);
   EXPECT_EQ(BoxText(video, 1, 18, 13, 23), Cp437(".............\n"
                                                  ".╔ ERROR ══╗.\n"
                                                  ".║         ║.\n"
@@ -131,7 +131,7 @@ TEST_F(WindowFrameTest, OpenDrawsTitleAndLeavesTheInsideAsTextWindow) {
   EXPECT_EQ(video.TextAttr(), 0xCF) << "143 is blinking white";
 }
 
-TEST_F(WindowFrameTest, MonochromeColoursReplaceTheSpecsForGood) {
+TEST_F(WindowFrameTest, MonochromeColoursReplaceTheFramesForGood) {
   screen.monoMode = true;
   screen.instantWindows = true;
   struct Case {
@@ -141,16 +141,16 @@ TEST_F(WindowFrameTest, MonochromeColoursReplaceTheSpecsForGood) {
   };
   for (const Case c : {Case{143, 135, 0x87}, Case{15, 7, 0x07}}) {
     SCOPED_TRACE(int(c.textColor));
-    WindowSpec spec{20, 8, 60, 20, " SELECT COM PORT ", 15, 14, c.textColor, 2};
-    OpenWindow(screen, spec);
-    EXPECT_EQ(spec.frameColor, 7);
-    EXPECT_EQ(spec.titleColor, 15);
-    EXPECT_EQ(spec.textColor, c.monoTextColor);
-    EXPECT_EQ(spec.backColor, 0);
+    WindowFrame window{20, 8, 60, 20, " SELECT COM PORT ", 15, 14, c.textColor, 2};
+    OpenWindow(screen, window);
+    EXPECT_EQ(window.frameColor, 7);
+    EXPECT_EQ(window.titleColor, 15);
+    EXPECT_EQ(window.textColor, c.monoTextColor);
+    EXPECT_EQ(window.backColor, 0);
     EXPECT_TRUE(AllAttributes(video, 20, 8, 20, 20, 0x07)) << "frame light grey on black";
     EXPECT_TRUE(AllAttributes(video, 21, 8, 37, 8, 0x0F)) << "title white";
     EXPECT_EQ(video.TextAttr(), c.textAttr);
-    ASSERT_TRUE(CloseWindow(screen, spec));
+    ASSERT_TRUE(CloseWindow(screen, window));
   }
 }
 
@@ -160,15 +160,15 @@ TEST_F(WindowFrameTest, FramesAtTheScreenEdgesNeverScroll) {
     screen.instantWindows = instant;
     FillPattern();
     const std::string before = BoxText(video, 1, 1, 80, 19);
-    WindowSpec spec{51, 20, 80, 25, " X ", 15, 14, 15, 1};
-    OpenWindow(screen, spec);
+    WindowFrame window{51, 20, 80, 25, " X ", 15, 14, 15, 1};
+    OpenWindow(screen, window);
     EXPECT_EQ(BoxText(video, 1, 1, 80, 19), before);
     EXPECT_EQ(video.CellAt(51, 20).character, 201);
     EXPECT_EQ(video.CellAt(80, 20).character, 187);
     EXPECT_EQ(video.CellAt(51, 25).character, 200);
     EXPECT_EQ(video.CellAt(80, 25).character, 188);
     EXPECT_EQ(RowText(video, 22, 51, 80), Cp437("║                            ║"));
-    ASSERT_TRUE(CloseWindow(screen, spec));
+    ASSERT_TRUE(CloseWindow(screen, window));
   }
 }
 
@@ -176,8 +176,8 @@ TEST_F(WindowFrameTest, PullDownPastColumnSixtyIsClippedAtTheEdge) {
   screen.monoMode = true;  // pull-downs keep their colours even so
   FillDots();
   // Title at column 65: frame from 64 to 80 instead of 64 + 21, three items.
-  const WindowSpec spec{64, 2, 80, 6, "ignored", 0, 0, 14, 1};
-  OpenPullDown(screen, spec);
+  const WindowFrame window{64, 2, 80, 6, "ignored", 0, 0, 14, 1};
+  OpenPullDown(screen, window);
   EXPECT_EQ(BoxText(video, 63, 1, 80, 7), Cp437("..................\n"
                                                 ".┌───────────────┐\n"
                                                 ".│               │\n"

@@ -52,12 +52,12 @@ TEST_F(WindowStackTest, NestedWindowsGiveBackTheExactScreen) {
     SetUpScreen();
     const Snapshot original = Take();
 
-    WindowSpec outer{2, 14, 40, 24, " About ", 15, 14, 15, 1};
+    WindowFrame outer{2, 14, 40, 24, " About ", 15, 14, 15, 1};
     OpenWindow(screen, outer);
     video.Write("inside the outer window");
     const Snapshot withOuter = Take();
 
-    WindowSpec inner{20, 8, 60, 20, " SELECT COM PORT ", 15, 14, 15, 2};
+    WindowFrame inner{20, 8, 60, 20, " SELECT COM PORT ", 15, 14, 15, 2};
     OpenWindow(screen, inner);
     video.Write("inner");
     EXPECT_EQ(SavedAreaCount(screen), 2u);
@@ -70,18 +70,18 @@ TEST_F(WindowStackTest, NestedWindowsGiveBackTheExactScreen) {
   }
 }
 
-TEST_F(WindowStackTest, ClosingThroughTheOuterSpecStillRestoresTheNewestArea) {
+TEST_F(WindowStackTest, ClosingThroughTheOuterFrameStillRestoresTheNewestArea) {
   screen.instantWindows = true;
   SetUpScreen();
-  WindowSpec outer{2, 14, 40, 24, "", 15, 14, 15, 1};
+  WindowFrame outer{2, 14, 40, 24, "", 15, 14, 15, 1};
   OpenWindow(screen, outer);
   const Snapshot withOuter = Take();
-  const WindowSpec pullDown{30, 2, 51, 6, "", 0, 0, 14, 1};
+  const WindowFrame pullDown{30, 2, 51, 6, "", 0, 0, 14, 1};
   OpenPullDown(screen, pullDown);
 
   ASSERT_TRUE(CloseWindow(screen, outer));
   EXPECT_EQ(Take(), withOuter);
-  EXPECT_EQ(outer.x1, 30) << "the restored rectangle is stored into the WindowSpec given";
+  EXPECT_EQ(outer.x1, 30) << "the restored rectangle is stored into the WindowFrame given";
   EXPECT_EQ(outer.y1, 2);
   EXPECT_EQ(outer.x2, 51);
   EXPECT_EQ(outer.y2, 6);
@@ -92,20 +92,20 @@ TEST_F(WindowStackTest, RestoresTheSavedAreaEvenWhenTheCallerMovedTheTextWindow)
   screen.instantWindows = true;
   SetUpScreen();
   const Snapshot original = Take();
-  WindowSpec spec{10, 10, 30, 15, "", 15, 14, 15, 4};
-  OpenWindow(screen, spec);
+  WindowFrame window{10, 10, 30, 15, "", 15, 14, 15, 4};
+  OpenWindow(screen, window);
   video.Window(1, 1, 80, 25);  // a smaller or larger rectangle would not fit the saved cells
-  ASSERT_TRUE(CloseWindow(screen, spec));
+  ASSERT_TRUE(CloseWindow(screen, window));
   EXPECT_EQ(Take(), original);
 }
 
 TEST_F(WindowStackTest, CloseWithNothingSavedChangesNothing) {
   SetUpScreen();
   const Snapshot original = Take();
-  WindowSpec spec{10, 10, 30, 15, "", 15, 14, 15, 4};
-  EXPECT_FALSE(CloseWindow(screen, spec));
+  WindowFrame window{10, 10, 30, 15, "", 15, 14, 15, 4};
+  EXPECT_FALSE(CloseWindow(screen, window));
   EXPECT_EQ(Take(), original);
-  EXPECT_EQ(spec.x1, 10);
+  EXPECT_EQ(window.x1, 10);
 }
 
 TEST_F(WindowStackTest, AreaBeyondTheSavingBudgetFallsBackToTheBackdrop) {
@@ -114,14 +114,14 @@ TEST_F(WindowStackTest, AreaBeyondTheSavingBudgetFallsBackToTheBackdrop) {
   const Snapshot original = Take();
   // Sixteen whole screens are kept; nothing more can be.
   constexpr int kKept = 16;
-  std::array<WindowSpec, kKept> specs;
-  for (WindowSpec& spec : specs) {
-    spec = WindowSpec{1, 1, 80, 25, "", 15, 14, 15, 1};
-    OpenWindow(screen, spec);
+  std::array<WindowFrame, kKept> windows;
+  for (WindowFrame& window : windows) {
+    window = WindowFrame{1, 1, 80, 25, "", 15, 14, 15, 1};
+    OpenWindow(screen, window);
   }
   video.Write("last kept");
   const Snapshot beforeUnkept = Take();
-  WindowSpec unkept{10, 5, 60, 20, " X ", 15, 14, 15, 4};
+  WindowFrame unkept{10, 5, 60, 20, " X ", 15, 14, 15, 4};
   OpenWindow(screen, unkept);
   EXPECT_EQ(SavedAreaCount(screen), kKept + 1u);
 
@@ -136,7 +136,7 @@ TEST_F(WindowStackTest, AreaBeyondTheSavingBudgetFallsBackToTheBackdrop) {
   EXPECT_EQ(Take(), expected) << "the area shows the backdrop; window, cursor and colour are back";
 
   for (int i = kKept - 1; i >= 0; --i) {
-    ASSERT_TRUE(CloseWindow(screen, specs[static_cast<std::size_t>(i)]));
+    ASSERT_TRUE(CloseWindow(screen, windows[static_cast<std::size_t>(i)]));
   }
   EXPECT_EQ(Take(), original);
   EXPECT_EQ(SavedAreaCount(screen), 0u);
