@@ -4,7 +4,9 @@
 // Input: a byte that chooses where the stream is cut in two, then the stream.
 // Properties:
 // - polled as an exchange polls it, the stream is taken whole and holds the
-//   program exactly for the pauses its ":" and ";" controls ask;
+//   program exactly for the pauses its ":" and ";" controls ask, or, when
+//   they come to more than one wait's budget, up to the pause that would
+//   overrun it;
 // - serviced at rest, nothing sleeps: each pass takes the bytes up to the
 //   next pause, and the bytes after a pause wait until it has ended, so the
 //   last byte is taken once the pauses before it have passed;
@@ -35,6 +37,7 @@ namespace {
 constexpr std::size_t kMaxStream = 3000;
 constexpr std::uint8_t kFirstEscape = 96;
 constexpr std::uint8_t kLastEscape = 159;
+constexpr std::uint64_t kPauseBudgetUs = std::uint64_t{kPauseBudgetMs} * 1000;
 
 // The pauses the stream asks for: ":" 1 s and ";" 2.5 s when they arrive as
 // control codes, not as the operand of an escape.
@@ -121,14 +124,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   whole.driver.Deliver(stream);
   std::size_t taken = 0;
   while (whole.link.Display().PollDisplay()) ++taken;
-  FUZZ_CHECK(taken == stream.size());
   FUZZ_CHECK(whole.clock.IdleWaitCount() == 0);
-  FUZZ_CHECK(whole.clock.NowUs() == PauseUs(stream));
-  const DisplayState expected = whole.link.Display().State();
-  CheckValues(expected);
-
   const std::size_t cut = stream.size() * cutChoice / 256;
-  FUZZ_CHECK(ServiceParts(stream, cut) == expected);
+  DisplayState expected;
+  if (PauseUs(stream) <= kPauseBudgetUs) {
+    FUZZ_CHECK(!whole.link.Display().PausesOverrun());
+    FUZZ_CHECK(taken == stream.size());
+    FUZZ_CHECK(whole.clock.NowUs() == PauseUs(stream));
+    expected = whole.link.Display().State();
+    FUZZ_CHECK(ServiceParts(stream, cut) == expected);
+  } else {
+    // More pauses than one wait allows: the display stops at the pause that
+    // would overrun the budget, having slept every pause before it.
+    FUZZ_CHECK(whole.link.Display().PausesOverrun());
+    FUZZ_CHECK(taken >= 1 && taken <= stream.size());
+    FUZZ_CHECK(PauseUs(stream.first(taken)) > kPauseBudgetUs);
+    FUZZ_CHECK(whole.clock.NowUs() == PauseUs(stream.first(taken - 1)));
+    // At rest nothing is budgeted: every way of delivering the stream leaves
+    // the same display.
+    expected = ServiceParts(stream, 0);
+    FUZZ_CHECK(ServiceParts(stream, cut) == expected);
+  }
+  CheckValues(expected);
 
   // At 600 baud, serviced as the program's input loops do.
   Line paced;
