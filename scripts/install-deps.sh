@@ -5,7 +5,8 @@
 #           suite and the benchmarks), clang with its sanitizer and fuzzer
 #           runtime, the linters, valgrind, strace, picocom (benchmark
 #           anchor), mandoc and groff (man page lint), dpkg-dev, lintian and
-#           devscripts (package build and check), stress-ng (tests under load).
+#           devscripts (package build and check), stress-ng (tests under load),
+#           ser2net (the RFC 2217 server the remote-port tests start).
 # Runs apt-get directly as root, through sudo otherwise; with neither, it
 # names the missing packages and the line to run as root, and exits 1.
 set -euo pipefail
@@ -13,7 +14,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libinih-dev git)
 dev_packages=(libgtest-dev libgmock-dev libvterm-dev clang-14 libclang-rt-14-dev clang-tidy-14
               clang-format-14 valgrind strace picocom mandoc groff-base dpkg-dev file lintian
-              devscripts stress-ng python3)
+              devscripts stress-ng python3 ser2net)
 
 for arg in "$@"; do
   case "$arg" in

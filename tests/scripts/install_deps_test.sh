@@ -63,9 +63,9 @@ expect "everything there" "cmake g++ make pkg-config libncurses-dev libinih-dev 
 expect "--dev, the test tools missing" "cmake g++ make pkg-config libncurses-dev libinih-dev git
   libgtest-dev libgmock-dev libvterm-dev clang-14 libclang-rt-14-dev clang-tidy-14 clang-format-14
   valgrind strace picocom mandoc groff-base dpkg-dev file" 1 \
-"install-deps.sh: missing packages: lintian devscripts stress-ng python3
+"install-deps.sh: missing packages: lintian devscripts stress-ng python3 ser2net
 install-deps.sh: not root and no sudo; install them as root with:
-  su -c 'apt-get update && apt-get install -y --no-install-recommends lintian devscripts stress-ng python3'" --dev
+  su -c 'apt-get update && apt-get install -y --no-install-recommends lintian devscripts stress-ng python3 ser2net'" --dev
 
 if [ -e "$work/apt-get-called" ]; then
   echo "FAIL: apt-get was called: $(cat "$work/apt-get-called")"
