@@ -34,7 +34,8 @@ expect() {
 COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
 expect "type7402 re" "read"
 expect "type7402 e" $'esn\nexport'
-expect "type7402 esn --port=" $'/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0\n/dev/ttyUSB0\n/dev/ttyS0'
+expect "type7402 esn --port=" $'/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0\n/dev/ttyUSB0\n/dev/ttyS0\nrfc2217://'
+expect "type7402 esn --port=rf" "rfc2217://"
 expect "type7402 esn --port=/dev/tty" $'/dev/ttyUSB0\n/dev/ttyS0'
 expect "type7402 --com1=/dev/serial/" "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0"
 expect "type7402 compare --l" "--list"
@@ -43,4 +44,5 @@ expect "type7402 --conf" $'--config=\n--config-example'
 # Without "=" among the word breaks bash replaces the whole word.
 COMP_WORDBREAKS=$' \t\n'
 expect "type7402 esn --port=/dev/ttyU" "--port=/dev/ttyUSB0"
+expect "type7402 --com2=rfc" "--com2=rfc2217://"
 exit $fail
