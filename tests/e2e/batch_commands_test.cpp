@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -857,6 +858,75 @@ TEST(BatchCommands, AKilledCommandTakesItsWorkersWithIt) {
     const BatchRun esn = RunBatch(phone->Directory(), {"esn", Port(*phone)});
     EXPECT_EQ(esn.status, c.nextStatus) << esn.err;
   }
+}
+
+// The service log on a disk that fills up: the record the disk takes only
+// part of is taken back and said, and every record logged reads back whole.
+TEST(BatchCommands, AFullDiskLosesNoLoggedRecord) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  TemporaryDirectory scratch("type7402-fulldisk");
+  const std::string state = scratch.Path() + "/state";
+  std::filesystem::create_directory(state);
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs " + state + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  }
+  // Unmounted and the environment put back however the test ends.
+  struct Mounted {
+    std::string path;
+    ~Mounted() {
+      unsetenv("XDG_STATE_HOME");
+      if (std::system(("umount " + path).c_str()) != 0) ADD_FAILURE() << "umount " << path;
+    }
+  } mounted{state};
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  const std::string log = state + "/type7402/service.log";
+  auto phone = StartPhone();
+  const auto esn = [&] { return RunBatch(phone->Directory(), {"esn", Port(*phone)}); };
+  const auto logFailure = [](const BatchRun& run) {
+    return run.err.find("type7402: service log: ") != std::string::npos;
+  };
+
+  BatchRun run = esn();
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string record = ReadFile(log);
+  ASSERT_FALSE(record.empty());
+  // Whole records up to less than one record short of a page's end, then
+  // every other page of the disk filled: the next record fits only in part.
+  constexpr std::size_t kPage = 4096;
+  std::size_t logged = 1;
+  {
+    std::ofstream out(log, std::ios::app | std::ios::binary);
+    for (std::size_t size = record.size(); kPage - size % kPage >= record.size();
+         size += record.size()) {
+      out << record;
+      ++logged;
+    }
+  }
+  const std::string before = ReadFile(log);
+  {
+    std::ofstream filler(state + "/filler", std::ios::binary);
+    const std::string page(kPage, 'x');
+    while (filler << page && filler.flush()) {
+    }
+  }
+  run = esn();
+  EXPECT_EQ(run.status, 0) << "the log changes no status";
+  EXPECT_TRUE(logFailure(run)) << run.err;
+  EXPECT_EQ(ReadFile(log), before) << "the part that was written is taken back";
+
+  std::filesystem::remove(state + "/filler");
+  run = esn();
+  EXPECT_FALSE(logFailure(run)) << run.err;
+  ++logged;
+  const std::string after = ReadFile(log);
+  std::istringstream lines(after);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_TRUE(line.starts_with("{\"time\":") && line.ends_with("}")) << line;
+  }
+  EXPECT_EQ(count, logged);
+  const BatchRun listed = RunBatch(phone->Directory(), {"log", "--json"});
+  EXPECT_EQ(listed.out, after);
 }
 
 // The adapter pulled half a second into a read (test mode, the type query)
