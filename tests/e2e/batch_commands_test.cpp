@@ -406,8 +406,8 @@ TEST(BatchCommands, AFileThatCannotBeWrittenIsStatusSevenBeforeTheLine) {
       {"export", "nowhere/x.txt", "No such file or directory"},
       {"read", "nowhere/x.cnf", "No such file or directory"},
       {"read", "adir", "Is a directory"},
-      {"export", "fifo", "not a regular file"},
-      {"read", "/dev/full", "not a regular file"},
+      {"export", "fifo", "a FIFO, not a regular file"},
+      {"read", "/dev/full", "a character device, not a regular file"},
       {"read", "lost.cnf", "No such file or directory"},
   };
   if (geteuid() != 0) cases.push_back({"export", "closed/x.txt", "Permission denied"});

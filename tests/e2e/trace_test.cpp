@@ -162,7 +162,8 @@ TEST(Trace, ATraceFileThatCannotBeHadRefusesTheStart) {
       {planted, "type7402: --trace: " + planted + ": is a symbolic link, not followed"},
       {scratch.Path() + "/no/such/dir.log",
        "type7402: --trace: " + scratch.Path() + "/no/such/dir.log: No such file or directory"},
-      {scratch.Path(), "type7402: --trace: " + scratch.Path() + ": not a regular file"},
+      {scratch.Path(),
+       "type7402: --trace: " + scratch.Path() + ": a directory, not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -41,7 +41,7 @@ bool DosInputFile::Open(std::string_view dosName) {
     if (S_ISDIR(st.st_mode)) {
       failure = errno = EISDIR;
     } else {
-      failure = kNotRegular;
+      failure = NotRegular(st.st_mode);
       errno = EACCES;
     }
     return false;
@@ -98,7 +98,7 @@ bool DosInputFile::Close() {
   return result == 0;
 }
 
-int DosInputFile::Error() const { return failure == kNotRegular ? EACCES : failure; }
+int DosInputFile::Error() const { return ErrnoOf(failure); }
 
 bool DosFileExists(std::string_view dosName) {
   DosInputFile file;

@@ -171,7 +171,7 @@ bool DosOutputFile::CreateTemporary(const struct ::stat* existing) {
   return true;
 }
 
-int DosOutputFile::Error() const { return error == kNotRegular ? EACCES : error; }
+int DosOutputFile::Error() const { return ErrnoOf(error); }
 
 CallResult DosOutputFile::Failure() const { return FailureOf(error, targetPath); }
 
@@ -200,7 +200,7 @@ bool DosOutputFile::FindTarget(std::string_view dosName, bool& dangling, struct 
 
   targetExisted = !dangling && stat(targetPath.c_str(), &existing) == 0;
   if (targetExisted && !S_ISREG(existing.st_mode)) {
-    return Fail(S_ISDIR(existing.st_mode) ? EISDIR : kNotRegular);
+    return Fail(S_ISDIR(existing.st_mode) ? EISDIR : NotRegular(existing.st_mode));
   }
   if (targetExisted && access(targetPath.c_str(), W_OK) != 0) return Fail(errno);
   return true;

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/files/line_reader.h"
+
 namespace type7402 {
 namespace {
 
@@ -44,7 +46,7 @@ UniqueFd CreateTraceFile(const std::string& path, CallResult& failure) {
       return {};
     }
     if (!S_ISREG(existing.st_mode)) {
-      failure = CallResult::Refused("not a regular file", path);
+      failure = CallResult::Refused(FileKindName(existing.st_mode) + ", not a regular file", path);
       return {};
     }
     // A new file rather than the old one truncated, so no earlier mode,

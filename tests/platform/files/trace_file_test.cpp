@@ -82,8 +82,8 @@ TEST_F(TraceFileTest, RefusesWhatIsNotARegularFileAndWhatCannotBeCreated) {
   const Case cases[] = {
       {planted, planted + ": is a symbolic link, not followed"},
       {dangling, dangling + ": is a symbolic link, not followed"},
-      {dir, dir + ": not a regular file"},
-      {fifo, fifo + ": not a regular file"},
+      {dir, dir + ": a directory, not a regular file"},
+      {fifo, fifo + ": a FIFO, not a regular file"},
       {dir + "/missing/x.log", dir + "/missing/x.log: No such file or directory"},
       {target + "/x.log", target + "/x.log: Not a directory"},
   };

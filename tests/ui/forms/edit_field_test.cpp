@@ -170,7 +170,7 @@ TEST_F(FieldFileTest, OpenFailures) {
       {"missing file", file + ".missing", 2, "No such file or directory"},
       {"a file used as a directory", file + "/TYPE7402.EDT", 3, "Not a directory"},
       {"a directory", ::testing::TempDir(), 5, "Is a directory"},
-      {"an endless device", "/dev/zero", 5, "not a regular file"},
+      {"an endless device", "/dev/zero", 5, "a character device, not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
