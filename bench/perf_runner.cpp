@@ -538,16 +538,18 @@ class CycleFeeder {
       next += inBurst == 0 ? schedule.pauseNs : schedule.byteGapNs;
       std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::nanoseconds(next)));
       const std::uint8_t byte = cycle[sent % cycle.size()];
-      const std::int64_t at = NowNs();
+      // Counted as sent before it goes: a terminal that shows the byte
+      // before the count moved would otherwise be credited with it only at
+      // its next output, a whole pause later.
+      {
+        const std::lock_guard lock(mutex);
+        sentAt.push_back(NowNs());
+      }
+      ++sent;
       for (const Line& line : lines) {
         const ssize_t written = write(line.master, &byte, 1);
         (void)written;
       }
-      {
-        const std::lock_guard lock(mutex);
-        sentAt.push_back(at);
-      }
-      ++sent;
       for (const Line& line : lines) line.Drain();
     }
   }
