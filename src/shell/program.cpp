@@ -11,6 +11,7 @@
 
 #include "phone/app/service_app.h"
 #include "platform/base/error_text.h"
+#include "platform/base/option_parser.h"
 #include "platform/base/outside_text.h"
 #include "platform/files/executable_path.h"
 #include "platform/input/terminal_input.h"
@@ -163,12 +164,8 @@ int OutputChecked(int status) {
 
 // The configuration of the run: the file --config names, else the one in the
 // user's configuration directory when it is there.
-ConfigLoad LoadRunConfig(std::span<const std::string> parameters) {
-  const std::optional<std::string> named = ConfigOption(parameters);
-  if (named && named->empty()) {
-    return {{}, "type7402: --config needs a file: --config=FILE (try --help)"};
-  }
-  if (named) return LoadConfigFile(*named, true);
+ConfigLoad LoadRunConfig(const std::string* named) {
+  if (named != nullptr) return LoadConfigFile(*named, true);
   const std::string path = DefaultConfigPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (path.empty()) return {};
   return LoadConfigFile(path, false);
@@ -176,18 +173,23 @@ ConfigLoad LoadRunConfig(std::span<const std::string> parameters) {
 
 // A command with the configuration's settings in front of its own.
 int RunConfiguredBatch(BatchVerb verb, std::span<const std::string> given) {
-  const ConfigLoad config = LoadRunConfig(given);
+  const ParsedOptions parsed = ParseOptionList(given, BatchOptionTable(verb));
+  // A command line that does not read is refused as it stands, whatever
+  // the configuration holds.
+  if (!parsed.Read()) return RunBatchCommand(verb, given);
+  const ConfigLoad config = LoadRunConfig(parsed.Last("--config"));
   if (!config.error.empty()) {
     std::cerr << Escaped(config.error) << "\n";
     return kExitRefused;
   }
-  return RunBatchCommand(verb, BatchParameters(given, config.config, CurrentLocalTime()));
+  return RunBatchCommand(verb, BatchParameters(parsed.spelled, config.config, CurrentLocalTime()));
 }
 
 // The full-screen run's options over the configuration's settings; a
 // refused configuration refuses the run as the command line would.
-ProgramOptions ParseConfiguredRun(std::span<const std::string> parameters) {
-  const ConfigLoad config = LoadRunConfig(parameters);
+ProgramOptions ParseConfiguredRun(std::span<const std::string> parameters,
+                                  const ProgramOptions& given) {
+  const ConfigLoad config = LoadRunConfig(given.configFile ? &*given.configFile : nullptr);
   if (!config.error.empty()) {
     ProgramOptions refused;
     refused.action = ProgramOptions::Action::kRefuse;
@@ -241,7 +243,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   ProgramOptions options = ParseOptions(parameters);
   // The configuration counts only for a run: --help and the like work
   // whatever the file holds.
-  if (options.action == ProgramOptions::Action::kRun) options = ParseConfiguredRun(parameters);
+  if (options.action == ProgramOptions::Action::kRun)
+    options = ParseConfiguredRun(parameters, options);
   switch (options.action) {
     case ProgramOptions::Action::kHelp:
       WriteStandardOutput(UsageText());

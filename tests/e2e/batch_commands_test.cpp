@@ -523,7 +523,7 @@ TEST(BatchCommands, EveryRefusalIsOneLineWithNoByteOnTheLine) {
       {{"read", port, "--port=/dev/null", "x.sav"}, "type7402: read takes one --port"},
       {{"esn", port, "--port=" + link}, "type7402: --port="},
       {{"esn", port, "--bogus"}, "type7402: unknown option --bogus"},
-      {{"esn", port, "--delay=7"}, "type7402: --delay needs exactly two digits"},
+      {{"esn", port, "--delay=7"}, "type7402: --delay needs two digits, 00 to 99"},
       {{"program", port}, "type7402: program needs a FILE"},
       {{"esn", port, "x.sav"}, "type7402: esn takes no FILE"},
       {{"clear", port, "--yes", "x.sav"}, "type7402: clear takes no FILE"},

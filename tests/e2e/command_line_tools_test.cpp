@@ -123,6 +123,58 @@ TEST(CommandLineTools, HelpNamesEveryOptionSwitchAndCommandInEightyColumns) {
   for (const std::string& line : Lines(phone.out)) EXPECT_LE(line.size(), 80u) << line;
 }
 
+// The four command lines (the program, its commands, log and the virtual
+// telephone) read options alike: a value joined or as the next parameter,
+// no abbreviation, and one refusal line of the same shape, status 2.
+TEST(CommandLineTools, EveryCommandLineReadsOptionsAlike) {
+  const std::string program = TYPE7402_PROGRAM;
+  const std::string phone = TYPE7402_PHONE_PROGRAM;
+  struct Case {
+    std::string tool;
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {program, {"--trace"}, 2, "type7402: --trace needs a file (try --help)\n"},
+      {program, {"--vers"}, 2, "type7402: unknown option --vers (try --help)\n"},
+      {program, {"--com1", "/dev/null", "--version"}, 0, ""},
+      {program, {"esn", "--port"}, 2, "type7402: --port needs a device (try --help)\n"},
+      {program,
+       {"esn", "--por=/dev/null"},
+       2,
+       "type7402: unknown option --por for esn (try --help)\n"},
+      {program, {"esn", "--port", "/nonexistent/tty", "--delay", "05", "--no-log"}, 3, ""},
+      {program, {"esn", "--port=/nonexistent/tty", "--delay=05", "--no-log"}, 3, ""},
+      {program,
+       {"log", "--since"},
+       2,
+       "type7402: --since needs a date, YYYY-MM-DD or RFC 3339 (try --help)\n"},
+      {program, {"log", "--js"}, 2, "type7402: unknown option --js for log (try --help)\n"},
+      {program,
+       {"log", "--esn", "000", "--since", "2000-01-01"},
+       0,
+       "type7402: service log: no operation matches --esn=000 --since=2000-01-01\n"},
+      {program,
+       {"log", "--esn=000", "--since=2000-01-01"},
+       0,
+       "type7402: service log: no operation matches --esn=000 --since=2000-01-01\n"},
+      {phone, {"--link"}, 2, "type7402-phone: --link needs a path (try --help)\n"},
+      {phone, {"--lin=/tmp/x"}, 2, "type7402-phone: unknown option --lin (try --help)\n"},
+      {phone, {"--link=/nonexistent/x", "--version"}, 0, ""},
+      {phone, {"--link", "/nonexistent/x", "--version"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    const Finished run = RunTool(c.tool, c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    // A port that does not open says so in its own words; the rest are exact.
+    if (c.status != 3) {
+      EXPECT_EQ(run.err, c.err);
+    }
+  }
+}
+
 TEST(CommandLineTools, VersionOfBothPrograms) {
   const Finished program = RunTool(TYPE7402_PROGRAM, {"--version"});
   const Finished phone = RunTool(TYPE7402_PHONE_PROGRAM, {"--version"});
@@ -176,7 +228,7 @@ TEST(CommandLineTools, DumpExitStatusSaysWhetherTheProgramWouldTakeTheFile) {
        2,
        "type7402: " + folder +
            "/none.cnf: Unable to open LOAD file. (No such file or directory)\n"},
-      {{"--dump"}, 2, "type7402: --dump needs a file: --dump FILE (try --help)\n"},
+      {{"--dump"}, 2, "type7402: --dump needs a file (try --help)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());

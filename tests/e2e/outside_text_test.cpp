@@ -184,7 +184,7 @@ TEST(OutsideText, EveryLineOnStandardErrorEscapesWhatCameFromOutside) {
          return std::vector<std::string>{"log", "--x" + name};
        },
        [](const std::string&, const std::string& shown) {
-         return "type7402: log does not take --x" + shown;
+         return "type7402: unknown option --x" + shown + " for log";
        },
        2},
   };

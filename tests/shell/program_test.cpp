@@ -76,7 +76,7 @@ TEST(RunProgramTest, HelpVersionAndRefusalsEndBeforeTheTerminal) {
       {{"--help"}, 0, "usage: type7402 ", ""},
       {{"/M", "--version"}, 0, "type7402 1.2.3\n", ""},
       {{"--bogus"}, 2, "", "type7402: unknown option --bogus (try --help)\n"},
-      {{"/com1", "--com1"}, 2, "", "type7402: --com1 needs a device: --com1=DEVICE (try --help)\n"},
+      {{"/com1", "--com1"}, 2, "", "type7402: --com1 needs a device (try --help)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters.back());

@@ -8,6 +8,7 @@
 
 #include "phone_options.h"
 #include "phone_state.h"
+#include "platform/base/option_parser.h"
 #include "report.h"
 #include "serial_line.h"
 #include "stop_signal.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = ParsePhoneOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::fprintf(stderr, "type7402-phone: %s\n%s", error.c_str(), kPhoneUsage);
+    std::fprintf(stderr, "%s\n", type7402::RefusalLine("type7402-phone", error).c_str());
     return kExitUsage;
   }
   if (options->help) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/base/option_parser.h"
+
 namespace type7402::vphone {
 
 namespace {
@@ -39,7 +41,7 @@ const char* const kPhoneUsage =
     "Plays the ETACS Pocket Type 7402 telephone on a new pseudo-terminal (its path is\n"
     "printed on stdout) or on a serial device. Protocol violations go to stderr.\n"
     "\n"
-    "Options:\n"
+    "Options (a value as --opt VALUE or --opt=VALUE; names never abbreviated):\n"
     "  --link PATH          make PATH a symbolic link to the pseudo-terminal's slave\n"
     "  --device PATH        serve a real serial device instead (null-modem testing)\n"
     "  --state FILE         keep the memory areas, ESN and short numbers in FILE\n"
@@ -78,6 +80,23 @@ const char* const kPhoneUsage =
 
 namespace {
 
+constexpr OptionSpec kPhoneOptions[] = {
+    FinalFlag("--help"),
+    FinalFlag("-h"),
+    FinalFlag("--version"),
+    Flag("--pace"),
+    Flag("--exit-on-hangup"),
+    Flag("--quiet-display"),
+    Flag("--pause-stream"),
+    WithValue("--link", "a path"),
+    WithValue("--device", "a path"),
+    WithValue("--state", "a file"),
+    WithValue("--write-config", "a file"),
+    WithValue("--type", "5 or 6"),
+    WithValue("--fault", "a fault's name"),
+    WithValue("--hang-up-after", "milliseconds"),
+};
+
 struct FlagOption {
   std::string_view name;
   bool PhoneOptions::*flag;
@@ -103,15 +122,26 @@ constexpr PathOption kPaths[] = {
     {"--write-config", &PhoneOptions::configPath},
 };
 
-// The value of --type, --hang-up-after or --fault; false, with `error` set,
-// when it is none of theirs.
-bool ApplyValue(std::string_view option, const std::string& text, PhoneOptions& options,
-                std::string& error) {
+// One option read into `options`; false, with `error` set, for a value it
+// does not take.
+bool Apply(const GivenOption& given, PhoneOptions& options, std::string& error) {
+  const std::string_view option = given.name;
+  const std::string& text = given.value;
+  if (const auto* flag = std::ranges::find(kFlags, option, &FlagOption::name);
+      flag != std::end(kFlags)) {
+    options.*(flag->flag) = true;
+    return true;
+  }
+  if (const auto* path = std::ranges::find(kPaths, option, &PathOption::name);
+      path != std::end(kPaths)) {
+    options.*(path->path) = text;
+    return true;
+  }
   if (option == "--hang-up-after") {
     int ms = 0;
     const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), ms);
     if (failure != std::errc() || end != text.data() + text.size() || ms < 0) {
-      error = "--hang-up-after takes milliseconds";
+      error = "--hang-up-after needs milliseconds";
       return false;
     }
     options.hangUpAfterMs = ms;
@@ -119,7 +149,7 @@ bool ApplyValue(std::string_view option, const std::string& text, PhoneOptions& 
   }
   if (option == "--type") {
     if (text != "5" && text != "6") {
-      error = "--type is 5 or 6";
+      error = "--type needs 5 or 6";
       return false;
     }
     options.phoneType = text[0] - '0';
@@ -140,31 +170,18 @@ bool ApplyValue(std::string_view option, const std::string& text, PhoneOptions& 
 
 std::optional<PhoneOptions> ParsePhoneOptions(const std::vector<std::string>& arguments,
                                               std::string& error) {
+  const ParsedOptions parsed = ParseOptionList(arguments, kPhoneOptions);
+  if (!parsed.Read()) {
+    error = parsed.refusal;
+    return std::nullopt;
+  }
+  if (!parsed.operands.empty()) {
+    error = "type7402-phone does not take " + parsed.operands.front();
+    return std::nullopt;
+  }
   PhoneOptions options;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
-    const auto flag = std::ranges::find(kFlags, option, &FlagOption::name);
-    if (flag != std::end(kFlags)) {
-      options.*(flag->flag) = true;
-      continue;
-    }
-    const auto path = std::ranges::find(kPaths, option, &PathOption::name);
-    const bool takesValue = path != std::end(kPaths) || option == "--type" || option == "--fault" ||
-                            option == "--hang-up-after";
-    if (!takesValue) {
-      error = "unknown option " + option;
-      return std::nullopt;
-    }
-    if (i + 1 >= arguments.size()) {
-      error = option + " needs a value";
-      return std::nullopt;
-    }
-    const std::string& text = arguments[++i];
-    if (path != std::end(kPaths)) {
-      options.*(path->path) = text;
-    } else if (!ApplyValue(option, text, options, error)) {
-      return std::nullopt;
-    }
+  for (const GivenOption& given : parsed.options) {
+    if (!Apply(given, options, error)) return std::nullopt;
   }
   if (!options.linkPath.empty() && !options.devicePath.empty()) {
     error = "--link and --device exclude each other";

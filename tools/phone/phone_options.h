@@ -45,7 +45,8 @@ struct PhoneOptions {
   bool Has(Fault fault) const { return faults.contains(fault); }
 };
 
-// Parses the command line; on a mistake returns nothing and says why.
+// Parses the command line; on a mistake returns nothing and says why
+// (without the program's name).
 std::optional<PhoneOptions> ParsePhoneOptions(const std::vector<std::string>& arguments,
                                               std::string& error);
 

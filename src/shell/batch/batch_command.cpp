@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "link/protocol/block_protocol.h"
-#include "platform/base/outside_text.h"
+#include "platform/base/option_parser.h"
 #include "platform/base/remote_port_url.h"
 
 namespace type7402 {
@@ -51,11 +51,12 @@ VerbShape ShapeOf(BatchVerb verb) {
   return {0, 0, false};
 }
 
-BatchCommand Refused(BatchCommand command, std::string message) {
-  // A refusal stays one line whatever the parameters hold.
-  command.refusal = Escaped("type7402: " + std::move(message) + " (try --help)");
+BatchCommand Refused(BatchCommand command, std::string_view message) {
+  command.refusal = RefusalLine("type7402", message);
   return command;
 }
+
+constexpr std::string_view kTwoDigits = "two digits, 00 to 99";
 
 bool TwoDigits(std::string_view value) {
   return value.size() == 2 && value[0] >= '0' && value[0] <= '9' && value[1] >= '0' &&
@@ -95,19 +96,25 @@ std::string_view BatchVerbName(BatchVerb verb) {
 
 namespace {
 
-// The switch an option without value sets (--no-log clears it), or none.
-bool* FlagOf(BatchCommand& command, const std::string& option) {
-  if (option == "--list" && command.verb == BatchVerb::kCompare) return &command.listDifferences;
-  if (option == "--json") return &command.json;
-  if (option == "--esn") return &command.readEsn;
-  if (option == "--no-log") return &command.serviceLog;
-  return nullptr;
-}
+constexpr OptionSpec kBatchOptions[] = {
+    WithValue("--port", "a device"),
+    WithValue("--delay", kTwoDigits),
+    WithValue("--trace", "a file"),
+    WithValue("--texts", "a file"),
+    // Read by the shell before the command; here only its form counts.
+    WithValue("--config", "a file"),
+    Flag("--yes"),
+    Flag("--no-texts"),
+    Flag("--json"),
+    Flag("--esn"),
+    Flag("--no-log"),
+    // compare's alone, so it is last.
+    Flag("--list"),
+};
 
 // The ports one --port stands for (a range of remote ports, one each) into
 // `command`; the refusal, or nothing.
 std::optional<std::string> AddPorts(BatchCommand& command, const std::string& value) {
-  if (value.empty()) return "--port needs a device: --port=DEVICE";
   std::vector<std::string> devices;
   if (auto refusal = ExpandPortEntry(value, devices)) return refusal;
   for (const std::string& device : devices) {
@@ -119,28 +126,31 @@ std::optional<std::string> AddPorts(BatchCommand& command, const std::string& va
   return std::nullopt;
 }
 
-// One option of a command into `command`; the refusal, or nothing.
-std::optional<std::string> ApplyBatchOption(BatchCommand& command, const std::string& option,
-                                            bool hasValue, const std::string& value) {
-  if (option == "--port") {
+// One option read into `command`; the refusal, or nothing.
+std::optional<std::string> ApplyBatchOption(BatchCommand& command, const GivenOption& given) {
+  const std::string_view name = given.name;
+  const std::string& value = given.value;
+  if (name == "--port") {
     return AddPorts(command, value);
-  } else if (option == "--delay") {
-    if (!TwoDigits(value)) return "--delay needs exactly two digits: --delay=NN, 00 to 99";
+  } else if (name == "--delay") {
+    if (!TwoDigits(value)) return "--delay needs " + std::string(kTwoDigits);
     command.delayFactor = static_cast<std::uint8_t>((value[0] - '0') * 10 + (value[1] - '0'));
-  } else if (option == "--trace") {
-    if (value.empty()) return "--trace needs a file: --trace=FILE";
+  } else if (name == "--trace") {
     command.traceFile = value;
-  } else if (option == "--yes") {
-    if (hasValue) return "--yes takes no value";
-    command.yes = true;
-  } else if (option == "--texts") {
-    if (value.empty()) return "--texts needs a file: --texts=FILE";
+  } else if (name == "--texts") {
     command.textsFile = value;
-  } else if (option == "--no-texts") {
-    if (hasValue) return "--no-texts takes no value";
+  } else if (name == "--yes") {
+    command.yes = true;
+  } else if (name == "--no-texts") {
     command.noTexts = true;
-  } else {
-    return "unknown option " + option + " for " + std::string(BatchVerbName(command.verb));
+  } else if (name == "--json") {
+    command.json = true;
+  } else if (name == "--esn") {
+    command.readEsn = true;
+  } else if (name == "--no-log") {
+    command.serviceLog = false;
+  } else if (name == "--list") {
+    command.listDifferences = true;
   }
   return std::nullopt;
 }
@@ -170,28 +180,28 @@ std::optional<std::string> ShapeRefusal(const BatchCommand& command) {
 
 }  // namespace
 
+std::span<const OptionSpec> BatchOptionTable(BatchVerb verb) {
+  const std::span<const OptionSpec> all = kBatchOptions;
+  return verb == BatchVerb::kCompare ? all : all.first(all.size() - 1);
+}
+
 BatchCommand ParseBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   BatchCommand command;
   command.verb = verb;
   command.delayFactor = kDefaultDelayFactor;
-  for (const std::string& parameter : parameters) {
-    const std::string_view text = parameter;
-    if (!text.starts_with("--")) {
-      command.files.push_back(parameter);
-      continue;
-    }
-    const std::size_t equals = text.find('=');
-    const std::string option(text.substr(0, equals));
-    const bool hasValue = equals != std::string_view::npos;
-    const std::string value = hasValue ? std::string(text.substr(equals + 1)) : std::string();
-    if (bool* flag = FlagOf(command, option)) {
-      if (hasValue) return Refused(command, option + " takes no value");
-      *flag = option != "--no-log";
-    } else if (auto refusal = ApplyBatchOption(command, option, hasValue, value)) {
-      return Refused(command, std::move(*refusal));
+  const ParsedOptions parsed = ParseOptionList(parameters, BatchOptionTable(verb));
+  if (!parsed.Read()) {
+    const std::string forVerb =
+        parsed.unknownOption ? " for " + std::string(BatchVerbName(verb)) : "";
+    return Refused(command, parsed.refusal + forVerb);
+  }
+  command.files = parsed.operands;
+  for (const GivenOption& given : parsed.options) {
+    if (auto refusal = ApplyBatchOption(command, given)) {
+      return Refused(command, *refusal);
     }
   }
-  if (auto refusal = ShapeRefusal(command)) return Refused(command, std::move(*refusal));
+  if (auto refusal = ShapeRefusal(command)) return Refused(command, *refusal);
   return command;
 }
 

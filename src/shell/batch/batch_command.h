@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/option_parser.h"
 #include "platform/serial/device_identity.h"
 
 namespace type7402 {
@@ -53,6 +54,8 @@ struct BatchCommand {
 // wants, clear without --yes, --texts or --no-texts other than for program
 // or both at once.
 BatchCommand ParseBatchCommand(BatchVerb verb, std::span<const std::string> parameters);
+// The long options of a command.
+std::span<const OptionSpec> BatchOptionTable(BatchVerb verb);
 
 // Two --port naming one device under different names (a by-id link and
 // the device it leads to): the refusal line, or empty. `identify` tells

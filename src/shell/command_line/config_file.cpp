@@ -228,14 +228,6 @@ ConfigLoad LoadConfigFile(const std::string& path, bool named) {
   return load;
 }
 
-std::optional<std::string> ConfigOption(std::span<const std::string> parameters) {
-  std::optional<std::string> path;
-  for (const std::string& parameter : parameters) {
-    if (parameter.starts_with("--config=")) path = parameter.substr(std::strlen("--config="));
-  }
-  return path;
-}
-
 Settings SettingsFrom(const ConfigFile& config) {
   Settings settings;
   if (config.com1) {

@@ -43,10 +43,6 @@ std::string DefaultConfigPath(const char* xdgConfigHome, const char* home);
 // whole.
 ConfigLoad LoadConfigFile(const std::string& path, bool named);
 
-// The value of the last --config=FILE among `parameters`, or nothing. The
-// empty value is returned as well, so that it can be refused.
-std::optional<std::string> ConfigOption(std::span<const std::string> parameters);
-
 // Settings of a run before the command line: the program's defaults with
 // what the file gives in their place.
 Settings SettingsFrom(const ConfigFile& config);
@@ -61,8 +57,8 @@ std::string TraceFileIn(const std::string& directory, const LocalTime& start,
 // configuration gives in front of them, so that the command's own options
 // win: its delay, the bench ports when no --port is given, the log
 // switched off, a trace file in the trace directory when no --trace is
-// given. --config is left out: the
-// shell has read it.
+// given. --config is left out: the shell has read it. `parameters` are as
+// ParseOptionList spells them, every option as "--name" or "--name=VALUE".
 std::vector<std::string> BatchParameters(std::span<const std::string> parameters,
                                          const ConfigFile& config, const LocalTime& start);
 

@@ -1,137 +1,87 @@
 #include "shell/command_line/options.h"
 
-#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "platform/base/outside_text.h"
+#include "platform/base/option_parser.h"
 #include "platform/base/remote_port_url.h"
 #include "shell/command_line/dos_switches.h"
 
 namespace type7402 {
 namespace {
 
-ProgramOptions Refuse(std::string message) {
+ProgramOptions Refuse(std::string_view message) {
   ProgramOptions refused;
   refused.action = ProgramOptions::Action::kRefuse;
-  refused.error = Escaped("type7402: " + std::move(message) + " (try --help)");
+  refused.error = RefusalLine("type7402", message);
   return refused;
 }
 
-// The DOS switches, each looked for anywhere inside the parameters.
-void ReadDosSwitches(std::span<const std::string> parameters, Settings& settings) {
-  settings.monochrome = HasSwitch(parameters, "/M");
-  settings.instantWindows = HasSwitch(parameters, "/E");
-  settings.noMouse = HasSwitch(parameters, "/nm");
-  settings.hideEnabled = HasSwitch(parameters, "/Quorum");
-  settings.delayFactor = SwitchDelayFactor(parameters, settings.delayFactor);
-  if (HasSwitch(parameters, "/com1")) {
+// The DOS switches, each looked for anywhere inside the operands.
+void ReadDosSwitches(std::span<const std::string> operands, Settings& settings) {
+  settings.monochrome = HasSwitch(operands, "/M");
+  settings.instantWindows = HasSwitch(operands, "/E");
+  settings.noMouse = HasSwitch(operands, "/nm");
+  settings.hideEnabled = HasSwitch(operands, "/Quorum");
+  settings.delayFactor = SwitchDelayFactor(operands, settings.delayFactor);
+  if (HasSwitch(operands, "/com1")) {
     settings.port = PortChoice::kCom1;
-  } else if (HasSwitch(parameters, "/com2")) {
+  } else if (HasSwitch(operands, "/com2")) {
     settings.port = PortChoice::kCom2;
   }
 }
 
-// How a long option takes its value.
-enum class ValueForm : std::uint8_t {
-  kNone,          // a flag: "--name" only
-  kEquals,        // "--name=VALUE"
-  kEqualsOrNext,  // "--name=VALUE" or "--name VALUE"
+constexpr OptionSpec kProgramOptions[] = {
+    WithValue("--com1", "a device"),
+    WithValue("--com2", "a device"),
+    WithValue("--trace", "a file"),
+    WithValue("--dump", "a file"),
+    WithValue("--config", "a file"),
+    Flag("--demo"),
+    Flag("--config-example"),
+    Flag("--no-log"),
+    Flag("--diff"),
+    Flag("--list-ports"),
+    FinalFlag("--help"),
+    FinalFlag("--version"),
 };
 
-// What an option does with its value (empty when none was given); the
-// refusal, without the program's name, or nothing.
-using OptionApply = std::optional<std::string> (*)(ProgramOptions& options, std::string_view value);
-
-struct LongOption {
-  std::string_view name;
-  ValueForm form = ValueForm::kNone;
-  // --help and --version end the program at once: nothing after them is read.
-  bool endsReading = false;
-  OptionApply apply = nullptr;
-};
-
-std::optional<std::string> SetDevice(std::string& device, std::string_view name,
-                                     std::string_view value) {
-  if (value.empty()) {
-    return std::string(name) + " needs a device: " + std::string(name) + "=DEVICE";
+// One option read into `options`; the refusal, or nothing.
+std::optional<std::string> Apply(const GivenOption& given, ProgramOptions& options) {
+  using enum ProgramOptions::Action;
+  const std::string_view name = given.name;
+  if (name == "--com1" || name == "--com2") {
+    if (auto refusal = RemotePortRefusal(given.value)) return refusal;
   }
-  if (auto refusal = RemotePortRefusal(value)) return refusal;
-  device = std::string(value);
+  if (name == "--com1") {
+    options.settings.com1Device = given.value;
+    options.settings.com1Given = true;
+  } else if (name == "--com2") {
+    options.settings.com2Device = given.value;
+  } else if (name == "--trace") {
+    options.settings.traceFile = given.value;
+  } else if (name == "--dump") {
+    options.dumpFile = given.value;
+    options.action = kDump;
+  } else if (name == "--config") {
+    options.configFile = given.value;
+  } else if (name == "--demo") {
+    options.settings.demo = true;
+  } else if (name == "--no-log") {
+    options.settings.serviceLog = false;
+  } else if (name == "--config-example") {
+    options.action = kConfigExample;
+  } else if (name == "--diff") {
+    options.action = kDiff;
+  } else if (name == "--list-ports") {
+    options.action = kListPorts;
+  } else if (name == "--help") {
+    options.action = kHelp;
+  } else if (name == "--version") {
+    options.action = kVersion;
+  }
   return std::nullopt;
-}
-
-constexpr LongOption kLongOptions[] = {
-    {"--com1", ValueForm::kEquals, false,
-     [](ProgramOptions& o, std::string_view v) {
-       o.settings.com1Given = true;
-       return SetDevice(o.settings.com1Device, "--com1", v);
-     }},
-    {"--com2", ValueForm::kEquals, false,
-     [](ProgramOptions& o, std::string_view v) {
-       return SetDevice(o.settings.com2Device, "--com2", v);
-     }},
-    {"--trace", ValueForm::kEquals, false,
-     [](ProgramOptions& o, std::string_view v) -> std::optional<std::string> {
-       if (v.empty()) return "--trace needs a file: --trace=FILE";
-       o.settings.traceFile = std::string(v);
-       return std::nullopt;
-     }},
-    {"--dump", ValueForm::kEqualsOrNext, false,
-     [](ProgramOptions& o, std::string_view v) -> std::optional<std::string> {
-       if (v.empty()) return "--dump needs a file: --dump FILE";
-       o.dumpFile = std::string(v);
-       o.action = ProgramOptions::Action::kDump;
-       return std::nullopt;
-     }},
-    {"--demo", ValueForm::kNone, false,
-     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
-       o.settings.demo = true;
-       return std::nullopt;
-     }},
-    {"--help", ValueForm::kNone, true,
-     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
-       o.action = ProgramOptions::Action::kHelp;
-       return std::nullopt;
-     }},
-    {"--version", ValueForm::kNone, true,
-     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
-       o.action = ProgramOptions::Action::kVersion;
-       return std::nullopt;
-     }},
-    // Read before the command line, by the shell; here only its form counts.
-    {"--config", ValueForm::kEquals, false,
-     [](ProgramOptions&, std::string_view v) -> std::optional<std::string> {
-       if (v.empty()) return "--config needs a file: --config=FILE";
-       return std::nullopt;
-     }},
-    {"--config-example", ValueForm::kNone, false,
-     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
-       o.action = ProgramOptions::Action::kConfigExample;
-       return std::nullopt;
-     }},
-    {"--no-log", ValueForm::kNone, false,
-     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
-       o.settings.serviceLog = false;
-       return std::nullopt;
-     }},
-    {"--diff", ValueForm::kNone, false,
-     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
-       o.action = ProgramOptions::Action::kDiff;
-       return std::nullopt;
-     }},
-    {"--list-ports", ValueForm::kNone, false,
-     [](ProgramOptions& o, std::string_view) -> std::optional<std::string> {
-       o.action = ProgramOptions::Action::kListPorts;
-       return std::nullopt;
-     }},
-};
-
-const LongOption* FindLongOption(std::string_view name) {
-  for (const LongOption& option : kLongOptions) {
-    if (option.name == name) return &option;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -141,43 +91,29 @@ ProgramOptions ParseOptions(std::span<const std::string> parameters) {
 }
 
 ProgramOptions ParseOptions(std::span<const std::string> parameters, const Settings& defaults) {
+  const ParsedOptions parsed = ParseOptionList(parameters, kProgramOptions);
+  if (!parsed.Read()) return Refuse(parsed.refusal);
   ProgramOptions options;
   options.settings = defaults;
-  std::vector<std::string> plain;
-  for (std::size_t i = 0; i < parameters.size(); ++i) {
-    const std::string_view text = parameters[i];
-    if (!text.starts_with("--")) {
-      plain.emplace_back(text);
-      continue;
-    }
-    const std::size_t equals = text.find('=');
-    const std::string_view name = text.substr(0, equals);
-    const bool hasValue = equals != std::string_view::npos;
-    std::string_view value = hasValue ? text.substr(equals + 1) : std::string_view{};
-
-    const LongOption* option = FindLongOption(name);
-    if (option == nullptr) return Refuse("unknown option " + std::string(name));
-    if (option->form == ValueForm::kNone && hasValue) {
-      return Refuse(std::string(name) + " takes no value");
-    }
-    const bool valueFollows = option->form == ValueForm::kEqualsOrNext && !hasValue &&
-                              i + 1 < parameters.size() && !parameters[i + 1].starts_with("--");
-    if (valueFollows) value = parameters[++i];
-    if (std::optional<std::string> refusal = option->apply(options, value)) {
-      return Refuse(std::move(*refusal));
-    }
-    if (option->endsReading) return options;
+  for (const GivenOption& given : parsed.options) {
+    if (auto refusal = Apply(given, options)) return Refuse(*refusal);
+  }
+  // --help and --version end the program: what else the command line holds
+  // does not count.
+  if (options.action == ProgramOptions::Action::kHelp ||
+      options.action == ProgramOptions::Action::kVersion) {
+    return options;
   }
   // In a dump run every other parameter would be a second file or a DOS
   // switch, and a dump looks at neither.
-  if (options.action == ProgramOptions::Action::kDump && !plain.empty())
+  if (options.action == ProgramOptions::Action::kDump && !parsed.operands.empty())
     return Refuse("--dump takes one FILE");
   if (options.action == ProgramOptions::Action::kDiff) {
-    if (plain.size() != 2) return Refuse("--diff takes two FILEs: --diff A B");
-    options.diffFiles = std::move(plain);
+    if (parsed.operands.size() != 2) return Refuse("--diff takes two FILEs: --diff A B");
+    options.diffFiles = parsed.operands;
     return options;
   }
-  ReadDosSwitches(parameters, options.settings);
+  ReadDosSwitches(parsed.operands, options.settings);
   return options;
 }
 
@@ -204,7 +140,7 @@ std::string UsageText() {
          "  /nm              no mouse\n"
          "  /Quorum          enable the item-hiding key of the menus\n"
          "\n"
-         "Options:\n"
+         "Options (a value as --opt=VALUE or --opt VALUE; names never abbreviated):\n"
          "  --com1=DEVICE    serial device behind COM1 (default /dev/ttyS0; the USB serial\n"
          "                   adapter when exactly one is in /dev/serial/by-id)\n"
          "  --com2=DEVICE    serial device behind COM2 (default /dev/ttyS1)\n"

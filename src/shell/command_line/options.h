@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,13 +18,15 @@ struct ProgramOptions {
   Settings settings;
   std::string dumpFile;                // for kDump
   std::vector<std::string> diffFiles;  // for kDiff: the two files
+  // The file --config names; the shell reads it before the command line.
+  std::optional<std::string> configFile;
   // For kRefuse: the one line to show on stderr.
   std::string error;
 };
 
-// Reads the command line once: every parameter that begins with "--", then
-// the DOS switches inside the others; the first unknown option or malformed
-// value refuses the whole command line. --help and --version win
+// Reads the command line once: the long options, then the DOS switches
+// inside the other parameters; the first unknown option or malformed value
+// refuses the whole command line. --help and --version win
 // over everything after them, as they end the program at once.
 ProgramOptions ParseOptions(std::span<const std::string> parameters);
 // The same over `defaults` (the configuration file's settings) in place of

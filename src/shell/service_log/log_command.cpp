@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/error_text.h"
+#include "platform/base/option_parser.h"
 #include "platform/base/outside_text.h"
 #include "platform/process/standard_output.h"
 #include "platform/time/wall_clock.h"
@@ -111,24 +112,30 @@ std::string Table(const std::vector<std::vector<std::string>>& rows) {
 }  // namespace
 
 LogQuery ParseLogQuery(std::span<const std::string> parameters) {
+  static constexpr std::string_view kDate = "a date, YYYY-MM-DD or RFC 3339";
+  static constexpr OptionSpec kLogOptions[] = {WithValue("--esn", "the ESN's digits"),
+                                               WithValue("--since", kDate), Flag("--json")};
   LogQuery query;
-  const auto refuse = [&query](const std::string& message) {
-    query.refusal = "type7402: " + message + " (try --help)";
+  const auto refuse = [&query](std::string_view message) {
+    query.refusal = RefusalLine("type7402", message);
     return query;
   };
-  for (const std::string& parameter : parameters) {
-    const bool filter = parameter.starts_with("--esn=") || parameter.starts_with("--since=");
-    if (filter) query.filters += (query.filters.empty() ? "" : " ") + parameter;
-    if (parameter.starts_with("--esn=")) {
-      query.esn = Digits(parameter.substr(6));
-      if (query.esn.empty()) return refuse("--esn needs the ESN's digits: --esn=N");
-    } else if (parameter.starts_with("--since=")) {
-      query.since = SinceTime(parameter.substr(8));
-      if (!query.since) return refuse("--since needs a date: --since=YYYY-MM-DD");
-    } else if (parameter == "--json") {
+  const ParsedOptions parsed = ParseOptionList(parameters, kLogOptions);
+  if (!parsed.Read()) return refuse(parsed.refusal + (parsed.unknownOption ? " for log" : ""));
+  if (!parsed.operands.empty()) return refuse("log does not take " + parsed.operands.front());
+  for (const GivenOption& given : parsed.options) {
+    if (given.name != "--json") {
+      query.filters +=
+          (query.filters.empty() ? "" : " ") + std::string(given.name) + "=" + given.value;
+    }
+    if (given.name == "--esn") {
+      query.esn = Digits(given.value);
+      if (query.esn.empty()) return refuse("--esn needs the ESN's digits");
+    } else if (given.name == "--since") {
+      query.since = SinceTime(given.value);
+      if (!query.since) return refuse("--since needs " + std::string(kDate));
+    } else if (given.name == "--json") {
       query.json = true;
-    } else {
-      return refuse("log does not take " + parameter);
     }
   }
   return query;

@@ -11,7 +11,7 @@ struct LogQuery {
   std::string esn;                    // digits only; empty: every telephone
   std::optional<std::int64_t> since;  // seconds since 1970; none: from the start
   bool json = false;
-  std::string filters;  // the --esn and --since parameters as given, for the message
+  std::string filters;  // the --esn and --since options as --name=VALUE, for the message
   // When refused: the one line for stderr; empty otherwise.
   std::string refusal;
 };

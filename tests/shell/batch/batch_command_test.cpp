@@ -39,10 +39,9 @@ TEST(BatchCommand, AWordThatIsNoCommandIsNamedWithTheCommands) {
 }
 
 TEST(BatchCommand, TakesPortsFilesAndOptionsAsGiven) {
-  const BatchCommand command =
-      ParseBatchCommand(BatchVerb::kProgram, Words{"--port=/dev/ttyUSB0", "TYPE7402.CNF",
-                                                   "--delay=05", "--port=/media/x/M/D05",
-                                                   "station/D05.sav", "--trace=t.log", "--yes"});
+  const BatchCommand command = ParseBatchCommand(
+      BatchVerb::kProgram, Words{"--port=/dev/ttyUSB0", "TYPE7402.CNF", "--delay", "05", "--port",
+                                 "/media/x/M/D05", "station/D05.sav", "--trace=t.log", "--yes"});
   EXPECT_EQ(command.refusal, "");
   EXPECT_EQ(command.ports, (Words{"/dev/ttyUSB0", "/media/x/M/D05"}));
   EXPECT_EQ(command.files, (Words{"TYPE7402.CNF", "station/D05.sav"}));
@@ -58,6 +57,12 @@ TEST(BatchCommand, TakesPortsFilesAndOptionsAsGiven) {
   EXPECT_EQ(ParseBatchCommand(BatchVerb::kClear, Words{"--port=a", "--yes"}).refusal, "");
   EXPECT_EQ(ParseBatchCommand(BatchVerb::kRead, Words{"--port=a", "--delay=99", "x"}).delayFactor,
             99);
+  const BatchCommand compare = ParseBatchCommand(
+      BatchVerb::kCompare, Words{"--port", "a", "--list", "--json", "--esn", "--no-log", "A"});
+  EXPECT_EQ(compare.refusal, "");
+  EXPECT_TRUE(compare.listDifferences && compare.json && compare.readEsn);
+  EXPECT_FALSE(compare.serviceLog);
+  EXPECT_EQ(compare.files, Words{"A"});
 }
 
 TEST(BatchCommand, RefusalsSayWhatIsWrong) {
@@ -73,22 +78,26 @@ TEST(BatchCommand, RefusalsSayWhatIsWrong) {
       {BatchVerb::kExport, {"--port=a", "--port=b", "X.TXT"}, "export takes one --port"},
       {BatchVerb::kEsn, {"--port=a", "--port=a"}, "--port=a given twice"},
       {BatchVerb::kEsn,
-       {"--port=rfc2217://b:7001-7002", "--port=rfc2217://b:7002"},
+       {"--port=rfc2217://b:7001-7002", "--port", "rfc2217://b:7002"},
        "--port=rfc2217://b:7002 given twice"},
       {BatchVerb::kEsn,
        {"--port=rfc2217://b:99999"},
        "rfc2217://b:99999: the port 99999 is not in 1-65535"},
       {BatchVerb::kEsn, {"--port=rfc2217://b:x"}, "rfc2217://b:x: the port x is not a number"},
       {BatchVerb::kRead, {"--port=rfc2217://b:1-2", "X.SAV"}, "read takes one --port"},
-      {BatchVerb::kEsn, {"--port="}, "--port needs a device: --port=DEVICE"},
-      {BatchVerb::kEsn, {"--port"}, "--port needs a device: --port=DEVICE"},
+      {BatchVerb::kEsn, {"--port="}, "--port needs a device"},
+      {BatchVerb::kEsn, {"--port"}, "--port needs a device"},
       {BatchVerb::kEsn, {"--port=a", "--com1=b"}, "unknown option --com1 for esn"},
       {BatchVerb::kEsn, {"--port=a", "--help"}, "unknown option --help for esn"},
-      {BatchVerb::kEsn, {"--port=a", "--delay=5"}, "--delay needs exactly two digits"},
-      {BatchVerb::kEsn, {"--port=a", "--delay=123"}, "--delay needs exactly two digits"},
-      {BatchVerb::kEsn, {"--port=a", "--delay=1x"}, "--delay needs exactly two digits"},
-      {BatchVerb::kEsn, {"--port=a", "--delay"}, "--delay needs exactly two digits"},
-      {BatchVerb::kEsn, {"--port=a", "--trace="}, "--trace needs a file: --trace=FILE"},
+      {BatchVerb::kEsn, {"--port=a", "--jso"}, "unknown option --jso for esn"},
+      {BatchVerb::kRead, {"--port=a", "--list", "A"}, "unknown option --list for read"},
+      {BatchVerb::kEsn, {"--port", "--json"}, "--port needs a device"},
+      {BatchVerb::kEsn, {"--port=a", "--json=1"}, "--json takes no value"},
+      {BatchVerb::kEsn, {"--port=a", "--delay=5"}, "--delay needs two digits, 00 to 99"},
+      {BatchVerb::kEsn, {"--port=a", "--delay=123"}, "--delay needs two digits, 00 to 99"},
+      {BatchVerb::kEsn, {"--port=a", "--delay=1x"}, "--delay needs two digits, 00 to 99"},
+      {BatchVerb::kEsn, {"--port=a", "--delay"}, "--delay needs two digits, 00 to 99"},
+      {BatchVerb::kEsn, {"--port=a", "--trace="}, "--trace needs a file"},
       {BatchVerb::kClear, {"--port=a", "--yes=no"}, "--yes takes no value"},
       {BatchVerb::kRead, {"--port=a"}, "read needs a FILE"},
       {BatchVerb::kRead, {"--port=a", "A", "B"}, "read takes one FILE"},
@@ -102,7 +111,7 @@ TEST(BatchCommand, RefusalsSayWhatIsWrong) {
       {BatchVerb::kClear,
        {"--port=a"},
        "clear empties the telephone's short numbers: confirm with --yes"},
-      {BatchVerb::kProgram, {"--port=a", "--texts=", "A"}, "--texts needs a file: --texts=FILE"},
+      {BatchVerb::kProgram, {"--port=a", "--texts=", "A"}, "--texts needs a file"},
       {BatchVerb::kProgram, {"--port=a", "--no-texts=1", "A"}, "--no-texts takes no value"},
       {BatchVerb::kProgram,
        {"--port=a", "--no-texts", "--texts=T.SAV", "A"},
@@ -110,13 +119,14 @@ TEST(BatchCommand, RefusalsSayWhatIsWrong) {
       {BatchVerb::kCompare,
        {"--port=a", "--no-texts", "A"},
        "--texts and --no-texts are options of program"},
-      {BatchVerb::kRead, {"--port=a", "--texts=T", "A"}, "--texts and --no-texts are options"},
+      {BatchVerb::kRead,
+       {"--port=a", "--texts=T", "A"},
+       "--texts and --no-texts are options of program"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refusal);
     const std::string refusal = ParseBatchCommand(c.verb, c.parameters).refusal;
-    EXPECT_TRUE(refusal.starts_with(std::string("type7402: ") + c.refusal)) << refusal;
-    EXPECT_EQ(refusal.find('\n'), std::string::npos);
+    EXPECT_EQ(refusal, std::string("type7402: ") + c.refusal + " (try --help)");
   }
 }
 

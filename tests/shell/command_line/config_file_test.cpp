@@ -126,9 +126,6 @@ TEST(ConfigPaths, XdgConfigHomeThenHome) {
   EXPECT_EQ(DefaultConfigPath("", "/home/t"), "/home/t/.config/type7402/config");
   EXPECT_EQ(DefaultConfigPath("relative", "/home/t"), "/home/t/.config/type7402/config");
   EXPECT_EQ(DefaultConfigPath(nullptr, nullptr), "");
-  const std::vector<std::string> parameters = {"--config=/a", "/com1", "--config=/b"};
-  EXPECT_EQ(ConfigOption(parameters), "/b");
-  EXPECT_EQ(ConfigOption(std::vector<std::string>{"--com1=/dev/x"}), std::nullopt);
 }
 
 TEST(ConfigSettings, TheCommandLineWinsOverTheFile) {
