@@ -59,6 +59,7 @@
 #include "link/display/phone_char_table.h"
 #include "phone_process.h"
 #include "platform/base/cp437.h"
+#include "platform/base/utf8.h"
 #include "platform/time/monotonic_clock.h"
 #include "terminal_driver.h"
 

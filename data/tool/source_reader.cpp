@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/base/cp437.h"
+#include "platform/base/utf8.h"
 
 namespace type7402::datatool {
 
@@ -84,29 +85,20 @@ std::optional<SourceError> ReadSource(std::string_view path, std::vector<SourceL
 
 std::optional<std::string> ScreenText(std::string_view utf8, std::string& error) {
   std::string bytes;
-  Utf8Decoder decoder;
-  for (std::size_t i = 0; i < utf8.size();) {
-    char32_t character = 0;
-    bool reuse = false;
-    const auto result = decoder.Feed(static_cast<std::uint8_t>(utf8[i]), character, reuse);
-    if (result == Utf8Decoder::Result::kInvalid) {
+  while (!utf8.empty()) {
+    const Utf8Character decoded = DecodeUtf8(utf8);
+    if (!decoded.wellFormed) {
       error = "the text is not valid UTF-8";
       return std::nullopt;
     }
-    ++i;
-    if (result == Utf8Decoder::Result::kNeedMore) continue;
-    const std::optional<std::uint8_t> byte = UnicodeToCp437(character);
+    const std::optional<std::uint8_t> byte = UnicodeToCp437(decoded.character);
     if (!byte || *byte < 32) {
-      std::string shown;
-      AppendUtf8(shown, character);
-      error = "\"" + shown + "\" is not a character of the screen";
+      error = "\"" + std::string(utf8.substr(0, decoded.length)) +
+              "\" is not a character of the screen";
       return std::nullopt;
     }
     bytes += static_cast<char>(*byte);
-  }
-  if (decoder.Pending()) {
-    error = "the text is not valid UTF-8";
-    return std::nullopt;
+    utf8.remove_prefix(decoded.length);
   }
   return bytes;
 }

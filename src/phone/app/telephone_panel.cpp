@@ -6,6 +6,7 @@
 
 #include "phone/app/service_app.h"
 #include "platform/base/cp437.h"
+#include "platform/base/utf8.h"
 #include "platform/input/key_names.h"
 
 namespace type7402 {
@@ -120,16 +121,11 @@ void DrawDisplayChanges(const DisplayState& display, const DisplayChanges& chang
 }
 
 void DrawStatus(std::string_view utf8, PanelPicture& picture) {
-  Utf8Decoder decoder;
   int column = 1;
-  for (const char c : utf8) {
-    if (column > picture.Columns()) break;
-    char32_t character = 0;
-    bool reuse = false;
-    if (decoder.Feed(static_cast<std::uint8_t>(c), character, reuse) ==
-        Utf8Decoder::Result::kDone) {
-      picture.Set(column++, kPanelFirstRow, PanelCell{character, kStatusAttribute});
-    }
+  for (; !utf8.empty() && column <= picture.Columns(); ++column) {
+    const Utf8Character decoded = DecodeUtf8(utf8);
+    picture.Set(column, kPanelFirstRow, PanelCell{decoded.character, kStatusAttribute});
+    utf8.remove_prefix(decoded.length);
   }
   for (; column <= picture.Columns(); ++column) {
     picture.Set(column, kPanelFirstRow, PanelCell{U' ', kStatusAttribute});

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/base/utf8.h"
+
 namespace type7402 {
 namespace {
 
@@ -40,42 +42,6 @@ char EscapeLetter(std::uint8_t byte) {
   }
 }
 
-// The length of the well-formed UTF-8 sequence of more than one byte that
-// begins `text` (no overlong form, no surrogate, nothing above U+10FFFF),
-// and its code point; 0 when there is none.
-std::size_t SequenceLength(std::string_view text, std::uint32_t& codePoint) {
-  const auto byte = [&text](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t length = 0;
-  std::uint8_t low = 0x80;  // the range of the second byte
-  std::uint8_t high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const std::uint8_t next = byte(i);
-    const std::uint8_t from = i == 1 ? low : 0x80;
-    const std::uint8_t to = i == 1 ? high : 0xBF;
-    if (next < from || next > to) return 0;
-    codePoint = (codePoint << 6) | (next & 0x3Fu);
-  }
-  return length;
-}
-
 }  // namespace
 
 std::string Escaped(std::string_view outside) {
@@ -98,18 +64,18 @@ std::string Escaped(std::string_view outside) {
       outside.remove_prefix(1);
       continue;
     }
-    std::uint32_t codePoint = 0;
-    const std::size_t length = SequenceLength(outside, codePoint);
-    if (length == 0) {
-      AppendHexEscape(out, byte);
-      outside.remove_prefix(1);
-    } else if (codePoint <= 0x9F) {
-      AppendHexEscape(out, codePoint);  // a C1 control
-      outside.remove_prefix(length);
+    const Utf8Character decoded = DecodeUtf8(outside);
+    if (!decoded.wellFormed) {
+      // Each byte of an ill-formed piece shown, so nothing of it is lost.
+      for (const char piece : outside.substr(0, decoded.length)) {
+        AppendHexEscape(out, static_cast<std::uint8_t>(piece));
+      }
+    } else if (decoded.character <= 0x9F) {
+      AppendHexEscape(out, decoded.character);  // a C1 control
     } else {
-      out.append(outside.substr(0, length));
-      outside.remove_prefix(length);
+      out.append(outside.substr(0, decoded.length));
     }
+    outside.remove_prefix(decoded.length);
   }
   return out;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/base/cp437.h"
 #include "platform/base/national_upcase.h"
+#include "platform/base/utf8.h"
 
 namespace type7402 {
 namespace {

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/base/cp437.h"
+#include "platform/base/utf8.h"
 #include "platform/key_code.h"
 
 namespace type7402 {

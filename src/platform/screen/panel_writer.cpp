@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/cp437.h"
+#include "platform/base/utf8.h"
 
 namespace type7402 {
 namespace {

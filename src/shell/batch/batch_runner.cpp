@@ -15,6 +15,7 @@
 #include "phone/short_numbers/short_number_file.h"
 #include "platform/base/error_text.h"
 #include "platform/base/outside_text.h"
+#include "platform/base/utf8.h"
 #include "platform/process/error_stream.h"
 #include "platform/process/standard_output.h"
 #include "platform/process/stop_signals.h"
@@ -186,14 +187,9 @@ JsonValue RecordOf(const PortState& port, const BatchCommand& command) {
   return OutcomeRecord(outcome);
 }
 
-// The first `width` characters of a UTF-8 line (escaped, so valid).
+// The first `width` characters of a line.
 std::string FirstColumns(const std::string& line, std::size_t width) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const bool continuation = (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80;
-    if (!continuation && characters++ == width) return line.substr(0, i);
-  }
-  return line;
+  return std::string(Utf8Prefix(line, width));
 }
 
 // The ports' output: stderr lines as they come, above the progress block

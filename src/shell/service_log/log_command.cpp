@@ -11,6 +11,7 @@
 #include "platform/base/error_text.h"
 #include "platform/base/option_parser.h"
 #include "platform/base/outside_text.h"
+#include "platform/base/utf8.h"
 #include "platform/process/standard_output.h"
 #include "platform/time/wall_clock.h"
 #include "shell/service_log/json_value.h"
@@ -45,21 +46,19 @@ std::optional<std::int64_t> SinceTime(std::string_view text) {
   return ParseRfc3339(text);
 }
 
-// Text from the log made safe for a terminal: control characters become "?".
+// Text from the log made safe for a terminal: control characters (C0, DEL,
+// C1) become "?". The text is well-formed UTF-8, as the reader gives it.
 std::string Printable(std::string_view text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    // U+0080..U+009F, the C1 controls, are C2 80..C2 9F in UTF-8.
-    const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (byte < 0x20 || byte == 0x7F || c1) {
+  while (!text.empty()) {
+    const Utf8Character decoded = DecodeUtf8(text);
+    const char32_t c = decoded.character;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
       out += '?';
-      if (c1) ++i;
     } else {
-      out += text[i];
+      out += text.substr(0, decoded.length);
     }
+    text.remove_prefix(decoded.length);
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/cp437.h"
+#include "platform/base/utf8.h"
 
 namespace type7402 {
 namespace {

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "platform/base/utf8.h"
+
 namespace type7402 {
 namespace {
 
