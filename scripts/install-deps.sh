@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and running type7402 need: the
-# compiler, cmake, ncurses, inih (the configuration file) and git.
+# compiler, cmake, ncurses, inih (the configuration file), nlohmann-json (the
+# service log and --json) and git.
 #   --dev   also what the tests and CI need: GoogleTest and libvterm (the
 #           suite and the benchmarks), clang with its sanitizer and fuzzer
 #           runtime, the linters, valgrind, strace, picocom (benchmark
@@ -11,7 +12,7 @@
 # names the missing packages and the line to run as root, and exits 1.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libncurses-dev libinih-dev git)
+packages=(cmake g++ make pkg-config libncurses-dev libinih-dev nlohmann-json3-dev git)
 dev_packages=(libgtest-dev libgmock-dev libvterm-dev clang-14 libclang-rt-14-dev clang-tidy-14
               clang-format-14 valgrind strace picocom mandoc groff-base dpkg-dev file lintian
               devscripts stress-ng python3 ser2net)

@@ -155,15 +155,18 @@ TEST(BenchWorkflow, EveryDifferenceListedByCompareAndByDiff) {
   // For a script the same list, with the count.
   run = home.Program(dir, {"compare", port, "--list", "--json", "other.sav"});
   EXPECT_EQ(run.status, 1) << run.err;
-  std::optional<type7402::JsonValue> record = type7402::ParseJson(run.out);
+  std::optional<type7402::Json> record = type7402::ParseJson(run.out);
   ASSERT_TRUE(record) << run.out;
-  EXPECT_EQ(record->Member("differences")->Text(), "1");
-  EXPECT_EQ(record->Member("difference_list")->Text(),
+  ASSERT_NE(type7402::JsonMember(*record, "difference_list"), nullptr) << run.out;
+  EXPECT_EQ(type7402::JsonLine(*type7402::JsonMember(*record, "differences")), "1");
+  EXPECT_EQ(type7402::JsonLine(*type7402::JsonMember(*record, "difference_list")),
             "[{\"area\":\"country_data\",\"record\":1,\"byte\":5,\"memory\":" +
                 std::to_string(static_cast<unsigned char>(other[98])) +
                 ",\"telephone\":" + std::to_string(static_cast<unsigned char>(station[98])) + "}]");
   run = home.Program(dir, {"compare", port, "--json", "other.sav"});
-  EXPECT_EQ(type7402::ParseJson(run.out)->Member("difference_list"), nullptr) << run.out;
+  record = type7402::ParseJson(run.out);
+  ASSERT_TRUE(record) << run.out;
+  EXPECT_EQ(type7402::JsonMember(*record, "difference_list"), nullptr) << run.out;
 
   run = home.Program(dir, {"--diff", "Station.sav", "other.sav"});
   EXPECT_EQ(run.status, 1) << run.err;
@@ -179,12 +182,12 @@ TEST(BenchWorkflow, EveryDifferenceListedByCompareAndByDiff) {
 
 // The lines of a JSON Lines text, each parsed; a line that is not JSON
 // fails the test.
-std::vector<type7402::JsonValue> JsonLines(const std::string& text) {
-  std::vector<type7402::JsonValue> values;
+std::vector<type7402::Json> JsonLines(const std::string& text) {
+  std::vector<type7402::Json> values;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\n', start);
     const std::string line = text.substr(start, end - start);
-    std::optional<type7402::JsonValue> value = type7402::ParseJson(line);
+    std::optional<type7402::Json> value = type7402::ParseJson(line);
     EXPECT_TRUE(value) << line;
     if (value) values.push_back(*value);
     start = end == std::string::npos ? text.size() : end + 1;
@@ -192,15 +195,15 @@ std::vector<type7402::JsonValue> JsonLines(const std::string& text) {
   return values;
 }
 
-std::string Text(const type7402::JsonValue& record, const char* name) {
-  const type7402::JsonValue* member = record.Member(name);
-  if (member == nullptr || member->String() == nullptr) return "(none)";
-  return *member->String();
+std::string Text(const type7402::Json& record, const char* name) {
+  const type7402::Json* member = type7402::JsonMember(record, name);
+  if (member == nullptr || !member->is_string()) return "(none)";
+  return member->get<std::string>();
 }
 
-std::int64_t Number(const type7402::JsonValue& record, const char* name) {
-  const type7402::JsonValue* member = record.Member(name);
-  return member != nullptr && member->Number() != nullptr ? *member->Number() : -1;
+std::int64_t Number(const type7402::Json& record, const char* name) {
+  const type7402::Json* member = type7402::JsonMember(record, name);
+  return member != nullptr && member->is_number_integer() ? member->get<std::int64_t>() : -1;
 }
 
 TEST(BenchWorkflow, JsonForScriptsAndTheServiceLogOfEveryPort) {
@@ -215,14 +218,14 @@ TEST(BenchWorkflow, JsonForScriptsAndTheServiceLogOfEveryPort) {
       home.Program(dir, {"program", "--json", "--esn", "--port=" + first->SlavePath(),
                          "--port=" + second->SlavePath(), "--port=" + missing, "TYPE7402.CNF"});
   EXPECT_EQ(run.status, 3) << run.err;
-  const std::vector<type7402::JsonValue> objects = JsonLines(run.out);
+  const std::vector<type7402::Json> objects = JsonLines(run.out);
   ASSERT_EQ(objects.size(), 3U) << run.out;
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Text(objects[i], "command"), "program");
     EXPECT_EQ(Number(objects[i], "status"), 0);
     EXPECT_EQ(Text(objects[i], "esn"), "82/61/03/45729");
-    EXPECT_TRUE(objects[i].Member("message")->IsNull());
+    EXPECT_TRUE(type7402::JsonMember(objects[i], "message")->is_null());
   }
   EXPECT_EQ(Text(objects[0], "device"), first->SlavePath());
   EXPECT_EQ(Text(objects[2], "device"), missing);
@@ -242,24 +245,24 @@ TEST(BenchWorkflow, JsonForScriptsAndTheServiceLogOfEveryPort) {
   struct stat status {};
   ASSERT_EQ(stat(logPath.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600U);
-  const std::vector<type7402::JsonValue> lines = JsonLines(ReadFile(logPath));
+  const std::vector<type7402::Json> lines = JsonLines(ReadFile(logPath));
   ASSERT_EQ(lines.size(), 4U);
-  for (const type7402::JsonValue& line : lines) {
+  for (const type7402::Json& line : lines) {
     EXPECT_TRUE(type7402::ParseRfc3339(Text(line, "time"))) << Text(line, "time");
   }
   EXPECT_EQ(Text(lines[1], "device"), second->SlavePath());
   EXPECT_EQ(Text(lines[1], "esn"), "82/61/03/45729");
-  EXPECT_EQ(lines[1].Member("files")->Text(), "[\"TYPE7402.CNF\"]");
+  EXPECT_EQ(type7402::JsonLine(*type7402::JsonMember(lines[1], "files")), "[\"TYPE7402.CNF\"]");
   EXPECT_EQ(Text(lines[3], "command"), "compare");
   EXPECT_EQ(Number(lines[3], "status"), 1);
   // As many differences as compare --list listed after its three verdicts.
   EXPECT_EQ(Number(lines[3], "differences"), std::count(compared.begin(), compared.end(), '\n') - 3)
       << compared;
   EXPECT_NE(compared.find("Country Data slot 1 byte 3: memory"), std::string::npos) << compared;
-  const type7402::JsonValue* verdicts = lines[3].Member("verdicts");
+  const type7402::Json* verdicts = type7402::JsonMember(lines[3], "verdicts");
   ASSERT_NE(verdicts, nullptr);
-  EXPECT_EQ(verdicts->Member("country_data")->Text(), "false");
-  EXPECT_EQ(verdicts->Member("alternative_texts")->Text(), "true");
+  EXPECT_EQ(type7402::JsonLine(*type7402::JsonMember(*verdicts, "country_data")), "false");
+  EXPECT_EQ(type7402::JsonLine(*type7402::JsonMember(*verdicts, "alternative_texts")), "true");
 
   // The log as a table, and what a query selects.
   run = home.Program(dir, {"log", "--esn=82610345729"});
@@ -288,7 +291,7 @@ TEST(BenchWorkflow, TheFullScreenProgramLogsItsOperations) {
   ASSERT_TRUE(run.Dismiss("Unable to open LOAD file."));
   ASSERT_TRUE(run.RunOperation(keys::kF2)) << run.Terminal().Screen();
   EXPECT_EQ(run.Quit(), 0);
-  const std::vector<type7402::JsonValue> lines =
+  const std::vector<type7402::Json> lines =
       JsonLines(ReadFile(home.StateHome() + "/type7402/service.log"));
   ASSERT_EQ(lines.size(), 1U);
   EXPECT_EQ(Text(lines[0], "command"), "read");

@@ -49,18 +49,18 @@ expect() {
 }
 
 expect "nothing installed" "" 1 \
-"install-deps.sh: missing packages: cmake g++ make pkg-config libncurses-dev libinih-dev git
+"install-deps.sh: missing packages: cmake g++ make pkg-config libncurses-dev libinih-dev nlohmann-json3-dev git
 install-deps.sh: not root and no sudo; install them as root with:
-  su -c 'apt-get update && apt-get install -y --no-install-recommends cmake g++ make pkg-config libncurses-dev libinih-dev git'"
+  su -c 'apt-get update && apt-get install -y --no-install-recommends cmake g++ make pkg-config libncurses-dev libinih-dev nlohmann-json3-dev git'"
 
-expect "only git missing" "cmake g++ make pkg-config libncurses-dev libinih-dev" 1 \
+expect "only git missing" "cmake g++ make pkg-config libncurses-dev libinih-dev nlohmann-json3-dev" 1 \
 "install-deps.sh: missing packages: git
 install-deps.sh: not root and no sudo; install them as root with:
   su -c 'apt-get update && apt-get install -y --no-install-recommends git'"
 
-expect "everything there" "cmake g++ make pkg-config libncurses-dev libinih-dev git" 0 ""
+expect "everything there" "cmake g++ make pkg-config libncurses-dev libinih-dev nlohmann-json3-dev git" 0 ""
 
-expect "--dev, the test tools missing" "cmake g++ make pkg-config libncurses-dev libinih-dev git
+expect "--dev, the test tools missing" "cmake g++ make pkg-config libncurses-dev libinih-dev nlohmann-json3-dev git
   libgtest-dev libgmock-dev libvterm-dev clang-14 libclang-rt-14-dev clang-tidy-14 clang-format-14
   valgrind strace picocom mandoc groff-base dpkg-dev file" 1 \
 "install-deps.sh: missing packages: lintian devscripts stress-ng python3 ser2net

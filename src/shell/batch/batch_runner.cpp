@@ -80,7 +80,7 @@ class ChannelOutput final : public BatchPortOutput {
     Send(kTraceTimeLine, std::to_string(ms));
   }
   void Outcome(const PortOutcome& outcome) override {
-    Send(kOutcomeLine, OutcomeRecord(outcome).Text());
+    Send(kOutcomeLine, JsonLine(OutcomeRecord(outcome)));
   }
 
  private:
@@ -169,14 +169,14 @@ struct PortState {
   SteadyClock::time_point reportedAt;
   std::vector<std::string> out;
   // The port's outcome as its process reported it; none when it never did.
-  std::optional<JsonValue> record;
+  std::optional<Json> record;
   bool ended = false;
   int status = 0;
   std::size_t traceSource = 0;  // its lines' source in the trace's merge
 };
 
 // The outcome of a port, also of one whose process never said it.
-JsonValue RecordOf(const PortState& port, const BatchCommand& command) {
+Json RecordOf(const PortState& port, const BatchCommand& command) {
   if (port.record) return *port.record;
   PortOutcome outcome;
   outcome.device = port.device;
@@ -260,7 +260,7 @@ class BatchDisplay {
     for (; flushed < ports.size() && ports[flushed].ended; ++flushed) {
       // For a script the port's one object stands in for its lines.
       if (command.json) {
-        WriteStandardOutput(ScriptRecord(RecordOf(ports[flushed], command)).Text() + "\n");
+        WriteStandardOutput(JsonLine(ScriptRecord(RecordOf(ports[flushed], command))) + "\n");
         continue;
       }
       for (const std::string& line : ports[flushed].out) {

@@ -63,26 +63,27 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-std::string TextOf(const JsonValue* value) {
+std::string TextOf(const Json* value) {
   if (value == nullptr) return {};
-  if (const std::string* text = value->String()) return *text;
-  if (const std::int64_t* number = value->Number()) return std::to_string(*number);
+  if (value->is_string()) return value->get<std::string>();
+  if (value->is_number_integer()) return std::to_string(value->get<std::int64_t>());
   return {};
 }
 
 // What the operation came to, in a few words.
-std::string ResultOf(const JsonValue& record) {
-  std::string message = TextOf(record.Member("message"));
+std::string ResultOf(const Json& record) {
+  std::string message = TextOf(JsonMember(record, "message"));
   if (!message.empty()) {
-    const std::string reason = TextOf(record.Member("reason"));
+    const std::string reason = TextOf(JsonMember(record, "reason"));
     return reason.empty() ? message : message + " (" + reason + ")";
   }
   std::string files;
-  if (const JsonValue* given = record.Member("files"); given != nullptr && given->Items()) {
-    for (const JsonValue& file : *given->Items()) files += " " + TextOf(&file);
+  if (const Json* given = JsonMember(record, "files"); given != nullptr && given->is_array()) {
+    for (const Json& file : *given) files += " " + TextOf(&file);
   }
-  if (const JsonValue* count = record.Member("differences"); count && count->Number()) {
-    const std::int64_t n = *count->Number();
+  if (const Json* count = JsonMember(record, "differences");
+      count != nullptr && count->is_number_integer()) {
+    const auto n = count->get<std::int64_t>();
     if (n == 0) return "match" + (files.empty() ? files : " with" + files);
     return std::to_string(n) + (n == 1 ? " byte differs" : " bytes differ") +
            (files.empty() ? files : " from" + files);
@@ -151,23 +152,24 @@ LogListing ListServiceLog(const std::string& content, const LogQuery& query) {
     const std::string_view line = std::string_view(content).substr(start, end - start);
     start = end + 1;
     if (line.empty()) continue;
-    const std::optional<JsonValue> record = ParseJson(line);
+    const std::optional<Json> record = ParseJson(line);
     const std::optional<std::int64_t> time =
-        record ? ParseRfc3339(TextOf(record->Member("time"))) : std::nullopt;
+        record ? ParseRfc3339(TextOf(JsonMember(*record, "time"))) : std::nullopt;
     if (!record || !time) {
       ++unread;
       continue;
     }
     if (query.since && *time < *query.since) continue;
-    if (!query.esn.empty() && Digits(TextOf(record->Member("esn"))) != query.esn) continue;
+    if (!query.esn.empty() && Digits(TextOf(JsonMember(*record, "esn"))) != query.esn) continue;
     ++listed;
     if (query.json) {
-      listing.out += record->Text() + "\n";
+      listing.out += JsonLine(*record) + "\n";
       continue;
     }
-    rows.push_back({TextOf(record->Member("time")), Printable(TextOf(record->Member("device"))),
-                    Printable(TextOf(record->Member("command"))), TextOf(record->Member("status")),
-                    TextOf(record->Member("esn")), Printable(ResultOf(*record))});
+    rows.push_back(
+        {TextOf(JsonMember(*record, "time")), Printable(TextOf(JsonMember(*record, "device"))),
+         Printable(TextOf(JsonMember(*record, "command"))), TextOf(JsonMember(*record, "status")),
+         TextOf(JsonMember(*record, "esn")), Printable(ResultOf(*record))});
   }
   if (!query.json && rows.size() > 1) listing.out = Table(rows);
   if (unread != 0) {

@@ -5,15 +5,7 @@
 namespace type7402 {
 namespace {
 
-JsonValue Strings(const std::vector<std::string>& texts) {
-  JsonValue::Array items;
-  for (const std::string& text : texts) items.emplace_back(text);
-  return items;
-}
-
-JsonValue Verdict(const std::optional<bool>& match) {
-  return match ? JsonValue(*match) : JsonValue();
-}
+Json Verdict(const std::optional<bool>& match) { return match ? Json(*match) : Json(); }
 
 bool Differs(const CompareVerdicts& verdicts) {
   return verdicts.customerData == false || verdicts.countryData == false ||
@@ -34,16 +26,16 @@ std::string_view AreaKey(OperationArea area) {
   return "customer_data";
 }
 
-JsonValue DifferenceItems(const std::vector<CompareDifference>& differences) {
-  JsonValue::Array items;
+Json DifferenceItems(const std::vector<CompareDifference>& differences) {
+  Json items = Json::array();
   for (const CompareDifference& byte : differences) {
-    JsonObject item;
-    item.Add("area", std::string(AreaKey(byte.area)))
-        .Add("record", byte.slot ? JsonValue(*byte.slot + 1) : JsonValue())
-        .Add("byte", byte.offset)
-        .Add("memory", byte.memory)
-        .Add("telephone", byte.telephone ? JsonValue(*byte.telephone) : JsonValue());
-    items.push_back(item.Value());
+    Json item = Json::object();
+    item["area"] = AreaKey(byte.area);
+    item["record"] = byte.slot ? Json(*byte.slot + 1) : Json();
+    item["byte"] = byte.offset;
+    item["memory"] = byte.memory;
+    item["telephone"] = byte.telephone ? Json(*byte.telephone) : Json();
+    items.push_back(std::move(item));
   }
   return items;
 }
@@ -64,58 +56,56 @@ PortOutcome OutcomeOf(const OperationRecord& record, std::string byId) {
   return outcome;
 }
 
-JsonValue OutcomeRecord(const PortOutcome& outcome) {
-  JsonObject record;
-  record.Add("device", outcome.device)
-      .AddText("by_id", outcome.byId)
-      .Add("command", outcome.command)
-      .Add("files", Strings(outcome.files))
-      .Add("status", outcome.status)
-      .AddText("message", outcome.message)
-      .AddText("reason", outcome.reason)
-      .AddText("esn", outcome.esn);
+Json OutcomeRecord(const PortOutcome& outcome) {
+  Json record = Json::object();
+  record["device"] = outcome.device;
+  record["by_id"] = TextOrNull(outcome.byId);
+  record["command"] = outcome.command;
+  record["files"] = Json(outcome.files);
+  record["status"] = outcome.status;
+  record["message"] = TextOrNull(outcome.message);
+  record["reason"] = TextOrNull(outcome.reason);
+  record["esn"] = TextOrNull(outcome.esn);
+  record["verdicts"] = nullptr;
+  record["differences"] = nullptr;
   if (outcome.verdicts) {
     const CompareVerdicts& verdicts = *outcome.verdicts;
-    JsonObject areas;
-    areas.Add("customer_data", Verdict(verdicts.customerData))
-        .Add("country_data", Verdict(verdicts.countryData))
-        .Add("alternative_texts", Verdict(verdicts.alternativeTexts));
-    record.Add("verdicts", areas.Value())
-        .Add("differences", static_cast<std::int64_t>(verdicts.differences.size()));
-    if (outcome.listDifferences)
-      record.Add("difference_list", DifferenceItems(verdicts.differences));
-  } else {
-    record.Add("verdicts", JsonValue()).Add("differences", JsonValue());
+    Json areas = Json::object();
+    areas["customer_data"] = Verdict(verdicts.customerData);
+    areas["country_data"] = Verdict(verdicts.countryData);
+    areas["alternative_texts"] = Verdict(verdicts.alternativeTexts);
+    record["verdicts"] = std::move(areas);
+    record["differences"] = verdicts.differences.size();
+    if (outcome.listDifferences) record["difference_list"] = DifferenceItems(verdicts.differences);
   }
-  record.AddText("file", outcome.file);
-  return record.Value();
+  record["file"] = TextOrNull(outcome.file);
+  return record;
 }
 
-JsonValue SelectMembers(const JsonValue& record, std::initializer_list<std::string_view> names) {
-  JsonObject selected;
+Json SelectMembers(const Json& record, std::initializer_list<std::string_view> names) {
+  Json selected = Json::object();
   for (const std::string_view name : names) {
-    const JsonValue* member = record.Member(name);
-    selected.Add(std::string(name), member != nullptr ? *member : JsonValue());
+    const Json* member = JsonMember(record, name);
+    selected[std::string(name)] = member != nullptr ? *member : Json();
   }
-  return selected.Value();
+  return selected;
 }
 
-JsonValue ScriptRecord(const JsonValue& record) {
-  JsonValue selected = SelectMembers(record, {"device", "command", "status", "message", "reason",
-                                              "esn", "verdicts", "differences", "file"});
-  const JsonValue* listed = record.Member("difference_list");
-  if (listed == nullptr) return selected;
-  JsonValue::Object members = *selected.Members();
-  members.emplace_back("difference_list", *listed);
-  return members;
+Json ScriptRecord(const Json& record) {
+  Json selected = SelectMembers(record, {"device", "command", "status", "message", "reason", "esn",
+                                         "verdicts", "differences", "file"});
+  if (const Json* listed = JsonMember(record, "difference_list")) {
+    selected["difference_list"] = *listed;
+  }
+  return selected;
 }
 
-JsonValue LogRecord(const JsonValue& record, const std::string& time) {
-  JsonValue::Object members = {{"time", JsonValue(time)}};
-  const JsonValue rest =
-      SelectMembers(record, {"device", "by_id", "command", "files", "status", "message", "reason",
-                             "esn", "verdicts", "differences"});
-  for (const auto& member : *rest.Members()) members.push_back(member);
+Json LogRecord(const Json& record, const std::string& time) {
+  Json members = Json::object();
+  members["time"] = time;
+  const Json rest = SelectMembers(record, {"device", "by_id", "command", "files", "status",
+                                           "message", "reason", "esn", "verdicts", "differences"});
+  for (const auto& [name, member] : rest.items()) members[name] = member;
   return members;
 }
 

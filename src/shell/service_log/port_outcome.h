@@ -39,14 +39,14 @@ PortOutcome OutcomeOf(const OperationRecord& record, std::string byId);
 // listDifferences and verdicts also difference_list, one object a differing
 // byte: area, record (the Country record, 1 to 8, or null), byte, memory,
 // telephone (null where the telephone sent nothing).
-JsonValue OutcomeRecord(const PortOutcome& outcome);
+Json OutcomeRecord(const PortOutcome& outcome);
 
 // The members of `record` named, in that order; a missing one is null.
-JsonValue SelectMembers(const JsonValue& record, std::initializer_list<std::string_view> names);
+Json SelectMembers(const Json& record, std::initializer_list<std::string_view> names);
 
 // What --json prints of a port: difference_list only where the record has it.
-JsonValue ScriptRecord(const JsonValue& record);
+Json ScriptRecord(const Json& record);
 // What the service log records of an operation, after its time.
-JsonValue LogRecord(const JsonValue& record, const std::string& time);
+Json LogRecord(const Json& record, const std::string& time);
 
 }  // namespace type7402

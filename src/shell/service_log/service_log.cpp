@@ -17,11 +17,11 @@ std::string ServiceLogPath(const char* xdgStateHome, const char* home) {
   return {};
 }
 
-std::string ServiceLog::Record(const JsonValue& record, const LocalTime& time) {
+std::string ServiceLog::Record(const Json& record, const LocalTime& time) {
   if (path.empty()) return {};
   CallResult failure;
   if (file == nullptr) file = AppendOnlyFile::Open(path, failure);
-  if (file != nullptr) failure = file->AppendLine(LogRecord(record, Rfc3339(time)).Text());
+  if (file != nullptr) failure = file->AppendLine(JsonLine(LogRecord(record, Rfc3339(time))));
   // Each record is tried (a disk may have room again); a failure is said
   // the first time only.
   if (failure.Ok() || std::exchange(failed, true)) return {};

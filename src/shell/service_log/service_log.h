@@ -27,7 +27,7 @@ class ServiceLog {
   // could not, the first time only ("type7402: service log: PATH: ..."), so
   // that it is said once; empty otherwise. A record that could not be
   // written leaves nothing of itself in the file.
-  std::string Record(const JsonValue& record, const LocalTime& time);
+  std::string Record(const Json& record, const LocalTime& time);
 
   const std::string& Path() const { return path; }
 

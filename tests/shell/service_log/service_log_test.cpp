@@ -73,7 +73,7 @@ TEST(ServiceLog, ALogThatCannotBeWrittenIsSaidOnce) {
   const std::string path = directory.Path() + "/service.log";
   mkdir(path.c_str(), 0700);
   ServiceLog log(path);
-  const JsonValue record = OutcomeRecord(PortOutcome{});
+  const Json record = OutcomeRecord(PortOutcome{});
   EXPECT_EQ(log.Record(record, At(0, 0, 0)), "type7402: service log: " + path + ": Is a directory");
   EXPECT_EQ(log.Record(record, At(0, 0, 0)), "");
   EXPECT_EQ(ServiceLog("").Record(record, At(0, 0, 0)), "") << "off";
@@ -281,12 +281,12 @@ TEST(OutcomeLines, ScriptAndLogLinesByteForByte) {
   verdicts.countryData = false;
   verdicts.differences.resize(3);
   outcome.verdicts = verdicts;
-  const JsonValue record = OutcomeRecord(outcome);
-  EXPECT_EQ(ScriptRecord(record).Text(),
+  const Json record = OutcomeRecord(outcome);
+  EXPECT_EQ(JsonLine(ScriptRecord(record)),
             R"({"device":"/dev/ttyUSB0","command":"compare","status":1,"message":null,)"
             R"("reason":null,"esn":"82/61/03/45729","verdicts":{"customer_data":true,)"
             R"("country_data":false,"alternative_texts":null},"differences":3,"file":null})");
-  EXPECT_EQ(LogRecord(record, "2027-01-02T09:00:00+01:00").Text(),
+  EXPECT_EQ(JsonLine(LogRecord(record, "2027-01-02T09:00:00+01:00")),
             R"({"time":"2027-01-02T09:00:00+01:00","device":"/dev/ttyUSB0",)"
             R"("by_id":"/dev/serial/by-id/usb-FTDI_A1","command":"compare",)"
             R"("files":["A.CNF","B.SAV"],"status":1,"message":null,"reason":null,)"
@@ -304,8 +304,8 @@ TEST(OutcomeLines, OutsideTextEscapedByteForByte) {
   };
   const Case cases[] = {
       {"quote and backslash", "a\"b\\c", R"(a\"b\\c)"},
-      {"line end, tab, return", "a\nb\tc\rd", R"(a\nb\tc\u000dd)"},
-      {"backspace and form feed", "a\bb\fc", R"(a\u0008b\u000cc)"},
+      {"line end, tab, return", "a\nb\tc\rd", R"(a\nb\tc\rd)"},
+      {"backspace and form feed", "a\bb\fc", R"(a\bb\fc)"},
       {"escape and delete", "\x1b[2J\x7f", R"(\u001b[2J\u007f)"},
       {"UTF-8 kept", "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x98\x80",
        "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x98\x80"},
@@ -313,7 +313,7 @@ TEST(OutcomeLines, OutsideTextEscapedByteForByte) {
       {"stray byte", "a\xFFz", "a\xEF\xBF\xBDz"},
       {"overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"cut before ASCII", "\xE2\x82z", "\xEF\xBF\xBD\xEF\xBF\xBDz"},
+      {"cut before ASCII", "\xE2\x82z", "\xEF\xBF\xBDz"},
       {"cut at the end", "a\xC3", "a\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
@@ -324,7 +324,7 @@ TEST(OutcomeLines, OutsideTextEscapedByteForByte) {
     outcome.status = 3;
     outcome.reason = c.text;
     const std::string written = "\"" + c.written + "\"";
-    EXPECT_EQ(ScriptRecord(OutcomeRecord(outcome)).Text(),
+    EXPECT_EQ(JsonLine(ScriptRecord(OutcomeRecord(outcome))),
               R"({"device":)" + written + R"(,"command":"esn","status":3,"message":null,)" +
                   R"("reason":)" + written +
                   R"(,"esn":null,"verdicts":null,"differences":null,"file":null})");
