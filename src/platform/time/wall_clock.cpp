@@ -1,21 +1,12 @@
 #include "platform/time/wall_clock.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
 namespace type7402 {
 namespace {
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-  year -= month <= 2 ? 1 : 0;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-  const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
-}
 
 // `count` decimal digits at `text[at]`, or nothing.
 std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t count) {
@@ -76,10 +67,11 @@ std::optional<std::int64_t> ParseRfc3339(std::string_view text) {
   const auto second = Digits(text, 17, 2);
   if (!year || !month || !day || !hour || !minute || !second || text[4] != '-' || text[7] != '-' ||
       (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':' ||
-      text[16] != ':' || *month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 ||
-      *minute > 59 || *second > 60) {
+      text[16] != ':' || *hour > 23 || *minute > 59 || *second > 60) {
     return std::nullopt;
   }
+  const std::chrono::year_month_day date = CalendarDate(*year, *month, *day);
+  if (!date.ok()) return std::nullopt;
   std::size_t at = 19;
   if (at < text.size() && text[at] == '.') {
     for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9';) ++at;
@@ -97,9 +89,13 @@ std::optional<std::int64_t> ParseRfc3339(std::string_view text) {
   } else {
     return std::nullopt;
   }
-  const std::int64_t days =
-      DaysFromCivil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+  const std::int64_t days = std::chrono::sys_days{date}.time_since_epoch().count();
   return days * 86400 + *hour * 3600 + *minute * 60 + *second - offsetSeconds;
+}
+
+std::chrono::year_month_day CalendarDate(int year, int month, int day) {
+  return std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
+         std::chrono::day{static_cast<unsigned>(day)};
 }
 
 std::string CompactStamp(const LocalTime& time) {

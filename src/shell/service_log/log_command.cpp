@@ -39,7 +39,7 @@ std::optional<std::int64_t> SinceTime(std::string_view text) {
     const int year = std::stoi(digits.substr(0, 4));
     const int month = std::stoi(digits.substr(4, 2));
     const int day = std::stoi(digits.substr(6, 2));
-    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    if (!CalendarDate(year, month, day).ok()) return std::nullopt;
     return LocalMidnight(static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month),
                          static_cast<std::uint8_t>(day));
   }

@@ -259,7 +259,8 @@ TEST(ServiceLogListing, NothingListedIsSaid) {
 }
 
 TEST(ServiceLogListing, RefusedQueries) {
-  for (const char* parameter : {"--esn=", "--since=yesterday", "--since=2027-13-01", "--all"}) {
+  for (const char* parameter :
+       {"--esn=", "--since=yesterday", "--since=2027-13-01", "--since=2027-02-30", "--all", "X"}) {
     SCOPED_TRACE(parameter);
     const std::vector<std::string> parameters = {parameter};
     EXPECT_NE(ParseLogQuery(parameters).refusal, "");
