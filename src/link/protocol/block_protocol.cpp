@@ -148,7 +148,9 @@ bool BlockProtocol::EnterTestMode() {
   // The drain, the wait for TEST INPUT and the settling are one wait.
   display.NewExchange();
   DrainDisplay();
-  if (display.PausesOverrun()) {
+  // A stop that came while the display was drained leaves the telephone
+  // alone: nothing has been said to it yet.
+  if (display.PausesOverrun() || StopRequested()) {
     Report(LinkEvent{.kind = LinkEventKind::kTestModeEntry, .ok = false});
     return false;
   }
@@ -156,7 +158,8 @@ bool BlockProtocol::EnterTestMode() {
   Report(LinkEvent{.kind = LinkEventKind::kTestModeRequest});
   for (std::uint16_t wait = 1;; ++wait) {
     WaitTicksWithinBudget(1);
-    if (wait == kTestModeTicks || display.PausesOverrun()) {
+    // A stop ends the wait as its time-out would: nothing more is sent.
+    if (wait == kTestModeTicks || display.PausesOverrun() || StopRequested()) {
       Report(LinkEvent{.kind = LinkEventKind::kTestModeEntry, .ok = false});
       return false;
     }

@@ -209,6 +209,27 @@ TEST_F(BlockProtocolTest, AStopCutsTheDisplayPausesOfADrainShort) {
   EXPECT_LE(drainEnd, stopUs + 1'000'000);
 }
 
+TEST_F(BlockProtocolTest, AStopDuringTheFirstDrainSendsNothing) {
+  driver.Deliver(Bytes(48, ';'));
+  std::atomic<bool> stop{false};
+  link.Protocol().SetStopFlag(&stop);
+  const std::uint64_t stopUs = clock.NowUs() + 1'200'000;
+  clock.ScheduleAt(stopUs, [&stop] { stop = true; });
+  EXPECT_FALSE(link.Protocol().EnterTestMode());
+  EXPECT_LE(clock.NowUs(), stopUs + 1'000'000);
+  EXPECT_TRUE(driver.SentBytes().empty());
+}
+
+TEST_F(BlockProtocolTest, AStopEndsTheWaitForTestMode) {
+  std::atomic<bool> stop{false};
+  link.Protocol().SetStopFlag(&stop);
+  const std::uint64_t stopUs = clock.NowUs() + 1'000'000;
+  clock.ScheduleAt(stopUs, [&stop] { stop = true; });
+  EXPECT_FALSE(link.Protocol().EnterTestMode());
+  EXPECT_LE(clock.NowUs(), stopUs + 100'000);
+  EXPECT_EQ(driver.SentBytes(), (Bytes{0xDF, 0xDF, 0xDF}));
+}
+
 TEST_F(BlockProtocolTest, AnOverrunOfPausesLastsUntilTheNextExchange) {
   driver.Deliver(Bytes(5, ';'));  // 12.5 s
   EXPECT_FALSE(link.Protocol().EndExchange());
