@@ -18,7 +18,9 @@
 //             --help; peak resident memory after a Read.
 //   exchange  every telephone operation against a telephone that answers at
 //             once and one that paces at 600 baud, its wire time beside the
-//             floor the protocol's own waits set (the arithmetic is printed).
+//             floor the protocol's own waits set (the arithmetic is printed);
+//             and against the one that answers at once served by ser2net on
+//             127.0.0.1 as rfc2217://, when ser2net is installed.
 //   reads     read(2) calls per description file at start beside one per
 //             64 KiB plus one.
 //
@@ -26,9 +28,11 @@
 // does one short run of everything for CI. The telephone's line is relayed
 // through this process so that every byte is seen with its time.
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -1280,12 +1284,63 @@ bool StartOperation(TerminalDriver& terminal, const std::string& name) {
   return true;
 }
 
-void MeasureExchanges(const Settings& settings, bool paced, Report& report) {
+constexpr const char* kRemoteServer = "/usr/sbin/ser2net";
+
+// ser2net serving `device` in telnet mode with RFC 2217 on a free port of
+// 127.0.0.1, for as long as the object lives.
+class RemoteServer {
+ public:
+  RemoteServer(const std::string& directory, const std::string& device) {
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      Fail("no free port on 127.0.0.1 for ser2net");
+    }
+    close(probe);
+    port = ntohs(address.sin_port);
+    const std::string config = directory + "/ser2net.yaml";
+    const std::string pidFile = directory + "/ser2net.pid";
+    std::ofstream(config)
+        << "connection: &phone\n  accepter: telnet(rfc2217),tcp(nodelay),127.0.0.1," << port
+        << "\n  options:\n    kickolduser: false\n    max-connections: 1\n"
+           "  connector: serialdev,"
+        << device << ",9600n81,local\n";
+    pid = fork();
+    if (pid == 0) {
+      execl(kRemoteServer, kRemoteServer, "-n", "-c", config.c_str(), "-P", pidFile.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Listening once the pid file is written.
+    for (int i = 0; i < 500 && !std::filesystem::exists(pidFile); ++i) usleep(10000);
+  }
+  ~RemoteServer() {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  RemoteServer(const RemoteServer&) = delete;
+  RemoteServer& operator=(const RemoteServer&) = delete;
+
+  std::string Url() const { return "rfc2217://127.0.0.1:" + std::to_string(port); }
+
+ private:
+  std::uint16_t port = 0;
+  pid_t pid = -1;
+};
+
+void MeasureExchanges(const Settings& settings, bool paced, bool remote, Report& report) {
   std::vector<std::string> phoneOptions = {"--write-config", "TYPE7402.CNF"};
   if (paced) phoneOptions.push_back("--pace");
   PhoneProcess phone(phoneOptions, {}, false);
   auto relay = std::make_unique<Relay>(phone.SlavePath());
-  TerminalDriver terminal(settings.programPath, {"/com1", "--com1=" + relay->ProgramPath()},
+  std::optional<RemoteServer> server;
+  if (remote) server.emplace(phone.Directory(), relay->ProgramPath());
+  TerminalDriver terminal(settings.programPath,
+                          {"/com1", "--com1=" + (remote ? server->Url() : relay->ProgramPath())},
                           phone.Directory());
   auto resting = [&](int timeoutMs) {
     return terminal.WaitForText("Customer Data", timeoutMs) &&
@@ -1293,7 +1348,7 @@ void MeasureExchanges(const Settings& settings, bool paced, Report& report) {
            terminal.Screen().find(kErrorTitle) == std::string::npos;
   };
   if (!resting(10000)) Fail("the program did not reach edit form 1:\n" + terminal.Screen());
-  const char* mode = paced ? "paced" : "at once";
+  const char* mode = remote ? "remote" : paced ? "paced" : "at once";
   for (const std::string name : kOperations) {
     if (settings.quick && name != "Read" && name != "ESN") continue;
     const std::size_t from = relay->Size();
@@ -1307,8 +1362,10 @@ void MeasureExchanges(const Settings& settings, bool paced, Report& report) {
     std::printf("  %-8s %-8s wire %.1f ms, floor %.1f ms = %s\n", name.c_str(), mode,
                 floor->measuredMs, floor->floorMs, floor->arithmetic.c_str());
     std::fflush(stdout);
-    report.Add(name + " (" + mode + ")", "ms", "floor of its waits", 1.01, true, floor->measuredMs,
-               floor->floorMs);
+    // Over the server every turn crosses two more hops (the socket and the
+    // server's own pty), measured at about 4% on loopback.
+    report.Add(name + " (" + mode + ")", "ms", "floor of its waits", remote ? 1.05 : 1.01, true,
+               floor->measuredMs, floor->floorMs);
   }
   terminal.Type(keys::Alt('x'));
   terminal.WaitExit(10000);
@@ -1499,9 +1556,17 @@ void MeasureRun(const Settings& settings, Report& report) {
   }
   if (settings.exchanges) {
     // The two telephones run side by side: their exchanges are independent.
-    std::thread atOnce([&] { MeasureExchanges(settings, false, report); });
-    MeasureExchanges(settings, true, report);
+    std::thread atOnce([&] { MeasureExchanges(settings, false, false, report); });
+    std::thread remote([&] {
+      if (access(kRemoteServer, X_OK) == 0) {
+        MeasureExchanges(settings, false, true, report);
+      } else {
+        std::printf("  remote: %s is not installed, not measured\n", kRemoteServer);
+      }
+    });
+    MeasureExchanges(settings, true, false, report);
     atOnce.join();
+    remote.join();
   }
 }
 
