@@ -1,6 +1,5 @@
 #include "shell/program.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -53,12 +52,6 @@ namespace {
 constexpr int kExitRefused = 2;
 // The terminal, the demo or a description file could not be had.
 constexpr int kExitStartFailed = 1;
-
-std::uint64_t SteadyMs() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
 
 void RestoreSerialDevices(void* /*context*/) { TermiosSerialDriver::RestoreDevicesAfterSignal(); }
 
@@ -128,12 +121,13 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
                            OperationRecorder* recorder) {
   LocalCalendar calendar;
   VideoMemory video;
-  TerminalInput input(terminal.InputFd(), terminal.MouseReporting(), terminal.Utf8(), SteadyMs);
+  const auto nowMs = [&clock] { return clock.NowUs() / 1000; };
+  TerminalInput input(terminal.InputFd(), terminal.MouseReporting(), terminal.Utf8(), nowMs);
   input.SetTerminalKeys(TerminalEvents::RequestRedraw, TerminalSession::Suspend);
   input.SetScreenFits(TerminalSession::ScreenFits);
   WaitRegistration inputWait(&input);
   WaitRegistration signalWait(&terminal.Signals());
-  TerminalRenderer renderer(terminal.Canvas(), SteadyMs);
+  TerminalRenderer renderer(terminal.Canvas(), nowMs);
   // The panel shows the telephone's display as its bytes come.
   renderer.SetDisplayShownHook([&serial](bool shown) { serial.SetShownAsTheyCome(shown); });
   RenderBeforeWait rendering(clock, renderer, video);

@@ -1,7 +1,6 @@
 #include "shell/batch/batch_port.h"
 
 #include <cctype>
-#include <chrono>
 #include <optional>
 
 #include "link/protocol/phone_link.h"
@@ -242,15 +241,9 @@ int ReportFailure(const BatchJob& job, const PhoneLink& link, const OperationRes
 
 int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
                      BatchPortOutput& output, PortOutcome& outcome) {
-  const auto start = std::chrono::steady_clock::now();
   BatchProgress progress(
       ActionOf(job.verb), Writes(job.verb),
-      [&output](const ProgressReport& report) { output.Progress(report); },
-      [start] {
-        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::chrono::steady_clock::now() - start)
-                                              .count());
-      });
+      [&output](const ProgressReport& report) { output.Progress(report); }, MillisecondsSinceNow());
   ExchangeOutcome exchange = RunOperation(job, link, memory, progress);
   if (exchange.result.code == MessageCode::kNoResponse && !exchange.result.noByteBack &&
       !StopAsked(job) && !link.Port().DeviceLost()) {

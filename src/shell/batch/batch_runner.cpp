@@ -23,6 +23,7 @@
 #include "platform/serial/device_identity.h"
 #include "platform/serial/termios_serial_driver.h"
 #include "platform/time/local_calendar.h"
+#include "platform/time/monotonic_clock.h"
 #include "shell/batch/batch_port.h"
 #include "shell/batch/protocol_trace.h"
 #include "shell/file_tools/file_failure_line.h"
@@ -290,13 +291,6 @@ class BatchDisplay {
   std::size_t flushed = 0;
 };
 
-std::function<std::uint64_t()> MsSince(SteadyClock::time_point start) {
-  return [start] {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count());
-  };
-}
-
 void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
           const WorkerProcesses::Event& event) {
   if (event.ended) {
@@ -363,7 +357,7 @@ std::string PrepareRun(const BatchCommand& command, MemoryImage& memory, ShortNu
   if (refusal.empty()) refusal = SameDeviceRefusal(command.ports, IdentifyDevice);
   if (refusal.empty()) refusal = PrepareInputs(command, memory, records, changes);
   if (refusal.empty() && !command.traceFile.empty()) {
-    traceClock = MsSince(SteadyClock::now());
+    traceClock = MillisecondsSinceNow();
     CallResult failure;
     trace = ProtocolTrace::Open(command.traceFile, failure, traceClock);
     if (trace == nullptr) refusal = ProtocolTrace::FailureLine(failure);

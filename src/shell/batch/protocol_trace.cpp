@@ -1,27 +1,16 @@
 #include "shell/batch/protocol_trace.h"
 
 #include <algorithm>
-#include <chrono>
+
+#include "platform/time/monotonic_clock.h"
 
 namespace type7402 {
-namespace {
-
-std::function<std::uint64_t()> MsSinceNow() {
-  const auto start = std::chrono::steady_clock::now();
-  return [start] {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now() - start)
-                                          .count());
-  };
-}
-
-}  // namespace
 
 std::unique_ptr<ProtocolTrace> ProtocolTrace::Open(const std::string& path, CallResult& failure,
                                                    std::function<std::uint64_t()> elapsedMs) {
   std::unique_ptr<TraceFile> file = TraceFile::Create(path, failure);
   if (file == nullptr) return nullptr;
-  if (!elapsedMs) elapsedMs = MsSinceNow();
+  if (!elapsedMs) elapsedMs = MillisecondsSinceNow();
   return std::unique_ptr<ProtocolTrace>(new ProtocolTrace(std::move(file), std::move(elapsedMs)));
 }
 
