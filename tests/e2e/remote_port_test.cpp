@@ -24,6 +24,7 @@
 
 #include "phone_process.h"
 #include "program_run.h"
+#include "terminal_driver.h"
 
 namespace {
 
@@ -362,6 +363,34 @@ TEST_F(RemotePortTest, ASlowLinkWorksUntilItStallsAndThenTheNetworkIsBlamed) {
   EXPECT_EQ(run.status, 6);
   EXPECT_NE(run.err.find("(the network to 127.0.0.1 "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("; the telephone allows about 0.4 s)"), std::string::npos) << run.err;
+}
+
+// The full-screen program names the remote port, says why it was lost
+// when the server goes, and opens it again on its own once the server is
+// back, between operations.
+TEST_F(RemotePortTest, TheFullScreenProgramReconnectsWhenTheServerIsBack) {
+  constexpr int kStatusRow = 26;
+  const std::string hostPort = "127.0.0.1:" + std::to_string(server->telnet);
+  TerminalDriver terminal(TYPE7402_PROGRAM, {"/com1", "--com1=" + Url(server->telnet), "--no-log"},
+                          Dir(), {}, {}, 30);
+  const auto rowShows = [&terminal](const std::string& text, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += 50) {
+      if (terminal.Row(kStatusRow).find(text) != std::string::npos) return true;
+      terminal.Pump(50);
+    }
+    return false;
+  };
+  ASSERT_TRUE(rowShows("COM1 " + hostPort + " open", 10000)) << terminal.Row(kStatusRow);
+  server->Stop();
+  EXPECT_TRUE(rowShows("connection to " + hostPort + " closed by the server", 5000))
+      << terminal.Row(kStatusRow);
+  EXPECT_EQ(terminal.Row(kStatusRow).find("unplugged"), std::string::npos);
+  server->Start();
+  EXPECT_TRUE(rowShows(hostPort + " is back", 12000)) << terminal.Row(kStatusRow);
+  EXPECT_TRUE(rowShows("COM1 " + hostPort + " open", 1000)) << terminal.Row(kStatusRow);
+  // And the port works again.
+  terminal.Type(keys::kF5);
+  EXPECT_TRUE(terminal.WaitForText("45729", 30000)) << terminal.Screen();
 }
 
 }  // namespace
