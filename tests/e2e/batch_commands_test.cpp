@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,6 +35,16 @@ namespace {
 
 using Words = std::vector<std::string>;
 using SteadyClock = std::chrono::steady_clock;
+
+// This month as a programming date: "2027-01".
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local = {};
+  localtime_r(&now, &local);
+  std::array<char, 16> text{};
+  std::strftime(text.data(), text.size(), "%Y-%m", &local);
+  return text.data();
+}
 
 struct BatchRun {
   int status = -1;
@@ -143,21 +155,27 @@ TEST(BatchCommands, ProgramAndCompare) {
   ASSERT_EQ(run.status, 0) << run.err;
 
   // Programmed with the configuration, the telephone holds this month's
-  // stamp; compare takes the file as stored, an earlier month, so only
-  // Customer Data differs.
+  // stamp; compare takes the file as stored, an earlier month, yet the stamp
+  // is no difference: the telephone matches the file it was programmed with.
   run = RunBatch(dir, {"program", port, "TYPE7402.CNF"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out + run.err, "");
   run = RunBatch(dir, {"compare", port, "TYPE7402.CNF"});
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.out, "Customer Data failed\nCountry Data match\nAlter. Texts match\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Customer Data match\nCountry Data match\nAlter. Texts match\n");
+  run = RunBatch(dir, {"compare", port, "--list", "TYPE7402.CNF"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::regex_search(
+      run.out, std::regex("Alter. Texts match\nprogrammed 20[0-9][0-9]-[01][0-9] in the file, " +
+                          Today() + " in the telephone\n$")))
+      << run.out;
   // A station file with other Country Data makes that area differ.
   std::string station = ReadFile(dir + "/Station.sav");
   station[93 + 5] ^= 1;
   std::ofstream(dir + "/other.sav", std::ios::binary) << station;
   run = RunBatch(dir, {"compare", port, "TYPE7402.CNF", "other.sav"});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.out, "Customer Data failed\nCountry Data failed\nAlter. Texts match\n");
+  EXPECT_EQ(run.out, "Customer Data match\nCountry Data failed\nAlter. Texts match\n");
   EXPECT_EQ(phone->Log().find("violation"), std::string::npos) << phone->Log();
 }
 
@@ -336,7 +354,7 @@ TEST(BatchCommands, EachFailureHasItsStatusAndItsReason) {
       {{"--fault", "bad-slot"},
        {"read", "x.sav"},
        6,
-       "Receive error. (Country record names slot 8)"},
+       "Receive error. (Country record names slot byte 8)"},
       {{"--fault", "no-frame-ack"},
        {"clear", "--yes"},
        6,

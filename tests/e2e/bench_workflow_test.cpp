@@ -150,7 +150,7 @@ TEST(BenchWorkflow, EveryDifferenceListedByCompareAndByDiff) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out,
             "Customer Data match\nCountry Data failed\nAlter. Texts match\n"
-            "Country Data slot 1 byte 5: memory " +
+            "Country record 1 byte 5: memory " +
                 Hex(other[98]) + ", telephone " + Hex(station[98]) + "\n");
   // For a script the same list, with the count.
   run = home.Program(dir, {"compare", port, "--list", "--json", "other.sav"});
@@ -172,7 +172,7 @@ TEST(BenchWorkflow, EveryDifferenceListedByCompareAndByDiff) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out,
             "Customer Data match\nCountry Data failed\n"
-            "Country Data slot 1 byte 5: first " +
+            "Country record 1 byte 5: first " +
                 Hex(station[98]) + ", second " + Hex(other[98]) + "\n");
   EXPECT_EQ(home.Program(dir, {"--diff", "Station.sav", "Station.sav"}).status, 0);
   run = home.Program(dir, {"--diff", "Station.sav", "none.sav"});
@@ -255,10 +255,13 @@ TEST(BenchWorkflow, JsonForScriptsAndTheServiceLogOfEveryPort) {
   EXPECT_EQ(type7402::JsonLine(*type7402::JsonMember(lines[1], "files")), "[\"TYPE7402.CNF\"]");
   EXPECT_EQ(Text(lines[3], "command"), "compare");
   EXPECT_EQ(Number(lines[3], "status"), 1);
-  // As many differences as compare --list listed after its three verdicts.
-  EXPECT_EQ(Number(lines[3], "differences"), std::count(compared.begin(), compared.end(), '\n') - 3)
+  // As many differences as compare --list listed as bytes after its three
+  // verdicts (the programming date is none).
+  EXPECT_EQ(Number(lines[3], "differences"),
+            std::count(compared.begin(), compared.end(), '\n') - 3 -
+                (compared.find("\nprogrammed ") != std::string::npos ? 1 : 0))
       << compared;
-  EXPECT_NE(compared.find("Country Data slot 1 byte 3: memory"), std::string::npos) << compared;
+  EXPECT_NE(compared.find("Country record 1 byte 3: memory"), std::string::npos) << compared;
   const type7402::Json* verdicts = type7402::JsonMember(lines[3], "verdicts");
   ASSERT_NE(verdicts, nullptr);
   EXPECT_EQ(type7402::JsonLine(*type7402::JsonMember(*verdicts, "country_data")), "false");

@@ -60,28 +60,28 @@ TEST(TelephoneOperations, ProgramWritesMemoryIntoTheTelephonesState) {
   EXPECT_EQ(run.Quit(), 0);
 }
 
-TEST(TelephoneOperations, CompareFailsOnTheDateStampUntilTheTelephoneIsProgrammed) {
+// The configuration's load stamps today's date, which the telephone does not
+// hold until it is programmed: the stamp tells when, not what, so the first
+// Compare matches already, and so does one after Program.
+TEST(TelephoneOperations, CompareMatchesWhateverDateTheTelephoneWasProgrammed) {
   ProgramRun run({});
   ASSERT_TRUE(run.WaitResting());
   TerminalDriver& terminal = run.Terminal();
-
-  terminal.Type(keys::kF4);
-  ASSERT_TRUE(terminal.WaitForText("Press Any Key", 30000)) << terminal.Screen();
-  EXPECT_NE(terminal.Screen().find("Customer Data failed"), std::string::npos) << terminal.Screen();
-  EXPECT_NE(terminal.Screen().find("Country Data match"), std::string::npos);
-  EXPECT_NE(terminal.Screen().find("Alter. Texts match"), std::string::npos);
-  ASSERT_TRUE(run.Dismiss("Press Any Key"));
+  const auto compareMatches = [&run, &terminal] {
+    terminal.Type(keys::kF4);
+    ASSERT_TRUE(terminal.WaitForText("Press Any Key", 30000)) << terminal.Screen();
+    EXPECT_NE(terminal.Screen().find("Customer Data match"), std::string::npos)
+        << terminal.Screen();
+    EXPECT_NE(terminal.Screen().find("Country Data match"), std::string::npos);
+    EXPECT_NE(terminal.Screen().find("Alter. Texts match"), std::string::npos);
+    ASSERT_TRUE(run.Dismiss("Press Any Key"));
+  };
+  compareMatches();
 
   terminal.Type(keys::kF3);
   ASSERT_TRUE(terminal.WaitForText("Are you sure (Y/N) ?", 5000));
   ASSERT_TRUE(run.RunOperation("y")) << terminal.Screen();
-
-  terminal.Type(keys::kF4);
-  ASSERT_TRUE(terminal.WaitForText("Press Any Key", 30000)) << terminal.Screen();
-  EXPECT_NE(terminal.Screen().find("Customer Data match"), std::string::npos) << terminal.Screen();
-  EXPECT_NE(terminal.Screen().find("Country Data match"), std::string::npos);
-  EXPECT_NE(terminal.Screen().find("Alter. Texts match"), std::string::npos);
-  ASSERT_TRUE(run.Dismiss("Press Any Key"));
+  compareMatches();
   EXPECT_EQ(run.Violations(), "");
   EXPECT_EQ(run.Quit(), 0);
 }
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {"--fault", "bad-slot"},
                               keys::kF2,
                               "Receive error.",
-                              "Country record names slot 8"},
+                              "Country record names slot byte 8"},
                     FaultCase{"no_frame_ack",
                               {"--fault", "no-frame-ack"},
                               keys::kF3,

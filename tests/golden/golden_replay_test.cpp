@@ -115,7 +115,7 @@ enum class Fault {
   kEntryZero,            // the short numbers start with a record for entry 0
   kEntryOver99,          // the short numbers start with a record for entry 100
   kLongNumber,           // the short numbers start with a record of 33 digits
-  kDiffers,              // one byte of each area differs from memory
+  kDiffers,              // the date stamp, a Country byte and a text byte differ from memory
   kEsnSelectUnanswered,  // the ESN selects go unanswered
   kEsnDigitsStop,        // the ESN stops after three digits
 };
@@ -207,6 +207,8 @@ void ApplyFault(Fault fault, TelephoneContent& content, ScriptedPhone& phone) {
                                   ShortNumberRecord(50, "012345678901234567890123456789012"));
       break;
     case Fault::kDiffers:
+      // The stamp tells when the telephone was programmed: Customer Data
+      // still matches.
       content.customer[kDateStampOffset] ^= 1;
       content.countryRecords.back()[kCountryRecordSize - 1] ^= 1;
       content.texts[0] ^= 1;

@@ -25,8 +25,13 @@ inline constexpr std::size_t kCountryDataSize = kCountryRecordSize * kCountryRec
 inline constexpr std::size_t kAlternativeTextsSize = 720;
 
 // Customer Data bytes 57..60 hold the year and month of the last
-// configuration load, one decimal digit per byte.
+// configuration load, one decimal digit per byte. The stamp tells when the
+// area was programmed, not what it holds: comparisons leave it out.
 inline constexpr std::size_t kDateStampOffset = 57;
+inline constexpr std::size_t kDateStampSize = 4;
+constexpr bool InDateStamp(std::size_t offset) {
+  return offset >= kDateStampOffset && offset < kDateStampOffset + kDateStampSize;
+}
 
 // The Customer Data value that marks a Country record as used.
 inline constexpr std::uint8_t kCountryRecordInUse = 12;

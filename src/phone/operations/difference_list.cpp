@@ -1,5 +1,6 @@
 #include "phone/operations/difference_list.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -16,10 +17,26 @@ std::string Hex(std::uint8_t byte) {
 
 }  // namespace
 
+bool SameContent(const CustomerData& first, const CustomerData& second) {
+  for (std::size_t i = 0; i < kCustomerDataSize; ++i) {
+    if (!InDateStamp(i) && first[i] != second[i]) return false;
+  }
+  return true;
+}
+
+void NoteStamps(const CustomerData& memory, const CustomerData& received,
+                CompareVerdicts& verdicts) {
+  StampDates dates;
+  std::copy_n(memory.begin() + kDateStampOffset, kDateStampSize, dates.memory.begin());
+  std::copy_n(received.begin() + kDateStampOffset, kDateStampSize, dates.telephone.begin());
+  if (dates.memory != dates.telephone) verdicts.programmed = dates;
+}
+
 void AddDifferences(std::span<const std::uint8_t> memory, std::span<const std::uint8_t> received,
                     std::size_t receivedSize, std::size_t from, OperationArea area,
                     std::optional<std::uint8_t> slot, CompareVerdicts& verdicts) {
   for (std::size_t i = from; i < memory.size(); ++i) {
+    if (area == OperationArea::kCustomerData && InDateStamp(i)) continue;
     const bool present = i < receivedSize;
     if (present && received[i] == memory[i]) continue;
     CompareDifference byte;
@@ -44,6 +61,7 @@ CompareVerdicts CompareImages(const MemoryImage& first, const MemoryImage& secon
     AddDifferences(first.customerData, second.customerData, kCustomerDataSize, 0,
                    OperationArea::kCustomerData, std::nullopt, verdicts);
     verdicts.customerData = verdicts.differences.empty();
+    NoteStamps(first.customerData, second.customerData, verdicts);
   }
   if (areas.Contains(kAreaCountryData)) {
     const std::size_t before = verdicts.differences.size();

@@ -12,10 +12,17 @@
 
 namespace type7402 {
 
+// Customer Data alike in all but the date stamp.
+bool SameContent(const CustomerData& first, const CustomerData& second);
+// Sets `verdicts.programmed` when the two areas' date stamps differ.
+void NoteStamps(const CustomerData& memory, const CustomerData& received,
+                CompareVerdicts& verdicts);
+
 // Adds every byte of `memory` from `from` on that `received` (its first
 // `receivedSize` bytes; the rest the telephone never sent) does not hold to
 // `verdicts`: each into the list, the first also as the difference the
-// status line shows, with the count of them all.
+// status line shows, with the count of them all. Customer Data's date stamp
+// is left out.
 void AddDifferences(std::span<const std::uint8_t> memory, std::span<const std::uint8_t> received,
                     std::size_t receivedSize, std::size_t from, OperationArea area,
                     std::optional<std::uint8_t> slot, CompareVerdicts& verdicts);
@@ -27,7 +34,7 @@ void AddDifferences(std::span<const std::uint8_t> memory, std::span<const std::u
 CompareVerdicts CompareImages(const MemoryImage& first, const MemoryImage& second, AreaSet areas);
 
 // One differing byte as the status line spells the first, without the
-// count: "Country Data slot 3 byte 12: memory 0A, telephone 0B" (telephone
+// count: "Country record 3 byte 12: memory 0A, telephone 0B" (telephone
 // "--" where it sent nothing). The two words can be others.
 std::string DifferenceLine(const CompareDifference& difference,
                            std::string_view firstName = "memory",

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "phone/memory/memory_image.h"
 
 namespace type7402 {
 
@@ -33,8 +38,24 @@ struct CompareDifference {
 // "Writing ": "Customer Data", ..., "Electrical Snr.".
 std::string_view AreaCaption(OperationArea area);
 
+// The date stamps of two Customer Data areas that differ only there or
+// elsewhere too: bytes 57..60 of each, as stored.
+struct StampDates {
+  std::array<std::uint8_t, kDateStampSize> memory{};
+  std::array<std::uint8_t, kDateStampSize> telephone{};
+
+  friend bool operator==(const StampDates&, const StampDates&) = default;
+};
+
+// A stamp as a date: "2024-06"; a byte that is no digit shows as "?". The
+// stamp keeps two digits of the year: 80..99 are taken as 19xx.
+std::string StampDateText(std::span<const std::uint8_t, kDateStampSize> stamp);
+// "programmed 2024-06 in the file, 2027-01 in the telephone".
+std::string ProgrammedLine(const StampDates& dates, std::string_view firstName = "the file",
+                           std::string_view secondName = "the telephone");
+
 // Compare's verdict per area: true when the telephone matches memory; empty
-// for an area that was not compared.
+// for an area that was not compared. The date stamp counts for none.
 struct CompareVerdicts {
   std::optional<bool> customerData;
   std::optional<bool> countryData;
@@ -43,6 +64,8 @@ struct CompareVerdicts {
   std::optional<CompareDifference> difference;
   // Every byte that differs, in the order of the areas, each with count 1.
   std::vector<CompareDifference> differences;
+  // Set when Customer Data was compared whole and the two stamps differ.
+  std::optional<StampDates> programmed;
 
   // Every area compared matched.
   bool AllMatch() const {

@@ -112,7 +112,7 @@ MessageCode ReadCountryData(PhoneLink& link, CountryScratch& scratch, std::size_
   for (std::size_t i = 0; i < records; ++i) {
     const std::uint8_t slot = scratch[i * kCountryRecordSize];
     if (slot >= kCountryRecordCount) {
-      reason = "Country record names slot " + std::to_string(slot);
+      reason = "Country record names slot byte " + std::to_string(slot);
       return MessageCode::kReceiveError;
     }
   }
@@ -408,7 +408,9 @@ CompareResult Compare(PhoneLink& link, const MemoryImage& memory, AreaSet areas,
     // An area the telephone sent only part of does not match.
     CompareVerdicts& verdicts = result.verdicts;
     if (areas.Contains(kAreaCustomerData)) {
-      verdicts.customerData = customerBytes == kCustomerDataSize && customer == memory.customerData;
+      verdicts.customerData =
+          customerBytes == kCustomerDataSize && SameContent(customer, memory.customerData);
+      if (customerBytes == kCustomerDataSize) NoteStamps(memory.customerData, customer, verdicts);
     }
     if (areas.Contains(kAreaCountryData)) {
       verdicts.countryData = CountryDataMatches(memory, country, records);

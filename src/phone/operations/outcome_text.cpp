@@ -51,8 +51,9 @@ std::string FileFailureOutcome(std::string_view use, const CallResult& failure, 
 }
 
 std::string DifferenceOutcome(const CompareDifference& difference) {
-  std::string text(AreaName(difference.area));
-  if (difference.slot) text += " slot " + std::to_string(*difference.slot + 1);
+  // Country records are numbered 1 to 8, as the edit forms number them.
+  std::string text = difference.slot ? "Country record " + std::to_string(*difference.slot + 1)
+                                     : std::string(AreaName(difference.area));
   text += " byte " + std::to_string(difference.offset) + ": memory " + Hex(difference.memory) +
           ", telephone " + (difference.telephone ? Hex(*difference.telephone) : "--") + "; " +
           std::to_string(difference.count) +

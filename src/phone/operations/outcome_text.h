@@ -27,7 +27,7 @@ std::string PortFailureReason(const CallResult& failure);
 // "LOAD file NAME: Permission denied"; the box's text when the system gave
 // no reason.
 std::string FileFailureOutcome(std::string_view use, const CallResult& failure, MessageCode code);
-// "Country Data slot 3 byte 12: memory 0A, telephone 0B; 5 bytes differ".
+// "Country record 3 byte 12: memory 0A, telephone 0B; 5 bytes differ".
 std::string DifferenceOutcome(const CompareDifference& difference);
 
 }  // namespace type7402

@@ -280,6 +280,7 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
         output.Out(std::string(line));
       }
       if (job.listDifferences) {
+        if (compared.verdicts.programmed) output.Out(ProgrammedLine(*compared.verdicts.programmed));
         for (const CompareDifference& byte : compared.verdicts.differences) {
           output.Out(DifferenceLine(byte));
         }

@@ -93,6 +93,9 @@ FileDiff DiffFiles(std::string_view first, std::string_view second) {
   }
   const CompareVerdicts verdicts = CompareImages(*a.image, *b.image, common);
   for (const std::string_view line : VerdictLines(verdicts)) diff.out += std::string(line) + "\n";
+  if (verdicts.programmed) {
+    diff.out += ProgrammedLine(*verdicts.programmed, "the first", "the second") + "\n";
+  }
   for (const CompareDifference& byte : verdicts.differences) {
     diff.out += DifferenceLine(byte, "first", "second") + "\n";
   }

@@ -81,8 +81,9 @@ void AppendCustomerFacts(std::string& out, std::span<const std::uint8_t> custome
   for (std::size_t r = 0; r < kCountryRecordCount; ++r) {
     if (!image.CountryRecordUsed(r)) continue;
     any = true;
-    out += "\n  record " + std::to_string(r) + ", slot " + std::to_string(image.countryData[r][0]) +
-           ", " + Range(countryFirst + r * kCountryRecordSize, kCountryRecordSize);
+    out += "\n  Country record " + std::to_string(r + 1) + ", slot byte " +
+           std::to_string(image.countryData[r][0]) + ", " +
+           Range(countryFirst + r * kCountryRecordSize, kCountryRecordSize);
   }
   out += any ? "\n" : " none\n";
 

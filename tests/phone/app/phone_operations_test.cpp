@@ -356,12 +356,24 @@ TEST_F(PhoneOperationsTest, CompareReportsEachAreaAndChangesNothing) {
       {"telephone equals memory",
        [] {},
        {"Customer Data match", "Country Data match", "Alter. Texts match"}},
-      {"a date-stamp byte differs",
+      // The stamp tells when the telephone was programmed, not what it holds.
+      {"the date stamp differs",
        [this] {
          phone.readFrames[1] = NibbleFrames(
              [&] {
                Bytes b(app->Memory().customerData.begin(), app->Memory().customerData.end());
-               b[57] ^= 1;
+               for (std::size_t i = 57; i <= 60; ++i) b[i] ^= 1;
+               return b;
+             }(),
+             77);
+       },
+       {"Customer Data match", "Country Data match", "Alter. Texts match"}},
+      {"the byte before the date stamp differs",
+       [this] {
+         phone.readFrames[1] = NibbleFrames(
+             [&] {
+               Bytes b(app->Memory().customerData.begin(), app->Memory().customerData.end());
+               b[56] ^= 1;
                return b;
              }(),
              77);

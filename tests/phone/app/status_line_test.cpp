@@ -144,7 +144,7 @@ TEST(StatusLineTest, OutcomesAndReasons) {
       {FileFailureOutcome("LOAD", CallResult::PathOnly("BAD.SAV"), MessageCode::kConfigVersion),
        "LOAD file BAD.SAV: "},
       {DifferenceOutcome({OperationArea::kCountryData, 2, 12, 0x0A, 0x0B, 5}),
-       "Country Data slot 3 byte 12: memory 0A, telephone 0B; 5 bytes differ"},
+       "Country record 3 byte 12: memory 0A, telephone 0B; 5 bytes differ"},
       {DifferenceOutcome(
            {OperationArea::kAlternativeTexts, std::nullopt, 700, 0x30, std::nullopt, 1}),
        "Alter. Texts byte 700: memory 30, telephone --; 1 byte differs"},

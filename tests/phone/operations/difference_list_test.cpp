@@ -33,8 +33,8 @@ TEST(DifferenceList, EveryDifferingByteInTheOrderOfTheAreas) {
                                  "Customer Data byte 5: memory 00, telephone 3F",
                                  "Customer Data byte 7: memory 00, telephone 0C",
                                  "Customer Data byte 76: memory 00, telephone 01",
-                                 "Country Data slot 1 byte 137: memory 00, telephone A0",
-                                 "Country Data slot 4 byte 1: memory 00, telephone 02",
+                                 "Country record 1 byte 137: memory 00, telephone A0",
+                                 "Country record 4 byte 1: memory 00, telephone 02",
                                  "Alter. Texts byte 719: memory 41, telephone 10",
                              }));
   EXPECT_EQ(verdicts.customerData, false);

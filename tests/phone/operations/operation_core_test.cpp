@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <span>
@@ -217,28 +218,52 @@ TEST_F(OperationCoreTest, ProgramWithoutUsedRecordsStillAnnouncesCountryData) {
 TEST_F(OperationCoreTest, CompareGivesItsVerdictsBeforeTheExchangeEnds) {
   struct Case {
     const char* name;
-    bool customerMatches;
+    std::vector<std::size_t> customerChanged;  // Customer Data bytes the telephone holds otherwise
     bool sendsRecord;
     const char* compared;
     std::optional<CompareDifference> difference;
+    const char* programmed;  // the dates when the stamps differ
   };
   using enum OperationArea;
   const Case cases[] = {
-      {"all match", true, true, "compared match match match ended 0", std::nullopt},
-      {"customer differs", false, true, "compared failed match match ended 0",
-       CompareDifference{kCustomerData, std::nullopt, 57, 0xEE, 0xEF, 1}},
+      {"all match", {}, true, "compared match match match ended 0", std::nullopt, nullptr},
+      {"customer differs",
+       {56},
+       true,
+       "compared failed match match ended 0",
+       CompareDifference{kCustomerData, std::nullopt, 56, 0xEE, 0xEF, 1},
+       nullptr},
+      // Bytes 57..60 say when the telephone was programmed, not what it holds.
+      {"only the date stamp differs",
+       {57, 58, 59, 60},
+       true,
+       "compared match match match ended 0",
+       std::nullopt,
+       "programmed 2024-06 in the file, 2035-17 in the telephone"},
+      {"the date stamp and a byte after it",
+       {58, 61},
+       true,
+       "compared failed match match ended 0",
+       CompareDifference{kCustomerData, std::nullopt, 61, 0xEE, 0xEF, 1},
+       "programmed 2024-06 in the file, 2025-06 in the telephone"},
       // A used record the telephone lacks: all of it differs but its slot byte.
-      {"no Country record sent", true, false, "compared match failed match ended 0",
-       CompareDifference{kCountryData, 2, 1, 0, std::nullopt, 137}},
+      {"no Country record sent",
+       {},
+       false,
+       "compared match failed match ended 0",
+       CompareDifference{kCountryData, 2, 1, 0, std::nullopt, 137},
+       nullptr},
   };
   UseRecords({2});
+  const std::array<std::uint8_t, 4> stamp = {2, 4, 0, 6};
+  std::ranges::copy(stamp, memory.customerData.begin() + 57);
   memory.countryData[2][0] = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedPhone fresh(clock, driver);
     RecordingObserver seen(fresh);
     Bytes customer(memory.customerData.begin(), memory.customerData.end());
-    if (!c.customerMatches) customer[57] ^= 1;
+    for (const std::size_t byte : c.customerChanged) customer[byte] ^= 1;
     fresh.readFrames[1] = ScriptedPhone::Frames(customer, 77, true);
     if (c.sendsRecord) {
       fresh.readFrames[3] = ScriptedPhone::Frames(
@@ -250,15 +275,36 @@ TEST_F(OperationCoreTest, CompareGivesItsVerdictsBeforeTheExchangeEnds) {
     const CompareResult result = CompareOperation(link, memory, kCompareAreas, seen);
 
     EXPECT_EQ(result.code, MessageCode::kNone);
-    EXPECT_EQ(result.verdicts.customerData, c.customerMatches);
+    EXPECT_EQ(result.verdicts.customerData, !c.difference || c.difference->area != kCustomerData);
     EXPECT_EQ(result.verdicts.countryData, c.sendsRecord);
     EXPECT_EQ(result.verdicts.alternativeTexts, true);
     EXPECT_EQ(result.verdicts.difference, c.difference);
+    ASSERT_EQ(result.verdicts.programmed.has_value(), c.programmed != nullptr);
+    if (c.programmed) {
+      EXPECT_EQ(ProgrammedLine(*result.verdicts.programmed), c.programmed);
+    }
     ASSERT_FALSE(seen.calls.empty());
     EXPECT_EQ(seen.calls.back(), c.compared);
     EXPECT_EQ(fresh.endedExchanges, 1u);
     clock.AdvanceUs(10'000'000);
   }
+}
+
+TEST(StampDateText, ShowsTheYearAndMonthTheStampHolds) {
+  struct Case {
+    std::array<std::uint8_t, 4> stamp;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{2, 4, 0, 6}, "2024-06"}, {{0, 5, 1, 2}, "2005-12"},     {{9, 2, 0, 7}, "1992-07"},
+      {{0, 0, 0, 0}, "2000-00"}, {{2, 0xEE, 1, 10}, "202?-1?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(StampDateText(c.stamp), c.text);
+  }
+  EXPECT_EQ(ProgrammedLine(StampDates{{2, 4, 0, 6}, {2, 7, 0, 1}}),
+            "programmed 2024-06 in the file, 2027-01 in the telephone");
 }
 
 TEST_F(OperationCoreTest, CompareOfOneAreaLeavesTheOthersWithoutVerdict) {

@@ -35,7 +35,7 @@ class FileDiffTest : public ::testing::Test {
 
 TEST_F(FileDiffTest, EveryByteListedAfterTheVerdicts) {
   std::string changed = Configuration();
-  changed[kCustomer + 58] = 7;            // the date stamp is the file's own
+  changed[kCustomer + 56] = 7;
   changed[kCountry + 0 * 138 + 1] = 'x';  // slot 1, used
   changed[kCountry + 5 * 138 + 1] = 'y';  // slot 6, used by neither
   changed[kTexts + 3] = 'A';
@@ -44,13 +44,29 @@ TEST_F(FileDiffTest, EveryByteListedAfterTheVerdicts) {
   EXPECT_EQ(diff.err, "");
   EXPECT_EQ(diff.out,
             "Customer Data failed\nCountry Data failed\nAlter. Texts failed\n"
-            "Customer Data byte 58: first 00, second 07\n"
-            "Country Data slot 1 byte 1: first 00, second 78\n"
+            "Customer Data byte 56: first 00, second 07\n"
+            "Country record 1 byte 1: first 00, second 78\n"
             "Alter. Texts byte 3: first 10, second 41\n");
 
   const FileDiff same = DiffFiles(Put("C.CNF", Configuration()), Put("D.CNF", Configuration()));
   EXPECT_EQ(same.status, kDiffEqual);
   EXPECT_EQ(same.out, "Customer Data match\nCountry Data match\nAlter. Texts match\n");
+}
+
+// The date stamp (bytes 57..60) says when a telephone was programmed: the
+// files are equal, and the dates are told as dates.
+TEST_F(FileDiffTest, TheDateStampIsShownAsTheProgrammingDate) {
+  std::string june = Configuration();
+  std::string january = Configuration();
+  const std::string juneStamp = {2, 4, 0, 6};
+  const std::string januaryStamp = {2, 7, 0, 1};
+  june.replace(kCustomer + 57, 4, juneStamp);
+  january.replace(kCustomer + 57, 4, januaryStamp);
+  const FileDiff diff = DiffFiles(Put("JUNE.CNF", june), Put("JANUARY.CNF", january));
+  EXPECT_EQ(diff.status, kDiffEqual);
+  EXPECT_EQ(diff.out,
+            "Customer Data match\nCountry Data match\nAlter. Texts match\n"
+            "programmed 2024-06 in the first, 2027-01 in the second\n");
 }
 
 TEST_F(FileDiffTest, OnlyTheAreasBothFilesHold) {
