@@ -68,7 +68,7 @@ void ServiceApp::ReadPhone(AreaSet areas) {
   dialogs.OpenReadingBox();
   ProgressBox box(*screen.video, status, "Reading");
   const OperationResult result = ReadOperation(link, memory, areas, box);
-  RecordOperation(Operation("read", result.code));
+  RecordOperation(Operation("read", result.code), result.reason);
   if (result.code == MessageCode::kNone) {
     MarkUnmodified(areas);
     FinishTimed("Read");
@@ -85,7 +85,7 @@ void ServiceApp::ProgramPhone(AreaSet areas) {
   dialogs.OpenWritingBox();
   ProgressBox box(*screen.video, status, "Writing");
   const OperationResult result = ProgramOperation(link, memory, areas, box);
-  RecordOperation(Operation("program", result.code));
+  RecordOperation(Operation("program", result.code), result.reason);
   if (result.code == MessageCode::kNone) {
     MarkUnmodified(areas);
     FinishTimed("Programmed");
@@ -104,7 +104,7 @@ void ServiceApp::ComparePhone(AreaSet areas) {
   const CompareResult result = CompareOperation(link, memory, areas, box);
   OperationRecord record = Operation("compare", result.code);
   if (result.code == MessageCode::kNone) record.verdicts = result.verdicts;
-  RecordOperation(std::move(record));
+  RecordOperation(std::move(record), result.reason);
   if (result.code == MessageCode::kNone) {
     const CompareVerdicts& v = result.verdicts;
     if (v.AllMatch()) {
@@ -128,7 +128,7 @@ void ServiceApp::ShowEsn() {
   const EsnResult result = EsnOperation(link, box);
   OperationRecord record = Operation("esn", result.code);
   if (result.code == MessageCode::kNone) record.esn = EsnDecimal(result.esn);
-  RecordOperation(std::move(record));
+  RecordOperation(std::move(record), result.reason);
   status.Finish(result.code == MessageCode::kNone
                     ? "ESN " + result.esn
                     : FailureOutcome("ESN", result.code, result.reason));
@@ -178,16 +178,18 @@ void ServiceApp::ExportShortNumbers() {
   ProgressBox box(*screen.video, status, "Reading");
   const ShortNumberReceipt receipt = ExportOperation(link, box);
   MessageCode code = receipt.code;
+  std::string reason = receipt.reason;
   if (code == MessageCode::kNone) {
     const FileResult saved = SaveShortNumberFile(answer.name, receipt.lines);
     code = saved.code;
+    reason = saved.failure.Reason();
     status.Finish(code == MessageCode::kNone
                       ? WithNotes("Exported " + Cp437ToUtf8(answer.name), receipt.changes)
                       : FileFailureOutcome("SAVE", saved.failure, code));
   } else {
     status.Finish(FailureOutcome("Export", code, receipt.reason));
   }
-  RecordOperation(Operation("export", code, {Cp437ToUtf8(answer.name)}));
+  RecordOperation(Operation("export", code, {Cp437ToUtf8(answer.name)}), reason);
   if (code != MessageCode::kNone) dialogs.ShowError(code);
   dialogs.CloseReadingBox();
 }
@@ -223,7 +225,7 @@ void ServiceApp::SendShortNumbers(
   ProgressBox box(*screen.video, status, "Writing");
   const OperationResult result = operation(box);
   record.code = result.code;
-  RecordOperation(std::move(record));
+  RecordOperation(std::move(record), result.reason);
   status.Finish(result.code == MessageCode::kNone
                     ? std::move(done)
                     : FailureOutcome(name, result.code, result.reason));
@@ -238,9 +240,13 @@ void ServiceApp::SendShortNumbers(
   if (result.code != MessageCode::kNone) dialogs.ShowError(result.code);
 }
 
-void ServiceApp::RecordOperation(OperationRecord record) {
+void ServiceApp::RecordOperation(OperationRecord record, std::string_view reason) {
   if (recorder == nullptr) return;
   record.device = Port().device;
+  if (record.code != MessageCode::kNone) {
+    const std::string lost = LostReason();
+    record.reason = lost.empty() ? std::string(reason) : lost;
+  }
   recorder->Record(record);
 }
 

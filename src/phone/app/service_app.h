@@ -86,8 +86,9 @@ class ServiceApp {
   void MarkUnmodified(AreaSet areas);
   // The operation is over: "what HH:MM" on the status line.
   void FinishTimed(std::string_view what);
-  // Tells the recorder, when there is one, what came of an operation.
-  void RecordOperation(OperationRecord record);
+  // Tells the recorder, when there is one, what came of an operation; a
+  // failed one with why, as FailureOutcome gives it.
+  void RecordOperation(OperationRecord record, std::string_view reason = {});
   // What the status line says of a failed operation: the box's text, or why
   // the port's device is gone when it went away ("Read failed: /dev/ttyUSB0
   // went away (unplugged?)").

@@ -15,6 +15,7 @@ struct OperationRecord {
   std::string command;  // "read", "program", "compare", "esn", "export", "import", "clear"
   std::vector<std::string> files;
   MessageCode code = MessageCode::kNone;
+  std::string reason;                       // why it failed, whole, as the status line gives it
   std::string esn;                          // as the box shows it, when read
   std::optional<CompareVerdicts> verdicts;  // compare, once every area was read
 };

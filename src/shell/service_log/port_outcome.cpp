@@ -50,6 +50,7 @@ PortOutcome OutcomeOf(const OperationRecord& record, std::string byId) {
   outcome.files = record.files;
   outcome.status = BatchStatus(record.code);
   if (record.code != MessageCode::kNone) outcome.message = MessageText(record.code);
+  outcome.reason = record.reason;
   outcome.esn = record.esn;
   outcome.verdicts = record.verdicts;
   if (record.verdicts && Differs(*record.verdicts)) outcome.status = kBatchDiffers;

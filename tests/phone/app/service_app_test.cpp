@@ -65,6 +65,38 @@ TEST_F(ServiceAppTest, ADeviceThatGoesAwayIsToldOnTheStatusLine) {
   EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
 }
 
+// What the service log is told of full-screen operations.
+class KeptRecords : public OperationRecorder {
+ public:
+  void Record(const OperationRecord& record) override { records.push_back(record); }
+  std::vector<OperationRecord> records;
+};
+
+// A failed operation is recorded with the reason the status line gives in
+// its parentheses, whole; a device that went away is its own reason.
+TEST_F(ServiceAppTest, AFailedOperationIsRecordedWithTheReasonTheStatusLineShows) {
+  KeptRecords kept;
+  app->SetRecorder(&kept);
+  ASSERT_TRUE(app->OpenChosenPort(1));
+  phone.readFrames[1] = ScriptedPhone::Frames(std::vector<std::uint8_t>(77, 1), 77, true);
+  phone.spoilsFirstChecksum = true;
+  keyboard.Push({kKeyEnter});  // for the error box
+  app->ReadPhone(kReadAreas);
+  ASSERT_EQ(kept.records.size(), 1u);
+  const std::string& outcome = app->Status().Outcome();
+  EXPECT_FALSE(kept.records[0].reason.empty());
+  EXPECT_TRUE(outcome.ends_with("(" + kept.records[0].reason + ")")) << outcome;
+
+  SettleLine();
+  phone.spoilsFirstChecksum = false;
+  driver.Unplug(1);
+  keyboard.Push({kKeyEnter});
+  app->ReadPhone(kReadAreas);
+  ASSERT_EQ(kept.records.size(), 2u);
+  EXPECT_EQ(kept.records[1].reason, "COM1 went away (unplugged?)");
+  app->SetRecorder(nullptr);
+}
+
 // A port that would not open says why in the port field until it opens,
 // whatever the status line says beside it later.
 TEST_F(ServiceAppTest, AFailedOpenKeepsItsReasonInThePortField) {
