@@ -130,7 +130,7 @@ void ServiceApp::ShowEsn() {
   if (result.code == MessageCode::kNone) record.esn = EsnDecimal(result.esn);
   RecordOperation(std::move(record), result.reason);
   status.Finish(result.code == MessageCode::kNone
-                    ? "ESN " + result.esn
+                    ? "ESN " + EsnDecimal(result.esn)
                     : FailureOutcome("ESN", result.code, result.reason));
   if (result.code == MessageCode::kNone) {
     const std::string& esn = result.esn;

@@ -475,6 +475,8 @@ TEST_F(EsnTest, ShowsTheDigitsInGroups) {
     EXPECT_EQ(Row(screen, 18 + i).substr(4, line.size() + 1), line + " ") << screen;
   }
   EXPECT_EQ(SavedAreaCount(textScreen), 0u);
+  // The status line spells it as the box does.
+  EXPECT_EQ(app->Status().Outcome(), "ESN 01/23/45/67890");
 }
 
 TEST_F(EsnTest, UnansweredSelectsStillReadTheFirstDigitOnly) {
