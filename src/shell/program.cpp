@@ -113,12 +113,17 @@ class HiddenScreenKeysInstalled {
   TerminalRenderer& renderer;
 };
 
+// What a full-screen run leaves to be said once the terminal is given back.
+struct InteractiveEnd {
+  std::string startFailure;  // why the start failed; empty when the run ended through the menu
+  std::vector<std::string> cutOutcomes;  // what the status line could show only cut
+};
+
 // The whole start-up from the console on, and the exit in reverse as the
-// objects here end. Returns why the start failed, or nothing
-// when the run ended through the menu.
-std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
-                           MonotonicClock& clock, TermiosSerialDriver& serial, ProtocolTrace* trace,
-                           OperationRecorder* recorder) {
+// objects here end.
+InteractiveEnd RunInteractive(const Settings& settings, TerminalSession& terminal,
+                              MonotonicClock& clock, TermiosSerialDriver& serial,
+                              ProtocolTrace* trace, OperationRecorder* recorder) {
   LocalCalendar calendar;
   VideoMemory video;
   const auto nowMs = [&clock] { return clock.NowUs() / 1000; };
@@ -144,7 +149,8 @@ std::string RunInteractive(const Settings& settings, TerminalSession& terminal,
   app.SetReturnWatch(&returnWatch);
   const HiddenScreenKeysInstalled hiddenKeys(input, renderer, app.Dialogs());
   const TraceAttachment tracing(trace, app.Link().Port());
-  return RunMainLoop(app) ? std::string() : app.StartFailure();
+  const bool ran = RunMainLoop(app);
+  return InteractiveEnd{ran ? std::string() : app.StartFailure(), app.Status().CutOutcomes()};
 }
 
 // A command whose output did not all reach stdout fails as a FILE that
@@ -314,10 +320,14 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   if (settings.serviceLog) {
     serviceLog.emplace(ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
   }
-  const std::string failure = RunInteractive(settings, *terminal, clock, serial, trace.get(),
-                                             serviceLog ? &*serviceLog : nullptr);
+  const InteractiveEnd end = RunInteractive(settings, *terminal, clock, serial, trace.get(),
+                                            serviceLog ? &*serviceLog : nullptr);
+  const std::string& failure = end.startFailure;
   // The terminal is given back before anything is said on it.
   terminal.reset();
+  for (const std::string& outcome : end.cutOutcomes) {
+    std::cerr << "type7402: " << Escaped(outcome) << "\n";
+  }
   if (serviceLog && !serviceLog->Failure().empty()) {
     std::cerr << Escaped(serviceLog->Failure()) << "\n";
   }

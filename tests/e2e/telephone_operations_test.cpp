@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
 
 #include "program_run.h"
 
@@ -170,6 +172,32 @@ TEST_P(InjectedFault, ShowsItsErrorBox) {
       << run.Terminal().Screen();
   EXPECT_EQ(run.Violations(), "");
   EXPECT_EQ(run.Quit(), 0);
+}
+
+// On an 80-column status line the reason is cut; it is said whole on stderr
+// once the screen is given back.
+TEST(TelephoneOperations, AReasonTheStatusLineCutIsSaidWholeAfterExit) {
+  ProgramRun::Setup setup = WithoutConfigFile();
+  setup.phoneOptions = {"--fault", "bad-checksum"};
+  setup.rows = kStatusRow;
+  TemporaryDirectory errors("type7402-stderr");
+  setup.errorFile = errors.Path() + "/stderr";
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.Terminal().WaitForText("Unable to open LOAD file.", 10000));
+  ASSERT_TRUE(run.Dismiss("Unable to open LOAD file."));
+  run.Terminal().Type(keys::kF2);
+  ASSERT_TRUE(run.Terminal().WaitForText("Receive error.", 30000)) << run.Terminal().Screen();
+  const std::string whole =
+      "Read failed: Receive error. (bad checksum in frame 1 of Customer Data)";
+  EXPECT_TRUE(run.Terminal().WaitForText("Read failed: Receive error. (bad", 5000))
+      << run.Terminal().Row(kStatusRow);
+  ASSERT_TRUE(run.Dismiss(kErrorTitle));
+  EXPECT_EQ(run.Terminal().Row(kStatusRow).find(whole), std::string::npos)
+      << run.Terminal().Row(kStatusRow);
+  EXPECT_EQ(run.Quit(), 0);
+  std::ifstream in(setup.errorFile);
+  const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(err, "type7402: " + whole + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -130,6 +130,11 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, b
   if (!activity.empty()) {
     line += kGap;
     line += CutRight(activity, room);
+    const bool outcomeShown = !progress && menuKey.empty();
+    if (outcomeShown && Utf8Length(activity) > room && cutNotedAt != generation + 1) {
+      cutOutcomes.push_back(lastOutcome);
+      cutNotedAt = generation + 1;
+    }
   }
   if (!flags.empty()) {
     line.append(width - flags.size() - Utf8Length(line), ' ');

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/serial_driver.h"
@@ -83,8 +84,12 @@ class StatusLine {
 
   // `menuKey`: the highlighted pull-down item's key while a pull-down is
   // open, shown in place of the outcome. `width`: the terminal's, when wider.
+  // An outcome cut to fit is kept whole among the CutOutcomes.
   std::string Text(const PortStatus& port, std::string_view menuKey, bool modified,
                    bool textsBlank = false, std::size_t width = kWidth) const;
+  // The outcomes the line could show only cut, whole and in order, each once
+  // for each time it was the outcome; for stderr once the screen is gone.
+  const std::vector<std::string>& CutOutcomes() const { return cutOutcomes; }
 
  private:
   std::optional<OperationProgress> progress;
@@ -93,6 +98,10 @@ class StatusLine {
   std::uint32_t plannedWaitMs = 0;
   std::string lastOutcome;
   std::uint64_t generation = 0;
+  // Drawing the line finds the cut: what it was drawn with is known only
+  // there.
+  mutable std::vector<std::string> cutOutcomes;
+  mutable std::uint64_t cutNotedAt = 0;  // the generation last noted, plus one
 };
 
 // "COM1 /dev/ttyUSB0 open", or "COM1 /dev/ttyUSB0: Permission denied" after

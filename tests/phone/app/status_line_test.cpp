@@ -170,3 +170,32 @@ TEST(StatusLineTest, ALongOutcomeIsCutToTheLine) {
 
 }  // namespace
 }  // namespace type7402
+
+namespace type7402 {
+namespace {
+
+// An outcome the line had to cut is kept whole, once, for saying after the
+// screen is gone; one that fits, a wider line, progress and a menu key are
+// not kept.
+TEST(StatusLineCut, KeepsEachOutcomeItHadToCutWhole) {
+  StatusLine line;
+  const PortStatus port{1, "/dev/ttyUSB0", PortState::kOpen, {}};
+  const std::string longOutcome = "Read failed: Receive error. (" + std::string(80, 'x') + ")";
+  line.SetOutcome("Read 09:05");
+  (void)line.Text(port, "", false);
+  line.SetOutcome(longOutcome);
+  (void)line.Text(port, "Alt-3", false);
+  (void)line.Text(port, "", false, false, 200);
+  EXPECT_TRUE(line.CutOutcomes().empty());
+  (void)line.Text(port, "", false);
+  (void)line.Text(port, "", true, true);
+  EXPECT_EQ(line.CutOutcomes(), std::vector<std::string>{longOutcome});
+  line.AreaStarted("Reading Customer Data", 1, 158);
+  (void)line.Text(port, "", false);
+  line.Finish(longOutcome);
+  (void)line.Text(port, "", false);
+  EXPECT_EQ(line.CutOutcomes(), (std::vector<std::string>{longOutcome, longOutcome}));
+}
+
+}  // namespace
+}  // namespace type7402
