@@ -65,6 +65,25 @@ class SerialEmergencyStep {
   SerialEmergencyStep& operator=(const SerialEmergencyStep&) = delete;
 };
 
+// The exit steps leave the screen cleared (light grey on black): it is
+// drawn so, the whole terminal, before the terminal is given back, so that
+// no last screen stays up where the console has no screen of its own.
+class DrawnAtExit {
+ public:
+  DrawnAtExit(TerminalRenderer& givenRenderer, const VideoMemory& givenVideo)
+      : renderer(givenRenderer), video(givenVideo) {}
+  ~DrawnAtExit() {
+    renderer.Invalidate();
+    renderer.Render(video);
+  }
+  DrawnAtExit(const DrawnAtExit&) = delete;
+  DrawnAtExit& operator=(const DrawnAtExit&) = delete;
+
+ private:
+  TerminalRenderer& renderer;
+  const VideoMemory& video;
+};
+
 // The platform services of the run, installed for its length.
 class InstalledServices {
  public:
@@ -139,6 +158,8 @@ InteractiveEnd RunInteractive(const Settings& settings, TerminalSession& termina
   InstalledServices services(
       {nullptr, &clock, &input, terminal.MouseReporting() ? &input : nullptr, &video, &calendar});
   SerialEmergencyStep serialOnSignal;
+  // Goes after the modules, whose exit steps clear the screen.
+  const DrawnAtExit drawnAtExit(renderer, video);
 
   ProgramModules modules(settings, !terminal.HasColours(), serial);
   // Before the application, which holds it while it runs.

@@ -206,6 +206,25 @@ TEST(Panel, NoTitleOnTheLinuxConsole) {
   EXPECT_EQ(output.find("\x1b[23;2t"), std::string::npos);
 }
 
+// The Linux console has no screen of its own for the program: Quit leaves
+// it cleared, the status line and the telephone's display included, so the
+// shell's prompt and stderr start on an empty screen.
+TEST(Panel, QuitLeavesTheLinuxConsoleCleared) {
+  ProgramRun::Setup setup = Tall();
+  setup.environment = {"TERM=linux"};
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.WaitResting());
+  ASSERT_NE(run.Terminal().Row(kStatusRow).find("COM1"), std::string::npos);
+  EXPECT_EQ(run.Quit(), 0);
+  run.Terminal().Pump(200);
+  EXPECT_FALSE(run.Terminal().AltScreen());
+  for (int row = 1; row <= run.Terminal().Rows(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(run.Terminal().Row(row).find_first_not_of(' '), std::string::npos)
+        << run.Terminal().Row(row);
+  }
+}
+
 TEST(Panel, StatusLineFollowsProgramCompareAndEdits) {
   ProgramRun::Setup setup = Tall();
   setup.phoneOptions = {"--pace"};  // 600 baud, so the progress can be watched

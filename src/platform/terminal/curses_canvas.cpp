@@ -184,6 +184,9 @@ void CursesCanvas::Clear() {
   // (pair 0); the panel's rows are drawn again in their own.
   attrset(A_NORMAL);
   erase();
+  // The panel's rows go round curses, which takes them for blank: only a
+  // clear of the terminal itself wipes them.
+  if (panelDrawn) clearok(curscr, TRUE);
   screenChanged = true;
   panel.Clear(COLS);
 }
