@@ -240,6 +240,54 @@ TEST(BatchCommands, ProgramSendsTextsOnlyFromAFileThatHoldsThem) {
   EXPECT_EQ(StateSection(phone->State(), "texts"), std::vector<std::uint8_t>(720, 0x33));
 }
 
+// A FILE whose texts are all blank holds none (a snapshot saved from memory
+// nothing filled): refused as a texts-less FILE is, whether it comes first,
+// after TYPE7402.CNF's texts or with --texts, unless --blank-texts says the
+// blank texts are meant.
+TEST(BatchCommands, TextsAllBlankAreSentOnlyWhenMeant) {
+  auto phone = StartPhone();
+  TemporaryDirectory work("type7402-batch");
+  const std::string dir = work.Path();
+  const std::string port = Port(*phone);
+  const std::string blanks(720, '\x10');
+  std::ofstream(dir + "/X.CNF", std::ios::binary)
+      << "7402CONFGP1AU*U*" + std::string(77 + 1104, '\0') + blanks;
+  std::ofstream(dir + "/BLANK.TXT", std::ios::binary) << "7402TEEXTP1AU*U*" + blanks;
+  const std::vector<std::uint8_t> texts = StateSection(phone->State(), "texts");
+  ASSERT_NE(texts, std::vector<std::uint8_t>(720, 0x10));
+
+  struct Refused {
+    Words arguments;
+    std::vector<const char*> named;
+  };
+  const Refused refused[] = {
+      {{"program", port, "X.CNF"}, {"--texts=FILE", "--no-texts", "--blank-texts"}},
+      {{"program", port, "--texts=BLANK.TXT", "X.CNF"}, {"BLANK.TXT", "--blank-texts"}},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.arguments.back());
+    const BatchRun run = RunBatch(dir, c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    for (const char* named : c.named) EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
+  }
+  // Texts of TYPE7402.CNF here, then a FILE's blank ones over them.
+  std::ofstream(dir + "/TYPE7402.CNF", std::ios::binary)
+      << "7402CONFGP1AU*U*" + std::string(77 + 1104, '\0') + std::string(720, '\x33');
+  BatchRun run = RunBatch(dir, {"program", port, "X.CNF"});
+  EXPECT_EQ(run.status, 2) << run.err;
+  usleep(200000);
+  EXPECT_EQ(phone->Log(), "");
+  EXPECT_EQ(StateSection(phone->State(), "texts"), texts);
+
+  run = RunBatch(dir, {"program", port, "--blank-texts", "X.CNF"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(StateSection(phone->State(), "texts"), std::vector<std::uint8_t>(720, 0x10));
+  run = RunBatch(dir, {"program", port, "X.CNF", "--no-texts", "--blank-texts"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("exclude each other"), std::string::npos) << run.err;
+}
+
 // A read into a configuration name is the whole telephone: compared with the
 // telephone it matches in all three areas, and programmed back (stamped with
 // this month) it leaves the telephone's texts as they were.
@@ -264,6 +312,10 @@ TEST(BatchCommands, ASnapshotMatchesItsTelephoneAndProgramsBackUnchanged) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out + run.err, "");
   EXPECT_EQ(StateSection(phone->State(), "texts"), texts);
+  // Programmed back with this month's stamp, the snapshot still matches.
+  run = RunBatch(dir, {"compare", port, "R1.CNF"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Customer Data match\nCountry Data match\nAlter. Texts match\n");
   const std::time_t now = std::time(nullptr);
   const std::tm today = *std::localtime(&now);
   const int year = today.tm_year % 100;

@@ -157,6 +157,9 @@ TEST_P(InjectedFault, ShowsItsErrorBox) {
   run.Terminal().Resize(kWideColumns, kStatusRow);
   run.Terminal().Type(c.shortcut);
   if (c.shortcut == keys::kF3) {
+    // Memory holds no texts: programming them is asked first.
+    ASSERT_TRUE(run.Terminal().WaitForText("Texts blank in memory: the", 5000));
+    run.Terminal().Type("y");
     ASSERT_TRUE(run.Terminal().WaitForText("Are you sure (Y/N) ?", 5000));
     run.Terminal().Type("y");
   }

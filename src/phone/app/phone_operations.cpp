@@ -71,6 +71,7 @@ void ServiceApp::ReadPhone(AreaSet areas) {
   RecordOperation(Operation("read", result.code), result.reason);
   if (result.code == MessageCode::kNone) {
     MarkUnmodified(areas);
+    SetSource(areas, AreaSource::kRead);
     FinishTimed("Read");
   } else {
     status.Finish(FailureOutcome("Read", result.code, result.reason));
@@ -80,6 +81,9 @@ void ServiceApp::ReadPhone(AreaSet areas) {
 }
 
 void ServiceApp::ProgramPhone(AreaSet areas) {
+  // Texts nothing held would blank the telephone's: asked before the
+  // usual question.
+  if (areas.Contains(kAreaAlternativeTexts) && !TextsHeld() && !ConfirmBlankTexts(true)) return;
   if (!Confirm("Program mobile telephone!")) return;
 
   dialogs.OpenWritingBox();

@@ -1,5 +1,6 @@
 #include "phone/app/service_app.h"
 
+#include "phone/memory/data_file_format.h"
 #include "phone/memory/data_files.h"
 #include "phone/operations/outcome_text.h"
 #include "platform/base/cp437.h"
@@ -25,6 +26,7 @@ ServiceApp::ServiceApp(const Settings& runSettings, const Services& platform, Sc
     ReopenReturnedPort();
   });
   MarkUnmodified(kProgramAreas);
+  SetSource(kProgramAreas, AreaSource::kNothing);
   SetPanelSource(&panel);
 }
 
@@ -113,6 +115,53 @@ void ServiceApp::MarkUnmodified(AreaSet areas) {
   if (areas.Contains(kAreaAlternativeTexts)) unmodified.alternativeTexts = memory.alternativeTexts;
 }
 
+namespace {
+
+// The three areas in the order of the sources.
+constexpr std::array<std::uint8_t, 3> kSourcedAreas = {kAreaCustomerData, kAreaCountryData,
+                                                       kAreaAlternativeTexts};
+
+}  // namespace
+
+AreaSource ServiceApp::Source(std::uint8_t area) const {
+  bool edited = false;
+  std::size_t index = 0;
+  if (area == kAreaCustomerData) {
+    edited = memory.customerData != sourced.customerData;
+  } else if (area == kAreaCountryData) {
+    edited = memory.countryData != sourced.countryData;
+    index = 1;
+  } else if (area == kAreaAlternativeTexts) {
+    edited = memory.alternativeTexts != sourced.alternativeTexts;
+    index = 2;
+  } else {
+    return AreaSource::kNothing;
+  }
+  return edited ? AreaSource::kEdited : sources[index];
+}
+
+bool ServiceApp::TextsHeld() const {
+  switch (Source(kAreaAlternativeTexts)) {
+    case AreaSource::kNothing:
+      return false;
+    case AreaSource::kEdited:
+      return true;
+    case AreaSource::kRead:
+    case AreaSource::kLoaded:
+      break;
+  }
+  return !AllBlank(memory.alternativeTexts);
+}
+
+void ServiceApp::SetSource(AreaSet areas, AreaSource source) {
+  for (std::size_t i = 0; i < kSourcedAreas.size(); ++i) {
+    if (areas.Contains(kSourcedAreas[i])) sources[i] = source;
+  }
+  if (areas.Contains(kAreaCustomerData)) sourced.customerData = memory.customerData;
+  if (areas.Contains(kAreaCountryData)) sourced.countryData = memory.countryData;
+  if (areas.Contains(kAreaAlternativeTexts)) sourced.alternativeTexts = memory.alternativeTexts;
+}
+
 void ServiceApp::FinishTimed(std::string_view what) {
   TimeOfDay now;
   if (Calendar* calendar = services.calendar) now = calendar->Now();
@@ -156,6 +205,12 @@ bool ServiceApp::ConfirmQuit() {
       *this, [this] { dialogs.OpenQuitBox(); }, [this] { dialogs.CloseQuitBox(); });
 }
 
+bool ServiceApp::ConfirmBlankTexts(bool telephone) {
+  return AskYesNo(
+      *this, [this, telephone] { dialogs.OpenBlankTextsBox(telephone); },
+      [this] { dialogs.CloseBlankTextsBox(); });
+}
+
 bool ServiceApp::Confirm(std::string_view firstLine) {
   return AskYesNo(
       *this, [this, firstLine] { dialogs.OpenConfirmBox(firstLine); },
@@ -167,7 +222,7 @@ void ServiceApp::LoadCommand() {
   if (!answer.accepted) return;
   const DataFileLoad result = LoadDataFile(memory, answer.name, *services.calendar);
   if (result.code == MessageCode::kNone) {
-    textsLoaded = textsLoaded || result.areas.Contains(kAreaAlternativeTexts);
+    SetSource(result.areas, AreaSource::kLoaded);
     MarkUnmodified(kProgramAreas);
     status.SetOutcome("Loaded " + Cp437ToUtf8(answer.name));
   } else {
@@ -185,6 +240,9 @@ void ServiceApp::SaveCommand(AreaSet areas) {
   }
   const FileNameAnswer answer = AskFileName(true, kind);
   if (!answer.accepted) return;
+  // The name decides whether the file holds texts (a ".CNF" does); texts
+  // nothing held would make the file's blank.
+  if (SavesTexts(areas, answer.name) && !TextsHeld() && !ConfirmBlankTexts(false)) return;
   if (FileExists(answer.name) && !ConfirmOverwrite()) return;
   const FileResult result = SaveDataFile(memory, answer.name, areas);
   if (result.code == MessageCode::kNone) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,14 @@
 #include "ui/menu/menu_controller.h"
 
 namespace type7402 {
+
+// Where an area's content in memory came from.
+enum class AreaSource : std::uint8_t {
+  kNothing,  // as the program starts: nothing has filled it
+  kRead,     // from the telephone
+  kLoaded,   // from a data file
+  kEdited,   // changed on a form since it was read or loaded
+};
 
 // The application object: the telephone link, the memory image that every
 // data operation works on, the menu and the edit forms over it, the
@@ -107,6 +116,9 @@ class ServiceApp {
   bool Confirm(std::string_view firstLine);
   // The question before quitting with edits in memory: true only on "Y".
   bool ConfirmQuit();
+  // The question before programming (`telephone`) or saving texts that
+  // nothing held: true only on "Y".
+  bool ConfirmBlankTexts(bool telephone);
 
   // The parts of the application, for the main loop and the layers that
   // work with them.
@@ -125,8 +137,12 @@ class ServiceApp {
   const StatusLine& Status() const { return status; }
   // The port the technician chose (or the command line did); 0 none yet.
   std::uint16_t ChosenPort() const { return chosenPort; }
-  // The Alternative Texts in memory came from a file at least once.
-  bool TextsLoaded() const { return textsLoaded; }
+  // Where the area `area` (1, 3 or 5) in memory came from.
+  AreaSource Source(std::uint8_t area) const;
+  // The Alternative Texts in memory hold something: edited on the form, or
+  // read or loaded and not all blank. Otherwise programming or saving them
+  // would make the telephone's or the file's texts blank.
+  bool TextsHeld() const;
   // Why the start failed, one line without the program's name; empty
   // while it has not.
   const std::string& StartFailure() const { return startFailure; }
@@ -156,9 +172,11 @@ class ServiceApp {
     CountryData countryData{};
     AlternativeTexts alternativeTexts{};
   } unmodified;
-  // The Alternative Texts in memory came from a file at least once; until
-  // then they are blank and Program would blank the telephone's.
-  bool textsLoaded = false;
+  // Each area's source, and the area as it was when that source filled it:
+  // an area that differs from it has been edited since.
+  std::array<AreaSource, 3> sources{};
+  AreaCopies sourced;
+  void SetSource(AreaSet areas, AreaSource source);
   std::uint16_t chosenPort = 0;
   // Told of every telephone operation; none: nothing is recorded.
   OperationRecorder* recorder = nullptr;

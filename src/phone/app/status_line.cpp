@@ -14,6 +14,8 @@ constexpr std::uint32_t kLineBytesPerSecond = 60;  // 600 baud, 10 bits a byte
 constexpr std::string_view kModified = "modified";
 constexpr std::string_view kTextsBlank = "texts blank";
 constexpr std::string_view kGap = "  ";
+// The most an outcome can have on an 80-column line: beside "COM1 open".
+constexpr std::size_t kLongOutcome = StatusLine::kWidth - std::string_view("COM1 open").size() - 2;
 
 std::string_view StateWord(PortState state) {
   switch (state) {
@@ -130,8 +132,11 @@ std::string StatusLine::Text(const PortStatus& port, std::string_view menuKey, b
   if (!activity.empty()) {
     line += kGap;
     line += CutRight(activity, room);
+    // Only an outcome too long for any 80-column line is kept: one cut for
+    // want of room beside a long port field is said by the port's report.
     const bool outcomeShown = !progress && menuKey.empty();
-    if (outcomeShown && Utf8Length(activity) > room && cutNotedAt != generation + 1) {
+    const std::size_t length = Utf8Length(activity);
+    if (outcomeShown && length > room && length > kLongOutcome && cutNotedAt != generation + 1) {
       cutOutcomes.push_back(lastOutcome);
       cutNotedAt = generation + 1;
     }

@@ -84,11 +84,12 @@ class StatusLine {
 
   // `menuKey`: the highlighted pull-down item's key while a pull-down is
   // open, shown in place of the outcome. `width`: the terminal's, when wider.
-  // An outcome cut to fit is kept whole among the CutOutcomes.
+  // An outcome cut to fit that no 80-column line could show whole is kept
+  // among the CutOutcomes.
   std::string Text(const PortStatus& port, std::string_view menuKey, bool modified,
                    bool textsBlank = false, std::size_t width = kWidth) const;
-  // The outcomes the line could show only cut, whole and in order, each once
-  // for each time it was the outcome; for stderr once the screen is gone.
+  // Those outcomes, whole and in order, each once for each time it was the
+  // outcome; for stderr once the screen is gone.
   const std::vector<std::string>& CutOutcomes() const { return cutOutcomes; }
 
  private:

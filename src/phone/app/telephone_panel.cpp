@@ -154,6 +154,7 @@ inline bool TelephonePanel::Modified() {
       app.Status().Generation()};
   if (modifiedAt != now) {
     modified = app.Modified();
+    textsBlank = !app.TextsHeld();
     modifiedAt = now;
   }
   return modified;
@@ -165,7 +166,9 @@ std::uint64_t TelephonePanel::StatusGeneration() {
   folded = Fold(folded, app.Status().Generation());
   folded = Fold(folded, app.ChosenPort());
   folded = Fold(folded, static_cast<std::uint64_t>(app.CurrentPortState()));
-  folded = Fold(folded, (Modified() ? 1 : 0) | (app.TextsLoaded() ? 0 : 2));
+  // Modified() finds textsBlank again: it goes first.
+  const bool memoryModified = Modified();
+  folded = Fold(folded, (memoryModified ? 1 : 0) | (textsBlank ? 2 : 0));
   return Fold(folded, reinterpret_cast<std::uintptr_t>(menu.MarkedItem()));
 }
 
@@ -188,7 +191,7 @@ void TelephonePanel::Compose(PanelPicture& picture, int rows, bool whole) {
       menuKey = KeyName(KeyCode{marked->keyChar, marked->keyScan});
     }
     const PortStatus port = app.Port();
-    statusText = app.Status().Text(port, menuKey, app.Modified(), !app.TextsLoaded(),
+    statusText = app.Status().Text(port, menuKey, app.Modified(), !app.TextsHeld(),
                                    static_cast<std::size_t>(picture.Columns()));
     picture.title = PanelTitle(port, app.Status().Progress());
     statusComposed = generation;

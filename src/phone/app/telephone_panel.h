@@ -42,7 +42,8 @@ class TelephonePanel final : public PanelSource {
   std::uint64_t StatusGeneration();
   // Whether the memory differs from its saved copies, compared again only
   // once the screen or the status has moved (every edit redraws its field,
-  // every load, read and program reports on the status line).
+  // every load, read and program reports on the status line); `textsBlank`
+  // is found again with it.
   bool Modified();
 
   ServiceApp& app;
@@ -52,6 +53,7 @@ class TelephonePanel final : public PanelSource {
   int statusWidth = 0;  // the columns statusText was made for
   std::optional<std::pair<std::uint64_t, std::uint64_t>> modifiedAt;
   bool modified = false;
+  bool textsBlank = false;
 };
 
 }  // namespace type7402

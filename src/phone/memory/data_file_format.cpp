@@ -65,11 +65,25 @@ AreaSet DataFileAreas(std::span<const std::uint8_t> content) {
   return {};
 }
 
+namespace {
+
+// A save of Customer Data under a ".CNF" name makes a configuration file.
+bool SavesConfiguration(AreaSet areas, std::string_view fileName) {
+  return areas.Contains(kAreaCustomerData) && fileName.find(".CNF") != std::string_view::npos;
+}
+
+}  // namespace
+
+bool SavesTexts(AreaSet areas, std::string_view fileName) {
+  return SavesConfiguration(areas, fileName) ||
+         (!areas.Contains(kAreaCustomerData) && areas.Contains(kAreaAlternativeTexts));
+}
+
 std::vector<std::uint8_t> EncodeDataFile(const MemoryImage& image, AreaSet areas,
                                          std::string_view fileName) {
   std::vector<std::uint8_t> out;
   if (areas.Contains(kAreaCustomerData)) {
-    const bool configuration = fileName.find(".CNF") != std::string_view::npos;
+    const bool configuration = SavesConfiguration(areas, fileName);
     out.reserve(configuration ? kConfigurationFileSize : kStationFileSize);
     AppendSignature(out, configuration ? kConfigurationSignature : kStationSignature);
     Append(out, image.customerData);

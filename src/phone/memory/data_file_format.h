@@ -38,6 +38,10 @@ MessageCode DecodeDataFile(std::span<const std::uint8_t> content, MemoryImage& i
 // none for content without a known signature.
 AreaSet DataFileAreas(std::span<const std::uint8_t> content);
 
+// Whether the file EncodeDataFile makes of `areas` under `fileName` holds
+// the Alternative Texts.
+bool SavesTexts(AreaSet areas, std::string_view fileName);
+
 // The bytes of a data file holding the areas of `areas`: with Customer Data
 // a configuration file when the name contains ".CNF", else a station file;
 // without it, a texts file when the set holds Alternative Texts. Empty when

@@ -9,6 +9,10 @@ MemoryImage::MemoryImage() {
   alternativeTexts.fill(kPhoneBlank);
 }
 
+bool AllBlank(const AlternativeTexts& texts) {
+  return std::ranges::all_of(texts, [](std::uint8_t code) { return code == kPhoneBlank; });
+}
+
 bool MemoryImage::CountryRecordUsed(std::size_t record) const {
   if (record >= kCountryRecordCount) return false;
   return customerData[2 * record] == kCountryRecordInUse ||

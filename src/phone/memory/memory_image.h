@@ -69,6 +69,9 @@ using AlternativeTexts = std::array<std::uint8_t, kAlternativeTextsSize>;
 
 static_assert(sizeof(CountryData) == kCountryDataSize, "Country records must be contiguous");
 
+// Every text code a blank: the texts of a fresh memory, of nothing.
+bool AllBlank(const AlternativeTexts& texts);
+
 // The program's copy of the telephone's programmable areas. The arrays never
 // move: edit fields hold references to single bytes of them.
 struct MemoryImage {

@@ -105,6 +105,7 @@ constexpr OptionSpec kBatchOptions[] = {
     WithValue("--config", "a file"),
     Flag("--yes"),
     Flag("--no-texts"),
+    Flag("--blank-texts"),
     Flag("--json"),
     Flag("--esn"),
     Flag("--no-log"),
@@ -143,6 +144,8 @@ std::optional<std::string> ApplyBatchOption(BatchCommand& command, const GivenOp
     command.yes = true;
   } else if (name == "--no-texts") {
     command.noTexts = true;
+  } else if (name == "--blank-texts") {
+    command.blankTexts = true;
   } else if (name == "--json") {
     command.json = true;
   } else if (name == "--esn") {
@@ -174,6 +177,12 @@ std::optional<std::string> ShapeRefusal(const BatchCommand& command) {
   }
   if (!command.textsFile.empty() && command.noTexts) {
     return "--texts=FILE and --no-texts exclude each other";
+  }
+  if (command.blankTexts && command.verb != BatchVerb::kProgram) {
+    return "--blank-texts is an option of program";
+  }
+  if (command.blankTexts && command.noTexts) {
+    return "--blank-texts and --no-texts exclude each other";
   }
   return std::nullopt;
 }

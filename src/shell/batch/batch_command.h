@@ -38,6 +38,8 @@ struct BatchCommand {
   // them, or that they are left out.
   std::string textsFile;
   bool noTexts = false;
+  // program: texts that are all blank are meant, and sent as they are.
+  bool blankTexts = false;
   // compare --list: every differing byte after the verdicts.
   bool listDifferences = false;
   bool json = false;               // --json: one JSON object per port on stdout
@@ -51,8 +53,8 @@ struct BatchCommand {
 // Reads the parameters after the command word; the first problem refuses
 // the command: an unknown option or a malformed value, no --port, more
 // than one for read or export, the same path twice, the FILEs the verb
-// wants, clear without --yes, --texts or --no-texts other than for program
-// or both at once.
+// wants, clear without --yes, --texts, --no-texts or --blank-texts other
+// than for program, --texts or --blank-texts with --no-texts.
 BatchCommand ParseBatchCommand(BatchVerb verb, std::span<const std::string> parameters);
 // The long options of a command.
 std::span<const OptionSpec> BatchOptionTable(BatchVerb verb);

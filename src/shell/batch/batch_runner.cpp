@@ -91,12 +91,14 @@ class ChannelOutput final : public BatchPortOutput {
 };
 
 constexpr std::string_view kNoTextsRefusal =
-    "type7402: program would send blank Alternative Texts: no FILE holds them and there is no "
-    "TYPE7402.CNF here; give them with --texts=FILE, or leave them out with --no-texts";
+    "type7402: program would send blank Alternative Texts: no FILE holds texts (all blank counts "
+    "as none), nor a TYPE7402.CNF here; give them with --texts=FILE, leave them out with "
+    "--no-texts, or send them blank with --blank-texts";
 
 // The Alternative Texts of a texts or configuration file into memory; the
-// refusal line, or empty.
-std::string LoadTexts(const std::string& file, MemoryImage& memory, Calendar& calendar) {
+// refusal line, or empty. Texts all blank are refused unless `blankMeant`.
+std::string LoadTexts(const std::string& file, MemoryImage& memory, Calendar& calendar,
+                      bool blankMeant) {
   auto scratch = std::make_unique<MemoryImage>();
   const DataFileLoad loaded = LoadDataFile(*scratch, file, calendar, DateStamp::kAsStored);
   if (loaded.code != MessageCode::kNone) {
@@ -106,6 +108,10 @@ std::string LoadTexts(const std::string& file, MemoryImage& memory, Calendar& ca
     return "type7402: " + file + ": holds no Alternative Texts (--texts takes a texts or " +
            "configuration file)";
   }
+  if (AllBlank(scratch->alternativeTexts) && !blankMeant) {
+    return "type7402: " + file + ": its Alternative Texts are all blank; --blank-texts sends " +
+           "them so, --no-texts leaves them out";
+  }
   memory.alternativeTexts = scratch->alternativeTexts;
   return {};
 }
@@ -113,8 +119,10 @@ std::string LoadTexts(const std::string& file, MemoryImage& memory, Calendar& ca
 // Memory and records as the command starts. Only program and compare use
 // memory: for them TYPE7402.CNF when it is here, then each FILE in order,
 // then the texts of --texts; a program that would send texts no file held
-// is refused. The other commands never read TYPE7402.CNF, so a damaged one
-// cannot stop them. The refusal line, or empty.
+// is refused: the last file with texts decides, and texts all blank are
+// none, unless --blank-texts says they are meant. The other commands never
+// read TYPE7402.CNF, so a damaged one cannot stop them. The refusal line,
+// or empty.
 std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
                           ShortNumberBuffer& records, ShortNumberChanges& changes) {
   const BatchVerb verb = command.verb;
@@ -137,17 +145,22 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
     const DataFileLoad loaded = LoadDataFile(memory, kConfigurationName, calendar, stamp);
     if (loaded.code != MessageCode::kNone)
       return FileFailureLine(kConfigurationName, loaded.code, loaded.failure);
-    textsHeld = loaded.areas.Contains(kAreaAlternativeTexts);
+    textsHeld = loaded.areas.Contains(kAreaAlternativeTexts) && !AllBlank(memory.alternativeTexts);
   }
   for (const std::string& file : command.files) {
     const DataFileLoad loaded = LoadDataFile(memory, file, calendar, stamp);
     if (loaded.code != MessageCode::kNone)
       return DataFileFailureLine(file, loaded.code, loaded.failure);
-    textsHeld = textsHeld || loaded.areas.Contains(kAreaAlternativeTexts);
+    // A later file's texts replace an earlier one's.
+    if (loaded.areas.Contains(kAreaAlternativeTexts)) {
+      textsHeld = !AllBlank(memory.alternativeTexts);
+    }
   }
   if (verb != BatchVerb::kProgram) return {};
-  if (!command.textsFile.empty()) return LoadTexts(command.textsFile, memory, calendar);
-  if (!textsHeld && !command.noTexts) return std::string(kNoTextsRefusal);
+  if (!command.textsFile.empty()) {
+    return LoadTexts(command.textsFile, memory, calendar, command.blankTexts);
+  }
+  if (!textsHeld && !command.noTexts && !command.blankTexts) return std::string(kNoTextsRefusal);
   return {};
 }
 

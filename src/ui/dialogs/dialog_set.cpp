@@ -37,6 +37,7 @@ constexpr std::array<DialogLayout, kDialogBoxCount> kLayouts{{
     {20, 8, 60, 20, " SELECT COM PORT ", 15, 14, 15, 2},
     {4, 11, 47, 23, " ENTER FILE NAME ", 15, 14, 15, 3},
     {2, 17, 31, 24, " WARNING ", 15, 14, 15, 4},
+    {2, 17, 31, 24, " WARNING ", 15, 14, 15, 4},
 }};
 
 constexpr std::uint8_t kEscKey = 27;
@@ -176,6 +177,18 @@ void DialogSet::OpenQuitBox() {
 }
 
 void DialogSet::CloseQuitBox() { Close(DialogBox::kQuit); }
+
+void DialogSet::OpenBlankTextsBox(bool telephone) {
+  static constexpr std::string_view kQuestion = "become blank! Go on (Y/N) ?";
+  Open(DialogBox::kBlankTexts);
+  WriteAt(screen.video, 1, 1, "Texts blank in memory: the");
+  WriteAt(screen.video, 1, 2, telephone ? "telephone's texts would" : "file's texts would");
+  WriteAt(screen.video, 1, 3, kQuestion);
+  WriteButtons(screen.video, 4);
+  GotoAt(screen.video, static_cast<int>(kQuestion.size()) + 1, 3);
+}
+
+void DialogSet::CloseBlankTextsBox() { Close(DialogBox::kBlankTexts); }
 
 void DialogSet::OpenAboutBox(std::string_view title) {
   Box(DialogBox::kAbout).title = std::string(title);

@@ -27,8 +27,9 @@ enum class DialogBox : std::uint8_t {
   kPort,
   kFileName,
   kQuit,
+  kBlankTexts,
 };
-inline constexpr std::size_t kDialogBoxCount = 10;
+inline constexpr std::size_t kDialogBoxCount = 11;
 
 // The program's fixed dialogs: progress boxes, questions, the About frame,
 // the error box, the port selection, the file-name frame and the quit
@@ -58,6 +59,10 @@ class DialogSet {
   // Quitting with edits in memory, in the overwrite question's box.
   void OpenQuitBox();
   void CloseQuitBox();
+  // Programming (`telephone`) or saving Alternative Texts that nothing
+  // held, in the quit question's box.
+  void OpenBlankTextsBox(bool telephone);
+  void CloseBlankTextsBox();
   // The frame only; the caller writes up to nine lines of 36 characters.
   void OpenAboutBox(std::string_view title);
   void CloseAboutBox();

@@ -174,15 +174,20 @@ TEST(StatusLineTest, ALongOutcomeIsCutToTheLine) {
 namespace type7402 {
 namespace {
 
-// An outcome the line had to cut is kept whole, once, for saying after the
-// screen is gone; one that fits, a wider line, progress and a menu key are
-// not kept.
+// An outcome too long for the line is kept whole, once, for saying after the
+// screen is gone; one that fits, one cut only beside a long port field, a
+// wider line, progress and a menu key are not kept.
 TEST(StatusLineCut, KeepsEachOutcomeItHadToCutWhole) {
   StatusLine line;
   const PortStatus port{1, "/dev/ttyUSB0", PortState::kOpen, {}};
   const std::string longOutcome = "Read failed: Receive error. (" + std::string(80, 'x') + ")";
   line.SetOutcome("Read 09:05");
   (void)line.Text(port, "", false);
+  // Cut only for the room a failed open's long field takes.
+  const PortStatus failed{1, "/dev/serial/by-id/" + std::string(40, 'd'), PortState::kClosed,
+                          "Permission denied"};
+  line.SetOutcome("LOAD file TYPE7402.CNF: No such file or directory");
+  EXPECT_NE(line.Text(failed, "", true, true).find("…"), std::string::npos);
   line.SetOutcome(longOutcome);
   (void)line.Text(port, "Alt-3", false);
   (void)line.Text(port, "", false, false, 200);

@@ -42,6 +42,7 @@ constexpr KeyCode kAltT = AltLetterKey('T');  // the Telephone title
 // What is on top of the screen when a key is pressed, newest box first.
 constexpr const char* kScreenMarks[] = {
     "Memory is modified!",
+    "Texts blank in memory: the",
     "Unable to open Comport.",
     "Unable to open LOAD file.",
     "No response from mobile",
@@ -219,9 +220,10 @@ TEST_F(MainLoopTest, QuitTypedDuringAnOperationEndsOnlyAfterMenu2) {
     std::vector<std::string> screens;
   };
   const Case cases[] = {
+      // Memory holds no texts: Program's first question is the warning.
       {"menu 2: program, Quit at its question",
        {kF3, kAltX},
-       {"Customer Data", "Are you sure (Y/N) ?"}},
+       {"Customer Data", "Texts blank in memory: the"}},
       {"menu 4: clear, Quit at its question",
        {kAltC, kAltX, kAltX},
        {"Customer Data", "Are you sure (Y/N) ?", "Customer Data"}},

@@ -52,6 +52,8 @@ TEST(BatchCommand, TakesPortsFilesAndOptionsAsGiven) {
       ParseBatchCommand(BatchVerb::kProgram, Words{"--port=a", "--texts=T.SAV", "A"}).textsFile,
       "T.SAV");
   EXPECT_TRUE(ParseBatchCommand(BatchVerb::kProgram, Words{"--port=a", "--no-texts", "A"}).noTexts);
+  EXPECT_TRUE(
+      ParseBatchCommand(BatchVerb::kProgram, Words{"--port=a", "--blank-texts", "A"}).blankTexts);
 
   EXPECT_EQ(ParseBatchCommand(BatchVerb::kEsn, Words{"--port=a"}).delayFactor, 18);
   EXPECT_EQ(ParseBatchCommand(BatchVerb::kClear, Words{"--port=a", "--yes"}).refusal, "");
@@ -122,6 +124,13 @@ TEST(BatchCommand, RefusalsSayWhatIsWrong) {
       {BatchVerb::kRead,
        {"--port=a", "--texts=T", "A"},
        "--texts and --no-texts are options of program"},
+      {BatchVerb::kProgram, {"--port=a", "--blank-texts=1", "A"}, "--blank-texts takes no value"},
+      {BatchVerb::kCompare,
+       {"--port=a", "--blank-texts", "A"},
+       "--blank-texts is an option of program"},
+      {BatchVerb::kProgram,
+       {"--port=a", "--blank-texts", "--no-texts", "A"},
+       "--blank-texts and --no-texts exclude each other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refusal);
