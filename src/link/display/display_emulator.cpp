@@ -194,6 +194,16 @@ void DisplayEmulator::ResetDisplay() {
   }
 }
 
+void DisplayEmulator::BlankDisplay() {
+  indicatorJustSet = 0;
+  pendingEscape = 0;
+  LineChanged(1, Blank(line1));
+  LineChanged(2, Blank(line2));
+  SetLineAttr(1, 0);
+  SetLineAttr(2, 0);
+  for (std::size_t lamp = 0; lamp < kLampCount; ++lamp) SetLamp(lamp, 0);
+}
+
 void DisplayEmulator::InterpretByte(std::uint8_t byte) {
   if (pendingEscape != 0) {
     const std::uint8_t escape = pendingEscape;

@@ -71,6 +71,11 @@ class DisplayEmulator {
   // the mouse and signals are served meanwhile.
   void ServiceDisplay();
   void ResetDisplay();
+  // No telephone behind the line (its port lost or closed): both lines
+  // blank, every lamp dark, no escape pending, as if nothing had been
+  // received. What a telephone showed before cannot be taken for what it
+  // shows now.
+  void BlankDisplay();
 
   // The pauses inside an exchange: a new wait has the whole budget again; a
   // new exchange also forgets an overrun. A pause that would take the wait

@@ -20,8 +20,9 @@ ServiceApp::ServiceApp(const Settings& runSettings, const Services& platform, Sc
     if (CurrentPortState() != PortState::kLost) return;
     // A device that goes away while nothing runs is told at once.
     if (!lossShown) {
-      lossShown = true;
       status.SetOutcome(LostReason());
+      NoteLoss();
+      return;
     }
     ReopenReturnedPort();
   });
@@ -42,15 +43,27 @@ bool ServiceApp::OpenChosenPort(std::uint8_t port) {
   awaitingReturn = false;
   if (returnWatch != nullptr) returnWatch->Stop();
   openFailed = !link.Port().OpenPort(port);
+  // A port that is not open has no telephone to show.
+  if (openFailed) link.Display().BlankDisplay();
   // The port field names the device and why; the outcome says what failed.
   if (openFailed) status.SetOutcome(MessageText(MessageCode::kPortOpenFailed));
   return !openFailed;
 }
 
+// The telephone that was behind the lost port shows nothing any more, and
+// the watch for its return begins.
+void ServiceApp::NoteLoss() {
+  lossShown = true;
+  link.Display().BlankDisplay();
+  ReopenReturnedPort();
+}
+
 // Only between operations, so that none is retried behind the technician's
 // back: the lost device is let go, its path watched, and the port opened
-// again once the device was made anew there (a path that is still there
-// leads to the device that went away).
+// again once the device was made anew there. A device that came back
+// before the watch began (during the operation that found it gone, or
+// while its error box was up) sends no event: one look when the watch
+// begins finds it.
 void ServiceApp::ReopenReturnedPort() {
   if (returnWatch == nullptr || chosenPort == 0) return;
   if (!awaitingReturn) {
@@ -59,14 +72,20 @@ void ServiceApp::ReopenReturnedPort() {
     awaitingReturn = true;
     link.Port().ClosePort();
     returnWatch->Watch(device);
+    OpenReturnedPort();
     return;
   }
-  if (!returnWatch->TakeChange() || !link.Port().OpenPort(static_cast<std::uint8_t>(chosenPort))) {
-    return;
-  }
+  if (returnWatch->TakeChange()) OpenReturnedPort();
+}
+
+void ServiceApp::OpenReturnedPort() {
+  if (!link.Port().OpenPort(static_cast<std::uint8_t>(chosenPort))) return;
   awaitingReturn = false;
   lossShown = false;
   returnWatch->Stop();
+  // Nothing the telephone showed before counts: the display starts as at a
+  // reset, and test mode is to be shown anew by the telephone there now.
+  link.Display().ResetDisplay();
   // The reason it went is over: say that it is back.
   status.SetOutcome(Port().device + " is back");
 }
@@ -99,7 +118,9 @@ std::string ServiceApp::FailureOutcome(std::string_view operation, MessageCode c
                                        std::string_view reason) {
   const std::string lost = LostReason();
   if (lost.empty()) return FailedOutcome(operation, code, reason);
-  lossShown = true;
+  // The operation is over: the watch begins now, not at the first wait for
+  // a key.
+  if (!lossShown) NoteLoss();
   return std::string(operation) + " failed: " + lost;
 }
 

@@ -184,7 +184,9 @@ class ServiceApp {
   // The chosen port's device went away and its return is awaited; the port
   // is closed meanwhile and shows as lost.
   bool awaitingReturn = false;
+  void NoteLoss();
   void ReopenReturnedPort();
+  void OpenReturnedPort();
   // The status line has told that the port's device went away.
   bool lossShown = false;
   // The chosen port's last open failed; cleared when it opens.

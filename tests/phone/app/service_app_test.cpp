@@ -3,13 +3,16 @@
 // the port back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "phone/phone_fixture.h"
+#include "platform/return_watch.h"
 #include "support/fake_keyboard.h"
 #include "ui/dialogs/dialog_set.h"
 
@@ -63,6 +66,108 @@ TEST_F(ServiceAppTest, ADeviceThatGoesAwayIsToldOnTheStatusLine) {
   app->ReadPhone(kReadAreas);
   EXPECT_EQ(app->Status().Outcome(), "Read failed: COM1 went away (unplugged?)");
   EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
+}
+
+// A watch told by the test whether anything changed on the way to the path.
+class FakeReturnWatch : public ReturnWatch {
+ public:
+  bool Watch(const std::string& path) override {
+    watched.push_back(path);
+    watching = true;
+    return true;
+  }
+  void Stop() override { watching = false; }
+  bool Watching() const override { return watching; }
+  bool TakeChange() override { return std::exchange(changed, false); }
+
+  std::vector<std::string> watched;
+  bool watching = false;
+  bool changed = false;
+};
+
+class ReplugTest : public ServiceAppTest {
+ protected:
+  void SetUp() override {
+    ServiceAppTest::SetUp();
+    app->SetReturnWatch(&watch);
+    ASSERT_TRUE(app->OpenChosenPort(1));
+    // The telephone showed "TEST INPUT" and a lamp before it went.
+    driver.Deliver(ScriptedPhone::TestInputDisplay());
+    driver.Deliver({25, 112, 49});
+    inputModule.device.Idle();
+    ASSERT_NE(app->Link().Display().Line2Text().find("TEST INPUT"), std::string::npos);
+  }
+  void TearDown() override { app->SetReturnWatch(nullptr); }
+
+  // Nothing of the telephone that was there: both lines blank, every lamp
+  // dark; after a reopen, the display as at the start (the lamp a reset
+  // lights lit).
+  void ExpectBlankDisplay(bool reopened = false) const {
+    const DisplayState state = app->Link().Display().State();
+    EXPECT_EQ(app->Link().Display().Line1Text(), std::string(kLine1Length, ' '));
+    EXPECT_EQ(app->Link().Display().Line2Text(), std::string(kLine2Length, ' '));
+    EXPECT_EQ(state.line1Attr | state.line2Attr, 0);
+    for (const std::uint16_t lamp : state.indicatorAttr) EXPECT_EQ(lamp, 0);
+    const PhoneLink fresh{Platform()};
+    const std::array<std::uint16_t, 4> dark{};
+    EXPECT_EQ(state.extraAttr, reopened ? fresh.Display().State().extraAttr : dark);
+  }
+
+  FakeReturnWatch watch;
+};
+
+// Lost at rest with nothing back: the display goes blank and the watch
+// begins at once; the port opens again at the first pass after a change,
+// the old telephone's display not coming back with it.
+TEST_F(ReplugTest, ALostPortIsWatchedAndReopenedAtTheFirstPassAfterAChange) {
+  driver.present[0] = false;
+  driver.Unplug(1);
+  inputModule.device.Idle();
+  EXPECT_EQ(app->CurrentPortState(), PortState::kLost);
+  EXPECT_TRUE(watch.watching);
+  EXPECT_EQ(watch.watched.size(), 1u);
+  ExpectBlankDisplay();
+  inputModule.device.Idle();
+  EXPECT_EQ(app->CurrentPortState(), PortState::kLost) << "no change, no look";
+
+  driver.present[0] = true;
+  watch.changed = true;
+  inputModule.device.Idle();
+  EXPECT_EQ(app->CurrentPortState(), PortState::kOpen);
+  EXPECT_FALSE(watch.watching);
+  EXPECT_TRUE(app->Status().Outcome().ends_with(" is back")) << app->Status().Outcome();
+  ExpectBlankDisplay(true);
+}
+
+// Back before the watch began, while an operation found it gone and its
+// error box was up: no event will come, one look finds it. Test mode is
+// then not taken from the display the lost telephone left.
+TEST_F(ReplugTest, ADeviceBackBeforeTheWatchBeginsIsFoundByLookingOnce) {
+  driver.Unplug(1);
+  keyboard.Push({kKeyEnter});  // for the error box
+  app->ReadPhone(kReadAreas);
+  EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
+  EXPECT_EQ(app->Status().Outcome(), "Read failed: COM1 went away (unplugged?)");
+  EXPECT_EQ(app->CurrentPortState(), PortState::kOpen);
+  EXPECT_EQ(watch.watched.size(), 1u);
+  EXPECT_FALSE(watch.watching);
+  ExpectBlankDisplay(true);
+
+  // The telephone now there does not answer the test-mode request.
+  SettleLine();
+  const auto silent = FreshPhone([](ScriptedPhone& p) { p.answersTestMode = false; });
+  keyboard.Push({kKeyEnter});
+  app->ReadPhone(kReadAreas);
+  EXPECT_TRUE(Shows(ScreenAtKey(0), "No response from mobile")) << ScreenAtKey(0);
+  EXPECT_EQ(driver.SentBytes(), (std::vector<std::uint8_t>{0xDF, 0xDF, 0xDF}));
+}
+
+// A port that will not open shows no display either.
+TEST_F(ReplugTest, APortThatWillNotOpenShowsNoDisplay) {
+  driver.present[1] = false;
+  EXPECT_FALSE(app->OpenChosenPort(2));
+  EXPECT_EQ(app->CurrentPortState(), PortState::kClosed);
+  ExpectBlankDisplay();
 }
 
 // What the service log is told of full-screen operations.
