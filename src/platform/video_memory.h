@@ -70,6 +70,13 @@ class VideoMemory {
   // Count of bells rung since start; the renderer sends one BEL for each new one.
   std::uint32_t BellCount() const { return bellCount; }
 
+  // Asks for the next frame to draw the whole terminal anew, as after
+  // Ctrl-L: for a change that moves rows of the screen, which a terminal
+  // update might otherwise make by moving the terminal's own rows, the
+  // ones below the screen with them. Counted, for the renderer.
+  void WantWholeRedraw() { ++wholeRedraws; }
+  std::uint32_t WholeRedraws() const { return wholeRedraws; }
+
   int WindowX1() const { return windowX1; }
   int WindowY1() const { return windowY1; }
   int WindowX2() const { return windowX2; }
@@ -88,6 +95,7 @@ class VideoMemory {
   std::uint8_t textAttr = 7;
   bool cursorVisible = true;
   std::uint32_t bellCount = 0;
+  std::uint32_t wholeRedraws = 0;
   std::uint64_t generation = 0;
 };
 

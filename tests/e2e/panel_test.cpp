@@ -206,6 +206,30 @@ TEST(Panel, NoTitleOnTheLinuxConsole) {
   EXPECT_EQ(output.find("\x1b[23;2t"), std::string::npos);
 }
 
+// With /Quorum, Alt-Z hides the highlighted pull-down item: the pull-down
+// is drawn again without it, and the panel stays on its rows below.
+TEST(Panel, HidingAnItemLeavesThePanelWhereItIs) {
+  ProgramRun::Setup setup = Tall();
+  setup.programArguments = {"/Quorum"};
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.WaitResting());
+  TerminalDriver& terminal = run.Terminal();
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "^COM1 ", 5000)) << terminal.Row(kStatusRow);
+  ASSERT_TRUE(WaitForRow(terminal, 27, "^┌─", 5000)) << terminal.Screen();
+  const std::string bottom = terminal.Row(TerminalDriver::kRows);
+  terminal.Type(keys::Alt('t'));
+  ASSERT_TRUE(terminal.WaitForText("Read             F2", 5000)) << terminal.Screen();
+  terminal.Type(keys::Alt('z'));
+  ASSERT_TRUE(terminal.WaitForNoText("Read             F2", 5000)) << terminal.Screen();
+  terminal.Pump(500);
+  EXPECT_EQ(terminal.Row(TerminalDriver::kRows), bottom) << terminal.Screen();
+  EXPECT_TRUE(WaitForRow(terminal, kStatusRow, "^COM1 ", 0)) << terminal.Screen();
+  EXPECT_TRUE(WaitForRow(terminal, 27, "^┌─", 0)) << terminal.Screen();
+  EXPECT_TRUE(WaitForRow(terminal, 30, "^└─", 0)) << terminal.Screen();
+  terminal.Esc();
+  EXPECT_EQ(run.Quit(), 0);
+}
+
 // The Linux console has no screen of its own for the program: Quit leaves
 // it cleared, the status line and the telephone's display included, so the
 // shell's prompt and stderr start on an empty screen.

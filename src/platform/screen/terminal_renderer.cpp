@@ -202,6 +202,10 @@ bool TerminalRenderer::RenderCells(const VideoMemory& video) {
 
 void TerminalRenderer::Render(const VideoMemory& video) {
   if (canvas.TakeFullRedraw()) fullRedraw = true;
+  if (video.WholeRedraws() != wholeRedraws) {
+    wholeRedraws = video.WholeRedraws();
+    fullRedraw = true;
+  }
   PanelSource* source = CurrentPanelSource();
   // Asked once a frame: the answer costs the source a look at its state.
   std::optional<bool> sourceChanged;

@@ -154,6 +154,7 @@ class TerminalRenderer final : public WaitSource {
   TerminalCanvas& canvas;
   std::array<Cell, kShownCells> shown{};
   bool fullRedraw = true;
+  std::uint32_t wholeRedraws = 0;  // the video memory's count last drawn
   std::uint64_t shownGeneration = 0;
   bool noticeShown = false;
   std::string shownNotice;

@@ -435,6 +435,9 @@ bool MenuController::NavigateKey(std::uint8_t& character, std::uint8_t& scan) {
   }
   if (key == kHideItemKey && hideEnabled && dropMark != nullptr) {
     dropMark->shown = 0;
+    // The items below move up a row: drawn whole, so that no terminal
+    // moves its rows (and the panel's with them) to make it.
+    if (screen.video != nullptr) screen.video->WantWholeRedraw();
     // Makes the loop close, renumber and reopen the pull-down.
     currentMenu = kNoMenu;
     return true;
