@@ -27,8 +27,8 @@ class InputScript {
   static constexpr std::uint64_t kEventGapUs = 60000;
   static constexpr std::size_t kMaxEvents = 400;
 
-  InputScript(VirtualClock& clock, FakeKeyboard& keyboard, FakeMouse& mouse)
-      : clock(clock), keyboard(keyboard), mouse(mouse) {}
+  InputScript(VirtualClock& givenClock, FakeKeyboard& givenKeyboard, FakeMouse& givenMouse)
+      : clock(givenClock), keyboard(givenKeyboard), mouse(givenMouse) {}
 
   // Schedules the events of `bytes` (at most kMaxEvents) from now on.
   void Play(std::span<const std::uint8_t> bytes);
