@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -34,12 +34,11 @@
 namespace type7402 {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr std::string_view kConfigurationName = "TYPE7402.CNF";
 constexpr int kSignalStatusBase = 128;
 // After a stop signal every port must have ended its exchange by then.
-constexpr std::chrono::milliseconds kStopGrace{9500};
+constexpr std::uint64_t kStopGraceUs = 9'500'000;
+constexpr std::uint64_t kUsPerSecond = 1'000'000;
 constexpr int kProgressTickMs = 1000;
 constexpr std::string_view kStoppingLine =
     "type7402: stopping after the current frame (again to stop at once)";
@@ -180,7 +179,7 @@ void EndAtOnce() {
 struct PortState {
   std::string device;
   std::optional<ProgressReport> progress;
-  SteadyClock::time_point reportedAt;
+  std::uint64_t reportedAtUs = 0;  // on the clock's NowUs time line
   std::vector<std::string> out;
   // The port's outcome as its process reported it; none when it never did.
   std::optional<Json> record;
@@ -211,9 +210,10 @@ std::string FirstColumns(const std::string& line, std::size_t width) {
 // port's lines together once it and every port before it have ended.
 class BatchDisplay {
  public:
-  BatchDisplay(std::vector<PortState>& givenPorts, bool givenShowProgress,
+  BatchDisplay(const Clock& givenClock, std::vector<PortState>& givenPorts, bool givenShowProgress,
                const BatchCommand& givenCommand)
-      : ports(givenPorts),
+      : clock(givenClock),
+        ports(givenPorts),
         showProgress(givenShowProgress),
         prefix(givenPorts.size() > 1),
         command(givenCommand) {}
@@ -285,18 +285,18 @@ class BatchDisplay {
   }
 
  private:
-  static std::string Status(const PortState& port) {
+  std::string Status(const PortState& port) const {
     if (port.ended) return port.status == kBatchDone ? "done" : "failed";
     if (!port.progress) return "starting";
     ProgressReport shown = *port.progress;
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::seconds>(SteadyClock::now() - port.reportedAt);
-    const auto passed = static_cast<std::uint32_t>(elapsed.count());
+    const auto passed =
+        static_cast<std::uint32_t>((clock.NowUs() - port.reportedAtUs) / kUsPerSecond);
     shown.secondsLeft = shown.secondsLeft > passed ? shown.secondsLeft - passed : 0;
     shown.secondsSoFar += passed;
     return FormatProgress(shown);
   }
 
+  const Clock& clock;
   std::vector<PortState>& ports;
   bool showProgress = false;
   bool prefix = false;
@@ -305,7 +305,7 @@ class BatchDisplay {
 };
 
 void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
-          const WorkerProcesses::Event& event) {
+          const WorkerProcesses::Event& event, std::uint64_t nowUs) {
   if (event.ended) {
     if (port.progress) display.Draw();  // its last report, before the outcome replaces it
     port.ended = true;
@@ -325,7 +325,7 @@ void Take(PortState& port, BatchDisplay& display, ProtocolTrace* trace,
         const bool newArea = !port.progress || port.progress->caption != report->caption;
         if (newArea) display.Draw();
         port.progress = report;
-        port.reportedAt = SteadyClock::now();
+        port.reportedAtUs = nowUs;
         if (newArea) display.Draw();
       }
       break;
@@ -424,7 +424,8 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   StopSignals signals(EndAtOnce);
   std::vector<PortState> ports(command.ports.size());
   for (std::size_t i = 0; i < ports.size(); ++i) ports[i].device = command.ports[i];
-  BatchDisplay display(ports, ErrorStreamIsTerminal(), command);
+  const MonotonicClock clock;
+  BatchDisplay display(clock, ports, ErrorStreamIsTerminal(), command);
   WorkerProcesses workers;
   std::vector<std::size_t> portOfWorker;
   const std::string file = command.files.empty() ? std::string() : command.files.front();
@@ -462,7 +463,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   AddTraceSources(ports, trace.get());
   display.Draw();
   bool forwarded = false;
-  SteadyClock::time_point stopDeadline;
+  std::uint64_t stopDeadlineUs = 0;
   while (!workers.AllEnded()) {
     if (StopSignals::First() != 0 && !forwarded) {
       // Said at once: the frame under way and the end of the exchange take
@@ -470,11 +471,11 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
       display.Error(std::string(kStoppingLine));
       workers.Signal(StopSignals::First());
       forwarded = true;
-      stopDeadline = SteadyClock::now() + kStopGrace;
+      stopDeadlineUs = clock.NowUs() + kStopGraceUs;
     }
-    if (forwarded && SteadyClock::now() >= stopDeadline) break;
+    if (forwarded && clock.NowUs() >= stopDeadlineUs) break;
     for (const WorkerProcesses::Event& event : workers.Wait(kProgressTickMs)) {
-      Take(ports[portOfWorker[event.worker]], display, trace.get(), event);
+      Take(ports[portOfWorker[event.worker]], display, trace.get(), event, clock.NowUs());
     }
     display.FlushOut();
     display.Draw();
