@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -18,12 +19,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "phone_process.h"
 #include "program_run.h"
+#include "shell/service_log/json_value.h"
 #include "terminal_driver.h"
 
 namespace {
@@ -39,17 +42,22 @@ struct BatchRun {
   std::string err;
 };
 
-// Runs the program in `directory`; `during` runs while it does.
+// Runs the program in `directory`; `during` runs while it does. With a
+// `stateHome` the run writes its service log there, else it writes none.
 BatchRun RunBatch(const std::string& directory, const Words& arguments,
-                  const std::function<void()>& during = nullptr) {
+                  const std::function<void()>& during = nullptr,
+                  const std::string& stateHome = std::string()) {
   const std::string outPath = directory + "/.batch.out";
   const std::string errPath = directory + "/.batch.err";
   std::vector<char*> argv = {const_cast<char*>(TYPE7402_PROGRAM)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(const_cast<char*>("--no-log"));
+  if (stateHome.empty()) argv.push_back(const_cast<char*>("--no-log"));
   argv.push_back(nullptr);
   const pid_t pid = fork();
-  if (pid == 0) ExecCaptured(directory, outPath, errPath, argv.data());
+  if (pid == 0) {
+    if (!stateHome.empty()) setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+    ExecCaptured(directory, outPath, errPath, argv.data());
+  }
   if (during) during();
   const auto deadline = SteadyClock::now() + std::chrono::seconds(60);
   int status = 0;
@@ -289,6 +297,50 @@ TEST_F(RemotePortTest, CommandsGiveWhatALocalPortGives) {
 
   run = RunBatch(Dir(), {"program", remote, "remote.cnf"});
   EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// Every byte value, CR NUL pairs and a run of 0xFF (the telnet escape) in
+// the Alternative Texts reach the telephone unchanged and read back equal.
+TEST_F(RemotePortTest, EveryByteValueCrossesTheServerUnchanged) {
+  std::string texts;
+  for (int value = 0; value < 256; ++value) texts += static_cast<char>(value);
+  for (int value = 255; value >= 0; --value) texts += static_cast<char>(value);
+  for (int pair = 0; pair < 64; ++pair) texts += std::string("\r\0", 2);
+  texts += std::string(80, '\xff');
+  ASSERT_EQ(texts.size(), 720U);
+  std::ofstream(Dir() + "/T.SAV", std::ios::binary) << "7402TEEXTP1AU*U*" + texts;
+  const std::string remote = "--port=" + Url(server->telnet);
+
+  BatchRun run = RunBatch(Dir(), {"program", remote, "--texts=T.SAV", "TYPE7402.CNF"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(StateSection(phone->State(), "texts"),
+            std::vector<std::uint8_t>(texts.begin(), texts.end()));
+
+  run = RunBatch(Dir(), {"read", remote, "R.CNF"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string snapshot = ReadFile(Dir() + "/R.CNF");
+  ASSERT_EQ(snapshot.size(), 1917U);
+  EXPECT_EQ(snapshot.substr(16 + 77 + 1104), texts);
+  EXPECT_EQ(phone->Log().find("violation"), std::string::npos) << phone->Log();
+}
+
+// A remote port is named by its URL in --json and in the service log.
+TEST_F(RemotePortTest, JsonAndTheServiceLogNameTheUrl) {
+  const std::string url = Url(server->telnet);
+  const std::string stateHome = Dir() + "/state";
+  std::filesystem::create_directories(stateHome);
+  const BatchRun run = RunBatch(Dir(), {"esn", "--json", "--port=" + url}, nullptr, stateHome);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string logged = ReadFile(stateHome + "/type7402/service.log");
+  for (const std::string& line : {run.out, logged}) {
+    ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    const std::optional<type7402::Json> record =
+        type7402::ParseJson(line.substr(0, line.size() - 1));
+    ASSERT_TRUE(record) << line;
+    const type7402::Json* device = type7402::JsonMember(*record, "device");
+    ASSERT_TRUE(device != nullptr && device->is_string()) << line;
+    EXPECT_EQ(device->get<std::string>(), url);
+  }
 }
 
 TEST_F(RemotePortTest, OpenFailuresSayWhoseTheyAre) {
