@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/files/line_reader.h"
+#include "platform/time/monotonic_clock.h"
 
 namespace type7402 {
 namespace {
@@ -19,13 +20,6 @@ constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
 constexpr std::uint64_t kWriteAfterNs = kNsPerSecond;
 constexpr std::size_t kWriteAtBytes = 64 * 1024;
 constexpr mode_t kTraceMode = 0600;
-
-std::uint64_t NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * kNsPerSecond +
-         static_cast<std::uint64_t>(now.tv_nsec);
-}
 
 UniqueFd CreateNew(const std::string& path) {
   return UniqueFd(open(
@@ -88,7 +82,7 @@ TraceFile::~TraceFile() { Flush(); }
 
 void TraceFile::Append(std::string_view text) {
   if (!fd.Valid()) return;
-  const std::uint64_t now = NowNs();
+  const std::uint64_t now = MonotonicClock::NowNs();
   if (kept.empty()) {
     keptSinceNs = now;
     ArmTimer();
