@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <utility>
+
+#include "platform/time/monotonic_clock.h"
 
 namespace type7402 {
 
@@ -90,8 +92,9 @@ std::optional<ChildProcess> ChildProcess::Start(const std::string& program,
 }
 
 bool ChildProcess::ReadLine(int timeoutMs, std::string& line) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  constexpr std::int64_t kNsPerMs = 1'000'000;
+  const auto deadlineNs =
+      static_cast<std::int64_t>(MonotonicClock::NowNs()) + std::int64_t{timeoutMs} * kNsPerMs;
   while (stdoutFd.Valid()) {
     const std::size_t end = pendingOutput.find('\n');
     if (end != std::string::npos) {
@@ -99,8 +102,8 @@ bool ChildProcess::ReadLine(int timeoutMs, std::string& line) {
       pendingOutput.erase(0, end + 1);
       return true;
     }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const std::int64_t left =
+        (deadlineNs - static_cast<std::int64_t>(MonotonicClock::NowNs())) / kNsPerMs;
     if (left <= 0) return false;
     pollfd entry = {stdoutFd.Get(), POLLIN, 0};
     const int ready = poll(&entry, 1, static_cast<int>(left));
