@@ -8,13 +8,17 @@
 // - a command taken has at least one port, no port twice, one port for read
 //   and export, the FILEs its verb wants, --yes for clear, a delay factor of
 //   00..99;
-// - every parameter not beginning with "--" is a FILE, as given and in order;
+// - every parameter not beginning with "--" is a FILE, as given and in order,
+//   but for the value of a value option given alone before it;
 //   nothing is taken from inside a parameter such as "/D05" or "/M";
 // - the same parameters always give the same result.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/batch/batch_command.h"
@@ -25,6 +29,9 @@ namespace type7402 {
 namespace {
 
 constexpr std::size_t kMaxParameters = 16;
+// The options whose value may be the parameter after them.
+constexpr std::array<std::string_view, 5> kValueOptions = {"--port", "--delay", "--trace",
+                                                           "--texts", "--config"};
 
 void Check(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
@@ -52,8 +59,14 @@ void Check(const std::uint8_t* data, std::size_t size) {
   for (const std::string& port : command.ports) FUZZ_CHECK(!port.empty());
   FUZZ_CHECK(command.delayFactor <= 99);
   std::vector<std::string> plain;
-  for (const std::string& parameter : parameters) {
-    if (!parameter.starts_with("--")) plain.push_back(parameter);
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    // A value option given alone takes the next parameter as its value: a
+    // command taken always has one there.
+    if (std::ranges::find(kValueOptions, parameters[i]) != kValueOptions.end()) {
+      ++i;
+    } else if (!parameters[i].starts_with("--")) {
+      plain.push_back(parameters[i]);
+    }
   }
   FUZZ_CHECK(plain == command.files);
   switch (verb) {
