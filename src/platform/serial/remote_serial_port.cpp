@@ -404,14 +404,13 @@ std::unique_ptr<RemoteSerialPort> RemoteSerialPort::Open(const std::string& url,
 
 RemoteSerialPort::RemoteSerialPort(UniqueFd givenSocket, RemotePortAddress givenAddress,
                                    std::span<std::uint8_t> rx, std::span<std::uint8_t> tx)
-    : socket(std::move(givenSocket)), address(std::move(givenAddress)), received(rx), queued(tx) {}
+    : QueuedSerialPort(rx, tx), socket(std::move(givenSocket)), address(std::move(givenAddress)) {}
 
 RemoteSerialPort::~RemoteSerialPort() = default;
 
 void RemoteSerialPort::Close() {
   const std::uint64_t deadline = NowMs() + kCloseDrainMs;
-  while (!lost && (!queued.Empty() || !wire.empty()) &&
-         PollUntil(socket.Get(), POLLOUT, deadline) == Wait::kReady) {
+  while (!lost && Sending() && PollUntil(socket.Get(), POLLOUT, deadline) == Wait::kReady) {
     Flush();
   }
   registration.reset();
@@ -483,35 +482,35 @@ void RemoteSerialPort::TakeEvents() {
   if (!refusal.empty()) MarkLost(address.HostPort() + " " + refusal);
 }
 
-void RemoteSerialPort::Flush() {
-  while (!lost) {
-    if (wire.empty()) {
-      if (queued.Empty()) return;
-      const std::span<const std::uint8_t> run = queued.FrontRun();
-      const std::span<const std::uint8_t> take = run.first(std::min(run.size(), kFrameChunk));
-      AppendTelnetData(take, wire);
-      queued.Drop(take.size());
-    }
+bool RemoteSerialPort::WriteHeld() {
+  while (!lost && !wire.empty()) {
     const ssize_t sent = ::send(socket.Get(), wire.data(), wire.size(), MSG_NOSIGNAL);
     if (sent > 0) {
       wire.erase(wire.begin(), wire.begin() + sent);
       continue;
     }
     if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
     if (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) {
       MarkLost("connection to " + address.HostPort() + " reset");
     } else {
       MarkLost("connection to " + address.HostPort() + ": " + ErrorText(errno));
     }
   }
+  return !lost;
+}
+
+std::size_t RemoteSerialPort::WriteRun(std::span<const std::uint8_t> run) {
+  const std::span<const std::uint8_t> take = run.first(std::min(run.size(), kFrameChunk));
+  AppendTelnetData(take, wire);
+  return take.size();
 }
 
 WaitInterest RemoteSerialPort::Interest() const {
   WaitInterest interest;
   interest.fd = lost ? -1 : socket.Get();
   interest.wantsRead = !received.Full();
-  interest.wantsWrite = !queued.Empty() || !wire.empty();
+  interest.wantsWrite = Sending();
   return interest;
 }
 
@@ -522,29 +521,6 @@ void RemoteSerialPort::OnReady(bool readable, bool writable) {
   }
   if (writable) Flush();
   UpdateStatus();
-}
-
-void RemoteSerialPort::UpdateStatus() {
-  statusWord = 0;
-  if (!received.Empty()) statusWord |= kStatusReceiveWaiting;
-  if (!queued.Empty() || !wire.empty()) statusWord |= kStatusTransmitQueued;
-  if (lost) statusWord |= kDriverStatusDeviceLost;
-  if (received.Empty() && drained) statusWord |= kDriverStatusNothingToReceive;
-}
-
-std::uint8_t RemoteSerialPort::Send(std::uint8_t byte) {
-  if (!lost && queued.Full()) Flush();
-  std::uint8_t status = kDriverDone;
-  if (lost) {
-    status = kDriverInvalidArgument;
-  } else if (queued.Full()) {
-    status = kDriverTransmitFull;
-  } else {
-    queued.Push(byte);
-    Flush();
-  }
-  UpdateStatus();
-  return status;
 }
 
 std::uint8_t RemoteSerialPort::Receive(std::uint8_t& byte) {

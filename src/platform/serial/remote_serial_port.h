@@ -8,8 +8,7 @@
 
 #include "platform/base/remote_port_url.h"
 #include "platform/base/unique_fd.h"
-#include "platform/serial/byte_queue.h"
-#include "platform/serial/serial_port_device.h"
+#include "platform/serial/queued_serial_port.h"
 #include "platform/serial/telnet_codec.h"
 
 namespace type7402 {
@@ -20,7 +19,7 @@ namespace type7402 {
 // flow control, DTR and RTS raised, input flushed) and checks the server's
 // answers; then the socket is one more source of the idle wait, watched
 // only for bytes and for room to send, so an idle line costs no wake-up.
-class RemoteSerialPort final : public SerialPortDevice {
+class RemoteSerialPort final : public QueuedSerialPort {
  public:
   // Why an open failed: the reason in the technician's words, and the
   // errno it counts as for a caller that wants a number.
@@ -41,10 +40,8 @@ class RemoteSerialPort final : public SerialPortDevice {
   RemoteSerialPort& operator=(const RemoteSerialPort&) = delete;
 
   void Close() override;
-  std::uint8_t Send(std::uint8_t byte) override;
   std::uint8_t Receive(std::uint8_t& byte) override;
   std::uint8_t SetParam(std::uint8_t param, std::uint8_t value) override;
-  const std::uint16_t* StatusWord() const override { return &statusWord; }
   void SetTickClock(const Clock* /*tickClock*/) override {}
   std::string LineFailure() const override { return lineFailure; }
   std::string SlowNetwork() override;
@@ -58,16 +55,15 @@ class RemoteSerialPort final : public SerialPortDevice {
   // Reads what the socket has, the line's bytes into the receive queue;
   // false when it had nothing.
   bool Pull();
-  // Writes what is queued, telnet-framed.
-  void Flush();
+  // The queue's bytes go out telnet-framed, through the wire.
+  bool WriteHeld() override;
+  bool HoldsOutput() const override { return !wire.empty(); }
+  std::size_t WriteRun(std::span<const std::uint8_t> run) override;
   void TakeEvents();
   void MarkLost(std::string why);
-  void UpdateStatus();
 
   UniqueFd socket;
   RemotePortAddress address;
-  ByteQueue received;
-  ByteQueue queued;
   TelnetDecoder decoder;
   TelnetNegotiation negotiation;
   // Framed bytes the socket has not taken yet: answers to the server and
@@ -77,12 +73,9 @@ class RemoteSerialPort final : public SerialPortDevice {
   std::vector<TelnetEvent> events;
   // The line's speed code as last set (3 = 600 baud).
   std::uint8_t speedCode = 3;
-  bool lost = false;
-  bool drained = false;
   // A baud-rate answer came since the last probe asked.
   bool baudAnswered = false;
   std::string lineFailure;
-  std::uint16_t statusWord = 0;
   std::unique_ptr<WaitRegistration> registration;
 };
 

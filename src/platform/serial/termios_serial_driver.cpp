@@ -20,7 +20,7 @@
 
 #include "platform/base/remote_port_url.h"
 #include "platform/base/unique_fd.h"
-#include "platform/serial/byte_queue.h"
+#include "platform/serial/queued_serial_port.h"
 #include "platform/serial/remote_serial_port.h"
 #include "platform/time/monotonic_clock.h"
 #include "platform/wait_source.h"
@@ -134,11 +134,11 @@ bool OpenElsewhere(int fd) {
 
 // One open port: the device with its lock and saved settings, and the two
 // queues in the caller's memory. Watched by the idle wait while open.
-class TermiosSerialDriver::PortDevice final : public SerialPortDevice {
+class TermiosSerialDriver::PortDevice final : public QueuedSerialPort {
  public:
   PortDevice(UniqueFd fd, termios givenOriginal, std::span<std::uint8_t> rx,
              std::span<std::uint8_t> tx)
-      : device(std::move(fd)), original(givenOriginal), received(rx), queued(tx) {}
+      : QueuedSerialPort(rx, tx), device(std::move(fd)), original(givenOriginal) {}
 
   // Opens, locks and configures the device; null with the status and the
   // errno of the call that failed (0 when none did) on failure.
@@ -160,10 +160,8 @@ class TermiosSerialDriver::PortDevice final : public SerialPortDevice {
     UpdateStatus();
   }
 
-  std::uint8_t Send(std::uint8_t byte) override;
   std::uint8_t Receive(std::uint8_t& byte) override;
   std::uint8_t SetParam(std::uint8_t param, std::uint8_t value) override;
-  const std::uint16_t* StatusWord() const override { return &statusWord; }
   void SetTickClock(const Clock* tickClock) override { clock = tickClock; }
   void SetShownAsTheyCome(bool shown) override { gatherNs = shown ? kShownGatherNs : kGatherNs; }
 
@@ -183,19 +181,15 @@ class TermiosSerialDriver::PortDevice final : public SerialPortDevice {
   // What is left of a gathering that runs, in nanoseconds; 0 when none does.
   // The clock is read only while one may run.
   std::uint64_t GatherLeftNs() const;
-  void Flush();
+  std::size_t WriteRun(std::span<const std::uint8_t> run) override;
+  // While a gathering runs, or once it has ended, the device may hold bytes
+  // that only a Receive fetches.
+  bool MayHoldMore() const override { return gatherEndNs != 0; }
   void CheckHangUp();
   void MarkLost();
-  void UpdateStatus();
 
   UniqueFd device;
   termios original{};
-  ByteQueue received;
-  ByteQueue queued;
-  bool lost = false;
-  // The last read found the device empty and no wait has reported it
-  // readable since: an empty queue then has nothing to fetch.
-  bool drained = false;
   // When the current gathering ends (monotonic ns); 0 while there is none.
   std::uint64_t gatherEndNs = 0;
   std::uint64_t gatherNs = kGatherNs;
@@ -203,7 +197,6 @@ class TermiosSerialDriver::PortDevice final : public SerialPortDevice {
   // them less than kGatherNs after the one before.
   std::uint64_t lastFetchNs = 0;
   int closeFetches = 0;
-  std::uint16_t statusWord = 0;
   const Clock* clock = nullptr;
   SignalSlot* signalSlot = nullptr;
   std::unique_ptr<WaitRegistration> registration;
@@ -367,48 +360,19 @@ void TermiosSerialDriver::PortDevice::CheckHangUp() {
   }
 }
 
-void TermiosSerialDriver::PortDevice::Flush() {
-  while (!lost && !queued.Empty()) {
-    const std::span<const std::uint8_t> run = queued.FrontRun();
+std::size_t TermiosSerialDriver::PortDevice::WriteRun(std::span<const std::uint8_t> run) {
+  for (;;) {
     const ssize_t sent = write(device.Get(), run.data(), run.size());
-    if (sent > 0) {
-      queued.Drop(static_cast<std::size_t>(sent));
-      continue;
-    }
+    if (sent > 0) return static_cast<std::size_t>(sent);
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) MarkLost();
-    return;
+    return 0;
   }
 }
 
 void TermiosSerialDriver::PortDevice::MarkLost() {
   lost = true;
   queued.Clear();
-}
-
-void TermiosSerialDriver::PortDevice::UpdateStatus() {
-  statusWord = 0;
-  if (!received.Empty()) statusWord |= kStatusReceiveWaiting;
-  if (!queued.Empty()) statusWord |= kStatusTransmitQueued;
-  if (lost) statusWord |= kStatusDeviceLost;
-  // While a gathering runs, or once it has ended, the device may hold bytes
-  // that only a Receive fetches.
-  if (received.Empty() && drained && gatherEndNs == 0) statusWord |= kStatusNothingToReceive;
-}
-
-std::uint8_t TermiosSerialDriver::PortDevice::Send(std::uint8_t byte) {
-  if (!lost && queued.Full()) Flush();
-  std::uint8_t status = kDriverDone;
-  if (lost) {
-    status = kDriverInvalidArgument;
-  } else if (queued.Full()) {
-    status = kDriverTransmitFull;
-  } else {
-    queued.Push(byte);
-    Flush();
-  }
-  UpdateStatus();
-  return status;
 }
 
 std::uint8_t TermiosSerialDriver::PortDevice::Receive(std::uint8_t& byte) {

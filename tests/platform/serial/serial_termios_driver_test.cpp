@@ -75,6 +75,25 @@ class PtyPair {
     return bytes;
   }
 
+  // Fills the kernel's buffer towards the master through the test's own
+  // descriptor; how many bytes that took. The kernel moves pty data on to
+  // the master side in the background, so a first EAGAIN can be followed by
+  // room again: fill until a write made after a pause still finds no room.
+  std::size_t FillTowardsMaster() const {
+    EXPECT_EQ(fcntl(slave, F_SETFL, O_NONBLOCK), 0);
+    std::size_t filler = 0;
+    const std::array<std::uint8_t, 256> zeros{};
+    for (bool tookMore = true; tookMore;) {
+      tookMore = false;
+      for (ssize_t n = 0; (n = write(slave, zeros.data(), zeros.size())) > 0;) {
+        filler += n;
+        tookMore = true;
+      }
+      if (tookMore) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return filler;
+  }
+
   int master = -1;
   int slave = -1;
   std::string path;
@@ -165,21 +184,7 @@ TEST_F(TermiosSerialDriverTest, QueuedBytesComeOutWithoutAReadEach) {
 
 TEST_F(TermiosSerialDriverTest, BytesTheDeviceCannotTakeStayQueuedAndDrainFromTheIdleWait) {
   ASSERT_EQ(Open(), kDriverDone);
-  // Fill the kernel's buffer towards the master through the test's own descriptor.
-  ASSERT_EQ(fcntl(pty.slave, F_SETFL, O_NONBLOCK), 0);
-  // The kernel moves pty data on to the master side in the background, so a
-  // first EAGAIN can be followed by room again: fill until a write made after
-  // a pause still finds no room.
-  std::size_t filler = 0;
-  const std::array<std::uint8_t, 256> zeros{};
-  for (bool tookMore = true; tookMore;) {
-    tookMore = false;
-    for (ssize_t n = 0; (n = write(pty.slave, zeros.data(), zeros.size())) > 0;) {
-      filler += n;
-      tookMore = true;
-    }
-    if (tookMore) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const std::size_t filler = pty.FillTowardsMaster();
 
   std::vector<std::uint8_t> frame;
   for (int i = 0; i < 259; ++i) frame.push_back(static_cast<std::uint8_t>(i));
@@ -198,6 +203,33 @@ TEST_F(TermiosSerialDriverTest, BytesTheDeviceCannotTakeStayQueuedAndDrainFromTh
   }
   ASSERT_EQ(seen.size(), filler + frame.size());
   EXPECT_EQ(std::vector<std::uint8_t>(seen.end() - 259, seen.end()), frame);
+}
+
+TEST_F(TermiosSerialDriverTest, AFullTransmitQueueRefusesBytesOnlyUntilTheLineTakesMore) {
+  constexpr std::uint16_t kSmallQueue = 8;
+  ASSERT_EQ(driver.DriverOpen(1, kRxSize, kSmallQueue, 0, 0, buffers), kDriverDone);
+  const std::size_t filler = pty.FillTowardsMaster();
+  for (std::uint8_t i = 0; i < kSmallQueue; ++i) ASSERT_EQ(driver.DriverSend(1, i), kDriverDone);
+  // Refused, not dropped behind a success: the program retries it.
+  EXPECT_EQ(driver.DriverSend(1, 0xEE), kDriverTransmitFull);
+  const std::uint16_t* status = nullptr;
+  ASSERT_EQ(driver.DriverPortInfo(1, &status), kDriverDone);
+  EXPECT_NE(*status & TermiosSerialDriver::kStatusTransmitQueued, 0);
+
+  // Once the telephone reads, a full queue makes room by flushing first.
+  EXPECT_EQ(pty.ReadMaster(filler).size(), filler);
+  EXPECT_EQ(driver.DriverSend(1, kSmallQueue), kDriverDone);
+  std::vector<std::uint8_t> expected;
+  for (std::uint8_t i = 0; i <= kSmallQueue; ++i) expected.push_back(i);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::vector<std::uint8_t> seen;
+  while (seen.size() < expected.size() && std::chrono::steady_clock::now() < end) {
+    const auto chunk = pty.ReadMaster(expected.size() - seen.size(), {});
+    seen.insert(seen.end(), chunk.begin(), chunk.end());
+    clock.IdleWait();
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(*status & TermiosSerialDriver::kStatusTransmitQueued, 0);
 }
 
 TEST_F(TermiosSerialDriverTest, AFullReceiveQueueLeavesTheRestWaitingInTheDevice) {
