@@ -249,10 +249,8 @@ TEST(Panel, QuitLeavesTheLinuxConsoleCleared) {
   }
 }
 
-TEST(Panel, StatusLineFollowsProgramCompareAndEdits) {
-  ProgramRun::Setup setup = Tall();
-  setup.phoneOptions = {"--pace"};  // 600 baud, so the progress can be watched
-  ProgramRun run(setup);
+TEST(Panel, StatusLineFollowsCompareAndEdits) {
+  ProgramRun run(Tall());
   ASSERT_TRUE(run.WaitResting());
   TerminalDriver& terminal = run.Terminal();
   EXPECT_EQ(terminal.Row(kStatusRow).find("modified"), std::string::npos);
@@ -268,6 +266,28 @@ TEST(Panel, StatusLineFollowsProgramCompareAndEdits) {
       WaitForRow(terminal, kStatusRow, "  Customer Data byte 16: memory 5B, telephone 0A;", 5000))
       << terminal.Row(kStatusRow);
   ASSERT_TRUE(run.Dismiss("Press Any Key"));
+  ASSERT_TRUE(run.WaitResting());
+
+  // Marked by an edit, cleared by a save.
+  terminal.Click(kValueColumn, kValueRow);
+  terminal.Type("66");
+  terminal.Type(keys::kEnter);
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "modified$", 5000)) << terminal.Row(kStatusRow);
+  terminal.Type(keys::kF6);
+  ASSERT_TRUE(terminal.WaitForText("STATION1.SAV", 5000)) << terminal.Screen();
+  ASSERT_TRUE(run.RunOperation(keys::kEnter)) << terminal.Screen();
+  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "  Saved STATION1.SAV *$", 5000))
+      << terminal.Row(kStatusRow);
+  EXPECT_EQ(run.Violations(), "");
+  EXPECT_EQ(run.Quit(), 0);
+}
+
+TEST(Panel, StatusLineFollowsProgramProgress) {
+  ProgramRun::Setup setup = Tall();
+  setup.phoneOptions = {"--pace"};  // 600 baud, so the progress can be watched
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.WaitResting());
+  TerminalDriver& terminal = run.Terminal();
 
   // Program: the frames count up and the seconds left fall.
   terminal.Type(keys::kF3);
@@ -294,18 +314,6 @@ TEST(Panel, StatusLineFollowsProgramCompareAndEdits) {
   EXPECT_GE(seen.size(), 3u);
   EXPECT_TRUE(fell);
   ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "  Programmed [0-9]{2}:[0-9]{2} *$", 30000))
-      << terminal.Row(kStatusRow);
-  ASSERT_TRUE(run.WaitResting());
-
-  // Marked by an edit, cleared by a save.
-  terminal.Click(kValueColumn, kValueRow);
-  terminal.Type("66");
-  terminal.Type(keys::kEnter);
-  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "modified$", 5000)) << terminal.Row(kStatusRow);
-  terminal.Type(keys::kF6);
-  ASSERT_TRUE(terminal.WaitForText("STATION1.SAV", 5000)) << terminal.Screen();
-  ASSERT_TRUE(run.RunOperation(keys::kEnter)) << terminal.Screen();
-  ASSERT_TRUE(WaitForRow(terminal, kStatusRow, "  Saved STATION1.SAV *$", 5000))
       << terminal.Row(kStatusRow);
   EXPECT_EQ(run.Violations(), "");
   EXPECT_EQ(run.Quit(), 0);
