@@ -14,12 +14,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/serial/termios_serial_driver.h"
 #include "platform/time/monotonic_clock.h"
+#include "platform/wait_source.h"
 #include "support/read_calls.h"
 
 namespace type7402 {
@@ -549,12 +551,47 @@ TEST_F(SerialAtRestTest, AStreamAtRestIsGatheredIntoFewWakeUps) {
   EXPECT_LT(arrival.longestLag, std::chrono::milliseconds(150));
 }
 
+// Whether a byte is seen at once is what the idle wait is told to watch,
+// not how a feeder thread happens to be scheduled: while a wait counts
+// ticks the device is watched for every byte, and a gathering that runs
+// when such a wait begins is cut short.
 TEST_F(SerialAtRestTest, AWaitCountingTicksSeesEveryByteAtOnce) {
+  // Two bytes at a time always come close together, however late they are.
+  const auto pairArrives = [this] {
+    const std::array<std::uint8_t, 2> pair{0x41, 0x42};
+    ASSERT_EQ(write(pty.master, pair.data(), pair.size()), 2);
+    std::size_t got = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (got < pair.size() && std::chrono::steady_clock::now() < end) {
+      std::uint8_t byte = 0;
+      if (driver.DriverReceive(1, byte) == kDriverDone) {
+        ++got;
+      } else {
+        clock.IdleWait();
+      }
+    }
+    ASSERT_EQ(got, pair.size());
+  };
+  const auto deviceInterest = [] {
+    const std::span<WaitSource* const> sources = WaitSources();
+    EXPECT_EQ(sources.size(), 1u) << "the open port is the only source";
+    return sources.empty() ? WaitInterest{} : sources.front()->Interest();
+  };
+
+  pairArrives();
+  pairArrives();
+  ASSERT_FALSE(deviceInterest().wantsRead) << "at rest, close bytes are left to gather";
   const Clock::TickWait counting(clock);
-  const Arrival arrival = Stream(40, std::chrono::milliseconds(5));
-  EXPECT_EQ(arrival.bytes, Counting(40));
-  // About one per byte; a loaded machine may let a few come together.
-  EXPECT_GE(arrival.wakes, 16);
+  WaitInterest interest = deviceInterest();
+  EXPECT_TRUE(interest.wantsRead);
+  EXPECT_FALSE(interest.deadlineMs.has_value());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    pairArrives();
+    interest = deviceInterest();
+    EXPECT_TRUE(interest.wantsRead);
+    EXPECT_FALSE(interest.deadlineMs.has_value());
+  }
 }
 
 TEST_F(SerialAtRestTest, LoneBytesAreTakenAsTheyComeWithoutAnEmptyWakeUp) {
