@@ -57,4 +57,13 @@ class Clock {
   int tickWaits = 0;
 };
 
+// A stopwatch on `clock`'s time line: each call of what it returns gives the
+// milliseconds since this call. Progress lines and protocol traces are
+// stamped with it; the clock must outlive it.
+inline std::function<std::uint64_t()> MillisecondsSinceNow(const Clock& clock) {
+  constexpr std::uint64_t kUsPerMs = 1000;
+  const std::uint64_t startUs = clock.NowUs();
+  return [&clock, startUs] { return (clock.NowUs() - startUs) / kUsPerMs; };
+}
+
 }  // namespace type7402

@@ -141,9 +141,9 @@ struct InteractiveEnd {
 // The whole start-up from the console on, and the exit in reverse as the
 // objects here end.
 InteractiveEnd RunInteractive(const Settings& settings, TerminalSession& terminal,
-                              MonotonicClock& clock, TermiosSerialDriver& serial,
-                              ProtocolTrace* trace, OperationRecorder* recorder) {
-  LocalCalendar calendar;
+                              MonotonicClock& clock, LocalCalendar& calendar,
+                              TermiosSerialDriver& serial, ProtocolTrace* trace,
+                              OperationRecorder* recorder) {
   VideoMemory video;
   const auto nowMs = [&clock] { return clock.NowUs() / 1000; };
   TerminalInput input(terminal.InputFd(), terminal.MouseReporting(), terminal.Utf8(), nowMs);
@@ -193,17 +193,19 @@ ConfigLoad LoadRunConfig(const std::string* named) {
 }
 
 // A command with the configuration's settings in front of its own.
-int RunConfiguredBatch(BatchVerb verb, std::span<const std::string> given) {
+int RunConfiguredBatch(BatchVerb verb, std::span<const std::string> given, Clock& clock,
+                       Calendar& calendar) {
   const ParsedOptions parsed = ParseOptionList(given, BatchOptionTable(verb));
   // A command line that does not read is refused as it stands, whatever
   // the configuration holds.
-  if (!parsed.Read()) return RunBatchCommand(verb, given);
+  if (!parsed.Read()) return RunBatchCommand(verb, given, clock, calendar);
   const ConfigLoad config = LoadRunConfig(parsed.Last("--config"));
   if (!config.error.empty()) {
     std::cerr << Escaped(config.error) << "\n";
     return kExitRefused;
   }
-  return RunBatchCommand(verb, BatchParameters(parsed.spelled, config.config, CurrentLocalTime()));
+  return RunBatchCommand(verb, BatchParameters(parsed.spelled, config.config, CurrentLocalTime()),
+                         clock, calendar);
 }
 
 // The full-screen run's options over the configuration's settings; a
@@ -221,11 +223,12 @@ ProgramOptions ParseConfiguredRun(std::span<const std::string> parameters,
 }
 
 // A command word first runs that command; nothing when there is none.
-std::optional<int> RunCommandWord(std::span<const std::string> parameters) {
+std::optional<int> RunCommandWord(std::span<const std::string> parameters, Clock& clock,
+                                  Calendar& calendar) {
   if (parameters.empty()) return std::nullopt;
   const std::span<const std::string> rest = parameters.subspan(1);
   if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
-    return RunConfiguredBatch(*verb, rest);
+    return RunConfiguredBatch(*verb, rest, clock, calendar);
   }
   if (parameters.front() == "log") return RunLogCommand(rest);
   if (const std::string unknown = UnknownCommandLine(parameters.front()); !unknown.empty()) {
@@ -257,10 +260,15 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   // the earlier file) instead of ending the program with the edits unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
   HoldClosedStandardStreams();
+  // The one clock and calendar of the run, whichever way it goes.
+  MonotonicClock clock;
+  LocalCalendar calendar;
   const std::vector<std::string> parameters = CommandLineParameters(argc, argv);
   // A command word first runs that command without the screen; none of the
   // full-screen program's switches or files play a part in it.
-  if (const std::optional<int> status = RunCommandWord(parameters)) return OutputChecked(*status);
+  if (const std::optional<int> status = RunCommandWord(parameters, clock, calendar)) {
+    return OutputChecked(*status);
+  }
   ProgramOptions options = ParseOptions(parameters);
   // The configuration counts only for a run: --help and the like work
   // whatever the file holds.
@@ -305,7 +313,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   std::unique_ptr<ProtocolTrace> trace;
   if (!settings.traceFile.empty()) {
     CallResult traceFailure;
-    trace = ProtocolTrace::Open(settings.traceFile, traceFailure);
+    trace = ProtocolTrace::Open(settings.traceFile, traceFailure, MillisecondsSinceNow(clock));
     if (trace == nullptr) {
       std::cerr << Escaped(ProtocolTrace::FailureLine(traceFailure)) << "\n";
       return kExitRefused;
@@ -326,7 +334,6 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     settings.port = PortChoice::kCom1;
   }
 
-  MonotonicClock clock;
   TermiosSerialDriver serial(&clock);
   serial.SetDevicePath(1, settings.com1Device);
   serial.SetDevicePath(2, settings.com2Device);
@@ -341,8 +348,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   if (settings.serviceLog) {
     serviceLog.emplace(ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
   }
-  const InteractiveEnd end = RunInteractive(settings, *terminal, clock, serial, trace.get(),
-                                            serviceLog ? &*serviceLog : nullptr);
+  const InteractiveEnd end = RunInteractive(settings, *terminal, clock, calendar, serial,
+                                            trace.get(), serviceLog ? &*serviceLog : nullptr);
   const std::string& failure = end.startFailure;
   // The terminal is given back before anything is said on it.
   terminal.reset();

@@ -202,9 +202,4 @@ void MonotonicClock::WaitIdle(std::optional<std::uint64_t> limitNs) {
   PollUntil(set.Get(), deadline, sourceMs);
 }
 
-std::function<std::uint64_t()> MillisecondsSinceNow() {
-  const std::uint64_t startNs = MonotonicClock::NowNs();
-  return [startNs] { return (MonotonicClock::NowNs() - startNs) / 1'000'000; };
-}
-
 }  // namespace type7402

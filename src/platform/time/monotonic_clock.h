@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,10 +43,5 @@ class MonotonicClock final : public Clock {
   std::unique_ptr<PollSet> reusedSet;
   bool reusedBusy = false;
 };
-
-// A stopwatch on the monotonic time line: each call of what it returns gives
-// the milliseconds since this call. Progress lines and protocol traces are
-// stamped with it.
-std::function<std::uint64_t()> MillisecondsSinceNow();
 
 }  // namespace type7402

@@ -16,8 +16,6 @@
 #include "platform/serial/serial_by_id.h"
 #include "platform/serial/termios_serial_driver.h"
 #include "platform/services.h"
-#include "platform/time/local_calendar.h"
-#include "platform/time/monotonic_clock.h"
 #include "shell/file_tools/file_failure_line.h"
 
 namespace type7402 {
@@ -59,23 +57,6 @@ class TraceToOutput final : public TraceSink {
 
  private:
   BatchPortOutput& output;
-};
-
-// The platform services of one port's run, installed for its length.
-class PortServices {
- public:
-  explicit PortServices(const std::string& device) {
-    driver.SetDevicePath(kBatchPortNumber, device);
-    Platform() = Services{.serial = &driver, .clock = &clock, .calendar = &calendar};
-  }
-  ~PortServices() { Platform() = Services{}; }
-  PortServices(const PortServices&) = delete;
-  PortServices& operator=(const PortServices&) = delete;
-
- private:
-  MonotonicClock clock;
-  LocalCalendar calendar;
-  TermiosSerialDriver driver{&clock};
 };
 
 // The ESN read first for --esn: into the outcome, or the failure said.
@@ -191,8 +172,7 @@ ExchangeOutcome RunOperation(const BatchJob& job, PhoneLink& link, MemoryImage& 
 constexpr std::uint16_t kQuietTicks = 27;          // about 1.5 s
 constexpr std::uint16_t kMostQuietWaitTicks = 55;  // about 3 s
 
-void EndCutExchange(PhoneLink& link) {
-  Clock& clock = *Platform().clock;
+void EndCutExchange(PhoneLink& link, Clock& clock) {
   const std::uint16_t start = clock.Ticks();
   std::uint8_t byte = 0;
   while (link.Protocol().ReceiveWithTimeout(kQuietTicks, byte) &&
@@ -204,10 +184,9 @@ void EndCutExchange(PhoneLink& link) {
 bool StopAsked(const BatchJob& job) { return job.stop != nullptr && job.stop->load(); }
 
 // The line (and hint) of an exchange that failed; the status it gives.
-int ReportFailure(const BatchJob& job, const PhoneLink& link, const OperationResult& result,
-                  BatchPortOutput& output, PortOutcome& outcome) {
+int ReportFailure(const BatchJob& job, SerialDriver& driver, const PhoneLink& link,
+                  const OperationResult& result, BatchPortOutput& output, PortOutcome& outcome) {
   outcome.message = MessageText(result.code);
-  SerialDriver& driver = *Platform().serial;
   if (link.Port().DeviceLost()) {
     outcome.reason = driver.LineFailure(kBatchPortNumber);
     if (outcome.reason.empty()) outcome.reason = LostDeviceReason(job.device);
@@ -239,15 +218,16 @@ int ReportFailure(const BatchJob& job, const PhoneLink& link, const OperationRes
 
 }  // namespace
 
-int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
-                     BatchPortOutput& output, PortOutcome& outcome) {
+int RunBatchExchange(const BatchJob& job, const Services& services, PhoneLink& link,
+                     MemoryImage& memory, BatchPortOutput& output, PortOutcome& outcome) {
   BatchProgress progress(
       ActionOf(job.verb), Writes(job.verb),
-      [&output](const ProgressReport& report) { output.Progress(report); }, MillisecondsSinceNow());
+      [&output](const ProgressReport& report) { output.Progress(report); },
+      MillisecondsSinceNow(*services.clock));
   ExchangeOutcome exchange = RunOperation(job, link, memory, progress);
   if (exchange.result.code == MessageCode::kNoResponse && !exchange.result.noByteBack &&
       !StopAsked(job) && !link.Port().DeviceLost()) {
-    EndCutExchange(link);
+    EndCutExchange(link, *services.clock);
     exchange = RunOperation(job, link, memory, progress);
   }
   const OperationResult& result = exchange.result;
@@ -263,7 +243,8 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
     output.Error("type7402: " + job.device + ": " + outcome.message);
     return BatchStatus(result.code);
   }
-  if (result.code != MessageCode::kNone) return ReportFailure(job, link, result, output, outcome);
+  if (result.code != MessageCode::kNone)
+    return ReportFailure(job, *services.serial, link, result, output, outcome);
 
   FileResult saved;
   switch (job.verb) {
@@ -310,10 +291,12 @@ int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
 
 namespace {
 
-int RunPortExchange(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output,
+int RunPortExchange(const BatchJob& job, Clock& clock, MemoryImage& memory, BatchPortOutput& output,
                     PortOutcome& outcome) {
-  PortServices services(job.device);
-  PhoneLink link{Platform()};
+  TermiosSerialDriver driver(&clock);
+  driver.SetDevicePath(kBatchPortNumber, job.device);
+  const Services services{.serial = &driver, .clock = &clock};
+  PhoneLink link{services};
   link.Protocol().SetDelayFactor(job.delayFactor);
   link.Protocol().SetStopFlag(job.stop);
   TraceToOutput traceLines(output);
@@ -345,7 +328,7 @@ int RunPortExchange(const BatchJob& job, MemoryImage& memory, BatchPortOutput& o
   const bool esnFirst = job.readEsn && job.verb != BatchVerb::kEsn;
   const int status = esnFirst && !ReadEsnFirst(job, link, output, outcome, unobserved)
                          ? kBatchTransferFailed
-                         : RunBatchExchange(job, link, memory, output, outcome);
+                         : RunBatchExchange(job, services, link, memory, output, outcome);
   link.Port().ClosePort();
   if (trace) {
     link.Port().RemoveListener(&*trace);
@@ -356,13 +339,13 @@ int RunPortExchange(const BatchJob& job, MemoryImage& memory, BatchPortOutput& o
 
 }  // namespace
 
-int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output) {
+int RunBatchPort(const BatchJob& job, Clock& clock, MemoryImage& memory, BatchPortOutput& output) {
   PortOutcome outcome;
   outcome.device = job.device;
   outcome.byId = ByIdLinkOf(SystemRoots{}, job.device);
   outcome.command = std::string(BatchVerbName(job.verb));
   outcome.files = job.files;
-  outcome.status = RunPortExchange(job, memory, output, outcome);
+  outcome.status = RunPortExchange(job, clock, memory, output, outcome);
   output.Outcome(outcome);
   return outcome.status;
 }

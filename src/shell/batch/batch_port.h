@@ -15,7 +15,9 @@
 
 namespace type7402 {
 
+class Clock;
 class PhoneLink;
+struct Services;
 
 // What one port is to do. The memory and the records were prepared (and
 // their files checked) before any port was opened.
@@ -59,16 +61,16 @@ class BatchPortOutput {
   virtual void TraceNothingBefore(std::uint64_t /*ms*/) {}
 };
 
-// The exchange of `job` over `link`, whose port is open: runs the
-// operation, prints its result and writes FILE; returns the status. What
-// came of it goes into `outcome` as well.
-int RunBatchExchange(const BatchJob& job, PhoneLink& link, MemoryImage& memory,
-                     BatchPortOutput& output, PortOutcome& outcome);
+// The exchange of `job` over `link`, made over `services`, whose port is
+// open: runs the operation, prints its result and writes FILE; returns the
+// status. What came of it goes into `outcome` as well.
+int RunBatchExchange(const BatchJob& job, const Services& services, PhoneLink& link,
+                     MemoryImage& memory, BatchPortOutput& output, PortOutcome& outcome);
 
-// The whole run of one port in this process: the platform services, the
-// device opened and locked as the full-screen program opens it (a failure
-// says why, with hints), the exchange, the port closed; its outcome handed
-// to `output` at the end.
-int RunBatchPort(const BatchJob& job, MemoryImage& memory, BatchPortOutput& output);
+// The whole run of one port in this process: a serial driver of its own
+// over `clock`, the device opened and locked as the full-screen program
+// opens it (a failure says why, with hints), the exchange, the port closed;
+// its outcome handed to `output` at the end.
+int RunBatchPort(const BatchJob& job, Clock& clock, MemoryImage& memory, BatchPortOutput& output);
 
 }  // namespace type7402

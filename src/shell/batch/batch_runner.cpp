@@ -22,8 +22,6 @@
 #include "platform/process/worker_processes.h"
 #include "platform/serial/device_identity.h"
 #include "platform/serial/termios_serial_driver.h"
-#include "platform/time/local_calendar.h"
-#include "platform/time/monotonic_clock.h"
 #include "shell/batch/batch_port.h"
 #include "shell/batch/protocol_trace.h"
 #include "shell/file_tools/file_failure_line.h"
@@ -123,7 +121,8 @@ std::string LoadTexts(const std::string& file, MemoryImage& memory, Calendar& ca
 // read TYPE7402.CNF, so a damaged one cannot stop them. The refusal line,
 // or empty.
 std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
-                          ShortNumberBuffer& records, ShortNumberChanges& changes) {
+                          ShortNumberBuffer& records, ShortNumberChanges& changes,
+                          Calendar& calendar) {
   const BatchVerb verb = command.verb;
   if (verb == BatchVerb::kImport) {
     const ShortNumberFileLoad load = LoadShortNumberFile(command.files.front());
@@ -136,7 +135,6 @@ std::string PrepareInputs(const BatchCommand& command, MemoryImage& memory,
   }
   if (verb != BatchVerb::kProgram && verb != BatchVerb::kCompare) return {};
   // Loading a configuration file stamps its date from the calendar.
-  LocalCalendar calendar;
   // The stamp marks a programming: a comparison takes the files as stored.
   const DateStamp stamp = verb == BatchVerb::kCompare ? DateStamp::kAsStored : DateStamp::kToday;
   bool textsHeld = false;
@@ -360,17 +358,18 @@ void AddTraceSources(std::vector<PortState>& ports, ProtocolTrace* trace) {
 // Everything a run needs before any port opens: its ports told apart, its
 // files read and its trace open (the trace's clock is every port's). The
 // refusal, or empty.
-std::string PrepareRun(const BatchCommand& command, MemoryImage& memory, ShortNumberBuffer& records,
-                       ShortNumberChanges& changes, std::unique_ptr<ProtocolTrace>& trace,
+std::string PrepareRun(const BatchCommand& command, const Clock& clock, Calendar& calendar,
+                       MemoryImage& memory, ShortNumberBuffer& records, ShortNumberChanges& changes,
+                       std::unique_ptr<ProtocolTrace>& trace,
                        std::function<std::uint64_t()>& traceClock) {
   std::string refusal = command.refusal;
   if (refusal.empty()) {
     refusal = PortCountRefusal(command.ports.size(), WorkerProcesses::OpenFileLimit());
   }
   if (refusal.empty()) refusal = SameDeviceRefusal(command.ports, IdentifyDevice);
-  if (refusal.empty()) refusal = PrepareInputs(command, memory, records, changes);
+  if (refusal.empty()) refusal = PrepareInputs(command, memory, records, changes, calendar);
   if (refusal.empty() && !command.traceFile.empty()) {
-    traceClock = MillisecondsSinceNow();
+    traceClock = MillisecondsSinceNow(clock);
     CallResult failure;
     trace = ProtocolTrace::Open(command.traceFile, failure, traceClock);
     if (trace == nullptr) refusal = ProtocolTrace::FailureLine(failure);
@@ -403,7 +402,8 @@ std::string OutputRefusal(const BatchCommand& command) {
 
 }  // namespace
 
-int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
+int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters, Clock& clock,
+                    Calendar& calendar) {
   const BatchCommand command = ParseBatchCommand(verb, parameters);
   // Both are large: memory stays where it is for the length of the run.
   auto memory = std::make_unique<MemoryImage>();
@@ -411,7 +411,8 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   std::unique_ptr<ProtocolTrace> trace;
   std::function<std::uint64_t()> traceClock;
   ShortNumberChanges changes;
-  const std::string refusal = PrepareRun(command, *memory, *records, changes, trace, traceClock);
+  const std::string refusal =
+      PrepareRun(command, clock, calendar, *memory, *records, changes, trace, traceClock);
   if (!refusal.empty()) {
     std::cerr << Escaped(refusal) << "\n";
     return kBatchRefused;
@@ -424,7 +425,6 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
   StopSignals signals(EndAtOnce);
   std::vector<PortState> ports(command.ports.size());
   for (std::size_t i = 0; i < ports.size(); ++i) ports[i].device = command.ports[i];
-  const MonotonicClock clock;
   BatchDisplay display(clock, ports, ErrorStreamIsTerminal(), command);
   WorkerProcesses workers;
   std::vector<std::size_t> portOfWorker;
@@ -445,11 +445,11 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters) {
     job.traceClock = traceClock;
     // With several ports each trace line names its device.
     if (ports.size() > 1) job.traceDevice = port.device;
-    const CallResult started = workers.Start([job, &memory](WorkerChannel& channel) {
+    const CallResult started = workers.Start([job, &memory, &clock](WorkerChannel& channel) {
       StopSignals portSignals(TermiosSerialDriver::RestoreDevicesAfterSignal,
                               StopSignals::Orphan::kEndsAtOnce);
       ChannelOutput output(channel);
-      return RunBatchPort(job, *memory, output);
+      return RunBatchPort(job, clock, *memory, output);
     });
     if (started.Ok()) {
       portOfWorker.push_back(static_cast<std::size_t>(&port - ports.data()));

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/time/monotonic_clock.h"
-
 namespace type7402 {
 
 std::unique_ptr<ProtocolTrace> ProtocolTrace::Open(const std::string& path, CallResult& failure,
                                                    std::function<std::uint64_t()> elapsedMs) {
   std::unique_ptr<TraceFile> file = TraceFile::Create(path, failure);
   if (file == nullptr) return nullptr;
-  if (!elapsedMs) elapsedMs = MillisecondsSinceNow();
   return std::unique_ptr<ProtocolTrace>(new ProtocolTrace(std::move(file), std::move(elapsedMs)));
 }
 

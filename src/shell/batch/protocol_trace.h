@@ -21,10 +21,9 @@ namespace type7402 {
 class ProtocolTrace final : private TraceSink {
  public:
   // Creates FILE (see TraceFile::Create). Null, and `failure`, when it
-  // cannot be created. `elapsedMs` stamps the lines; by default the
-  // milliseconds since Open.
+  // cannot be created. `elapsedMs` stamps the lines.
   static std::unique_ptr<ProtocolTrace> Open(const std::string& path, CallResult& failure,
-                                             std::function<std::uint64_t()> elapsedMs = {});
+                                             std::function<std::uint64_t()> elapsedMs);
   // The line for stderr of a trace file that failed: "type7402: --trace:
   // PATH: ...".
   static std::string FailureLine(const CallResult& failure);
