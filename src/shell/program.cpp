@@ -84,15 +84,6 @@ class DrawnAtExit {
   const VideoMemory& video;
 };
 
-// The platform services of the run, installed for its length.
-class InstalledServices {
- public:
-  explicit InstalledServices(const Services& services) { Platform() = services; }
-  ~InstalledServices() { Platform() = Services{}; }
-  InstalledServices(const InstalledServices&) = delete;
-  InstalledServices& operator=(const InstalledServices&) = delete;
-};
-
 // The screen is drawn whenever the program is about to wait.
 class RenderBeforeWait {
  public:
@@ -155,16 +146,21 @@ InteractiveEnd RunInteractive(const Settings& settings, TerminalSession& termina
   // The panel shows the telephone's display as its bytes come.
   renderer.SetDisplayShownHook([&serial](bool shown) { serial.SetShownAsTheyCome(shown); });
   RenderBeforeWait rendering(clock, renderer, video);
-  InstalledServices services(
-      {nullptr, &clock, &input, terminal.MouseReporting() ? &input : nullptr, &video, &calendar});
+  // Every service of the run, complete before anything is made over them.
+  const Services services{.serial = &serial,
+                          .clock = &clock,
+                          .keyboard = &input,
+                          .mouse = terminal.MouseReporting() ? &input : nullptr,
+                          .video = &video,
+                          .calendar = &calendar};
   SerialEmergencyStep serialOnSignal;
   // Goes after the modules, whose exit steps clear the screen.
   const DrawnAtExit drawnAtExit(renderer, video);
 
-  ProgramModules modules(settings, !terminal.HasColours(), serial);
+  ProgramModules modules(settings, !terminal.HasColours(), services);
   // Before the application, which holds it while it runs.
   DeviceWatch returnWatch;
-  ServiceApp app(settings, Platform(), modules.TheScreen(), modules.Input());
+  ServiceApp app(settings, services, modules.TheScreen(), modules.Input());
   app.Link().Port().SetPortTable(&modules.Ports());
   app.SetRecorder(recorder);
   app.SetReturnWatch(&returnWatch);

@@ -2,28 +2,14 @@
 
 #include "link/port/serial_port_service.h"
 #include "phone/memory/settings.h"
+#include "platform/services.h"
 #include "ui/input/input_device.h"
 #include "ui/screen/screen.h"
 
 namespace type7402 {
 
-class SerialDriver;
-
-// The serial driver's start-up and exit steps: it is installed as the
-// program's driver, and removed at the end (after the port table has closed
-// what was open; the driver object itself closes anything left when it ends).
-class SerialDriverModule {
- public:
-  explicit SerialDriverModule(SerialDriver& driver);
-  ~SerialDriverModule();
-  SerialDriverModule(const SerialDriverModule&) = delete;
-  SerialDriverModule& operator=(const SerialDriverModule&) = delete;
-
- private:
-  SerialDriver& driver;
-};
-
-// The port table's steps: empty at start, every port still open closed at the end.
+// The port table's steps: empty at start, every port still open closed at
+// the end (the driver object itself closes anything left when it ends).
 class PortTableModule {
  public:
   explicit PortTableModule(SerialDriver& givenDriver) : driver(givenDriver) {}
@@ -37,14 +23,14 @@ class PortTableModule {
   SerialDriver& driver;
 };
 
-// The start-up that follows the console, over the platform services already
-// installed: input, screen, serial driver, port table, menu colours,
-// each taking its part of the settings; monochrome also on a terminal
-// without colours. The exit steps run in the reverse order when the object
-// ends, however the body in between ended.
+// The start-up that follows the console, over the platform services of the
+// run: input, screen, port table, menu colours, each taking its part of the
+// settings; monochrome also on a terminal without colours. The exit steps
+// run in the reverse order when the object ends, however the body in
+// between ended.
 class ProgramModules {
  public:
-  ProgramModules(const Settings& settings, bool monochromeAdapter, SerialDriver& driver);
+  ProgramModules(const Settings& settings, bool monochromeAdapter, const Services& services);
   ProgramModules(const ProgramModules&) = delete;
   ProgramModules& operator=(const ProgramModules&) = delete;
 
@@ -57,7 +43,6 @@ class ProgramModules {
  private:
   InputModule input;
   ScreenModule screen;
-  SerialDriverModule serialDriver;
   PortTableModule portTable;
 };
 

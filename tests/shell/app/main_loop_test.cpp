@@ -19,7 +19,6 @@
 #include "support/fake_keyboard.h"
 #include "support/fixed_calendar.h"
 #include "support/memory_serial_driver.h"
-#include "support/scoped_platform.h"
 #include "support/screen_text.h"
 #include "support/temporary_directory.h"
 #include "support/virtual_clock.h"
@@ -72,7 +71,6 @@ class MainLoopTest : public ::testing::Test {
     ASSERT_FALSE(workDir.empty());
     previousDir = fs::current_path();
     fs::current_path(workDir);
-    Platform().mouse = nullptr;
   }
   void TearDown() override { fs::current_path(previousDir); }
 
@@ -95,8 +93,8 @@ class MainLoopTest : public ::testing::Test {
     }
     Settings settings = ParseOptions(parameters).settings;
     settings.dataDirectory = dataDirectory;
-    ProgramModules modules(settings, false, serial);
-    ServiceApp app(settings, Platform(), modules.TheScreen(), modules.Input());
+    ProgramModules modules(settings, false, services);
+    ServiceApp app(settings, services, modules.TheScreen(), modules.Input());
     ranToQuit = RunMainLoop(app);
     startFailure = app.StartFailure();
     return seen;
@@ -120,7 +118,11 @@ class MainLoopTest : public ::testing::Test {
   FakeKeyboard keyboard;
   VideoMemory video;
   FixedCalendar calendar;
-  ScopedPlatform platform{{nullptr, &clock, &keyboard, nullptr, &video, &calendar}};
+  const Services services{.serial = &serial,
+                          .clock = &clock,
+                          .keyboard = &keyboard,
+                          .video = &video,
+                          .calendar = &calendar};
 };
 
 TEST_F(MainLoopTest, PortChoiceAtStartThenTheRestingFormUntilQuit) {

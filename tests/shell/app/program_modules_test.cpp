@@ -10,7 +10,6 @@
 #include "support/fake_keyboard.h"
 #include "support/fake_mouse.h"
 #include "support/memory_serial_driver.h"
-#include "support/scoped_platform.h"
 #include "support/screen_text.h"
 #include "support/virtual_clock.h"
 #include "ui/menu/menu_tree.h"
@@ -61,7 +60,8 @@ class ProgramModulesTest : public ::testing::Test {
   FakeKeyboard keyboard;
   VideoMemory video;
   LoggingMouse mouse{video, exitLog};
-  ScopedPlatform platform{{nullptr, &clock, &keyboard, &mouse, &video, nullptr}};
+  const Services services{
+      .serial = &serial, .clock = &clock, .keyboard = &keyboard, .mouse = &mouse, .video = &video};
 };
 
 TEST_F(ProgramModulesTest, StartUpStepsTakeTheirSwitches) {
@@ -80,8 +80,7 @@ TEST_F(ProgramModulesTest, StartUpStepsTakeTheirSwitches) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProgramModules modules(ParseOptions(c.parameters).settings, c.monochromeAdapter, serial);
-    EXPECT_EQ(Platform().serial, &serial);
+    ProgramModules modules(ParseOptions(c.parameters).settings, c.monochromeAdapter, services);
     EXPECT_EQ(video.CellAt(1, 2).character, kBackdropChar);
     EXPECT_EQ(video.CellAt(80, 25).attribute, c.backdrop);
     EXPECT_EQ(modules.TheScreen().menuColors.barBack,
@@ -91,9 +90,9 @@ TEST_F(ProgramModulesTest, StartUpStepsTakeTheirSwitches) {
 }
 
 TEST_F(ProgramModulesTest, ExitStepsRunInReverseOrder) {
-  SerialPortService service{Platform()};
+  SerialPortService service{services};
   {
-    ProgramModules modules(Settings{}, false, serial);
+    ProgramModules modules(Settings{}, false, services);
     service.SetPortTable(&modules.Ports());
     ASSERT_TRUE(service.OpenPort(2));
     modules.Input().ShowPointer();
@@ -102,7 +101,6 @@ TEST_F(ProgramModulesTest, ExitStepsRunInReverseOrder) {
   const std::vector<std::string> expected = {"close port 2", "mouse hidden on a cleared screen"};
   EXPECT_EQ(exitLog, expected);
   EXPECT_FALSE(serial.IsOpen(2));
-  EXPECT_EQ(Platform().serial, nullptr);
   EXPECT_TRUE(ScreenCleared(video));
 }
 
