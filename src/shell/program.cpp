@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,7 +174,7 @@ InteractiveEnd RunInteractive(const Settings& settings, TerminalSession& termina
 int OutputChecked(int status) {
   const int error = StandardOutputError();
   if (error == 0) return status;
-  std::cerr << "type7402: standard output: " << ErrorText(error) << "\n";
+  WriteStandardError("type7402: standard output: " + ErrorText(error) + "\n");
   return kBatchFileFailed;
 }
 
@@ -197,7 +196,7 @@ int RunConfiguredBatch(BatchVerb verb, std::span<const std::string> given, Clock
   if (!parsed.Read()) return RunBatchCommand(verb, given, clock, calendar);
   const ConfigLoad config = LoadRunConfig(parsed.Last("--config"));
   if (!config.error.empty()) {
-    std::cerr << Escaped(config.error) << "\n";
+    WriteStandardError(Escaped(config.error) + "\n");
     return kExitRefused;
   }
   return RunBatchCommand(verb, BatchParameters(parsed.spelled, config.config, CurrentLocalTime()),
@@ -228,7 +227,7 @@ std::optional<int> RunCommandWord(std::span<const std::string> parameters, Clock
   }
   if (parameters.front() == "log") return RunLogCommand(rest);
   if (const std::string unknown = UnknownCommandLine(parameters.front()); !unknown.empty()) {
-    std::cerr << Escaped(unknown) << "\n";
+    WriteStandardError(Escaped(unknown) + "\n");
     return kExitRefused;
   }
   return std::nullopt;
@@ -283,7 +282,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     case ProgramOptions::Action::kDump: {
       const FileDump dump = DumpFile(options.dumpFile);
       WriteStandardOutput(dump.out);
-      std::cerr << EscapedLines(dump.err);
+      WriteStandardError(EscapedLines(dump.err));
       return OutputChecked(dump.status);
     }
     case ProgramOptions::Action::kConfigExample:
@@ -292,11 +291,11 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     case ProgramOptions::Action::kDiff: {
       const FileDiff diff = DiffFiles(options.diffFiles[0], options.diffFiles[1]);
       WriteStandardOutput(EscapedLines(diff.out));
-      std::cerr << EscapedLines(diff.err);
+      WriteStandardError(EscapedLines(diff.err));
       return OutputChecked(diff.status);
     }
     case ProgramOptions::Action::kRefuse:
-      std::cerr << Escaped(options.error) << "\n";
+      WriteStandardError(Escaped(options.error) + "\n");
       return kExitRefused;
     case ProgramOptions::Action::kRun:
       break;
@@ -311,7 +310,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     CallResult traceFailure;
     trace = ProtocolTrace::Open(settings.traceFile, traceFailure, MillisecondsSinceNow(clock));
     if (trace == nullptr) {
-      std::cerr << Escaped(ProtocolTrace::FailureLine(traceFailure)) << "\n";
+      WriteStandardError(Escaped(ProtocolTrace::FailureLine(traceFailure)) + "\n");
       return kExitRefused;
     }
   }
@@ -322,7 +321,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   if (settings.demo) {
     demo = StartDemo(executable);
     if (!demo->Started()) {
-      std::cerr << "type7402: " << Escaped(demo->Error()) << "\n";
+      WriteStandardError("type7402: " + Escaped(demo->Error()) + "\n");
       return kExitStartFailed;
     }
     // The demo's telephone is behind COM1, opened at start without asking.
@@ -337,7 +336,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   CallResult refused;
   std::unique_ptr<TerminalSession> terminal = TerminalSession::Open(!settings.noMouse, refused);
   if (terminal == nullptr) {
-    std::cerr << "type7402: " << Escaped(refused.Text()) << "\n";
+    WriteStandardError("type7402: " + Escaped(refused.Text()) + "\n");
     return kExitStartFailed;
   }
   std::optional<ServiceLogRecorder> serviceLog;
@@ -350,18 +349,18 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   // The terminal is given back before anything is said on it.
   terminal.reset();
   for (const std::string& outcome : end.cutOutcomes) {
-    std::cerr << "type7402: " << Escaped(outcome) << "\n";
+    WriteStandardError("type7402: " + Escaped(outcome) + "\n");
   }
   if (serviceLog && !serviceLog->Failure().empty()) {
-    std::cerr << Escaped(serviceLog->Failure()) << "\n";
+    WriteStandardError(Escaped(serviceLog->Failure()) + "\n");
   }
-  std::cerr << PortFailureReport(serial, SystemRoots{}, CurrentUserGroups);
+  WriteStandardError(PortFailureReport(serial, SystemRoots{}, CurrentUserGroups));
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
-    if (!traceFailure.empty()) std::cerr << Escaped(traceFailure) << "\n";
+    if (!traceFailure.empty()) WriteStandardError(Escaped(traceFailure) + "\n");
   }
   if (!failure.empty()) {
-    std::cerr << "type7402: " << Escaped(failure) << "\n";
+    WriteStandardError("type7402: " + Escaped(failure) + "\n");
     return kExitStartFailed;
   }
   return 0;

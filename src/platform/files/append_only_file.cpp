@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/files/line_reader.h"
+#include "platform/files/regular_file.h"
 
 namespace type7402 {
 namespace {

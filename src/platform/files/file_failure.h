@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/base/call_result.h"
-#include "platform/files/line_reader.h"
+#include "platform/files/regular_file.h"
 
 namespace type7402 {
 

@@ -1,51 +1,15 @@
 #include "platform/files/line_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 namespace type7402 {
 
-std::string FileKindName(unsigned mode) {
-  switch (mode & S_IFMT) {
-    case S_IFIFO:
-      return "a FIFO";
-    case S_IFCHR:
-      return "a character device";
-    case S_IFBLK:
-      return "a block device";
-    case S_IFSOCK:
-      return "a socket";
-    case S_IFDIR:
-      return "a directory";
-    case S_IFLNK:
-      return "a symbolic link";
-    default:
-      return "a special file";
-  }
-}
-
 CallResult LineReader::Open(const std::string& givenPath) {
   path = givenPath;
   from = to = 0;
-  fd.Reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.Valid()) return CallResult::Failed(errno, path);
-  struct stat status {};
-  if (fstat(fd.Get(), &status) != 0) {
-    const int error = errno;
-    fd.Reset();
-    return CallResult::Failed(error, path);
-  }
-  if (S_ISDIR(status.st_mode)) {
-    fd.Reset();
-    return CallResult::Failed(EISDIR, path);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    fd.Reset();
-    return CallResult::Refused(FileKindName(status.st_mode) + ", not a regular file", path, EACCES);
-  }
-  return {};
+  return OpenRegularFile(path, fd);
 }
 
 bool LineReader::Fill() {

@@ -6,6 +6,7 @@
 
 #include "platform/base/call_result.h"
 #include "platform/base/unique_fd.h"
+#include "platform/files/regular_file.h"
 
 namespace type7402 {
 
@@ -38,8 +39,5 @@ class LineReader {
   std::size_t from = 0;  // the next unread byte of `buffer`
   std::size_t to = 0;    // the end of what `buffer` holds
 };
-
-// "a FIFO", "a character device", ... for the file type bits of a mode.
-std::string FileKindName(unsigned mode);
 
 }  // namespace type7402

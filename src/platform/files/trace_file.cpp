@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/files/line_reader.h"
+#include "platform/files/regular_file.h"
 #include "platform/time/monotonic_clock.h"
 
 namespace type7402 {

@@ -14,6 +14,20 @@ int& FirstError() {
   return error;
 }
 
+// Writes all of `text` to `fd`: 0, or the errno of the write that failed.
+int WriteAll(int fd, std::string_view text) {
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    const ssize_t n = write(fd, text.data() + sent, text.size() - sent);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 void HoldClosedStandardStreams() {
@@ -32,17 +46,11 @@ void HoldClosedStandardStreams() {
 
 void WriteStandardOutput(std::string_view text) {
   int& error = FirstError();
-  std::size_t sent = 0;
-  while (error == 0 && sent < text.size()) {
-    const ssize_t n = write(STDOUT_FILENO, text.data() + sent, text.size() - sent);
-    if (n > 0) {
-      sent += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      error = errno;
-    }
-  }
+  if (error == 0) error = WriteAll(STDOUT_FILENO, text);
 }
 
 int StandardOutputError() { return FirstError(); }
+
+void WriteStandardError(std::string_view text) { WriteAll(STDERR_FILENO, text); }
 
 }  // namespace type7402

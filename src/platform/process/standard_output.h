@@ -21,4 +21,8 @@ void WriteStandardOutput(std::string_view text);
 // The errno of the first failed write; 0 while none failed.
 int StandardOutputError();
 
+// Writes all of `text` to standard error at once. A failure there has
+// nowhere to be told, so it is not kept.
+void WriteStandardError(std::string_view text);
+
 }  // namespace type7402

@@ -12,7 +12,6 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
-#include <iostream>
 
 #include "platform/wait_source.h"
 
@@ -68,8 +67,6 @@ CallResult WorkerProcesses::Start(const Body& body) {
   UniqueFd readEnd(fds[0]);
   UniqueFd writeEnd(fds[1]);
   // Nothing buffered may be written twice, by the parent and by the child.
-  std::cout.flush();
-  std::cerr.flush();
   std::fflush(nullptr);
   const pid_t parent = getpid();
   const int group = workerGroup.load();

@@ -10,11 +10,12 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "platform/base/error_text.h"
 #include "platform/base/outside_text.h"
+#include "platform/files/regular_file.h"
 
 namespace type7402 {
 namespace {
@@ -36,11 +37,25 @@ std::optional<std::int64_t> ParsePid(std::string_view text) {
   return pid;
 }
 
+// The words of a line, split at blanks.
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  for (;;) {
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+      line.remove_prefix(1);
+    if (line.empty()) return words;
+    std::size_t length = 0;
+    while (length < line.size() && !std::isspace(static_cast<unsigned char>(line[length])))
+      ++length;
+    words.push_back(line.substr(0, length));
+    line.remove_prefix(length);
+  }
+}
+
 std::string CommandName(std::int64_t pid, const SystemRoots& roots) {
-  std::ifstream in(fs::path(roots.proc) / std::to_string(pid) / "comm");
-  std::string name;
-  std::getline(in, name);
-  return name;
+  const std::string content =
+      ReadWholeFile(fs::path(roots.proc) / std::to_string(pid) / "comm").content;
+  return content.substr(0, content.find('\n'));
 }
 
 bool ProcessAlive(std::int64_t pid, const SystemRoots& roots) {
@@ -52,18 +67,18 @@ bool ProcessAlive(std::int64_t pid, const SystemRoots& roots) {
 // the file is named by its file system's major and minor in hex and its
 // inode; lines of waiting lockers carry "->" and hold nothing.
 std::optional<std::int64_t> FlockHolder(const struct stat& file, const SystemRoots& roots) {
-  std::ifstream in(fs::path(roots.proc) / "locks");
+  const std::string locks = ReadWholeFile(fs::path(roots.proc) / "locks").content;
   char wanted[64];
   std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(file.st_dev), minor(file.st_dev),
                 static_cast<unsigned long long>(file.st_ino));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string number, kind, mode, access, pid, id;
-    fields >> number >> kind;
-    if (kind != "FLOCK") continue;
-    fields >> mode >> access >> pid >> id;
-    if (id != wanted) continue;
-    if (const auto holder = ParsePid(pid)) return holder;
+  for (std::size_t from = 0; from < locks.size();) {
+    const std::size_t end = std::min(locks.find('\n', from), locks.size());
+    const std::vector<std::string_view> fields =
+        Words(std::string_view(locks).substr(from, end - from));
+    from = end + 1;
+    // number, kind, mode, access, pid, id
+    if (fields.size() < 6 || fields[1] != "FLOCK" || fields[5] != wanted) continue;
+    if (const auto holder = ParsePid(fields[4])) return holder;
   }
   return std::nullopt;
 }
@@ -92,9 +107,9 @@ std::optional<std::int64_t> LockFileHolder(const std::string& device, const Syst
   std::error_code error;
   fs::path name = fs::canonical(device, error);
   if (error) name = device;
-  std::ifstream in(fs::path(roots.lock) / ("LCK.." + name.filename().string()), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const WholeFile lock = ReadWholeFile(fs::path(roots.lock) / ("LCK.." + name.filename().string()));
+  if (!lock.failure.Ok()) return std::nullopt;
+  const std::string& content = lock.content;
   std::optional<std::int64_t> pid = ParsePid(content);
   if (!pid && content.size() == 4) {
     std::int32_t binary = 0;

@@ -7,12 +7,12 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string_view>
 
 #include "platform/base/outside_text.h"
+#include "platform/files/regular_file.h"
 
 namespace type7402 {
 namespace {
@@ -43,9 +43,9 @@ std::optional<std::pair<std::size_t, unsigned long>> SerialKind(std::string_view
 }
 
 std::optional<std::string> FirstLine(const fs::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  if (!in || !std::getline(in, line)) return std::nullopt;
+  const WholeFile read = ReadWholeFile(file);
+  if (!read.failure.Ok() || read.content.empty()) return std::nullopt;
+  std::string line = read.content.substr(0, read.content.find('\n'));
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
   return line;
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -385,7 +384,7 @@ void RecordInServiceLog(const BatchCommand& command, const std::vector<PortState
   const LocalTime now = CurrentLocalTime();
   for (const PortState& port : ports) {
     const std::string failure = log.Record(RecordOf(port, command), now);
-    if (!failure.empty()) std::cerr << Escaped(failure) << "\n";
+    if (!failure.empty()) WriteStandardError(Escaped(failure) + "\n");
   }
 }
 
@@ -414,11 +413,11 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters, Clo
   const std::string refusal =
       PrepareRun(command, clock, calendar, *memory, *records, changes, trace, traceClock);
   if (!refusal.empty()) {
-    std::cerr << Escaped(refusal) << "\n";
+    WriteStandardError(Escaped(refusal) + "\n");
     return kBatchRefused;
   }
   if (const std::string unwritable = OutputRefusal(command); !unwritable.empty()) {
-    std::cerr << Escaped(unwritable) << "\n";
+    WriteStandardError(Escaped(unwritable) + "\n");
     return kBatchFileFailed;
   }
 
@@ -485,7 +484,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters, Clo
   RecordInServiceLog(command, ports);
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
-    if (!traceFailure.empty()) std::cerr << Escaped(traceFailure) << "\n";
+    if (!traceFailure.empty()) WriteStandardError(Escaped(traceFailure) + "\n");
   }
   if (StopSignals::First() != 0) return kSignalStatusBase + StopSignals::First();
   int status = kBatchDone;

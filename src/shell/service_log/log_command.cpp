@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <vector>
 
-#include "platform/base/error_text.h"
 #include "platform/base/option_parser.h"
 #include "platform/base/outside_text.h"
 #include "platform/base/utf8.h"
+#include "platform/files/regular_file.h"
 #include "platform/process/standard_output.h"
 #include "platform/time/wall_clock.h"
 #include "shell/service_log/json_value.h"
@@ -188,27 +185,26 @@ LogListing ListServiceLog(const std::string& content, const LogQuery& query) {
 int RunLogCommand(std::span<const std::string> parameters) {
   const LogQuery query = ParseLogQuery(parameters);
   if (!query.refusal.empty()) {
-    std::cerr << Escaped(query.refusal) << "\n";
+    WriteStandardError(Escaped(query.refusal) + "\n");
     return kRefused;
   }
   const std::string path = ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  const WholeFile file = ReadWholeFile(path);
+  if (!file.failure.Ok()) {
     // No log yet is an empty one.
-    if (errno == ENOENT) {
-      std::cerr << ListServiceLog({}, query).err;
+    if (file.failure.error == ENOENT && !file.failure.refused) {
+      WriteStandardError(ListServiceLog({}, query).err);
       return kListed;
     }
-    std::cerr << "type7402: service log: " << Escaped(path) << ": " << ErrorText(errno) << "\n";
+    WriteStandardError("type7402: service log: " + Escaped(path) + ": " + file.failure.Reason() +
+                       "\n");
     return kRefused;
   }
-  const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  const LogListing listing = ListServiceLog(content, query);
+  const LogListing listing = ListServiceLog(file.content, query);
   // The table shows devices and files as they were recorded; the JSON
   // lines escape their own control characters.
   WriteStandardOutput(query.json ? listing.out : EscapedLines(listing.out));
-  std::cerr << listing.err;
+  WriteStandardError(listing.err);
   return listing.status;
 }
 
