@@ -9,7 +9,8 @@ namespace type7402 {
 class ReturnWatch {
  public:
   virtual ~ReturnWatch() = default;
-  // Starts watching for `path`; false when the system refuses.
+  // Starts watching for `path`; false when the system refuses. A path that
+  // may be back already counts as changed at once.
   virtual bool Watch(const std::string& path) = 0;
   virtual void Stop() = 0;
   virtual bool Watching() const = 0;

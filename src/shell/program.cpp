@@ -158,7 +158,7 @@ InteractiveEnd RunInteractive(const Settings& settings, TerminalSession& termina
 
   ProgramModules modules(settings, !terminal.HasColours(), services);
   // Before the application, which holds it while it runs.
-  DeviceWatch returnWatch;
+  DeviceWatch returnWatch(&serial);
   ServiceApp app(settings, services, modules.TheScreen(), modules.Input());
   app.Link().Port().SetPortTable(&modules.Ports());
   app.SetRecorder(recorder);

@@ -71,8 +71,9 @@ void ServiceApp::ReopenReturnedPort() {
     const std::string device = Port().device;
     awaitingReturn = true;
     link.Port().ClosePort();
-    returnWatch->Watch(device);
-    OpenReturnedPort();
+    // A watch that begins says whether one look is due at once; one that
+    // cannot begin still gets that look.
+    if (!returnWatch->Watch(device) || returnWatch->TakeChange()) OpenReturnedPort();
     return;
   }
   if (returnWatch->TakeChange()) OpenReturnedPort();

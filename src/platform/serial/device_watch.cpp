@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/base/remote_port_url.h"
+#include "platform/serial/termios_serial_driver.h"
 
 namespace type7402 {
 namespace {
@@ -18,9 +19,8 @@ namespace {
 constexpr std::uint32_t kWatchMask =
     IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
-// A remote port has no path to watch: its server is tried again at this
-// pace, the program asleep in between.
-constexpr time_t kRemoteRetrySeconds = 5;
+constexpr std::uint32_t kMsPerSecond = 1000;
+constexpr long kNsPerMs = 1'000'000;
 
 // The directory of `path`, or the nearest one above it that is there.
 std::string NearestDirectory(const std::string& path) {
@@ -43,24 +43,46 @@ bool DeviceWatch::Watch(const std::string& path, const std::string& devRoot) {
   // the device that went away: opening it again would take another
   // program's terminal (and give it back in the modes it had then).
   if (path.starts_with(devRoot + "/pts/")) return false;
-  if (IsRemotePort(path)) {
-    fd.Reset(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
-    const itimerspec pace{{kRemoteRetrySeconds, 0}, {kRemoteRetrySeconds, 0}};
-    if (!fd.Valid() || timerfd_settime(fd.Get(), 0, &pace, nullptr) != 0) {
-      fd.Reset();
-      return false;
-    }
-    watchedPath = path;
-    RegisterWaitSource(this);
-    return true;
-  }
+  if (IsRemotePort(path)) return WatchRemote(path);
   fd.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (!fd.Valid()) return false;
   watchedPath = path;
   dev = devRoot;
   AddWatches();
   RegisterWaitSource(this);
+  changed = true;
   return true;
+}
+
+// The server is tried at once and then at a slow pace, the program asleep
+// in between; the name is looked up once, here.
+bool DeviceWatch::WatchRemote(const std::string& url) {
+  const RemotePortParse parse = ParseRemotePort(url);
+  std::string reason;
+  int error = 0;
+  if (remoteOpener == nullptr || !parse.address ||
+      !connection.Resolve(*parse.address, reason, error)) {
+    return false;
+  }
+  fd.Reset(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+  const timespec pace{static_cast<time_t>(remoteRetryMs / kMsPerSecond),
+                      static_cast<long>(remoteRetryMs % kMsPerSecond) * kNsPerMs};
+  const itimerspec timer{pace, pace};
+  if (!fd.Valid() || timerfd_settime(fd.Get(), 0, &timer, nullptr) != 0) {
+    fd.Reset();
+    return false;
+  }
+  watchedPath = url;
+  RegisterWaitSource(this);
+  connection.WatchFromIdleWait(true);
+  ConnectAgain();
+  return true;
+}
+
+// A connection still being made when the next try is due is given up: a
+// server that drops what is sent to it is asked anew rather than waited on.
+void DeviceWatch::ConnectAgain() {
+  if (connection.State() != RemoteConnect::Progress::kConnected) connection.Start();
 }
 
 void DeviceWatch::Stop() {
@@ -68,6 +90,8 @@ void DeviceWatch::Stop() {
   UnregisterWaitSource(this);
   fd.Reset();
   watches.clear();
+  connection.WatchFromIdleWait(false);
+  connection.Drop();
 }
 
 void DeviceWatch::AddWatches() {
@@ -80,6 +104,10 @@ void DeviceWatch::AddWatches() {
 }
 
 bool DeviceWatch::TakeChange() {
+  if (connection.State() == RemoteConnect::Progress::kConnected) {
+    remoteOpener->AdoptConnection(watchedPath, connection.TakeSocket());
+    return true;
+  }
   const bool was = changed;
   changed = false;
   return was;
@@ -88,10 +116,16 @@ bool DeviceWatch::TakeChange() {
 void DeviceWatch::OnReady(bool readable, bool /*writable*/) {
   if (!readable) return;
   alignas(inotify_event) std::array<char, 4096> events{};
-  while (read(fd.Get(), events.data(), events.size()) > 0) changed = true;
+  bool anything = false;
+  while (read(fd.Get(), events.data(), events.size()) > 0) anything = true;
+  if (IsRemotePort(watchedPath)) {
+    if (anything) ConnectAgain();
+    return;
+  }
+  changed = changed || anything;
   // A directory on the way may have come back with the device: watch the
   // one nearest to the path now.
-  if (changed && !IsRemotePort(watchedPath)) AddWatches();
+  if (anything) AddWatches();
 }
 
 }  // namespace type7402

@@ -1,9 +1,7 @@
 #include "platform/serial/remote_serial_port.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 
 #include "platform/base/error_text.h"
 #include "platform/base/outside_text.h"
+#include "platform/serial/remote_connect.h"
 #include "platform/serial_driver.h"
 #include "platform/time/monotonic_clock.h"
 #include "platform/wait_source.h"
@@ -128,11 +127,11 @@ class RemoteSerialPort::Opening {
         failure(givenFailure),
         deadlineMs(NowMs() + kOpenMs) {}
 
-  UniqueFd Run();
+  // Goes on from `connected` when the connection was made already.
+  UniqueFd Run(UniqueFd connected);
 
  private:
   bool Connect();
-  bool ConnectTo(const addrinfo& candidate, int& error);
   // Reads once, waiting until `untilMs`; false with the failure said.
   bool ReadSome(std::uint64_t untilMs, std::string_view waitingFor);
   bool AwaitTelnet();
@@ -165,53 +164,22 @@ class RemoteSerialPort::Opening {
   friend class RemoteSerialPort;
 };
 
-bool RemoteSerialPort::Opening::ConnectTo(const addrinfo& candidate, int& error) {
-  const int fd = ::socket(candidate.ai_family, candidate.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                          candidate.ai_protocol);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  UniqueFd guard(fd);
-  if (connect(fd, candidate.ai_addr, candidate.ai_addrlen) != 0 && errno != EINPROGRESS) {
-    error = errno;
-    return false;
-  }
-  const Wait wait = PollUntil(fd, POLLOUT, deadlineMs);
-  if (wait == Wait::kTimedOut) {
-    error = ETIMEDOUT;
-    return false;
-  }
-  socklen_t length = sizeof(error);
-  if (wait == Wait::kFailed || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
-    error = errno;
-    return false;
-  }
-  if (error != 0) return false;
-  // Each byte of the telephone's frames goes out as it is queued.
-  const int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-  socket = std::move(guard);
-  return true;
-}
-
 bool RemoteSerialPort::Opening::Connect() {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(address.port);
-  const int resolved = getaddrinfo(address.host.c_str(), service.c_str(), &hints, &found);
-  if (resolved != 0) {
-    const int error = resolved == EAI_SYSTEM ? errno : EHOSTUNREACH;
-    return Fail(Escaped(address.host) + ": " + gai_strerror(resolved), error);
+  RemoteConnect connection;
+  std::string reason;
+  int error = 0;
+  if (!connection.Resolve(address, reason, error)) return Fail(reason, error);
+  for (RemoteConnect::Progress progress = connection.Start();
+       progress == RemoteConnect::Progress::kConnecting;) {
+    if (PollUntil(connection.Fd(), POLLOUT, deadlineMs) != Wait::kReady) {
+      connection.GiveUp();
+      break;
+    }
+    progress = connection.Continue();
   }
-  int error = ECONNREFUSED;
-  for (const addrinfo* candidate = found; candidate != nullptr; candidate = candidate->ai_next) {
-    if (ConnectTo(*candidate, error) || error == ETIMEDOUT) break;
-  }
-  freeaddrinfo(found);
+  socket = connection.TakeSocket();
   if (socket.Valid()) return true;
+  error = connection.Error();
   if (error == ECONNREFUSED) return Fail("connection refused by " + hostPort, error);
   if (error == ETIMEDOUT) {
     return Fail(hostPort + " did not answer within " + std::to_string(kOpenMs / 1000) +
@@ -372,15 +340,17 @@ bool RemoteSerialPort::Opening::SetLine() {
   }
 }
 
-UniqueFd RemoteSerialPort::Opening::Run() {
-  if (Connect() && AwaitTelnet() && Negotiate() && SetLine()) return std::move(socket);
+UniqueFd RemoteSerialPort::Opening::Run(UniqueFd connected) {
+  socket = std::move(connected);
+  if ((socket.Valid() || Connect()) && AwaitTelnet() && Negotiate() && SetLine())
+    return std::move(socket);
   return UniqueFd();
 }
 
 std::unique_ptr<RemoteSerialPort> RemoteSerialPort::Open(const std::string& url,
                                                          std::span<std::uint8_t> rx,
                                                          std::span<std::uint8_t> tx,
-                                                         Failure& failure) {
+                                                         Failure& failure, UniqueFd connected) {
   failure = Failure{};
   RemotePortParse parse = ParseRemotePort(url);
   if (!parse.address) {
@@ -388,7 +358,7 @@ std::unique_ptr<RemoteSerialPort> RemoteSerialPort::Open(const std::string& url,
     return nullptr;
   }
   Opening opening(*parse.address, failure);
-  UniqueFd socket = opening.Run();
+  UniqueFd socket = opening.Run(std::move(connected));
   if (!socket.Valid()) return nullptr;
   auto port = std::make_unique<RemoteSerialPort>(std::move(socket), *parse.address, rx, tx);
   // Bytes of the line that came after the flush's answer in the same read.

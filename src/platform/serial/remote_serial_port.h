@@ -29,9 +29,12 @@ class RemoteSerialPort final : public QueuedSerialPort {
   };
 
   // Connects to the server `url` names and sets its line, within about
-  // two seconds; null with `failure` filled when that does not work.
+  // two seconds; null with `failure` filled when that does not work. With a
+  // `connected` socket (made to that server without waiting, see
+  // RemoteConnect) the open goes on from it.
   static std::unique_ptr<RemoteSerialPort> Open(const std::string& url, std::span<std::uint8_t> rx,
-                                                std::span<std::uint8_t> tx, Failure& failure);
+                                                std::span<std::uint8_t> tx, Failure& failure,
+                                                UniqueFd connected = UniqueFd());
 
   RemoteSerialPort(UniqueFd socket, RemotePortAddress address, std::span<std::uint8_t> rx,
                    std::span<std::uint8_t> tx);

@@ -494,8 +494,12 @@ std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rx
   }
   if (IsRemotePort(devicePaths[port - 1])) {
     RemoteSerialPort::Failure failure;
-    ports[port - 1] = RemoteSerialPort::Open(devicePaths[port - 1], buffers.first(rxSize),
-                                             buffers.subspan(rxSize, txSize), failure);
+    UniqueFd connected;
+    if (adoptedUrl == devicePaths[port - 1]) connected = std::move(adoptedSocket);
+    adoptedSocket.Reset();
+    ports[port - 1] =
+        RemoteSerialPort::Open(devicePaths[port - 1], buffers.first(rxSize),
+                               buffers.subspan(rxSize, txSize), failure, std::move(connected));
     if (ports[port - 1] == nullptr) {
       openFailures[port - 1] =
           CallResult::Refused(failure.reason, devicePaths[port - 1], failure.error);
@@ -563,6 +567,11 @@ std::uint8_t TermiosSerialDriver::DriverReceive(std::uint8_t port, std::uint8_t&
   SerialPortDevice* device = nullptr;
   const std::uint8_t status = Lookup(port, device);
   return status == kDriverDone ? device->Receive(byte) : status;
+}
+
+void TermiosSerialDriver::AdoptConnection(const std::string& url, UniqueFd socket) {
+  adoptedUrl = url;
+  adoptedSocket = std::move(socket);
 }
 
 void TermiosSerialDriver::SetShownAsTheyCome(bool shown) {

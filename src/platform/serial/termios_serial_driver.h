@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "platform/base/unique_fd.h"
 #include "platform/clock.h"
 #include "platform/serial/serial_port_device.h"
 #include "platform/serial_driver.h"
@@ -38,6 +39,10 @@ class TermiosSerialDriver final : public SerialDriver {
   // follows the telephone's display): bytes are then gathered for a shorter
   // span, so that none waits long enough to be seen waiting.
   void SetShownAsTheyCome(bool shown);
+  // Takes a connection made ahead of an open to the server of the remote
+  // port `url` (a watch for a lost port's return makes it without
+  // waiting): the next open of a port with that URL goes on from it.
+  void AdoptConnection(const std::string& url, UniqueFd socket);
 
   std::uint8_t DriverOpen(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize,
                           std::uint8_t irq, std::uint16_t ioAddress,
@@ -74,6 +79,8 @@ class TermiosSerialDriver final : public SerialDriver {
   std::array<CallResult, kPortCount> openFailures;
   // Why each port's line went, kept from its close to its next open.
   std::array<std::string, kPortCount> lineFailures;
+  std::string adoptedUrl;
+  UniqueFd adoptedSocket;
   const Clock* clock;
   bool shownAsTheyCome = false;
 };

@@ -68,12 +68,14 @@ TEST_F(ServiceAppTest, ADeviceThatGoesAwayIsToldOnTheStatusLine) {
   EXPECT_TRUE(Shows(ScreenAtKey(0), "Receive error.")) << ScreenAtKey(0);
 }
 
-// A watch told by the test whether anything changed on the way to the path.
+// A watch told by the test whether anything changed on the way to the path;
+// as a device's watch, it asks for one look when it begins.
 class FakeReturnWatch : public ReturnWatch {
  public:
   bool Watch(const std::string& path) override {
     watched.push_back(path);
     watching = true;
+    changed = true;
     return true;
   }
   void Stop() override { watching = false; }

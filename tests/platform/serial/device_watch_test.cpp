@@ -43,6 +43,7 @@ TEST(DeviceWatch, WakesOnlyWhenSomethingChangesOnTheWayToThePath) {
   EXPECT_EQ(watch.Interest().fd, -1) << "asleep until asked";
   // A by-id link whose directory goes with the last adapter.
   ASSERT_TRUE(watch.Watch(dev + "/serial/by-id/usb-A", dev));
+  EXPECT_TRUE(watch.TakeChange()) << "one look at what may be back already";
   EXPECT_FALSE(Woken(watch)) << "nothing happened";
 
   std::ofstream(dev + "/ttyUSB0") << "";  // the node

@@ -10,16 +10,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/serial/device_watch.h"
 #include "platform/serial/termios_serial_driver.h"
 #include "platform/serial_driver.h"
+#include "platform/time/monotonic_clock.h"
+#include "platform/wait_source.h"
 
 namespace type7402 {
 namespace {
@@ -36,22 +43,34 @@ const Bytes kAnswers = {255, 250,  44,  112, 1,   255, 240, 255, 250, 44,  101, 
                         2,   0x58, 255, 240, 255, 250, 44,  102, 8,   255, 240, 255, 250,
                         44,  103,  1,   255, 240, 255, 250, 44,  105, 1,   255, 240};
 
+// A socket listening on 127.0.0.1:`port` (0: a free one) with `backlog`;
+// `port` is then the one it listens on.
+int LoopbackListener(std::uint16_t& port, int backlog) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  EXPECT_EQ(listen(listener, backlog), 0);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
 // A listening socket on 127.0.0.1 whose one connection a script plays on
 // a thread of its own.
 class ScriptedServer {
  public:
   using Script = std::function<void(int connection, ScriptedServer& server)>;
 
-  explicit ScriptedServer(Script givenScript) : script(std::move(givenScript)) {
-    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    EXPECT_EQ(listen(listener, 1), 0);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+  // On `givenPort`, or on a free one.
+  explicit ScriptedServer(Script givenScript, std::uint16_t givenPort = 0)
+      : script(std::move(givenScript)), port(givenPort) {
+    listener = LoopbackListener(port, 1);
     thread = std::thread([this] {
       const int connection = accept(listener, nullptr, nullptr);
       if (connection < 0) return;
@@ -230,6 +249,145 @@ TEST(RemoteSerialPortTest, AnOpenLineCarriesEveryByteValueBothWays) {
   EXPECT_EQ(got, values);
   server.Finish();
   EXPECT_EQ(clientSent, framed);
+}
+
+// A listener on 127.0.0.1 that never accepts, its backlog full: the kernel
+// drops further connection requests, so a connect to it hangs, as to a
+// server behind a network that drops packets.
+class FullListener {
+ public:
+  FullListener() : listener(LoopbackListener(port, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const socklen_t length = sizeof(address);
+    // Connections until one is not made within a while.
+    for (int tries = 0; tries < 16 && !hangs; ++tries) {
+      const int client = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      clients.push_back(client);
+      if (connect(client, reinterpret_cast<sockaddr*>(&address), length) == 0) continue;
+      EXPECT_EQ(errno, EINPROGRESS);
+      pollfd watch{client, POLLOUT, 0};
+      hangs = poll(&watch, 1, 300) == 0;
+    }
+  }
+  ~FullListener() { Close(); }
+  FullListener(const FullListener&) = delete;
+  FullListener& operator=(const FullListener&) = delete;
+
+  void Close() {
+    for (const int client : clients) close(client);
+    clients.clear();
+    if (listener >= 0) close(listener);
+    listener = -1;
+  }
+
+  std::uint16_t port = 0;
+  bool hangs = false;
+
+ private:
+  int listener = -1;
+  std::vector<int> clients;
+};
+
+// Stands for the keyboard: a pipe the idle wait watches.
+class KeySource final : public WaitSource {
+ public:
+  KeySource() {
+    EXPECT_EQ(pipe(ends.data()), 0);
+    registration = std::make_unique<WaitRegistration>(this);
+  }
+  ~KeySource() override {
+    registration.reset();
+    close(ends[0]);
+    close(ends[1]);
+  }
+  KeySource(const KeySource&) = delete;
+  KeySource& operator=(const KeySource&) = delete;
+
+  void Press() { ASSERT_EQ(write(ends[1], "k", 1), 1); }
+  WaitInterest Interest() const override {
+    WaitInterest interest;
+    interest.fd = ends[0];
+    return interest;
+  }
+  void OnReady(bool readable, bool /*writable*/) override {
+    char key = 0;
+    if (readable && read(ends[0], &key, 1) == 1) ++answered;
+  }
+
+  int answered = 0;
+
+ private:
+  std::array<int, 2> ends{-1, -1};
+  std::unique_ptr<WaitRegistration> registration;
+};
+
+// A lost remote port is connected to again without blocking: while the
+// connection hangs, every key is answered at once, and the connection
+// made once the server is back is the one the port's open goes on from.
+TEST(RemoteSerialPortTest, AConnectionBeingMadeAgainStallsNoKey) {
+  using Steady = std::chrono::steady_clock;
+  FullListener hanging;
+  ASSERT_TRUE(hanging.hangs) << "no connection request was left hanging";
+  const std::string url = "rfc2217://127.0.0.1:" + std::to_string(hanging.port);
+  TermiosSerialDriver driver;
+  driver.SetDevicePath(1, url);
+  std::array<std::uint8_t, kRxSize + kTxSize> buffers{};
+  MonotonicClock clock;
+  KeySource keys;
+  constexpr std::uint32_t kRetryMs = 100;
+  DeviceWatch watch(&driver, kRetryMs);
+  ASSERT_TRUE(watch.Watch(url));
+
+  // What the program does between keys: wait, answer the key, and open the
+  // port once the watch says it may be back. The longest such pass.
+  bool opened = false;
+  const auto pass = [&] {
+    const auto start = Steady::now();
+    const int before = keys.answered;
+    keys.Press();
+    while (keys.answered == before && Steady::now() - start < std::chrono::seconds(5)) {
+      clock.IdleWait();
+    }
+    if (watch.TakeChange()) {
+      opened = driver.DriverOpen(1, kRxSize, kTxSize, 0, 0, buffers) == kDriverDone;
+      if (opened) watch.Stop();
+    }
+    return Steady::now() - start;
+  };
+  const auto connecting = [] {
+    const std::span<WaitSource* const> sources = WaitSources();
+    return std::any_of(sources.begin(), sources.end(),
+                       [](WaitSource* source) { return source->Interest().wantsWrite; });
+  };
+  Steady::duration longest{};
+  bool sawConnecting = false;
+  for (const auto end = Steady::now() + std::chrono::milliseconds(10 * kRetryMs);
+       Steady::now() < end;) {
+    longest = std::max(longest, pass());
+    sawConnecting = sawConnecting || connecting();
+  }
+  EXPECT_TRUE(sawConnecting) << "the connection being made is a source of the wait";
+  EXPECT_FALSE(opened);
+  // An open that connected would take two seconds here.
+  EXPECT_LT(longest, std::chrono::milliseconds(1000));
+
+  hanging.Close();
+  ScriptedServer server(
+      [](int connection, ScriptedServer& s) {
+        ScriptedServer::Write(connection, kOpening);
+        s.ReadQuiet(connection, 100);
+        ScriptedServer::Write(connection, kAnswers);
+        s.ReadQuiet(connection, 300);
+      },
+      hanging.port);
+  for (const auto end = Steady::now() + std::chrono::seconds(10); !opened && Steady::now() < end;) {
+    pass();
+  }
+  // The server takes one connection only: the one the watch made.
+  EXPECT_TRUE(opened) << driver.OpenFailure(1).Reason();
 }
 
 TEST(RemoteSerialPortTest, NothingListening) {
