@@ -720,6 +720,7 @@ struct Settings {
   double instructionSeconds = 30;
   bool exchanges = true;
   bool panelOnly = false;
+  bool instructionsOnly = false;
   bool latencyOnly = false;
   bool startOnly = false;
   bool exchangesOnly = false;
@@ -1540,6 +1541,13 @@ void MeasureRun(const Settings& settings, Report& report) {
     MeasurePanelFigures(settings, report);
     return;
   }
+  if (settings.instructionsOnly) {
+    for (const DisplayFeed::Kind kind : {DisplayFeed::Kind::kScript, DisplayFeed::Kind::kCycleIdle,
+                                         DisplayFeed::Kind::kCycleLine}) {
+      MeasureInstructions(settings, kind, report);
+    }
+    return;
+  }
   if (settings.latencyOnly) {
     MeasureLatency(settings, report);
     return;
@@ -1595,6 +1603,8 @@ int main(int argc, char** argv) {
       settings.exchanges = false;
     } else if (argument == "--panel-only") {
       settings.panelOnly = true;
+    } else if (argument == "--instructions-only") {
+      settings.instructionsOnly = true;
     } else if (argument == "--start-only") {
       settings.startOnly = true;
     } else if (argument == "--latency-only") {
@@ -1608,7 +1618,7 @@ int main(int argc, char** argv) {
           stderr,
           "usage: perf_runner [--quick] [--runs=N] [--idle-seconds=S] [--program=PATH]\n"
           "                   [--no-exchanges] [--panel-only] [--latency-only] [--start-only]\n"
-          "                   [--exchanges-only]\n"
+          "                   [--exchanges-only] [--instructions-only]\n"
           "                   [--keep-profiles=DIR]\n");
       return 2;
     }
