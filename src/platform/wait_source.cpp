@@ -28,6 +28,8 @@ void UnregisterWaitSource(WaitSource* source) {
 
 std::span<WaitSource* const> WaitSources() { return Registry().sources; }
 
+void WaitSource::CountInterestMoved() { ++Registry().interestMoves; }
+
 const WaitSourceList& RegisteredWaitSources() { return Registry(); }
 
 }  // namespace type7402

@@ -23,6 +23,10 @@ struct WaitInterest {
   // nothing on its descriptor; nothing when it has no deadline. IdleWait only
   // returns by then; the source looks at the time itself on its next poll.
   std::optional<std::uint32_t> deadlineMs;
+  // True when the answer holds until the source calls InterestMoved: the
+  // waits until then watch what it says without asking again. An answer
+  // with a deadline is asked again at every wait, standing or not.
+  bool standing = false;
 };
 
 // Something the real clock's IdleWait watches while the program has nothing
@@ -39,6 +43,22 @@ class WaitSource {
   // Called from IdleWait after poll() reported the descriptor; `readable`
   // includes hang-up and error, so the source sees them on its next read.
   virtual void OnReady(bool readable, bool writable) = 0;
+
+  // Counts the InterestMoved calls: a wait that kept a standing answer asks
+  // again once this has moved.
+  std::uint64_t InterestMoves() const { return interestMoves; }
+
+ protected:
+  // A standing answer of Interest no longer holds.
+  void InterestMoved() {
+    ++interestMoves;
+    CountInterestMoved();
+  }
+
+ private:
+  static void CountInterestMoved();
+
+  std::uint64_t interestMoves = 0;
 };
 
 // The sources IdleWait watches, in registration order. A source registers
@@ -48,10 +68,13 @@ void UnregisterWaitSource(WaitSource* source);
 std::span<WaitSource* const> WaitSources();
 
 // The registered sources, and a count that moves whenever one is registered
-// or unregistered, so that a wait can keep its descriptor set between calls.
+// or unregistered, so that a wait can keep its descriptor set between calls;
+// and the InterestMoved calls of all sources, so that a wait whose sources
+// all stand can see at one look that none has moved.
 struct WaitSourceList {
   std::vector<WaitSource*> sources;
   std::uint64_t generation = 0;
+  std::uint64_t interestMoves = 0;
 };
 const WaitSourceList& RegisteredWaitSources();
 

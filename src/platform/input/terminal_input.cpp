@@ -32,6 +32,7 @@ bool TerminalInput::ReadKey(KeyCode& key) {
   if (keys.empty()) return false;
   key = keys.front();
   keys.pop_front();
+  InterestMoved();
   if (key == kKeyInsert) insertActive = !insertActive;
   return true;
 }
@@ -57,6 +58,8 @@ WaitInterest TerminalInput::Interest() const {
   WaitInterest interest;
   interest.fd = closed ? -1 : fd;
   interest.wantsRead = HasRoom();
+  // What changes what this answers from says so.
+  interest.standing = true;
   std::optional<std::uint32_t>& deadline = interest.deadlineMs;
   if (decoder.SequencePending()) deadline = decoder.MsUntilExpiry(nowMs());
   if (heldButtons != 0)
@@ -65,6 +68,7 @@ WaitInterest TerminalInput::Interest() const {
 }
 
 void TerminalInput::Pump() {
+  InterestMoved();
   std::array<std::uint8_t, kReadChunk> buffer{};
   while (!closed && HasRoom()) {
     pollfd ready{fd, POLLIN, 0};
@@ -93,6 +97,7 @@ void TerminalInput::Pump() {
 }
 
 void TerminalInput::TakeDecoded() {
+  InterestMoved();
   if (decoder.SequencePending()) decoder.Expire(nowMs());
   for (InputEvent event; decoder.Next(event);) {
     if (event.isMouse) {

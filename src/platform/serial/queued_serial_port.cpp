@@ -12,6 +12,13 @@ void QueuedSerialPort::Flush() {
   }
 }
 
+void QueuedSerialPort::NoteInterest() {
+  const InterestState now{lost, received.Full(), Sending(), MayHoldMore()};
+  if (now == interestState) return;
+  interestState = now;
+  InterestMoved();
+}
+
 void QueuedSerialPort::UpdateStatus() {
   statusWord = 0;
   if (!received.Empty()) statusWord |= kStatusReceiveWaiting;
@@ -31,6 +38,7 @@ std::uint8_t QueuedSerialPort::Send(std::uint8_t byte) {
     queued.Push(byte);
     Flush();
   }
+  NoteInterest();
   UpdateStatus();
   return status;
 }

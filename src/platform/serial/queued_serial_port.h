@@ -25,6 +25,10 @@ class QueuedSerialPort : public SerialPortDevice {
 
   // Hands the line what is queued until it takes no more or is gone.
   void Flush();
+  // Tells the waits when what a standing Interest answers from (the line
+  // lost, the receive queue full, bytes to send, bytes left to gather) has
+  // changed; called wherever it may have.
+  void NoteInterest();
   void UpdateStatus();
   // Whether bytes wait to go out, in the queue or held by the line.
   bool Sending() const { return !queued.Empty() || HoldsOutput(); }
@@ -51,6 +55,15 @@ class QueuedSerialPort : public SerialPortDevice {
   virtual bool MayHoldMore() const { return false; }
 
   std::uint16_t statusWord = 0;
+  // What NoteInterest last found.
+  struct InterestState {
+    bool lost = false;
+    bool full = false;
+    bool sending = false;
+    bool mayHoldMore = false;
+    friend bool operator==(const InterestState&, const InterestState&) = default;
+  };
+  InterestState interestState;
 };
 
 }  // namespace type7402

@@ -157,6 +157,7 @@ class TermiosSerialDriver::PortDevice final : public QueuedSerialPort {
       if (Fetch() == 0) CheckHangUp();
     }
     if (writable) Flush();
+    NoteInterest();
     UpdateStatus();
   }
 
@@ -342,6 +343,9 @@ WaitInterest TermiosSerialDriver::PortDevice::Interest() const {
   interest.fd = lost ? -1 : device.Get();
   interest.wantsRead = !received.Full();
   interest.wantsWrite = !queued.Empty();
+  // Without a gathering the answer changes only with what NoteInterest
+  // looks at, which tells the waits when it does.
+  interest.standing = gatherEndNs == 0;
   // While a gathering runs the device is left unwatched until it ends.
   const std::uint64_t leftNs = GatherLeftNs();
   if (leftNs == 0) return interest;
@@ -383,18 +387,24 @@ std::uint8_t TermiosSerialDriver::PortDevice::Receive(std::uint8_t& byte) {
   // gathering that has ended, or that a wait counting ticks cut short, may
   // have left bytes in the device; that matters, and the clock is read for
   // it, only once the queue is empty.
+  // Only a fetch or taking from a full queue changes what Interest says.
+  bool interestMayMove = received.Full();
   if (received.Empty()) {
     if (gatherEndNs != 0 && !Gathering()) {
       gatherEndNs = 0;
       drained = false;
     }
-    if (!drained) Fetch();
+    if (!drained) {
+      Fetch();
+      interestMayMove = true;
+    }
   }
   std::uint8_t status = kDriverNoByte;
   if (!received.Empty()) {
     byte = received.Pop();
     status = kDriverDone;
   }
+  if (interestMayMove) NoteInterest();
   UpdateStatus();
   return status;
 }

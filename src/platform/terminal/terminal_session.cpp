@@ -494,6 +494,8 @@ int TerminalSession::InputFd() const { return kTerminalFd; }
 WaitInterest TerminalSession::SignalWake::Interest() const {
   WaitInterest interest;
   interest.fd = wakeRead;
+  // The pipe stays the same from the session's start to its end.
+  interest.standing = true;
   return interest;
 }
 

@@ -30,18 +30,85 @@ __extension__ typedef unsigned __int128 WideUnsigned;
 // The descriptors of one wait, one entry for each registered source (-1
 // while a source has nothing to watch, which poll passes over). The list of
 // sources is taken again only when a source has been registered or
-// unregistered since; what each one watches is asked at every wait.
+// unregistered since; what each one watches is asked at every wait, but for
+// a standing answer, kept until its source says it moved.
 struct PollSet {
+  // An entry whose source is asked at the next wait.
+  static constexpr std::uint64_t kAsk = ~std::uint64_t{0};
+
   std::vector<pollfd> fds;
   std::vector<WaitSource*> sources;  // sources[i] owns fds[i]
+  // For each entry, the source's InterestMoves when fds[i] was made from a
+  // standing answer; kAsk otherwise.
+  std::vector<std::uint64_t> standingAt;
   // The registered sources, looked at directly: the wait compares their
   // generation at every wait and after every handler.
   const WaitSourceList* registered = &RegisteredWaitSources();
   std::uint64_t generation = 0;  // registered->generation when taken
   bool taken = false;
+  bool readInterest = false;  // what the kept entries were made for
+  // Every entry standing, as of registered->interestMoves == movesAt.
+  bool allStanding = false;
+  std::uint64_t movesAt = 0;
 };
 
 namespace {
+
+// Takes the registered sources again when they changed, and forgets the
+// standing entries when they were made for the other kind of wait; true
+// when every entry stands and none has moved since: the set is ready as it is.
+bool KeptAsItIs(PollSet& set, bool readInterest) {
+  const WaitSourceList& registered = *set.registered;
+  if (!set.taken || set.generation != registered.generation) {
+    set.sources.assign(registered.sources.begin(), registered.sources.end());
+    set.fds.resize(set.sources.size());
+    set.standingAt.assign(set.sources.size(), PollSet::kAsk);
+    set.generation = registered.generation;
+    set.taken = true;
+    set.allStanding = false;
+  }
+  if (set.readInterest != readInterest) {
+    std::fill(set.standingAt.begin(), set.standingAt.end(), PollSet::kAsk);
+    set.readInterest = readInterest;
+    set.allStanding = false;
+  }
+  if (set.allStanding && set.movesAt == registered.interestMoves) return true;
+  set.movesAt = registered.interestMoves;
+  return false;
+}
+
+// Asks every source whose entry does not stand what it watches now.
+void AskSources(PollSet& set, bool readInterest, std::optional<std::uint32_t>* earliestMs) {
+  // Locals, not the set's members: the compiler must assume that every
+  // call into a source may change those, and would load them again.
+  WaitSource* const* const sources = set.sources.data();
+  pollfd* const fds = set.fds.data();
+  std::uint64_t* const standingAt = set.standingAt.data();
+  const std::size_t count = set.sources.size();
+  std::uint32_t earliest = 0;
+  bool anyDeadline = false;
+  bool allStanding = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    // A standing answer has no deadline: its entry stays as it was made.
+    if (standingAt[i] == sources[i]->InterestMoves()) continue;
+    const WaitInterest interest = sources[i]->Interest();
+    short events = 0;
+    if (interest.fd >= 0) {
+      if (readInterest && interest.wantsRead) events |= POLLIN;
+      if (interest.wantsWrite) events |= POLLOUT;
+    }
+    fds[i] = pollfd{events != 0 ? interest.fd : -1, events, 0};
+    const bool standing = interest.standing && !interest.deadlineMs;
+    standingAt[i] = standing ? sources[i]->InterestMoves() : PollSet::kAsk;
+    allStanding = allStanding && standing;
+    if (earliestMs == nullptr || !interest.deadlineMs) continue;
+    const std::uint32_t dueMs = *interest.deadlineMs;
+    earliest = anyDeadline ? std::min(earliest, dueMs) : dueMs;
+    anyDeadline = true;
+  }
+  set.allStanding = allStanding;
+  if (anyDeadline) *earliestMs = earliest;
+}
 
 // The set of one wait: the clock's reused set, or one of its own for a wait
 // begun from inside a source's handler.
@@ -56,34 +123,8 @@ class WaitSet {
       : set(sharedBusy ? own.emplace() : shared), busy(sharedBusy) {
     claimed = !busy;
     busy = true;
-    const WaitSourceList& registered = *set.registered;
-    if (!set.taken || set.generation != registered.generation) {
-      set.sources.assign(registered.sources.begin(), registered.sources.end());
-      set.fds.resize(set.sources.size());
-      set.generation = registered.generation;
-      set.taken = true;
-    }
-    // Locals, not the set's members: the compiler must assume that every
-    // call into a source may change those, and would load them again.
-    WaitSource* const* const sources = set.sources.data();
-    pollfd* const fds = set.fds.data();
-    const std::size_t count = set.sources.size();
-    std::uint32_t earliest = 0;
-    bool anyDeadline = false;
-    for (std::size_t i = 0; i < count; ++i) {
-      const WaitInterest interest = sources[i]->Interest();
-      short events = 0;
-      if (interest.fd >= 0) {
-        if (readInterest && interest.wantsRead) events |= POLLIN;
-        if (interest.wantsWrite) events |= POLLOUT;
-      }
-      fds[i] = pollfd{events != 0 ? interest.fd : -1, events, 0};
-      if (earliestMs == nullptr || !interest.deadlineMs) continue;
-      const std::uint32_t dueMs = *interest.deadlineMs;
-      earliest = anyDeadline ? std::min(earliest, dueMs) : dueMs;
-      anyDeadline = true;
-    }
-    if (anyDeadline) *earliestMs = earliest;
+    // At rest most waits find every answer standing.
+    if (!KeptAsItIs(set, readInterest)) AskSources(set, readInterest, earliestMs);
   }
   ~WaitSet() {
     if (claimed) busy = false;

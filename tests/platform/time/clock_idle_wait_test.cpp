@@ -52,12 +52,15 @@ class PipeSource : public WaitSource {
     close(fds[1]);
   }
   WaitInterest Interest() const override {
+    ++asked;
     const int readEnd = readFd >= 0 ? readFd : fds[0];
     return {.fd = watchWriteEnd ? fds[1] : readEnd,
             .wantsRead = wantsRead,
             .wantsWrite = watchWriteEnd,
-            .deadlineMs = deadlineMs};
+            .deadlineMs = deadlineMs,
+            .standing = standing};
   }
+  void Moved() { InterestMoved(); }
   void OnReady(bool isReadable, bool isWritable) override {
     readable = readable || isReadable;
     writable = writable || isWritable;
@@ -76,6 +79,8 @@ class PipeSource : public WaitSource {
   bool readable = false;
   bool writable = false;
   std::optional<std::uint32_t> deadlineMs;
+  bool standing = false;
+  mutable int asked = 0;  // calls of Interest
   WaitSource* unregisterOnReady = nullptr;
 };
 
@@ -247,6 +252,48 @@ TEST_F(IdleWaitTest, TheNextWaitFollowsWhatTheSourcesWatchNow) {
   late.readable = false;
   clock.IdleWaitUntilUs(clock.NowUs() + 20'000);
   EXPECT_FALSE(late.readable);
+}
+
+// A standing answer is not asked for again until its source says it moved;
+// then, and after a delay (which watches no input), the wait follows what
+// the source watches now.
+TEST_F(IdleWaitTest, AStandingAnswerIsKeptUntilItsSourceSaysItMoved) {
+  PipeSource watched;
+  PipeSource bystander;
+  PipeSource other;
+  watched.standing = bystander.standing = true;
+  watched.Feed();
+  WaitRegistration registration(&watched);
+  WaitRegistration bystanderRegistration(&bystander);
+  clock.IdleWaitUntilUs(clock.NowUs() + 3'000'000);
+  ASSERT_TRUE(watched.readable);
+  watched.Drain();
+  watched.readable = false;
+  clock.IdleWaitUntilUs(clock.NowUs() + 1'000);
+  EXPECT_EQ(watched.asked, 1) << "kept";
+
+  other.Feed();
+  watched.readFd = other.fds[0];
+  watched.Moved();
+  clock.IdleWaitUntilUs(clock.NowUs() + 3'000'000);
+  EXPECT_EQ(watched.asked, 2);
+  EXPECT_TRUE(watched.readable) << "the new descriptor";
+  EXPECT_EQ(bystander.asked, 1) << "a source that did not move is not asked";
+
+  watched.readable = false;
+  clock.DelayMs(1);
+  EXPECT_FALSE(watched.readable) << "a delay watches no input";
+  clock.IdleWaitUntilUs(clock.NowUs() + 3'000'000);
+  EXPECT_TRUE(watched.readable) << "the wait after the delay watches it again";
+
+  // An answer with a deadline is asked again at every wait.
+  PipeSource timed;
+  timed.standing = true;
+  timed.deadlineMs = 1;
+  WaitRegistration timedRegistration(&timed);
+  clock.IdleWaitUntilUs(clock.NowUs() + 1'000);
+  clock.IdleWaitUntilUs(clock.NowUs() + 1'000);
+  EXPECT_EQ(timed.asked, 2);
 }
 
 TEST_F(IdleWaitTest, DelaySleepsRendersFirstAndServicesOnlyOutput) {
