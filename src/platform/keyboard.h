@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/key_code.h"
 
 namespace type7402 {
@@ -13,6 +15,10 @@ class Keyboard {
   // True and the key when one is waiting; false at once otherwise.
   virtual bool ReadKey(KeyCode& key) = 0;
   virtual bool InsertActive() const = 0;
+  // A count that moves whenever a ReadKey that found no key may find one
+  // at the next call: while it stands, that call can be spared. Null: every
+  // look calls ReadKey.
+  virtual const std::uint64_t* KeyMoves() const { return nullptr; }
 };
 
 }  // namespace type7402

@@ -17,6 +17,10 @@ class MouseDriver {
   // The pointer's position and buttons: bit 0 of `buttons` is the left
   // button, bit 1 the right.
   virtual void Read(std::uint16_t& x, std::uint16_t& y, std::uint16_t& buttons) = 0;
+  // A count that moves whenever Read may report other than it did the last
+  // time: while it stands, Read would report the same. Null: every look
+  // calls Read.
+  virtual const std::uint64_t* ReportMoves() const { return nullptr; }
 };
 
 }  // namespace type7402

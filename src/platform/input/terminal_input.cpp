@@ -29,9 +29,14 @@ TerminalInput::TerminalInput(int givenFd, bool givenMousePresent, bool utf8Input
 bool TerminalInput::ReadKey(KeyCode& key) {
   if (!drained) Pump();
   TakeEvents();
-  if (keys.empty()) return false;
+  if (keys.empty()) {
+    // A lone Esc becomes a key once its time is up, with nothing to read.
+    if (decoder.SequencePending()) ++inputMoves;
+    return false;
+  }
   key = keys.front();
   keys.pop_front();
+  ++inputMoves;
   InterestMoved();
   if (key == kKeyInsert) insertActive = !insertActive;
   return true;
@@ -44,11 +49,13 @@ void TerminalInput::Read(std::uint16_t& x, std::uint16_t& y, std::uint16_t& butt
   x = pointerX;
   y = pointerY;
   buttons = heldButtons | clickedButtons;
+  if (clickedButtons != 0) ++inputMoves;
   clickedButtons = 0;
 }
 
 void TerminalInput::OnReady(bool readable, bool) {
   if (!readable) return;
+  ++inputMoves;
   drained = false;
   Pump();
   TakeEvents();
@@ -97,6 +104,7 @@ void TerminalInput::Pump() {
 }
 
 void TerminalInput::TakeDecoded() {
+  ++inputMoves;
   InterestMoved();
   if (decoder.SequencePending()) decoder.Expire(nowMs());
   for (InputEvent event; decoder.Next(event);) {

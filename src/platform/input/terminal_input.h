@@ -51,6 +51,9 @@ class TerminalInput final : public Keyboard, public MouseDriver, public WaitSour
   void HidePointer() override { pointerVisible = false; }
   void Read(std::uint16_t& x, std::uint16_t& y, std::uint16_t& buttons) override;
   bool PointerVisible() const { return pointerVisible; }
+  // Both move with everything that reaches the keys or the mouse.
+  const std::uint64_t* KeyMoves() const override { return &inputMoves; }
+  const std::uint64_t* ReportMoves() const override { return &inputMoves; }
 
   // The descriptor until it has ended, read while the key buffer has room;
   // a deadline while an escape sequence waits for its end or a button is
@@ -116,6 +119,10 @@ class TerminalInput final : public Keyboard, public MouseDriver, public WaitSour
   std::uint16_t heldButtons = 0;
   std::uint16_t clickedButtons = 0;  // pressed since the last Read
   std::uint64_t clickAtMs = 0;
+  // Moves with every wake on the descriptor, every decoded event, every key
+  // taken, a click reported, and every look while an escape sequence waits
+  // for its time to run out.
+  std::uint64_t inputMoves = 0;
 };
 
 }  // namespace type7402

@@ -17,6 +17,7 @@ void Mouse::DetectMouse() {
   rightDown = false;
   present = false;
   visible = false;
+  reportedBy = nullptr;
   // A null driver stands for a null interrupt vector: it is never called.
   MouseDriver* driver = services.mouse;
   if (driver == nullptr) return;
@@ -26,10 +27,18 @@ void Mouse::DetectMouse() {
 
 void Mouse::RefreshMouse() {
   if (!present) return;
+  MouseDriver* driver = services.mouse;
+  // Every pass of a waiting loop looks at the mouse; most find it as it was.
+  if (ReportStands()) return;
   std::uint16_t buttons = 0;
-  services.mouse->Read(x, y, buttons);
+  driver->Read(x, y, buttons);
   leftDown = (buttons & kLeftButton) != 0;
   rightDown = (buttons & kRightButton) != 0;
+  if (driver != reportedBy) {
+    reportedBy = driver;
+    reportMoves = driver->ReportMoves();
+  }
+  if (reportMoves != nullptr) reportedAt = *reportMoves;
 }
 
 std::uint16_t Mouse::MouseX() {
@@ -78,8 +87,9 @@ InputDevice::~InputDevice() { DisableMouse(); }
 bool InputDevice::ReadInput(const ZoneList& zones, std::uint8_t& character, std::uint8_t& scan) {
   character = kNoKey.character;
   scan = kNoKey.scan;
+  if (NothingNew(zones)) return false;
   KeyCode key;
-  if (Keyboard* keyboard = services.keyboard; keyboard != nullptr && keyboard->ReadKey(key)) {
+  if (Keyboard* keyboard = services.keyboard; keyboard != nullptr && ReadKey(*keyboard, key)) {
     if (key.character != 0) {
       character = key.character;
       scan = 0;
@@ -97,6 +107,17 @@ bool InputDevice::ReadInput(const ZoneList& zones, std::uint8_t& character, std:
   character = zone->key.character;
   scan = zone->key.scan;
   return true;
+}
+
+bool InputDevice::ReadKey(Keyboard& keyboard, KeyCode& key) {
+  if (KeysStand()) return false;
+  if (keyboard.ReadKey(key)) return true;
+  if (&keyboard != emptyKeyboard) {
+    emptyKeyboard = &keyboard;
+    keyMoves = keyboard.KeyMoves();
+  }
+  if (keyMoves != nullptr) emptyAt = *keyMoves;
+  return false;
 }
 
 void InputDevice::CursorOn() {
@@ -140,7 +161,9 @@ bool InputDevice::InsertActive() {
 
 KeyCode InputDevice::WaitInput(const ZoneList& zones) {
   KeyCode key{0, 0};
-  while (!ReadInput(zones, key.character, key.scan)) Idle();
+  // Most passes follow a wake that brought the keyboard and the mouse
+  // nothing: those go back to idling at once.
+  while (NothingNew(zones) || !ReadInput(zones, key.character, key.scan)) Idle();
   return key;
 }
 

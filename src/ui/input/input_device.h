@@ -38,8 +38,19 @@ class Mouse {
   bool present = false;
   bool visible = false;
 
+ protected:
+  // Whether a refresh would read what x, y and the buttons hold already.
+  bool ReportStands() const {
+    return reportMoves != nullptr && services.mouse == reportedBy && *reportMoves == reportedAt;
+  }
+
  private:
   const Services& services;
+  // The driver whose report x, y and the buttons hold, and its ReportMoves
+  // when it gave it: while that stands, a refresh would read the same.
+  const MouseDriver* reportedBy = nullptr;
+  const std::uint64_t* reportMoves = nullptr;
+  std::uint64_t reportedAt = 0;
 };
 
 // The one input object of the program: keys from the keyboard or, while a
@@ -85,8 +96,28 @@ class InputDevice : public Mouse {
   bool InsertActive();
 
  private:
+  // The keyboard's ReadKey, spared while it would surely find nothing.
+  bool ReadKey(Keyboard& keyboard, KeyCode& key);
+  // Whether the keyboard's last look found no key and nothing has reached it since.
+  bool KeysStand() const {
+    const Keyboard* keyboard = services.keyboard;
+    return keyboard == nullptr ||
+           (keyboard == emptyKeyboard && keyMoves != nullptr && *keyMoves == emptyAt);
+  }
+  // Whether ReadInput would surely find nothing: no key, and no button
+  // held (or no zones to give one a key) with the mouse as last read.
+  bool NothingNew(const ZoneList& zones) const {
+    return KeysStand() &&
+           (zones.Empty() || !present || (ReportStands() && !leftDown && !rightDown));
+  }
+
   const Services& services;
   std::function<void()> idleHook;
+  // The keyboard that last found no key, and its KeyMoves then: while that
+  // stands, the next look finds none either.
+  const Keyboard* emptyKeyboard = nullptr;
+  const std::uint64_t* keyMoves = nullptr;
+  std::uint64_t emptyAt = 0;
 };
 
 // The start-up and exit steps of the input module over the input object it

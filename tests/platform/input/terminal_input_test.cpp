@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 namespace type7402 {
@@ -131,6 +132,53 @@ TEST_F(TerminalInputTest, HeldButtonDragsAndPacesTheWait) {
   Send("\x1b[<2;1;1M\x1b[M#!!");
   EXPECT_EQ(ReadMouse().buttons, 2);
   EXPECT_EQ(ReadMouse().buttons, 0);
+}
+
+// The counts let a caller spare a look while they stand: they must move
+// with everything after which a look finds something new, and the wait's
+// standing answer must be asked again after the same.
+TEST_F(TerminalInputTest, TheMoveCountsStandOnlyWhileALookWouldFindTheSame) {
+  KeyCode key;
+  const auto lookAtBoth = [&] {
+    input.ReadKey(key);
+    ReadMouse();
+  };
+  lookAtBoth();
+  ASSERT_EQ(input.KeyMoves(), input.ReportMoves());
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool moves;
+  };
+  const Step steps[] = {
+      {"looks that find nothing", lookAtBoth, false},
+      {"a key arrives", [&] { Send("k"); }, true},
+      {"the key is taken", [&] { ASSERT_TRUE(input.ReadKey(key)); }, true},
+      {"the mouse moves", [&] { Send("[<35;9;9M"); }, true},
+      {"a click arrives and is taken with the reports",
+       [&] {
+         Send("[<0;9;9M[<0;9;9m");
+         input.ReadKey(key);
+       },
+       true},
+      {"the click is reported", [&] { ReadMouse(); }, true},
+      {"the mouse looked at again", [&] { ReadMouse(); }, false},
+      {"an Esc waits for its time", [&] { Send(""); }, true},
+      {"each look at it", [&] { input.ReadKey(key); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::uint64_t keysBefore = *input.KeyMoves();
+    const std::uint64_t interestBefore = input.InterestMoves();
+    step.act();
+    EXPECT_EQ(*input.KeyMoves() != keysBefore, step.moves);
+    if (!step.moves) {
+      EXPECT_EQ(input.InterestMoves(), interestBefore);
+    }
+  }
+  nowMs += 1000;
+  ASSERT_TRUE(input.ReadKey(key));
+  EXPECT_EQ(key, (KeyCode{27, 0}));
 }
 
 TEST_F(TerminalInputTest, FloodOfKeysIsKeptInOrderAndBounded) {

@@ -136,6 +136,57 @@ TEST_F(InputDeviceTest, DisabledMouseIsNeverCalledAndHoldsNoButton) {
   EXPECT_EQ(input.MouseX(), 2 * 8) << "the last position is kept";
 }
 
+// A keyboard and a mouse that say when a look may find something new, as
+// the terminal's input does; the tests move the counts.
+class CountingKeyboard : public FakeKeyboard {
+ public:
+  const std::uint64_t* KeyMoves() const override { return &moves; }
+  std::uint64_t moves = 0;
+};
+class CountingMouse : public FakeMouse {
+ public:
+  const std::uint64_t* ReportMoves() const override { return &moves; }
+  std::uint64_t moves = 0;
+};
+
+TEST(InputDeviceMovesTest, LooksAreSparedOnlyWhileNothingHasMoved) {
+  CountingKeyboard keyboard;
+  CountingMouse mouse;
+  Services services;
+  services.keyboard = &keyboard;
+  services.mouse = &mouse;
+  InputDevice input(services);
+  ZoneList zones;
+  zones.AddZone(HotZone{1, 1, 80, 25, {'Y', 0}});
+  KeyCode key;
+  const auto read = [&] { return input.ReadInput(zones, key.character, key.scan); };
+
+  EXPECT_FALSE(read());
+  const std::size_t keyReads = keyboard.ReadCount();
+  const std::size_t mouseReads = mouse.readCount;
+  EXPECT_FALSE(read());
+  EXPECT_EQ(keyboard.ReadCount(), keyReads) << "spared";
+  EXPECT_EQ(mouse.readCount, mouseReads) << "spared";
+
+  keyboard.Push(KeyCode{'k', 0});
+  ++keyboard.moves;
+  ASSERT_TRUE(read());
+  EXPECT_EQ(key, (KeyCode{'k', 0}));
+  mouse.Script(FakeMouse::AtCell(3, 3, FakeMouse::kLeftButton));
+  ++mouse.moves;
+  ASSERT_TRUE(read());
+  EXPECT_EQ(key, (KeyCode{'Y', 0}));
+  EXPECT_TRUE(read()) << "a held button repeats its zone key without a move";
+  mouse.Script(FakeMouse::AtCell(3, 3));
+  ++mouse.moves;
+  EXPECT_FALSE(read());
+
+  // A new detection reads the mouse whatever the count says.
+  mouse.Script(FakeMouse::AtCell(9, 9));
+  input.DetectMouse();
+  EXPECT_EQ(input.MouseX(), 8 * 8);
+}
+
 TEST(InputDeviceDetectTest, NoDriverOrNoMouseMeansKeyboardOnly) {
   FakeKeyboard keyboard;
   FakeMouse mouse;
