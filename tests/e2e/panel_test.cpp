@@ -194,6 +194,19 @@ TEST(Panel, AltSendsEscapeOnXtermsOnly) {
   }
 }
 
+// A vt100's terminfo asks for delays after its moves: they are not bytes to
+// write, and the panel's rows show no trace of them.
+TEST(Panel, TerminfoDelaysAreNotWritten) {
+  ProgramRun::Setup setup = Tall();
+  setup.environment = {"TERM=vt100"};
+  ProgramRun run(setup);
+  ASSERT_TRUE(run.WaitResting()) << run.Terminal().Screen();
+  TerminalDriver& terminal = run.Terminal();
+  ASSERT_TRUE(WaitForRow(terminal, 29, "READY│", 20000)) << terminal.Screen();
+  EXPECT_EQ(terminal.Output().find("$<"), std::string::npos);
+  EXPECT_EQ(run.Quit(), 0);
+}
+
 TEST(Panel, NoTitleOnTheLinuxConsole) {
   ProgramRun::Setup setup = Tall();
   setup.environment = {"TERM=linux"};

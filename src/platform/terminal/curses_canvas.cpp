@@ -89,7 +89,15 @@ void WriteToTerminal(const std::string& bytes) {
 std::string Capability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
+  std::string text = value;
+  // Delays ("$<5>") are for tputs, which these bytes never pass through:
+  // written as they stand they would show on the screen.
+  for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+    const std::size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    text.erase(at, end - at + 1);
+  }
+  return text;
 }
 
 // The cursor moves of nearly every terminal's entry, filled in here: the
