@@ -35,8 +35,9 @@ bool WaitForRow(TerminalDriver& terminal, int row, const std::string& pattern, i
   return false;
 }
 
-// Rows 1..25 of two terminals, cell for cell: text and look.
+// Rows 1..25 of two terminals, cell for cell: text and look; and the cursor.
 void ExpectSameScreen(const TerminalDriver& a, const TerminalDriver& b) {
+  ASSERT_EQ(a.Cursor(), b.Cursor());
   for (int row = 1; row <= TerminalDriver::kRows; ++row) {
     ASSERT_EQ(a.Row(row), b.Row(row)) << "row " << row;
     for (int column = 1; column <= TerminalDriver::kColumns; ++column) {
@@ -69,15 +70,18 @@ TEST(Panel, FollowsTheTelephoneBelowAnUnchangedScreen) {
   EXPECT_NE(terminal.Row(kStatusRow).find(" open  Loaded TYPE7402.CNF"), std::string::npos)
       << terminal.Row(kStatusRow);
 
-  // While only the telephone's display moves, each update saves the cursor,
-  // writes the changed cells of rows 26 to 30 and restores the cursor.
+  // While only the telephone's display moves, each update moves to rows 26
+  // to 30, writes, moves, erases, deletes or inserts cells there and
+  // restores the cursor, saved only once.
   const std::size_t from = terminal.Output().size();
   terminal.Pump(2000);
   std::string updates = terminal.Output().substr(from);
   updates.resize(updates.rfind("\0338") + 2);
   const std::regex update(
-      "(\0337(\033\\[(2[6-9]|30);[0-9]+H|\033\\[[0-9]+C|\033\\[[0-9;]*m|\033\\(B|[^\033])+\0338)+");
+      "((\0337)?(\033\\[(2[6-9]|30)(;[0-9]+)?H|\033\\[[0-9]*[ABCDGP@X]|\033\\[[0-9;]*m|\033\\(B|"
+      "[^\033])+\0338)+");
   EXPECT_TRUE(std::regex_match(updates, update)) << updates;
+  EXPECT_EQ(updates.find("\0337", updates.find("\0338")), std::string::npos) << updates;
 
   // Above the panel nothing differs from a run in 80 x 25, also with a
   // pull-down open (which shows its keys); the status line names the key.
@@ -90,6 +94,18 @@ TEST(Panel, FollowsTheTelephoneBelowAnUnchangedScreen) {
   ExpectSameScreen(terminal, normal.Terminal());
   terminal.Esc();
   normal.Terminal().Esc();
+
+  // The cursor, moved to another field, stays where the screen has it while
+  // the panel goes on changing.
+  const std::pair<int, int> cursor = terminal.Cursor();
+  for (TerminalDriver* each : {&terminal, &normal.Terminal()}) each->Type(keys::kDown);
+  ASSERT_TRUE(terminal.WaitForScreen(
+      [&](const std::string&) { return terminal.Cursor() != cursor; }, 5000));
+  for (int waited = 0; waited < 1500; waited += 100) {
+    terminal.Pump(50);
+    normal.Terminal().Pump(50);
+  }
+  ExpectSameScreen(terminal, normal.Terminal());
 
   // 256 colours from the fixed palette, none redefined; the title pushed,
   // set and popped again at the end.

@@ -295,6 +295,12 @@ TerminalDriver::CellLook TerminalDriver::Look(int column, int row) const {
   return look;
 }
 
+std::pair<int, int> TerminalDriver::Cursor() const {
+  VTermPos position = {};
+  vterm_state_get_cursorpos(vterm_obtain_state(terminal), &position);
+  return {position.col + 1, position.row + 1};
+}
+
 void TerminalDriver::Resize(int newColumns, int newRows) {
   columns = newColumns;
   rows = newRows;

@@ -82,6 +82,8 @@ class TerminalDriver {
   // What the program left the terminal in.
   bool AltScreen() const { return altScreen; }
   bool CursorVisible() const { return cursorVisible; }
+  // The cursor's cell, (column, row), 1-based.
+  std::pair<int, int> Cursor() const;
   int MouseMode() const { return mouseMode; }
   // The line settings of the terminal, as the program left them.
   termios LineSettings() const;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,23 +13,43 @@ namespace type7402 {
 
 // The bytes that bring the panel's rows on the terminal up to date: the
 // cells put since the last update, in row order, each run of neighbours
-// after a single move, and a gap of a few unchanged cells written again
-// where that is shorter than a move. The terminal rests in the panel's own
-// attribute (kPanelAttribute: the screen's output is followed by a change to
-// it), so an update in that attribute needs no attribute change at all; an
-// update leaves the cursor where the screen has it and the terminal in that
-// attribute again (saved and restored around the update).
+// after the shortest move there (absolute, relative or the cells between
+// written again), a run of blanks erased where the terminal erases in the
+// current colours, and a row whose cells all moved one place (a scrolled
+// line of the telephone's display) moved on the terminal by deleting and
+// inserting a cell where that is shorter than writing them. The terminal
+// rests in the panel's own attribute (kPanelAttribute: the screen's output
+// is followed by a change to it), so an update in that attribute needs no
+// attribute change at all; an update leaves the cursor where the screen
+// has it and the terminal in that attribute again (saved and restored
+// around the update; saved once for as long as nothing else moves it).
 class PanelWriter {
  public:
+  // What the terminal does besides the absolute move, for a count.
+  enum class Step : std::uint8_t {
+    kRight,
+    kLeft,
+    kDown,
+    kUp,
+    kColumn,       // to the count's column (1-based) of the cursor's row
+    kDeleteCells,  // the row's cells from the cursor on move left by the count
+    kInsertCells,  // they move right, blanks in their place
+    kEraseCells,   // blanks from the cursor on, the cursor unmoved
+    kCount,
+  };
+
   // How the terminal does what the writer needs.
   struct Terminal {
     // Both or neither: where the terminal cannot save the cursor, the update
     // ends with a move to `cursorBack`'s position.
     std::string saveCursor;
     std::string restoreCursor;
-    // Each answer stays valid until the same function is called again.
+    std::string carriageReturn;  // empty where none
+    // Each answer stays valid until one of these functions is called again.
     std::function<const std::string&(int column, int row)> moveTo;  // 1-based
-    std::function<const std::string&(int count)> moveRight;         // empty where none
+    // Empty where the terminal has none; kEraseCells only where erased
+    // cells look as spaces written in the current attribute.
+    std::function<const std::string&(Step step, int count)> step;
     // From one panel attribute to another.
     std::function<const std::string&(std::uint8_t from, std::uint8_t to)> changeStyle;
     std::function<std::string()> cursorBack;
@@ -39,10 +60,13 @@ class PanelWriter {
   // The terminal was cleared, `width` columns wide: what its panel rows show is
   // no longer known.
   void Clear(int width);
+  // Output other than the writer's went to the terminal and may have moved its
+  // cursor: the next update saves the cursor again.
+  void CursorMoved() { cursorSaved = false; }
   void Put(int column, int row, PanelCell cell) { writes.push_back(Write{column, row, cell}); }
   bool Pending() const { return !writes.empty(); }
   // The bytes of the update; empty when nothing was put. They stay valid
-  // until the next Take: the buffer is kept, so an update allocates nothing.
+  // until the next Take: the buffers are kept, so an update allocates nothing.
   const std::string& Take();
 
  private:
@@ -52,21 +76,42 @@ class PanelWriter {
     PanelCell cell;
   };
 
-  // Where the terminal's cursor is during an update, and its attribute.
+  // Where the terminal's cursor is during an update, and its attribute;
+  // row 0 before the first move, column 0 past the last column (where
+  // terminals differ on where the cursor stands).
   struct Position {
     int row;
     int column;
     std::uint8_t style;
   };
 
-  // The way to the write's cell from `at`: a move, or the cells between
-  // written again.
-  void MoveTo(const Write& write, Position& at);
-  // Appends the cells from `fromColumn` up to `toColumn` of `row` as last
-  // written, when all are in `attribute` and come to fewer than `limit`
-  // bytes; otherwise appends nothing and returns false.
-  bool AppendCellsAgain(int row, int fromColumn, int toColumn, std::uint8_t attribute,
-                        std::size_t limit);
+  // One row's writes, or a part of them, in column order: cell by cell, or
+  // as a shift where that is shorter.
+  void WriteRow(std::span<const Write> row, Position& at);
+  // The row cell by cell (a long run of blanks erased), into `bytes`.
+  void AppendCells(std::span<const Write> row, Position& at);
+  // The run of blanks that begins with row[first]: blanks written, and
+  // between them cells that show a blank already, up to the last blank
+  // written. Returns the index of the write after it; `runWidth` is its width.
+  std::size_t BlankRun(std::span<const Write> row, std::size_t first, int& runWidth);
+  void AppendErase(int column, int row, int count, Position& at);
+  // The same row as a move of its cells one place left or right and the
+  // one new cell, into `out`; false when the row did not move so.
+  bool AppendShift(std::span<const Write> row, Position& at, std::string& out);
+  // The way from `at` to (column, row), into `out`: the shortest move, or
+  // where `mayWriteAgain`, the cells between written again; `attribute` is
+  // the next cell's.
+  void MoveTo(std::string& out, int column, int row, Position& at, std::uint8_t attribute,
+              bool mayWriteAgain);
+  // The shortest move from `at` to (column, row), into `move`.
+  void ShortestMove(int column, int row, const Position& at);
+  // Appends the cells from `fromColumn` up to `toColumn` of `row` as shown,
+  // when all are in `attribute` and come to fewer than `limit` bytes;
+  // otherwise appends nothing and returns false.
+  bool AppendCellsAgain(std::string& out, int row, int fromColumn, int toColumn,
+                        std::uint8_t attribute, std::size_t limit);
+  void AppendCell(std::string& out, int column, int row, PanelCell cell, Position& at);
+  const std::string& StepOf(Step step, int count) { return terminal.step(step, count); }
   std::optional<PanelCell>& Shown(int column, int row) {
     return shown[static_cast<std::size_t>((row - kPanelFirstRow) * width + column - 1)];
   }
@@ -76,10 +121,18 @@ class PanelWriter {
 
   Terminal terminal;
   std::vector<Write> writes;
-  std::string bytes;  // the last update's
+  std::string bytes;    // the last update's
+  std::string shifted;  // a row's bytes as a shift
+  std::string move;
+  std::string relative;
+  // A row's cells before and after the update, for AppendShift.
+  std::vector<PanelCell> before;
+  std::vector<PanelCell> after;
   int width = 0;
   // What the panel rows show, as this writer wrote it; nothing where unknown.
   std::vector<std::optional<PanelCell>> shown;
+  // The terminal's saved cursor is the screen's, in the panel's attribute.
+  bool cursorSaved = false;
 };
 
 }  // namespace type7402

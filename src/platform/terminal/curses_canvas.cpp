@@ -103,7 +103,30 @@ std::string Capability(const char* name) {
 // The cursor moves of nearly every terminal's entry, filled in here: the
 // terminfo interpreter costs thousands of instructions a call.
 constexpr std::string_view kAnsiCursorAddress = "\033[%i%p1%d;%p2%dH";
-constexpr std::string_view kAnsiCursorRight = "\033[%p1%dC";
+
+// The panel's steps: terminfo's name for the sequence with a count, for a
+// count of 1 where it has one of its own (not "cud1", which is often a line
+// feed that the line discipline may turn into two moves), the ANSI form of
+// the sequence, filled in here where terminfo's is that, and its final byte.
+struct StepCapability {
+  const char* name;
+  const char* single;
+  std::string_view ansi;
+  char ansiFinal;
+};
+constexpr std::array<StepCapability, static_cast<std::size_t>(PanelWriter::Step::kCount)>
+    kStepCapabilities = {{
+        {"cuf", "cuf1", "\033[%p1%dC", 'C'},
+        {"cub", "cub1", "\033[%p1%dD", 'D'},
+        {"cud", nullptr, "\033[%p1%dB", 'B'},
+        {"cuu", "cuu1", "\033[%p1%dA", 'A'},
+        {"hpa", nullptr, "\033[%i%p1%dG", 'G'},
+        {"dch", "dch1", "\033[%p1%dP", 'P'},
+        {"ich", "ich1", "\033[%p1%d@", '@'},
+        {"ech", nullptr, "\033[%p1%dX", 'X'},
+    }};
+// Counts past this are never asked for: the panel is no wider.
+constexpr int kMostStepCount = 1000;
 
 // "ESC [", the numbers apart by ";", then `final`, into `out`.
 void FillAnsi(std::string& out, std::initializer_list<int> numbers, char final) {
@@ -135,10 +158,22 @@ CursesCanvas::CursesCanvas(ColourMode givenColours, bool givenUtf8, TitleSequenc
       utf8(givenUtf8),
       title(std::move(givenTitle)),
       cursorAddress(Capability("cup")),
-      cursorRight(Capability("cuf")),
       ansiAddress(cursorAddress == kAnsiCursorAddress),
-      ansiRight(cursorRight == kAnsiCursorRight),
-      panel(PanelTerminal()) {}
+      panel(PanelTerminal()) {
+  // Erased cells look as written spaces only where they take the current
+  // background colour.
+  const bool erasesInColour = tigetflag("bce") > 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const StepCapability& capability = kStepCapabilities[i];
+    StepSequences& step = steps[i];
+    if (static_cast<PanelWriter::Step>(i) == PanelWriter::Step::kEraseCells && !erasesInColour) {
+      continue;
+    }
+    step.pattern = Capability(capability.name);
+    if (capability.single != nullptr) step.single = Capability(capability.single);
+    if (step.pattern == capability.ansi) step.ansiFinal = capability.ansiFinal;
+  }
+}
 
 PanelWriter::Terminal CursesCanvas::PanelTerminal() {
   PanelWriter::Terminal terminal;
@@ -147,7 +182,10 @@ PanelWriter::Terminal CursesCanvas::PanelTerminal() {
   terminal.moveTo = [this](int column, int row) -> const std::string& {
     return MoveTo(column, row);
   };
-  terminal.moveRight = [this](int count) -> const std::string& { return MoveRight(count); };
+  terminal.carriageReturn = Capability("cr");
+  terminal.step = [this](PanelWriter::Step step, int count) -> const std::string& {
+    return PanelStep(step, count);
+  };
   terminal.changeStyle = [this](std::uint8_t from, std::uint8_t to) -> const std::string& {
     return ChangeStyle(from, to);
   };
@@ -319,6 +357,8 @@ void CursesCanvas::Flush() {
     if (panelPending) panelDrawn = true;
     if (screenChanged || !panelPending) {
       refresh();
+      // Curses' output moved the cursor: the one saved is no longer the screen's.
+      panel.CursorMoved();
       frameBytes.clear();
       if (panelDrawn) AppendRestInPanelStyle(frameBytes);
       if (panelPending) frameBytes += panel.Take();
@@ -333,7 +373,12 @@ void CursesCanvas::Flush() {
 
 const std::string& CursesCanvas::MoveTo(int column, int row) {
   if (ansiAddress) {
-    FillAnsi(filledMove, {row, column}, 'H');
+    // The column left out is the first.
+    if (column == 1) {
+      FillAnsi(filledMove, {row}, 'H');
+    } else {
+      FillAnsi(filledMove, {row, column}, 'H');
+    }
     return filledMove;
   }
   if (movesColumns != COLS) {
@@ -346,16 +391,31 @@ const std::string& CursesCanvas::MoveTo(int column, int row) {
   return move;
 }
 
-const std::string& CursesCanvas::MoveRight(int count) {
+const std::string& CursesCanvas::PanelStep(PanelWriter::Step which, int count) {
   static const std::string none;
-  if (count < 0 || count > kScreenColumns) return none;
-  if (ansiRight) {
-    FillAnsi(filledRight, {count}, 'C');
-    return filledRight;
+  StepSequences& step = steps[static_cast<std::size_t>(which)];
+  if (count < 1 || count > kMostStepCount) return none;
+  // A count of 1 is the ANSI form's default, left out.
+  if (count == 1 && !step.single.empty() && (step.ansiFinal == 0 || step.single.size() < 3)) {
+    return step.single;
   }
-  std::string& move = rightMoves[static_cast<std::size_t>(count)];
-  if (move.empty()) move = Parameterised(cursorRight, count);
-  return move;
+  if (step.ansiFinal != 0) {
+    if (count == 1) {
+      FillAnsi(filledStep, {}, step.ansiFinal);
+    } else {
+      FillAnsi(filledStep, {count}, step.ansiFinal);
+    }
+    return filledStep;
+  }
+  if (step.pattern.empty()) return none;
+  const auto index = static_cast<std::size_t>(count);
+  if (step.filled.size() <= index) step.filled.resize(index + 1);
+  std::string& filled = step.filled[index];
+  // terminfo counts columns from 0.
+  if (filled.empty()) {
+    filled = Parameterised(step.pattern, which == PanelWriter::Step::kColumn ? count - 1 : count);
+  }
+  return filled;
 }
 
 const std::string& CursesCanvas::ChangeStyle(std::uint8_t from, std::uint8_t to) {

@@ -55,7 +55,7 @@ class CursesCanvas final : public TerminalCanvas {
   // A panel cell through curses, on a terminal without UTF-8.
   void PutLookAlike(int column, int row, PanelCell cell);
   const std::string& MoveTo(int column, int row);
-  const std::string& MoveRight(int count);
+  const std::string& PanelStep(PanelWriter::Step step, int count);
   const std::string& ChangeStyle(std::uint8_t from, std::uint8_t to);
   // The terminal's colour number of a pair's foreground or background.
   int PairColour(bool foreground, int pair) const;
@@ -69,9 +69,7 @@ class CursesCanvas final : public TerminalCanvas {
   TitleSequences title;
   int cursorShown = -1;  // curses cursor visibility last set, -1 unknown
   std::string cursorAddress;
-  std::string cursorRight;
   bool ansiAddress = false;  // cursorAddress is the ANSI move, filled in here
-  bool ansiRight = false;
   // Whether this frame has anything for curses to send besides panel cells.
   bool screenChanged = true;
   // Whether the terminal rests in the panel's attribute: only when the
@@ -80,12 +78,20 @@ class CursesCanvas final : public TerminalCanvas {
   int cursorColumn = 0;
   int cursorRow = 0;
   PanelWriter panel;
-  // The last ANSI moves filled in, or else terminfo's, kept by position.
+  // How the terminal does each of the panel's steps.
+  struct StepSequences {
+    std::string pattern;              // terminfo's, with the count as its parameter
+    std::string single;               // terminfo's own for a count of 1, where it has one
+    char ansiFinal = 0;               // the pattern is "ESC [ count final": filled in here
+    std::vector<std::string> filled;  // by count, from terminfo's interpreter
+  };
+  // The last ANSI move and step filled in, or else terminfo's, kept by
+  // position and count.
   std::string filledMove;
-  std::string filledRight;
+  std::string filledStep;
   int movesColumns = 0;
   std::vector<std::string> moves;
-  std::array<std::string, kScreenColumns + 1> rightMoves;
+  std::array<StepSequences, static_cast<std::size_t>(PanelWriter::Step::kCount)> steps;
   std::vector<StyleChange> styleChanges;
   std::string frameBytes;  // kept from frame to frame: no allocation per frame
 };
