@@ -46,8 +46,7 @@ int main() {
   using namespace type7402;
   MonotonicClock clock;
   TermiosSerialDriver serial(&clock);
-  Platform().clock = &clock;
-  Platform().serial = &serial;
+  const Services services{.serial = &serial, .clock = &clock};
 
   long waits = 0;
   Measure("idle wait alone", [&] {
@@ -77,7 +76,7 @@ int main() {
   }
   close(slave);
   serial.SetDevicePath(1, name.data());
-  PhoneLink link{Platform()};
+  PhoneLink link{services};
   if (!link.Port().OpenPort(1)) {
     std::fprintf(stderr, "cannot open %s\n", name.data());
     return 1;

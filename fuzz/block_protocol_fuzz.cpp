@@ -30,7 +30,6 @@
 #include "support/fuzz_check.h"
 #include "support/fuzz_input.h"
 #include "support/memory_serial_driver.h"
-#include "support/scoped_platform.h"
 #include "support/virtual_clock.h"
 
 namespace type7402 {
@@ -76,8 +75,8 @@ class Exchange {
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};
-  ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
-  PhoneLink link{Platform()};
+  const Services services{.serial = &driver, .clock = &clock};
+  PhoneLink link{services};
   Bytes delivered;  // every byte of the script, in order
 
  private:

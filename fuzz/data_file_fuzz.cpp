@@ -19,11 +19,9 @@
 #include "phone/memory/data_file_format.h"
 #include "phone/memory/data_files.h"
 #include "phone/memory/memory_image.h"
-#include "platform/services.h"
 #include "support/fixed_calendar.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_input.h"
-#include "support/scoped_platform.h"
 #include "support/scratch_directory.h"
 
 namespace type7402 {
@@ -80,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   const std::span<const std::uint8_t> content = input.Take(kMaxContent);
   FixedCalendar calendar(Date{2031, 7, 9});
-  ScopedPlatform platform{Services{.calendar = &calendar}};
 
   MemoryImage decoded;
   FillPattern(decoded, 1);

@@ -27,7 +27,6 @@
 #include "support/fuzz_check.h"
 #include "support/fuzz_input.h"
 #include "support/memory_serial_driver.h"
-#include "support/scoped_platform.h"
 #include "support/virtual_clock.h"
 
 namespace type7402 {
@@ -87,8 +86,8 @@ struct Line {
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};
-  ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
-  PhoneLink link{Platform()};
+  const Services services{.serial = &driver, .clock = &clock};
+  PhoneLink link{services};
 };
 
 // Delivers the stream in two parts, servicing the display at rest after

@@ -9,7 +9,6 @@
 #include "support/fake_keyboard.h"
 #include "support/fake_mouse.h"
 #include "support/input_script.h"
-#include "support/scoped_platform.h"
 #include "support/virtual_clock.h"
 #include "ui/input/input_device.h"
 #include "ui/menu/menu_tree.h"
@@ -32,19 +31,22 @@ struct ScreenSettings {
   bool instant;    // dialog windows at full size at once
 };
 
-// A captured screen, keyboard, mouse and virtual clock installed as the
-// platform, a text screen as a fresh start has it, and the input object
+// A captured screen, keyboard, mouse and virtual clock as the services, a
+// text screen as a fresh start has it, and the input object
 // made over them. Each cell of the screen starts
 // different, so that a cell not given back shows.
 class ScreenRig {
  public:
-  explicit ScreenRig(const ScreenSettings& settings) {
+  explicit ScreenRig(const ScreenSettings& settings)
+      : services{.clock = &clock,
+                 .keyboard = &keyboard,
+                 .mouse = settings.noMouse ? nullptr : &mouse,
+                 .video = &video} {
     screen.monoMode = settings.mono;
     screen.instantWindows = settings.instant;
     screen.backdropAttr = settings.mono ? kMonoBackdropAttr : kColorBackdropAttr;
     InitMenuColors(screen);
-    if (settings.noMouse) Platform().mouse = nullptr;
-    input.emplace(Platform());
+    input.emplace(services);
     for (int i = 0; i < kScreenColumns * kScreenRows; ++i) {
       video.At(i) =
           Cell{static_cast<std::uint8_t>('!' + i % 90), static_cast<std::uint8_t>(i % 0x7F + 1)};
@@ -58,7 +60,7 @@ class ScreenRig {
   FakeKeyboard keyboard;
   FakeMouse mouse;
   VirtualClock clock;
-  ScopedPlatform platform{Services{nullptr, &clock, &keyboard, &mouse, &video, nullptr}};
+  const Services services;
   InputScript script{clock, keyboard, mouse};
   std::optional<InputModule> input;
   Screen screen{.video = &video};

@@ -9,10 +9,12 @@
 
 namespace type7402 {
 
-// The program-wide platform services, as the DOS program had them: one serial
-// driver, one timer, one keyboard, one mouse driver, one text screen, the
-// date. The start-up code installs the real ones; tests install fakes. None
-// is owned here.
+// The platform services of a run: one serial driver, one timer, one
+// keyboard, one mouse driver, one text screen, the date. Whoever starts the
+// run (the program's start-up, a batch port's process, a test) makes every
+// service first, fills one of these and hands it to what it then makes;
+// each object keeps its own copy, so none sees a service change under it.
+// None is owned here.
 struct Services {
   SerialDriver* serial = nullptr;
   Clock* clock = nullptr;
@@ -21,9 +23,5 @@ struct Services {
   VideoMemory* video = nullptr;
   Calendar* calendar = nullptr;
 };
-
-// The platform root, the program's one piece of state that is not handed
-// down: the services installed for the run.
-Services& Platform();
 
 }  // namespace type7402

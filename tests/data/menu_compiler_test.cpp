@@ -168,8 +168,9 @@ TEST_F(MenuCompilerTest, PullDownMayNotRunPastRow25) {
 // loop dispatches on, keys and letters that can all be used, and boxes that
 // stay on the screen.
 TEST_F(MenuCompilerTest, ShippedMenuFitsTheMainLoop) {
-  Screen screen{.video = Platform().video};
-  InputDevice input{Platform()};
+  const Services services;  // the menu is only loaded and looked at: nothing is drawn
+  Screen screen{.video = services.video};
+  InputDevice input{services};
   MenuController app{screen, input};
   ASSERT_EQ(app.LoadMenu(std::string(TYPE7402_BUILD_DIR) + "/data/TYPE7402.MNU"), kMenuLoaded);
   ASSERT_EQ(app.TitleCount(), 5);

@@ -25,7 +25,6 @@
 #include "support/fake_mouse.h"
 #include "support/fixed_calendar.h"
 #include "support/memory_serial_driver.h"
-#include "support/scoped_platform.h"
 #include "support/screen_text.h"
 #include "support/scripted_phone.h"
 #include "support/temporary_directory.h"
@@ -117,12 +116,17 @@ struct GoldenBench {
   VirtualClock clock;
   MemorySerialDriver driver{clock};
   FixedCalendar calendar{Date{2010, 1, 20}};
-  ScopedPlatform platform{Services{&driver, &clock, &keyboard, &mouse, &video, &calendar}};
-  InputModule inputModule{Platform()};
+  const Services services{.serial = &driver,
+                          .clock = &clock,
+                          .keyboard = &keyboard,
+                          .mouse = &mouse,
+                          .video = &video,
+                          .calendar = &calendar};
+  InputModule inputModule{services};
   Screen textScreen{.video = &video};
   ScriptedPhone phone{clock, driver};
   std::unique_ptr<ServiceApp> app =
-      std::make_unique<ServiceApp>(Settings{}, Platform(), textScreen, inputModule.device);
+      std::make_unique<ServiceApp>(Settings{}, services, textScreen, inputModule.device);
   bool opened = false;
 };
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "link/protocol/phone_link.h"
+#include "platform/services.h"
 #include "support/memory_serial_driver.h"
-#include "support/scoped_platform.h"
 #include "support/scripted_phone.h"
 #include "support/virtual_clock.h"
 
@@ -42,8 +42,8 @@ class LinkTest : public ::testing::Test {
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};
-  ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
-  PhoneLink link{Platform()};
+  const Services services{.serial = &driver, .clock = &clock};
+  PhoneLink link{services};
   std::map<std::size_t, std::vector<std::uint8_t>> replies;
   std::size_t sentTotal = 0;
 };

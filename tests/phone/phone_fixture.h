@@ -22,7 +22,6 @@
 #include "support/fake_mouse.h"
 #include "support/fixed_calendar.h"
 #include "support/memory_serial_driver.h"
-#include "support/scoped_platform.h"
 #include "support/screen_text.h"
 #include "support/scripted_phone.h"
 #include "support/virtual_clock.h"
@@ -36,13 +35,14 @@ namespace type7402 {
 // a read that follows an empty one (since the key was pushed or the last key
 // given), so the key waits that first throw away what was typed ahead still
 // get it, and the screen is captured at the moment each key is pressed (the
-// error box, the verdicts, the prompt).
+// error box, the verdicts, the prompt). Made impatient it gives a key to
+// the first read after it was pushed, as a plain keyboard does.
 class PatientKeyboard : public Keyboard {
  public:
   explicit PatientKeyboard(const VideoMemory& givenVideo) : video(givenVideo) {}
 
   bool ReadKey(KeyCode& key) override {
-    if (keys.empty() || !ready) {
+    if (keys.empty() || (patient && !ready)) {
       ready = true;
       return false;
     }
@@ -66,6 +66,7 @@ class PatientKeyboard : public Keyboard {
   std::size_t Pending() const { return keys.size(); }
 
   bool insertActive = false;
+  bool patient = true;
   std::vector<std::string> screens;
 
  private:
@@ -137,13 +138,18 @@ class PhoneTest : public ::testing::Test {
   VirtualClock clock;
   MemorySerialDriver driver{clock};
   FixedCalendar calendar{Date{2010, 1, 20}};
-  ScopedPlatform platform{Services{&driver, &clock, &keyboard, &mouse, &video, &calendar}};
-  InputModule inputModule{Platform()};
+  const Services services{.serial = &driver,
+                          .clock = &clock,
+                          .keyboard = &keyboard,
+                          .mouse = &mouse,
+                          .video = &video,
+                          .calendar = &calendar};
+  InputModule inputModule{services};
   Screen textScreen{.video = &video};
   PortTable ports;
   ScriptedPhone phone{clock, driver};
   std::unique_ptr<ServiceApp> app =
-      std::make_unique<ServiceApp>(Settings{}, Platform(), textScreen, inputModule.device);
+      std::make_unique<ServiceApp>(Settings{}, services, textScreen, inputModule.device);
 };
 
 }  // namespace type7402

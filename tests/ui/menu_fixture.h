@@ -120,7 +120,7 @@ class MenuTest : public ScreenTest {
     return app;
   }
 
-  InputModule inputModule{Platform()};
+  InputModule inputModule{services};
 
  private:
   TemporaryDirectory scratch{"type7402-menu-test"};

@@ -10,7 +10,6 @@
 #include "platform/video_memory.h"
 #include "support/fake_keyboard.h"
 #include "support/fake_mouse.h"
-#include "support/scoped_platform.h"
 #include "support/virtual_clock.h"
 #include "ui/screen/screen.h"
 #include "ui/screen/text_window.h"
@@ -48,9 +47,8 @@ inline std::string Cp437(std::string_view utf8) {
   return out;
 }
 
-// A captured screen, keyboard, mouse and virtual clock installed as the
-// platform, and a fresh text screen (colours, windows that grow, no saved
-// areas) to draw on.
+// A captured screen, keyboard, mouse and virtual clock as the services, and a fresh text screen
+// (colours, windows that grow, no saved areas) to draw on.
 class ScreenTest : public ::testing::Test {
  protected:
   // Every cell a different character and attribute, so that a restore that
@@ -66,7 +64,7 @@ class ScreenTest : public ::testing::Test {
   FakeKeyboard keyboard;
   FakeMouse mouse;
   VirtualClock clock;
-  ScopedPlatform platform{Services{nullptr, &clock, &keyboard, &mouse, &video, nullptr}};
+  const Services services{.clock = &clock, .keyboard = &keyboard, .mouse = &mouse, .video = &video};
   Screen screen{.video = &video};
 };
 

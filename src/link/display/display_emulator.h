@@ -48,7 +48,7 @@ struct DisplayState {
 // lines that characters scroll into from the right, characters written at
 // fixed places of the lower line, and sixteen indicator lamps. Every byte
 // that arrives on `port` outside a block transfer goes through PollDisplay;
-// the pauses and the idle wait take the clock installed in `services`.
+// the pauses and the idle wait take the clock given in `services`.
 class DisplayEmulator {
  public:
   DisplayEmulator(SerialPortService& port, const Services& services);
@@ -130,7 +130,7 @@ class DisplayEmulator {
   bool MayTakeAtRest() const { return heldUntilUs || port.MayReceive(); }
 
   SerialPortService& port;
-  const Services& services;
+  const Services services;
   std::array<std::uint8_t, kLine1Length> line1 = Blanks<kLine1Length>();
   std::array<std::uint8_t, kLine2Length> line2 = Blanks<kLine2Length>();
   std::uint16_t line1Attr = 0;  // 0 or 128 (blinking)

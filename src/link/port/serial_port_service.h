@@ -39,8 +39,8 @@ class PortTable {
 // The innermost piece of the phone link: one open port with the telephone's
 // line settings (600 baud, 8 data bits, no parity, no handshake), single
 // bytes in and out, never waiting. The driver's queues live in the object,
-// so it must not move while a port is open. The driver is the one installed
-// in `services` at each call; with none, no port opens and no byte moves.
+// so it must not move while a port is open. The driver is the one given in
+// `services`; with none, no port opens and no byte moves.
 class SerialPortService {
  public:
   explicit SerialPortService(const Services& givenServices) : services(givenServices) {}
@@ -89,7 +89,7 @@ class SerialPortService {
   }
 
  private:
-  const Services& services;
+  const Services services;
   std::uint16_t port = 0;
   std::array<std::uint8_t, kPortBufferSize> portBuffers{};
   bool portOpen = false;

@@ -88,7 +88,7 @@ struct TransferResult {
 // mode, type query, end of exchange, and the framed transfer of one block.
 // It talks through `port` and feeds what arrives between its own bytes to
 // `display`. Time-outs count changes of the 16-bit tick counter (about 18.2
-// a second) of the clock installed in `services`; a wait of n ticks ends at
+// a second) of the clock given in `services`; a wait of n ticks ends at
 // the n-th change after it starts.
 class BlockProtocol {
  public:
@@ -181,7 +181,7 @@ class BlockProtocol {
   void UnpackFrame(std::span<std::uint8_t> destination, std::uint16_t count, bool nibbleMode);
   SerialPortService& port;
   DisplayEmulator& display;
-  const Services& services;
+  const Services services;
   std::array<std::uint8_t, 256> frameBuf{};  // [0] length, [1..255] data
   std::uint8_t phoneType = kPhoneTypeUnknown;
   const std::atomic<bool>* stopFlag = nullptr;

@@ -155,7 +155,7 @@ class ServiceApp {
 
  private:
   const Settings settings;
-  const Services& services;
+  const Services services;
   Screen& screen;
   InputDevice& input;
   PhoneLink link{services};

@@ -76,8 +76,7 @@ void Mouse::DisableMouse() {
   present = false;
 }
 
-InputDevice::InputDevice(const Services& givenServices)
-    : Mouse(givenServices), services(givenServices) {
+InputDevice::InputDevice(const Services& givenServices) : Mouse(givenServices) {
   DetectMouse();
   CursorOn();
 }

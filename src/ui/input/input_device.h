@@ -11,7 +11,7 @@ namespace type7402 {
 
 // The mouse as the driver last reported it. While `present` is false no
 // operation calls the driver (DetectMouse excepted). The driver is the one
-// installed in `services`; none stands for no mouse.
+// given in `services`; none stands for no mouse.
 class Mouse {
  public:
   explicit Mouse(const Services& givenServices) : services(givenServices) {}
@@ -44,8 +44,10 @@ class Mouse {
     return reportMoves != nullptr && services.mouse == reportedBy && *reportMoves == reportedAt;
   }
 
+  // The services the object was made over, kept as they were given.
+  const Services services;
+
  private:
-  const Services& services;
   // The driver whose report x, y and the buttons hold, and its ReportMoves
   // when it gave it: while that stands, a refresh would read the same.
   const MouseDriver* reportedBy = nullptr;
@@ -55,7 +57,7 @@ class Mouse {
 
 // The one input object of the program: keys from the keyboard or, while a
 // mouse button is held, the key of the hot zone under the pointer, over the
-// keyboard, mouse driver, cursor and clock installed in `services`.
+// keyboard, mouse driver, cursor and clock given in `services`.
 class InputDevice : public Mouse {
  public:
   // Detects the mouse and sets the normal cursor.
@@ -111,7 +113,6 @@ class InputDevice : public Mouse {
            (zones.Empty() || !present || (ReportStands() && !leftDown && !rightDown));
   }
 
-  const Services& services;
   std::function<void()> idleHook;
   // The keyboard that last found no key, and its KeyMoves then: while that
   // stands, the next look finds none either.

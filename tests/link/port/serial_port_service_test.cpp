@@ -13,9 +13,9 @@
 
 #include "link/protocol/phone_link.h"
 #include "platform/serial/termios_serial_driver.h"
+#include "platform/services.h"
 #include "platform/time/monotonic_clock.h"
 #include "support/memory_serial_driver.h"
-#include "support/scoped_platform.h"
 #include "support/virtual_clock.h"
 
 namespace type7402 {
@@ -29,9 +29,9 @@ class SerialPortServiceTest : public ::testing::Test {
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};
-  ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
+  const Services services{.serial = &driver, .clock = &clock};
   PortTable ports;
-  PhoneLink link{Platform()};
+  PhoneLink link{services};
 };
 
 TEST_F(SerialPortServiceTest, OpenSetsTheTelephoneLineInOrder) {
@@ -126,7 +126,7 @@ TEST_F(SerialPortServiceTest, UnpluggedDeviceGivesNoBytes) {
 }
 
 TEST_F(SerialPortServiceTest, ExitStepClosesWhatIsStillOpen) {
-  PhoneLink second{Platform()};
+  PhoneLink second{services};
   second.Port().SetPortTable(&ports);
   ASSERT_TRUE(link.Port().OpenPort(1));
   ASSERT_TRUE(second.Port().OpenPort(2));
@@ -140,7 +140,7 @@ TEST_F(SerialPortServiceTest, ExitStepClosesWhatIsStillOpen) {
 
 TEST_F(SerialPortServiceTest, DestroyingTheLinkClosesItsPort) {
   {
-    PhoneLink other{Platform()};
+    PhoneLink other{services};
     other.Port().SetPortTable(&ports);
     ASSERT_TRUE(other.Port().OpenPort(2));
   }
@@ -151,8 +151,8 @@ TEST_F(SerialPortServiceTest, DestroyingTheLinkClosesItsPort) {
 TEST(SerialPortServiceOnADevice, AFailedOpenKeepsTheDeviceAndTheReason) {
   TermiosSerialDriver serial;
   serial.SetDevicePath(2, "/nonexistent/ttyUSB7");
-  ScopedPlatform platform{Services{.serial = &serial}};
-  PhoneLink link{Platform()};
+  const Services services{.serial = &serial};
+  PhoneLink link{services};
   EXPECT_FALSE(link.Port().OpenPort(2));
   EXPECT_EQ(link.Port().OpenFailure().path, "/nonexistent/ttyUSB7");
   EXPECT_EQ(link.Port().OpenFailure().error, ENOENT);
@@ -180,9 +180,9 @@ TEST(SerialPortServiceOnADevice, OpenSetsTheLineTalksAndCloseGivesTheSettingsBac
   MonotonicClock clock;
   TermiosSerialDriver serial(&clock);
   serial.SetDevicePath(1, name.data());
-  ScopedPlatform platform(Services{.serial = &serial, .clock = &clock});
+  const Services services{.serial = &serial, .clock = &clock};
   {
-    PhoneLink link{Platform()};
+    PhoneLink link{services};
     ASSERT_TRUE(link.Port().OpenPort(1));
     termios line{};
     ASSERT_EQ(tcgetattr(slave, &line), 0);

@@ -58,8 +58,8 @@ struct FreshLine {
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};
-  ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
-  PhoneLink link{Platform()};
+  const Services services{.serial = &driver, .clock = &clock};
+  PhoneLink link{services};
   TransferResult last;
 };
 

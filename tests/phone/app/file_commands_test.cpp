@@ -159,7 +159,7 @@ TEST_F(FileCommandsTest, TextsNothingHeldAreNeitherProgrammedNorSavedUnasked) {
     SCOPED_TRACE(c.name);
     // A fresh application: nothing has filled its memory yet.
     app.reset();
-    app = std::make_unique<ServiceApp>(Settings{}, Platform(), textScreen, inputModule.device);
+    app = std::make_unique<ServiceApp>(Settings{}, services, textScreen, inputModule.device);
     app->Link().Port().SetPortTable(&ports);
     ASSERT_TRUE(app->OpenChosenPort(1));
     app->FileNames().startup = false;

@@ -110,7 +110,7 @@ class ReplugTest : public ServiceAppTest {
     EXPECT_EQ(app->Link().Display().Line2Text(), std::string(kLine2Length, ' '));
     EXPECT_EQ(state.line1Attr | state.line2Attr, 0);
     for (const std::uint16_t lamp : state.indicatorAttr) EXPECT_EQ(lamp, 0);
-    const PhoneLink fresh{Platform()};
+    const PhoneLink fresh{services};
     const std::array<std::uint16_t, 4> dark{};
     EXPECT_EQ(state.extraAttr, reopened ? fresh.Display().State().extraAttr : dark);
   }
@@ -240,9 +240,11 @@ TEST_F(ServiceAppTest, EndingClosesThePortAndRemovesTheHook) {
 // program may take whenever it looks.
 class DisplayAtRestTest : public PhoneTest {
  protected:
+  DisplayAtRestTest() { keyboard.patient = false; }
+
   // The technician presses a key at `atUs`; when the program had it.
   std::uint64_t KeyTakenAt(std::uint64_t atUs) {
-    clock.ScheduleAt(atUs, [this] { plainKeyboard.Type("k"); });
+    clock.ScheduleAt(atUs, [this] { keyboard.Type("k"); });
     inputModule.device.WaitInput(ZoneList{});
     return clock.NowUs();
   }
@@ -257,9 +259,6 @@ class DisplayAtRestTest : public PhoneTest {
   static std::string Right(const std::string& text) {
     return std::string(kLine2Length - text.size(), ' ') + text;
   }
-
-  FakeKeyboard plainKeyboard;
-  ScopedPlatform keys{Services{.keyboard = &plainKeyboard}};
 };
 
 TEST_F(DisplayAtRestTest, APauseHoldsOnlyTheDisplay) {
@@ -315,13 +314,14 @@ TEST_F(DisplayAtRestTest, APauseBegunAtRestHoldsAnExchangeThatStartsDuringIt) {
 }
 
 TEST(ServiceAppSettings, EachLayerTakesItsPart) {
+  const Services services;  // nothing here draws, reads a key or opens a port
   for (const bool hiding : {false, true}) {
     Settings settings;
     settings.hideEnabled = hiding;
     settings.delayFactor = hiding ? 7 : 0;
-    Screen screen{.video = Platform().video};
-    InputDevice input{Platform()};
-    const ServiceApp app(settings, Platform(), screen, input);
+    Screen screen{.video = services.video};
+    InputDevice input{services};
+    const ServiceApp app(settings, services, screen, input);
     EXPECT_EQ(app.Menu().HidingEnabled(), hiding);
     EXPECT_EQ(app.Link().Protocol().DelayFactor(), settings.delayFactor);
   }

@@ -13,7 +13,6 @@
 
 #include "phone/temp_directory.h"
 #include "support/fixed_calendar.h"
-#include "support/scoped_platform.h"
 
 namespace type7402 {
 namespace {
@@ -25,7 +24,6 @@ class DataFilesTest : public ::testing::Test {
 
   TempDirectory dir;
   FixedCalendar calendar{Date{1992, 7, 1}};
-  ScopedPlatform platform{Services{.calendar = &calendar}};
   std::unique_ptr<MemoryImage> image = std::make_unique<MemoryImage>();
 };
 

@@ -10,8 +10,8 @@
 
 #include "link/protocol/phone_link.h"
 #include "phone/operations/operation_core.h"
+#include "platform/services.h"
 #include "support/memory_serial_driver.h"
-#include "support/scoped_platform.h"
 #include "support/scripted_phone.h"
 #include "support/virtual_clock.h"
 
@@ -84,9 +84,9 @@ class LinkListenerTest : public ::testing::Test {
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};
-  ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
+  const Services services{.serial = &driver, .clock = &clock};
   ScriptedPhone phone{clock, driver};
-  PhoneLink link{Platform()};
+  PhoneLink link{services};
   MemoryImage memory;
   OperationObserver quiet;
   RecordingListener listener;

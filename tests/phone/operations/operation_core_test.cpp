@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "link/protocol/phone_link.h"
+#include "platform/services.h"
 #include "support/memory_serial_driver.h"
-#include "support/scoped_platform.h"
 #include "support/scripted_phone.h"
 #include "support/virtual_clock.h"
 
@@ -76,9 +76,9 @@ class OperationCoreTest : public ::testing::Test {
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};
-  ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
+  const Services services{.serial = &driver, .clock = &clock};
   ScriptedPhone phone{clock, driver};
-  PhoneLink link{Platform()};
+  PhoneLink link{services};
   MemoryImage memory;
   RecordingObserver observer{phone};
 };

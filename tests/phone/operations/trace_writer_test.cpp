@@ -14,8 +14,8 @@
 #include "link/protocol/phone_link.h"
 #include "link/trace/trace_merge.h"
 #include "phone/operations/operation_core.h"
+#include "platform/services.h"
 #include "support/memory_serial_driver.h"
-#include "support/scoped_platform.h"
 #include "support/scripted_phone.h"
 #include "support/virtual_clock.h"
 
@@ -133,9 +133,9 @@ class TraceWriterTest : public ::testing::Test {
 
   VirtualClock clock;
   MemorySerialDriver driver{clock};
-  ScopedPlatform platform{Services{.serial = &driver, .clock = &clock}};
+  const Services services{.serial = &driver, .clock = &clock};
   ScriptedPhone phone{clock, driver};
-  PhoneLink link{Platform()};
+  PhoneLink link{services};
   MemoryImage memory;
   OperationObserver quiet;
   StringSink sink;

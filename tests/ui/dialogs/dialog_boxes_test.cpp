@@ -22,7 +22,7 @@ class DialogBoxesTest : public ScreenTest {
   // The box as drawn, from its frame corners.
   std::string Drawn(int x1, int y1, int x2, int y2) const { return BoxText(video, x1, y1, x2, y2); }
 
-  InputModule inputModule{Platform()};
+  InputModule inputModule{services};
   DialogSet dialogs{screen, inputModule.device};
 };
 

@@ -25,7 +25,6 @@ constexpr char kYesNoEsc[] = "\x1bNY";
 class DialogWaitTest : public ScreenTest {
  protected:
   DialogWaitTest() {
-    Platform().serial = &driver;
     screen.instantWindows = true;
     // Titles 1 and 2; item 7 of title 2 answers to Alt-X.
     auto title1 = std::make_unique<MenuItem>();
@@ -53,7 +52,7 @@ class DialogWaitTest : public ScreenTest {
   }
 
   MemorySerialDriver driver{clock};
-  InputModule inputModule{Platform()};
+  InputModule inputModule{services};
   TelephoneLineIdle line{clock, driver, inputModule.device};
   MenuController app{screen, inputModule.device};
   DialogSet dialogs{screen, inputModule.device};

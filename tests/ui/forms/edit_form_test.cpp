@@ -202,7 +202,7 @@ class EditFormTest : public ScreenTest {
     return [this, column, row] { mouse.Click(column, row); };
   }
 
-  InputModule inputModule{Platform()};
+  InputModule inputModule{services};
   MenuController menu{screen, inputModule.device};
   EditorController app{menu};
   std::array<std::uint8_t, 77> customer{};

@@ -18,7 +18,7 @@ class InputDeviceTest : public ScreenTest {
     return key;
   }
 
-  InputDevice input{Platform()};
+  InputDevice input{services};
   bool delivered = false;
 };
 
@@ -191,17 +191,17 @@ TEST(InputDeviceDetectTest, NoDriverOrNoMouseMeansKeyboardOnly) {
   FakeKeyboard keyboard;
   FakeMouse mouse;
   mouse.present = false;
-  ScopedPlatform platform{Services{nullptr, nullptr, &keyboard, &mouse, nullptr, nullptr}};
   {
-    InputDevice input{Platform()};
+    const Services services{.keyboard = &keyboard, .mouse = &mouse};
+    InputDevice input{services};
     EXPECT_FALSE(input.present);
     EXPECT_EQ(mouse.resetCount, 1u);
     input.ShowPointer();
     EXPECT_FALSE(input.ButtonDown());
     EXPECT_EQ(mouse.readCount + mouse.showCount, 0u);
   }
-  Platform().mouse = nullptr;  // no driver at all: nothing to call
-  InputDevice input{Platform()};
+  const Services noDriver{.keyboard = &keyboard};  // no driver at all: nothing to call
+  InputDevice input{noDriver};
   EXPECT_FALSE(input.present);
   keyboard.Push(KeyCode{'x', 0});
   ZoneList zones;
@@ -216,7 +216,7 @@ TEST(InputDeviceDetectTest, NoDriverOrNoMouseMeansKeyboardOnly) {
 TEST_F(InputDeviceTest, NoMouseDisablesAnInstalledMouse) {
   for (const bool noMouse : {false, true}) {
     SCOPED_TRACE(noMouse);
-    InputModule module(Platform(), noMouse);
+    InputModule module(services, noMouse);
     EXPECT_EQ(module.device.present, !noMouse);
     EXPECT_TRUE(video.CursorVisible());
   }

@@ -392,7 +392,6 @@ TEST_F(MenuLoopTest, HoldingTheButtonOnAZoneTheMenuIgnoresStillWaits) {
 
 TEST_F(MenuLoopTest, WaitingIdlesThroughTheApplicationsHook) {
   MemorySerialDriver driver(clock);
-  ScopedPlatform serial{Services{&driver, nullptr, nullptr, nullptr, nullptr, nullptr}};
   auto app = StartMenu();
   TelephoneLineIdle line(clock, driver, inputModule.device);
   driver.DeliverAt(100 * kMs, {'H', 'E', 'L', 'L', 'O'});
