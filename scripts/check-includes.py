@@ -23,9 +23,7 @@ import sys
 
 # The application owns its panel and the panel reads the application's
 # state: an interface for what the panel shows would cut it.
-KNOWN_UNIT_CYCLES = [
-    ["phone/app/service_app", "phone/app/telephone_panel"],
-]
+KNOWN_UNIT_CYCLES = []
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 

@@ -38,7 +38,7 @@ enum class AreaSource : std::uint8_t {
 // lives from start to exit. It must not move: the link lends its port
 // buffers to the driver and the edit fields hold references into the memory
 // image.
-class ServiceApp {
+class ServiceApp final : private PanelFacts {
  public:
   // Takes the run's settings, the platform services, the screen to draw on
   // and the input to read, and installs the input object's idle hook: every
@@ -79,9 +79,9 @@ class ServiceApp {
   // why it failed for the status line.
   bool OpenChosenPort(std::uint8_t port);
   // The port as the status line shows it.
-  PortStatus Port() const;
+  PortStatus Port() const override;
   // Inline: the idle hook asks it at every pass and the panel at every frame.
-  PortState CurrentPortState() const {
+  PortState CurrentPortState() const override {
     if (chosenPort == 0) return PortState::kNone;
     if (awaitingReturn) return PortState::kLost;
     if (!link.Port().PortOpen() || link.Port().PortNumber() != chosenPort) {
@@ -90,7 +90,7 @@ class ServiceApp {
     return link.Port().DeviceLost() ? PortState::kLost : PortState::kOpen;
   }
   // An area differs from what was last saved, loaded, read or programmed.
-  bool Modified() const;
+  bool Modified() const override;
   // `areas` now match their file or the telephone.
   void MarkUnmodified(AreaSet areas);
   // The operation is over: "what HH:MM" on the status line.
@@ -136,13 +136,13 @@ class ServiceApp {
   StatusLine& Status() { return status; }
   const StatusLine& Status() const { return status; }
   // The port the technician chose (or the command line did); 0 none yet.
-  std::uint16_t ChosenPort() const { return chosenPort; }
+  std::uint16_t ChosenPort() const override { return chosenPort; }
   // Where the area `area` (1, 3 or 5) in memory came from.
   AreaSource Source(std::uint8_t area) const;
   // The Alternative Texts in memory hold something: edited on the form, or
   // read or loaded and not all blank. Otherwise programming or saving them
   // would make the telephone's or the file's texts blank.
-  bool TextsHeld() const;
+  bool TextsHeld() const override;
   // Why the start failed, one line without the program's name; empty
   // while it has not.
   const std::string& StartFailure() const { return startFailure; }
@@ -191,7 +191,7 @@ class ServiceApp {
   bool lossShown = false;
   // The chosen port's last open failed; cleared when it opens.
   bool openFailed = false;
-  TelephonePanel panel{*this};
+  TelephonePanel panel{*this, status, menu, screen, link.Display()};
 };
 
 }  // namespace type7402

@@ -4,7 +4,6 @@
 #include <bit>
 #include <string_view>
 
-#include "phone/app/service_app.h"
 #include "platform/base/cp437.h"
 #include "platform/base/utf8.h"
 #include "platform/input/key_names.h"
@@ -150,22 +149,20 @@ std::uint64_t Fold(std::uint64_t folded, std::uint64_t value) {
 // Inline: every frame's question to the panel asks it.
 inline bool TelephonePanel::Modified() {
   const std::pair<std::uint64_t, std::uint64_t> now{
-      app.TheScreen().video != nullptr ? app.TheScreen().video->Generation() : 0,
-      app.Status().Generation()};
+      screen.video != nullptr ? screen.video->Generation() : 0, status.Generation()};
   if (modifiedAt != now) {
-    modified = app.Modified();
-    textsBlank = !app.TextsHeld();
+    modified = facts.Modified();
+    textsBlank = !facts.TextsHeld();
     modifiedAt = now;
   }
   return modified;
 }
 
 std::uint64_t TelephonePanel::StatusGeneration() {
-  const MenuController& menu = app.Menu();
   std::uint64_t folded = 0;
-  folded = Fold(folded, app.Status().Generation());
-  folded = Fold(folded, app.ChosenPort());
-  folded = Fold(folded, static_cast<std::uint64_t>(app.CurrentPortState()));
+  folded = Fold(folded, status.Generation());
+  folded = Fold(folded, facts.ChosenPort());
+  folded = Fold(folded, static_cast<std::uint64_t>(facts.CurrentPortState()));
   // Modified() finds textsBlank again: it goes first.
   const bool memoryModified = Modified();
   folded = Fold(folded, (memoryModified ? 1 : 0) | (textsBlank ? 2 : 0));
@@ -175,7 +172,7 @@ std::uint64_t TelephonePanel::StatusGeneration() {
 bool TelephonePanel::Changed(int rows) {
   askedGeneration = StatusGeneration();
   if (statusComposed != askedGeneration) return true;
-  return rows >= kPanelRows && app.Link().Display().Changes().Any();
+  return rows >= kPanelRows && display.Changes().Any();
 }
 
 void TelephonePanel::Compose(PanelPicture& picture, int rows, bool whole) {
@@ -186,19 +183,17 @@ void TelephonePanel::Compose(PanelPicture& picture, int rows, bool whole) {
   const bool statusMoved = statusComposed != generation || statusWidth != picture.Columns();
   if (statusMoved) {
     std::string menuKey;
-    const MenuController& menu = app.Menu();
     if (const MenuItem* marked = menu.MarkedItem(); marked != nullptr) {
       menuKey = KeyName(KeyCode{marked->keyChar, marked->keyScan});
     }
-    const PortStatus port = app.Port();
-    statusText = app.Status().Text(port, menuKey, app.Modified(), !app.TextsHeld(),
-                                   static_cast<std::size_t>(picture.Columns()));
-    picture.title = PanelTitle(port, app.Status().Progress());
+    const PortStatus port = facts.Port();
+    statusText = status.Text(port, menuKey, facts.Modified(), !facts.TextsHeld(),
+                             static_cast<std::size_t>(picture.Columns()));
+    picture.title = PanelTitle(port, status.Progress());
     statusComposed = generation;
     statusWidth = picture.Columns();
   }
   if (rows >= kPanelStatusRows && (statusMoved || whole)) DrawStatus(statusText, picture);
-  DisplayEmulator& display = app.Link().Display();
   if (rows >= kPanelRows) {
     if (whole) {
       DrawDisplay(display.State(), picture);

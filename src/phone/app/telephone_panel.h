@@ -8,10 +8,10 @@
 #include "link/display/display_emulator.h"
 #include "phone/app/status_line.h"
 #include "platform/panel_picture.h"
+#include "ui/menu/menu_controller.h"
+#include "ui/screen/screen.h"
 
 namespace type7402 {
-
-class ServiceApp;
 
 // The telephone's display below the status line: a frame at columns 1 to
 // 34 of rows 27 and 30, line 1 on row 28 and line 2 on row 29 from column
@@ -28,11 +28,36 @@ void DrawStatus(std::string_view utf8, PanelPicture& picture);
 // "type7402 COM1", and the running operation with its percentage.
 std::string PanelTitle(const PortStatus& port, const std::optional<OperationProgress>& progress);
 
+// What the application knows that the panel shows besides its status line,
+// menu, screen and display: asked whenever a frame is due.
+class PanelFacts {
+ public:
+  // The port as the status line shows it.
+  virtual PortStatus Port() const = 0;
+  // The port the technician chose; 0 none yet.
+  virtual std::uint16_t ChosenPort() const = 0;
+  virtual PortState CurrentPortState() const = 0;
+  // The memory differs from what was last saved, loaded, read or programmed.
+  virtual bool Modified() const = 0;
+  // The Alternative Texts in memory hold something.
+  virtual bool TextsHeld() const = 0;
+
+ protected:
+  ~PanelFacts() = default;
+};
+
 // The application's panel: its status line, the telephone's display and
 // the title, composed from the application's state whenever a frame is due.
 class TelephonePanel final : public PanelSource {
  public:
-  explicit TelephonePanel(ServiceApp& givenApp) : app(givenApp) {}
+  TelephonePanel(const PanelFacts& givenFacts, StatusLine& givenStatus,
+                 const MenuController& givenMenu, const Screen& givenScreen,
+                 DisplayEmulator& givenDisplay)
+      : facts(givenFacts),
+        status(givenStatus),
+        menu(givenMenu),
+        screen(givenScreen),
+        display(givenDisplay) {}
   bool Changed(int rows) override;
   void Compose(PanelPicture& picture, int rows, bool whole) override;
 
@@ -46,7 +71,11 @@ class TelephonePanel final : public PanelSource {
   // is found again with it.
   bool Modified();
 
-  ServiceApp& app;
+  const PanelFacts& facts;
+  StatusLine& status;
+  const MenuController& menu;
+  const Screen& screen;
+  DisplayEmulator& display;
   std::optional<std::uint64_t> statusComposed;
   std::optional<std::uint64_t> askedGeneration;  // the last Changed's StatusGeneration
   std::string statusText;
