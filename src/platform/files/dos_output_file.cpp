@@ -62,15 +62,16 @@ bool IsTemporaryOf(std::string_view name, std::string_view base) {
 // its temporary file behind. The next save of the same target removes such
 // files: only the user's own regular files of exactly the pattern, and only
 // those untouched for a minute, so that a save still under way in another
-// run keeps its file.
+// run keeps its file. Their age is counted on the clock that stamped them,
+// the file system's: `now` is the modification time of the save's own new
+// temporary file, which a file server with a clock of its own sets as well.
 constexpr time_t kStaleTemporarySeconds = 60;
 
-void RemoveStaleTemporaries(const std::string& targetPath) {
+void RemoveStaleTemporaries(const std::string& targetPath, time_t now) {
   DIR* dir = opendir(DirectoryOf(targetPath).c_str());
   if (dir == nullptr) return;
   const std::string base = BaseOf(targetPath);
   std::vector<std::string> stale;
-  const time_t now = time(nullptr);
   while (const dirent* entry = readdir(dir)) {
     if (!IsTemporaryOf(entry->d_name, base)) continue;
     struct stat st {};
@@ -150,13 +151,16 @@ bool DosOutputFile::Fail(int reason) {
 void DosOutputFile::CloseDescriptor() { fd.Reset(); }
 
 bool DosOutputFile::CreateTemporary(const struct ::stat* existing) {
-  RemoveStaleTemporaries(targetPath);
   std::string temp = TemporaryPattern(targetPath);
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   fd.Reset(mkostemp(name.data(), O_CLOEXEC));
   if (!fd.Valid()) return false;
   tempPath = name.data();
+  // Just made, so never stale itself.
+  if (struct stat made{}; fstat(fd.Get(), &made) == 0) {
+    RemoveStaleTemporaries(targetPath, made.st_mtime);
+  }
   if (existing == nullptr) {
     fchmod(fd.Get(), CreationMode());
     return true;
