@@ -46,6 +46,8 @@ bool DosInputFile::Open(std::string_view dosName) {
     }
     return false;
   }
+  readAheadBytes =
+      std::clamp(static_cast<std::size_t>(st.st_size), kSmallestReadAhead, kReadAheadBytes);
   return true;
 }
 
@@ -65,7 +67,7 @@ std::ptrdiff_t DosInputFile::Read(std::span<std::uint8_t> buffer) {
     // A request as large as the read-ahead goes straight into the caller's buffer.
     const std::size_t wanted = buffer.size() - filled;
     const bool direct = wanted >= kReadAheadBytes;
-    if (!direct && readAhead.empty()) readAhead.resize(kReadAheadBytes);
+    if (!direct && readAhead.size() != readAheadBytes) readAhead.resize(readAheadBytes);
     std::uint8_t* into = direct ? buffer.data() + filled : readAhead.data();
     const ssize_t n = read(fd.Get(), into, direct ? wanted : readAhead.size());
     if (n < 0) {

@@ -27,7 +27,9 @@ class DosInputFile {
   // read (less than the buffer's size at the end of the file), or -1 when
   // reading failed. Small reads are served from a read-ahead of
   // kReadAheadBytes, so a file of fixed records costs one read(2) per
-  // kReadAheadBytes, not one per record.
+  // kReadAheadBytes, not one per record. A smaller file gets a read-ahead
+  // of its own size (at least kSmallestReadAhead), so that the memory a
+  // read touches is that of the file.
   std::ptrdiff_t Read(std::span<std::uint8_t> buffer);
   // False when the close reported an error.
   bool Close();
@@ -42,14 +44,16 @@ class DosInputFile {
   CallResult Failure() const;
 
   static constexpr std::size_t kReadAheadBytes = 65536;
+  static constexpr std::size_t kSmallestReadAhead = 4096;
 
  private:
   UniqueFd fd;
   std::string path;
   int failure = 0;  // errno of the failed call, or a mark for a device or a pipe
   std::vector<std::uint8_t> readAhead;
-  std::size_t aheadFrom = 0;  // the next unread byte of readAhead
-  std::size_t aheadTo = 0;    // the end of what readAhead holds
+  std::size_t readAheadBytes = kReadAheadBytes;  // for the file open now
+  std::size_t aheadFrom = 0;                     // the next unread byte of readAhead
+  std::size_t aheadTo = 0;                       // the end of what readAhead holds
   bool atEnd = false;
 };
 // True when the file can be opened for reading.
