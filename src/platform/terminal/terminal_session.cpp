@@ -393,7 +393,10 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(bool mouseWanted, CallRes
     failure = CallResult::Failed(errno, {}, "cannot read the terminal settings");
     return nullptr;
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character set comes from the environment: it says how the
+  // terminal takes characters. Numbers, times and messages stay in the C
+  // locale's form, and no other locale data is loaded.
+  std::setlocale(LC_CTYPE, "");
   std::unique_ptr<TerminalSession> session(new TerminalSession());
   session->utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
