@@ -649,6 +649,8 @@ struct Figure {
   bool limitIsRatio = false;
   std::vector<double> values;
   std::vector<double> anchors;
+  // Held in every run: the slowest run's value stands for the figure.
+  bool worstCounts = false;
 };
 
 class Report {
@@ -668,6 +670,15 @@ class Report {
     figure.values.push_back(value);
     figure.anchors.push_back(anchor);
   }
+  // A figure that must hold in every run: judged, and shown, by its
+  // slowest run.
+  void AddWorst(const std::string& name, const std::string& unit, const std::string& anchorName,
+                double limit, bool limitIsRatio, double value, double anchor) {
+    Add(name + " (slowest run)", unit, anchorName, limit, limitIsRatio, value, anchor);
+    Figure& figure = Get(name + " (slowest run)", unit, anchorName, limit, limitIsRatio);
+    const std::lock_guard lock(mutex);
+    figure.worstCounts = true;
+  }
   // One line a figure; false when any figure misses its limit. Unjudged
   // (a quick run, too short for its figures to mean much) the lines carry
   // the limit but no verdict.
@@ -676,8 +687,10 @@ class Report {
     std::printf("\n%-32s %13s %13s  %-22s %8s  %-12s %s\n", "figure (median)", "measured", "anchor",
                 "anchor is", "ratio", "limit", "");
     for (const Figure& figure : figures) {
-      const double value = Median(figure.values);
-      const double anchor = Median(figure.anchors);
+      const std::size_t slowest =
+          std::max_element(figure.values.begin(), figure.values.end()) - figure.values.begin();
+      const double value = figure.worstCounts ? figure.values[slowest] : Median(figure.values);
+      const double anchor = figure.worstCounts ? figure.anchors[slowest] : Median(figure.anchors);
       const double ratio = anchor > 0 ? value / anchor : NAN;
       const bool kept = figure.limitIsRatio ? ratio <= figure.limit : value <= figure.limit;
       allKept = allKept && kept;
@@ -723,6 +736,7 @@ struct Settings {
   bool instructionsOnly = false;
   bool latencyOnly = false;
   bool startOnly = false;
+  bool streamOnly = false;
   bool exchangesOnly = false;
   // Where the callgrind dumps are kept for callgrind_annotate; empty: removed.
   std::string profileDirectory;
@@ -1221,8 +1235,18 @@ void MeasurePanelFigures(const Settings& settings, Report& report) {
   MeasureLatency(settings, report);
 }
 
-// Milliseconds from exec until the screen first shows what it finally rests at.
-double FirstCompleteScreenMs(const Settings& settings, bool instantWindows) {
+// One start to the first complete screen: the wall time from just before
+// the fork and exec until the read that brought the screen's last byte, and
+// the program's own share of it from /proc/PID/schedstat at that moment:
+// its time on a CPU and its time runnable but waiting for one (the load of
+// the machine); the rest it slept.
+struct FirstScreen {
+  double wallMs = NAN;
+  double cpuMs = NAN;
+  double waitMs = NAN;
+};
+
+FirstScreen FirstCompleteScreen(const Settings& settings, bool instantWindows) {
   std::vector<std::string> arguments;
   if (instantWindows) arguments.push_back("/E");
   // The telephone and its configuration file are ready before the clock starts.
@@ -1230,24 +1254,41 @@ double FirstCompleteScreenMs(const Settings& settings, bool instantWindows) {
   const std::int64_t start = NowNs();
   TerminalDriver terminal(settings.programPath, Started::Arguments(phone.SlavePath(), arguments),
                           phone.Directory());
-  std::vector<std::pair<std::int64_t, std::string>> frames;
+  const std::string schedstatPath = "/proc/" + std::to_string(terminal.Pid()) + "/schedstat";
+  struct Frame {
+    std::int64_t atNs = 0;
+    std::string screen;
+    double cpuMs = NAN;
+    double waitMs = NAN;
+  };
+  std::vector<Frame> frames;
   std::string last;
   while (NowNs() - start < 1'500'000'000) {
-    terminal.Pump(1);
+    if (!terminal.PumpOnce(10)) continue;
+    // Stamped as the read returns, before the screen is looked at.
+    const std::int64_t at = NowNs();
     std::string screen = terminal.Screen();
-    if (screen != last) {
-      frames.emplace_back(NowNs(), screen);
-      last = std::move(screen);
+    if (screen == last) continue;
+    Frame frame{at, screen};
+    std::uint64_t cpuNs = 0;
+    std::uint64_t waitNs = 0;
+    if (std::ifstream schedstat(schedstatPath); schedstat >> cpuNs >> waitNs) {
+      frame.cpuMs = static_cast<double>(cpuNs) / 1e6;
+      frame.waitMs = static_cast<double>(waitNs) / 1e6;
     }
+    frames.push_back(std::move(frame));
+    last = std::move(screen);
   }
   if (last.find("Customer Data") == std::string::npos ||
       last.find("Telephone") == std::string::npos)
     Fail("the first screen is not edit form 1 with the menu bar:\n" + last);
   terminal.Type(keys::Alt('x'));
   terminal.WaitExit(10000);
-  for (const auto& [at, screen] : frames)
-    if (screen == last) return (at - start) / 1e6;
-  return NAN;
+  for (const Frame& frame : frames) {
+    if (frame.screen == last)
+      return FirstScreen{static_cast<double>(frame.atNs - start) / 1e6, frame.cpuMs, frame.waitMs};
+  }
+  return {};
 }
 
 // The telephone operations, each run from edit form 1 until the program
@@ -1525,11 +1566,18 @@ void MeasureStartReads(const Settings& settings, Report& report) {
 // Everything of the start: the first complete screen, the description
 // files' reads, --version, the memory a Read leaves.
 void MeasureStart(const Settings& settings, Report& report) {
-  const double plain = FirstCompleteScreenMs(settings, false);
-  const double instant = FirstCompleteScreenMs(settings, true);
-  std::printf("  screen  first complete screen %.1f ms, with /E %.1f ms\n", plain, instant);
-  report.Add("first complete screen", "ms", "the same with /E", 10, false, plain, instant);
-  report.Add("first complete screen, /E", "ms", "10 ms", 10, false, instant, 10);
+  const FirstScreen plain = FirstCompleteScreen(settings, false);
+  const FirstScreen instant = FirstCompleteScreen(settings, true);
+  for (const auto& [name, screen] : {std::pair{"", plain}, std::pair{", with /E", instant}}) {
+    std::printf(
+        "  screen  first complete screen%s %.1f ms (on a CPU %.1f ms, runnable waiting %.1f ms)\n",
+        name, screen.wallMs, screen.cpuMs, screen.waitMs);
+  }
+  report.AddWorst("first complete screen", "ms", "the same with /E", 10, false, plain.wallMs,
+                  instant.wallMs);
+  report.AddWorst("first complete screen, /E", "ms", "10 ms", 10, false, instant.wallMs, 10);
+  report.AddWorst("first complete screen, its CPU", "ms", "the same with /E", 10, false,
+                  plain.cpuMs, instant.cpuMs);
   MeasureStartReads(settings, report);
   MeasureStartUp(settings, report);
   MeasureReadMemory(settings, report);
@@ -1554,6 +1602,10 @@ void MeasureRun(const Settings& settings, Report& report) {
   }
   if (settings.startOnly) {
     MeasureStart(settings, report);
+    return;
+  }
+  if (settings.streamOnly) {
+    MeasureStream(settings, report);
     return;
   }
   if (!settings.exchangesOnly) {
@@ -1607,6 +1659,8 @@ int main(int argc, char** argv) {
       settings.instructionsOnly = true;
     } else if (argument == "--start-only") {
       settings.startOnly = true;
+    } else if (argument == "--stream-only") {
+      settings.streamOnly = true;
     } else if (argument == "--latency-only") {
       settings.latencyOnly = true;
     } else if (argument == "--exchanges-only") {
@@ -1618,7 +1672,7 @@ int main(int argc, char** argv) {
           stderr,
           "usage: perf_runner [--quick] [--runs=N] [--idle-seconds=S] [--program=PATH]\n"
           "                   [--no-exchanges] [--panel-only] [--latency-only] [--start-only]\n"
-          "                   [--exchanges-only] [--instructions-only]\n"
+          "                   [--stream-only] [--exchanges-only] [--instructions-only]\n"
           "                   [--keep-profiles=DIR]\n");
       return 2;
     }
