@@ -14,21 +14,4 @@ void PanelPicture::Reset(int givenWidth) {
   marked = true;
 }
 
-namespace {
-
-struct InstalledSource {
-  PanelSource* source = nullptr;
-};
-
-PanelSource*& InstalledPanelSource() {
-  static InstalledSource installed;
-  return installed.source;
-}
-
-}  // namespace
-
-void SetPanelSource(PanelSource* source) { InstalledPanelSource() = source; }
-
-PanelSource* CurrentPanelSource() { return InstalledPanelSource(); }
-
 }  // namespace type7402

@@ -94,9 +94,4 @@ class PanelSource {
   ~PanelSource() = default;
 };
 
-// The program's one panel source, installed by the application for its
-// life; null (the default) leaves the rows below the screen alone.
-void SetPanelSource(PanelSource* source);
-PanelSource* CurrentPanelSource();
-
 }  // namespace type7402

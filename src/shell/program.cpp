@@ -122,6 +122,21 @@ class HiddenScreenKeysInstalled {
   TerminalRenderer& renderer;
 };
 
+// While the application lives the rows below the screen show its panel;
+// the exit steps that draw after it has gone leave them alone.
+class PanelShown {
+ public:
+  PanelShown(TerminalRenderer& givenRenderer, PanelSource& panel) : renderer(givenRenderer) {
+    renderer.SetPanelSource(&panel);
+  }
+  ~PanelShown() { renderer.SetPanelSource(nullptr); }
+  PanelShown(const PanelShown&) = delete;
+  PanelShown& operator=(const PanelShown&) = delete;
+
+ private:
+  TerminalRenderer& renderer;
+};
+
 // What a full-screen run leaves to be said once the terminal is given back.
 struct InteractiveEnd {
   std::string startFailure;  // why the start failed; empty when the run ended through the menu
@@ -160,6 +175,7 @@ InteractiveEnd RunInteractive(const Settings& settings, TerminalSession& termina
   // Before the application, which holds it while it runs.
   DeviceWatch returnWatch(&serial);
   ServiceApp app(settings, services, modules.TheScreen(), modules.Input());
+  const PanelShown panelShown(renderer, app.Panel());
   app.Link().Port().SetPortTable(&modules.Ports());
   app.SetRecorder(recorder);
   app.SetReturnWatch(&returnWatch);

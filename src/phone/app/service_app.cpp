@@ -28,11 +28,9 @@ ServiceApp::ServiceApp(const Settings& runSettings, const Services& platform, Sc
   });
   MarkUnmodified(kProgramAreas);
   SetSource(kProgramAreas, AreaSource::kNothing);
-  SetPanelSource(&panel);
 }
 
 ServiceApp::~ServiceApp() {
-  SetPanelSource(nullptr);
   link.Port().ClosePort();
   input.SetIdleHook(nullptr);
 }

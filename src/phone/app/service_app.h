@@ -135,6 +135,9 @@ class ServiceApp final : private PanelFacts {
   FileNameSlots& FileNames() { return fileNames; }
   StatusLine& Status() { return status; }
   const StatusLine& Status() const { return status; }
+  // The rows below the screen: the status line, the telephone's display and
+  // the title, for the renderer to show.
+  PanelSource& Panel() { return panel; }
   // The port the technician chose (or the command line did); 0 none yet.
   std::uint16_t ChosenPort() const override { return chosenPort; }
   // Where the area `area` (1, 3 or 5) in memory came from.

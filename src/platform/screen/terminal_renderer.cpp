@@ -206,7 +206,7 @@ void TerminalRenderer::Render(const VideoMemory& video) {
     wholeRedraws = video.WholeRedraws();
     fullRedraw = true;
   }
-  PanelSource* source = CurrentPanelSource();
+  PanelSource* source = panelSource;
   // Asked once a frame: the answer costs the source a look at its state.
   std::optional<bool> sourceChanged;
   if (AtRest(video, source, sourceChanged)) return;

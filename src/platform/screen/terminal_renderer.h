@@ -113,6 +113,9 @@ class TerminalRenderer final : public WaitSource {
   // the notice is drawn in: which keys act while it hides the screen. An
   // empty line, or none set, leaves it out.
   void SetNoticeKeys(std::function<std::string()> line) { noticeKeys = std::move(line); }
+  // What the rows below the screen show; null (the default) leaves them
+  // alone. The source must outlive its time here.
+  void SetPanelSource(PanelSource* source) { panelSource = source; }
   // The notice as it stands now.
   std::string TooSmallNotice() const;
   // The next frame draws everything.
@@ -159,6 +162,7 @@ class TerminalRenderer final : public WaitSource {
   bool noticeShown = false;
   std::string shownNotice;
   std::function<std::string()> noticeKeys;
+  PanelSource* panelSource = nullptr;
   int cursorColumn = 0;
   int cursorRow = 0;
   bool cursorVisible = false;

@@ -347,8 +347,6 @@ TEST(TerminalRendererTest, EveryAttributeTheProgramDrawsIsReadable) {
 // since, or everything when asked for the whole picture.
 class FixedPanel : public PanelSource {
  public:
-  FixedPanel() { SetPanelSource(this); }
-  ~FixedPanel() { SetPanelSource(nullptr); }
   bool Changed(int /*rows*/) override { return !pending.empty() || titleMoved; }
   void Compose(PanelPicture& out, int rows, bool whole) override {
     ++composes;
@@ -396,6 +394,7 @@ TEST(TerminalRendererTest, PanelChangesAreDrawnAtOnceAndPutTheCursorBack) {
   VideoMemory video;
   video.GotoXY(5, 3);
   FixedPanel panel;
+  renderer.SetPanelSource(&panel);
   panel.Write(26, 1, "COM1", 0x70);
   panel.Write(28, 2, "AB", 0x87);
   panel.Title("type7402 COM1");
