@@ -869,8 +869,21 @@ bool Ended(pid_t pid) {
   return name == std::string::npos || stat.compare(name + 2, 1, "Z") == 0;
 }
 
+// The seconds from a trace's first line to its last: how long the
+// exchanges took, start-up and exit left out; -1 without two lines.
+double TracedSeconds(const std::string& trace) {
+  const std::size_t lastLine = trace.rfind('\n', trace.size() >= 2 ? trace.size() - 2 : 0);
+  if (trace.empty() || lastLine == std::string::npos) return -1;
+  const double firstMs = std::strtod(trace.c_str(), nullptr);
+  const double lastMs = std::strtod(trace.c_str() + lastLine + 1, nullptr);
+  return (lastMs - firstMs) / 1000;
+}
+
 // A telephone that sends nothing but display pauses ends the exchange with
-// that reason within the bound of the pauses, answering or not.
+// that reason within the bound of the pauses, answering or not. The bound
+// is the program's on the exchange, so the exchange's own span is timed
+// from the trace: how long a loaded machine takes to start the program is
+// no part of it.
 TEST(BatchCommands, AFloodOfDisplayPausesEndsTheExchange) {
   struct Case {
     Words phone;
@@ -884,12 +897,16 @@ TEST(BatchCommands, AFloodOfDisplayPausesEndsTheExchange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phone.front());
     auto phone = StartPhone(c.phone);
-    const BatchRun run = RunBatch(phone->Directory(), {"esn", Port(*phone)});
+    const BatchRun run = RunBatch(phone->Directory(), {"esn", Port(*phone), "--trace=flood.log"});
     EXPECT_EQ(run.status, 6);
     EXPECT_NE(run.err.find("(the telephone sent display pauses for more than 10 s)"),
               std::string::npos)
         << run.err;
-    EXPECT_LT(run.seconds, c.mostSeconds);
+    const std::string trace = ReadFile(phone->Directory() + "/flood.log");
+    const double seconds = TracedSeconds(trace);
+    // Four pauses of 2.5 s are waited out, the fifth is one too many.
+    EXPECT_GT(seconds, 9.9) << trace;
+    EXPECT_LT(seconds, c.mostSeconds) << trace;
   }
 }
 
