@@ -313,6 +313,14 @@ TEST_F(RemotePortTest, EveryByteValueCrossesTheServerUnchanged) {
 
   BatchRun run = RunBatch(Dir(), {"program", remote, "--texts=T.SAV", "TYPE7402.CNF"});
   ASSERT_EQ(run.status, 0) << run.err;
+  // The telephone stores a block at its end byte, which nothing answers:
+  // the program may have ended while the byte was still on its way
+  // through the server.
+  const auto deadline = SteadyClock::now() + std::chrono::seconds(10);
+  while (phone->Log().find("stored block 5") == std::string::npos &&
+         SteadyClock::now() < deadline) {
+    usleep(5000);
+  }
   EXPECT_EQ(StateSection(phone->State(), "texts"),
             std::vector<std::uint8_t>(texts.begin(), texts.end()));
 
