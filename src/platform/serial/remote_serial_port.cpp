@@ -1,8 +1,10 @@
 #include "platform/serial/remote_serial_port.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +32,8 @@ constexpr std::uint64_t kOpenMs = 2000;
 // A telnet server speaks first: a server silent this long is not one.
 constexpr std::uint64_t kFirstWordMs = 1000;
 constexpr std::uint64_t kCloseDrainMs = 1000;
+// How often a close looks whether the server has acknowledged everything.
+constexpr std::uint64_t kAcknowledgePollMs = 10;
 // How long a probe waits for its answer.
 constexpr std::uint64_t kProbeMs = 3000;
 // A round trip from this on is the network's fault: exchanges that survive
@@ -383,13 +387,35 @@ void RemoteSerialPort::Close() {
   while (!lost && Sending() && PollUntil(socket.Get(), POLLOUT, deadline) == Wait::kReady) {
     Flush();
   }
+  if (!lost) EndInOrder(deadline);
   registration.reset();
-  shutdown(socket.Get(), SHUT_RDWR);
   socket = UniqueFd();
   lost = true;
   queued.Clear();
   received.Clear();
   wire.clear();
+}
+
+// Closing a socket with bytes unread resets the connection, and a reset
+// throws away what the network still carries: the end of an exchange
+// would be lost on a slow link. So the stream is ended after what was
+// sent, and the server's bytes are read and dropped until the server has
+// acknowledged everything or ended its own stream, within `deadlineMs`.
+void RemoteSerialPort::EndInOrder(std::uint64_t deadlineMs) {
+  shutdown(socket.Get(), SHUT_WR);
+  std::array<std::uint8_t, kReadChunk> dropped{};
+  for (;;) {
+    ssize_t got = 0;
+    while ((got = read(socket.Get(), dropped.data(), dropped.size())) > 0) {
+    }
+    if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;
+    int unacknowledged = 0;
+    if (ioctl(socket.Get(), SIOCOUTQ, &unacknowledged) != 0 || unacknowledged == 0) return;
+    const std::uint64_t sliceEndMs = std::min(deadlineMs, NowMs() + kAcknowledgePollMs);
+    if (PollUntil(socket.Get(), POLLIN, sliceEndMs) == Wait::kFailed || NowMs() >= deadlineMs) {
+      return;
+    }
+  }
 }
 
 void RemoteSerialPort::MarkLost(std::string why) {

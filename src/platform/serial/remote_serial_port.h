@@ -63,6 +63,7 @@ class RemoteSerialPort final : public QueuedSerialPort {
   bool HoldsOutput() const override { return !wire.empty(); }
   std::size_t WriteRun(std::span<const std::uint8_t> run) override;
   void TakeEvents();
+  void EndInOrder(std::uint64_t deadlineMs);
   void MarkLost(std::string why);
 
   UniqueFd socket;

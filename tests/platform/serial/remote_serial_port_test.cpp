@@ -43,12 +43,16 @@ const Bytes kAnswers = {255, 250,  44,  112, 1,   255, 240, 255, 250, 44,  101, 
                         2,   0x58, 255, 240, 255, 250, 44,  102, 8,   255, 240, 255, 250,
                         44,  103,  1,   255, 240, 255, 250, 44,  105, 1,   255, 240};
 
-// A socket listening on 127.0.0.1:`port` (0: a free one) with `backlog`;
+// A socket listening on 127.0.0.1:`port` (0: a free one) with `backlog`,
+// its connections' receive buffer `receiveBuffer` bytes (0: the system's);
 // `port` is then the one it listens on.
-int LoopbackListener(std::uint16_t& port, int backlog) {
+int LoopbackListener(std::uint16_t& port, int backlog, int receiveBuffer = 0) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int on = 1;
   setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  if (receiveBuffer > 0) {
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -67,10 +71,10 @@ class ScriptedServer {
  public:
   using Script = std::function<void(int connection, ScriptedServer& server)>;
 
-  // On `givenPort`, or on a free one.
-  explicit ScriptedServer(Script givenScript, std::uint16_t givenPort = 0)
+  // On `givenPort`, or on a free one; `receiveBuffer` as LoopbackListener.
+  explicit ScriptedServer(Script givenScript, std::uint16_t givenPort = 0, int receiveBuffer = 0)
       : script(std::move(givenScript)), port(givenPort) {
-    listener = LoopbackListener(port, 1);
+    listener = LoopbackListener(port, 1, receiveBuffer);
     thread = std::thread([this] {
       const int connection = accept(listener, nullptr, nullptr);
       if (connection < 0) return;
@@ -249,6 +253,48 @@ TEST(RemoteSerialPortTest, AnOpenLineCarriesEveryByteValueBothWays) {
   EXPECT_EQ(got, values);
   server.Finish();
   EXPECT_EQ(clientSent, framed);
+}
+
+// A close with the server's bytes still unread ends the connection in
+// order: what the program sent reaches the server even while the server
+// is slow to take it, then the end of the stream, never a reset (which
+// throws away what the network still carries).
+TEST(RemoteSerialPortTest, ACloseEndsTheConnectionInOrder) {
+  Bytes frames;
+  for (int i = 0; i < 8000; ++i) frames.push_back(static_cast<std::uint8_t>(i % 251));
+  Bytes heard;
+  bool reset = false;
+  ScriptedServer server(
+      [&](int connection, ScriptedServer& s) {
+        ScriptedServer::Write(connection, kOpening);
+        s.ReadQuiet(connection, 100);
+        ScriptedServer::Write(connection, kAnswers);
+        // The telephone's display, which the program does not read before it closes.
+        ScriptedServer::Write(connection, Bytes(64, 0x20));
+        // Slow to take what comes: most of it waits at the program's end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::array<std::uint8_t, 4096> chunk{};
+        for (;;) {
+          pollfd watch{connection, POLLIN, 0};
+          if (poll(&watch, 1, 5000) <= 0) break;
+          const ssize_t n = read(connection, chunk.data(), chunk.size());
+          if (n <= 0) {
+            reset = n < 0 && errno == ECONNRESET;
+            break;
+          }
+          heard.insert(heard.end(), chunk.begin(), chunk.begin() + n);
+        }
+      },
+      0, 2048);
+  OpenedPort port(server.Url());
+  ASSERT_EQ(port.status, kDriverDone) << port.reason;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (const std::uint8_t byte : frames) ASSERT_EQ(port.driver.DriverSend(1, byte), kDriverDone);
+  ASSERT_EQ(port.driver.DriverClose(1), kDriverDone);
+  server.Finish();
+  EXPECT_FALSE(reset);
+  ASSERT_GE(heard.size(), frames.size());
+  EXPECT_EQ(Bytes(heard.end() - static_cast<std::ptrdiff_t>(frames.size()), heard.end()), frames);
 }
 
 // A listener on 127.0.0.1 that never accepts, its backlog full: the kernel
