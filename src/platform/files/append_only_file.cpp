@@ -7,8 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
+#include "platform/files/path_names.h"
 #include "platform/files/regular_file.h"
 
 namespace type7402 {
@@ -42,20 +42,20 @@ CallResult Private(const struct stat& status, const std::string& path, mode_t mo
 
 std::unique_ptr<AppendOnlyFile> AppendOnlyFile::Open(const std::string& path, CallResult& failure) {
   // The directories on the way, each made private as it is created.
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  std::filesystem::path made;
-  for (const std::filesystem::path& part : parent) {
-    made /= part;
+  const std::string parent = ParentPath(path);
+  for (std::size_t end = parent.find('/', 1); !parent.empty(); end = parent.find('/', end + 1)) {
+    const std::string made = parent.substr(0, end);
     if (mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
-      failure = CallResult::Failed(errno, made.string());
+      failure = CallResult::Failed(errno, made);
       return nullptr;
     }
+    if (end == std::string::npos) break;
   }
   // The log's own directory and the log are the user's and private, and
   // neither is reached through a symbolic link: what it records is never
   // written where someone else can read or replace it, and root never
   // writes into another user's log.
-  const std::string directory = parent.empty() ? std::string(".") : parent.string();
+  const std::string directory = parent.empty() ? std::string(".") : parent;
   const UniqueFd dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat status {};
   if (!dir.Valid()) {
@@ -70,7 +70,7 @@ std::unique_ptr<AppendOnlyFile> AppendOnlyFile::Open(const std::string& path, Ca
     return nullptr;
   }
   if (failure = Private(status, directory, 0700); !failure.Ok()) return nullptr;
-  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string name = FileName(path);
   // Non-blocking, so that a FIFO in its place cannot hold the program.
   UniqueFd fd(openat(dir.Get(), name.c_str(),
                      O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,

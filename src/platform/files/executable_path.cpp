@@ -1,14 +1,9 @@
 #include "platform/files/executable_path.h"
 
-#include <filesystem>
-#include <system_error>
+#include "platform/files/path_names.h"
 
 namespace type7402 {
 
-std::string ExecutablePath() {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.string();
-}
+std::string ExecutablePath() { return LinkTarget("/proc/self/exe").value_or(std::string()); }
 
 }  // namespace type7402

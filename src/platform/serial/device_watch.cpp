@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <array>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/base/remote_port_url.h"
+#include "platform/files/path_names.h"
 #include "platform/serial/termios_serial_driver.h"
 
 namespace type7402 {
@@ -24,12 +23,9 @@ constexpr long kNsPerMs = 1'000'000;
 
 // The directory of `path`, or the nearest one above it that is there.
 std::string NearestDirectory(const std::string& path) {
-  std::filesystem::path directory = std::filesystem::path(path).parent_path();
-  std::error_code error;
-  while (!directory.empty() && !std::filesystem::is_directory(directory, error)) {
-    directory = directory.parent_path();
-  }
-  return directory.string();
+  std::string directory = ParentPath(path);
+  while (!directory.empty() && !IsDirectory(directory)) directory = ParentPath(directory);
+  return directory;
 }
 
 }  // namespace

@@ -9,18 +9,16 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
 #include "platform/base/error_text.h"
 #include "platform/base/outside_text.h"
+#include "platform/files/path_names.h"
 #include "platform/files/regular_file.h"
 
 namespace type7402 {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kUnlockedMark =
     " is busy but no program holds its lock: a program killed while it held it may have left "
@@ -54,20 +52,19 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 std::string CommandName(std::int64_t pid, const SystemRoots& roots) {
   const std::string content =
-      ReadWholeFile(fs::path(roots.proc) / std::to_string(pid) / "comm").content;
+      ReadWholeFile(JoinPath(roots.proc, std::to_string(pid) + "/comm")).content;
   return content.substr(0, content.find('\n'));
 }
 
 bool ProcessAlive(std::int64_t pid, const SystemRoots& roots) {
-  std::error_code error;
-  return fs::is_directory(fs::path(roots.proc) / std::to_string(pid), error);
+  return IsDirectory(JoinPath(roots.proc, std::to_string(pid)));
 }
 
 // /proc/locks lines read "1: FLOCK  ADVISORY  WRITE 1234 00:05:123 0 EOF":
 // the file is named by its file system's major and minor in hex and its
 // inode; lines of waiting lockers carry "->" and hold nothing.
 std::optional<std::int64_t> FlockHolder(const struct stat& file, const SystemRoots& roots) {
-  const std::string locks = ReadWholeFile(fs::path(roots.proc) / "locks").content;
+  const std::string locks = ReadWholeFile(JoinPath(roots.proc, "locks")).content;
   char wanted[64];
   std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(file.st_dev), minor(file.st_dev),
                 static_cast<unsigned long long>(file.st_ino));
@@ -85,14 +82,13 @@ std::optional<std::int64_t> FlockHolder(const struct stat& file, const SystemRoo
 
 std::optional<std::int64_t> DescriptorHolder(const struct stat& file, const SystemRoots& roots) {
   const std::int64_t self = getpid();
-  std::error_code error;
-  for (const fs::directory_entry& process : fs::directory_iterator(roots.proc, error)) {
-    const auto pid = ParsePid(process.path().filename().string());
+  for (const std::string& process : DirectoryNames(roots.proc)) {
+    const auto pid = ParsePid(process);
     if (!pid || *pid == self) continue;
-    std::error_code fdError;
-    for (const fs::directory_entry& fd : fs::directory_iterator(process.path() / "fd", fdError)) {
+    const std::string fdDirectory = JoinPath(roots.proc, process + "/fd");
+    for (const std::string& fd : DirectoryNames(fdDirectory)) {
       struct stat open {};
-      if (stat(fd.path().c_str(), &open) == 0 && open.st_dev == file.st_dev &&
+      if (stat(JoinPath(fdDirectory, fd).c_str(), &open) == 0 && open.st_dev == file.st_dev &&
           open.st_ino == file.st_ino) {
         return pid;
       }
@@ -104,10 +100,8 @@ std::optional<std::int64_t> DescriptorHolder(const struct stat& file, const Syst
 // A UUCP lock file holds the pid in ASCII (ten characters and a newline),
 // or in the older binary form as a 4-byte integer.
 std::optional<std::int64_t> LockFileHolder(const std::string& device, const SystemRoots& roots) {
-  std::error_code error;
-  fs::path name = fs::canonical(device, error);
-  if (error) name = device;
-  const WholeFile lock = ReadWholeFile(fs::path(roots.lock) / ("LCK.." + name.filename().string()));
+  const std::string name = CanonicalPath(device).value_or(device);
+  const WholeFile lock = ReadWholeFile(JoinPath(roots.lock, "LCK.." + FileName(name)));
   if (!lock.failure.Ok()) return std::nullopt;
   const std::string& content = lock.content;
   std::optional<std::int64_t> pid = ParsePid(content);

@@ -1,19 +1,15 @@
 #include "platform/serial/serial_by_id.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+
+#include "platform/files/path_names.h"
 
 namespace type7402 {
 
-namespace fs = std::filesystem;
-
 std::vector<std::string> SerialByIdEntries(const SystemRoots& roots) {
   std::vector<std::string> entries;
-  std::error_code error;
-  for (const fs::directory_entry& entry :
-       fs::directory_iterator(fs::path(roots.dev) / "serial/by-id", error)) {
-    entries.push_back(std::string(kSerialByIdDirectory) + entry.path().filename().string());
+  for (const std::string& name : DirectoryNames(JoinPath(roots.dev, "serial/by-id"))) {
+    entries.push_back(std::string(kSerialByIdDirectory) + name);
   }
   std::ranges::sort(entries);
   return entries;
@@ -21,12 +17,11 @@ std::vector<std::string> SerialByIdEntries(const SystemRoots& roots) {
 
 std::string ByIdLinkOf(const SystemRoots& roots, const std::string& device) {
   if (device.starts_with(kSerialByIdDirectory)) return device;
-  const std::string name = fs::path(device).filename().string();
+  const std::string name = FileName(device);
   for (const std::string& entry : SerialByIdEntries(roots)) {
-    std::error_code error;
-    const fs::path link = fs::path(roots.dev) / "serial/by-id" / fs::path(entry).filename();
-    const fs::path target = fs::read_symlink(link, error);
-    if (!error && target.filename() == name) return entry;
+    const std::optional<std::string> target =
+        LinkTarget(JoinPath(JoinPath(roots.dev, "serial/by-id"), FileName(entry)));
+    if (target && FileName(*target) == name) return entry;
   }
   return {};
 }

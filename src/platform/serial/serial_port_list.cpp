@@ -6,18 +6,16 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string_view>
 
 #include "platform/base/outside_text.h"
+#include "platform/files/path_names.h"
 #include "platform/files/regular_file.h"
 
 namespace type7402 {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 3> kPrefixes = {"ttyS", "ttyUSB", "ttyACM"};
 
@@ -42,7 +40,7 @@ std::optional<std::pair<std::size_t, unsigned long>> SerialKind(std::string_view
   return std::nullopt;
 }
 
-std::optional<std::string> FirstLine(const fs::path& file) {
+std::optional<std::string> FirstLine(const std::string& file) {
   const WholeFile read = ReadWholeFile(file);
   if (!read.failure.Ok() || read.content.empty()) return std::nullopt;
   std::string line = read.content.substr(0, read.content.find('\n'));
@@ -63,14 +61,12 @@ std::string UartType(const std::string& text) {
 // The device names that udev's by-id links point at, each with its link.
 std::map<std::string, std::string> ByIdLinks(const SystemRoots& roots) {
   std::map<std::string, std::string> links;
-  std::error_code error;
-  for (const fs::directory_entry& entry :
-       fs::directory_iterator(fs::path(roots.dev) / "serial/by-id", error)) {
-    std::error_code linkError;
-    const fs::path target = fs::read_symlink(entry.path(), linkError);
-    if (linkError) continue;
-    const std::string name = target.filename().string();
-    const std::string link = "/dev/serial/by-id/" + entry.path().filename().string();
+  const std::string directory = JoinPath(roots.dev, "serial/by-id");
+  for (const std::string& entry : DirectoryNames(directory)) {
+    const std::optional<std::string> target = LinkTarget(JoinPath(directory, entry));
+    if (!target) continue;
+    const std::string name = FileName(*target);
+    const std::string link = "/dev/serial/by-id/" + entry;
     // Several links to one device: the first by name, so the output is stable.
     auto [it, inserted] = links.emplace(name, link);
     if (!inserted && link < it->second) it->second = link;
@@ -78,32 +74,30 @@ std::map<std::string, std::string> ByIdLinks(const SystemRoots& roots) {
   return links;
 }
 
-std::string UsbIdentity(const fs::path& device, const fs::path& sysRoot) {
-  std::error_code error;
-  fs::path dir = fs::canonical(device, error);
-  if (error) return {};
-  const fs::path root = fs::canonical(sysRoot, error);
-  if (error) return {};
-  for (; dir.has_relative_path() && dir != root; dir = dir.parent_path()) {
-    const std::optional<std::string> vendor = FirstLine(dir / "idVendor");
-    const std::optional<std::string> product = FirstLine(dir / "idProduct");
+std::string UsbIdentity(const std::string& device, const std::string& sysRoot) {
+  const std::optional<std::string> canonical = CanonicalPath(device);
+  const std::optional<std::string> root = CanonicalPath(sysRoot);
+  if (!canonical || !root) return {};
+  for (std::string dir = *canonical; dir != "/" && dir != *root; dir = ParentPath(dir)) {
+    const std::optional<std::string> vendor = FirstLine(JoinPath(dir, "idVendor"));
+    const std::optional<std::string> product = FirstLine(JoinPath(dir, "idProduct"));
     if (!vendor || !product) continue;
     std::string identity = *vendor + ":" + *product;
-    if (const std::optional<std::string> name = FirstLine(dir / "product"); name && !name->empty())
+    if (const std::optional<std::string> name = FirstLine(JoinPath(dir, "product"));
+        name && !name->empty())
       identity += " " + *name;
     return identity;
   }
   return {};
 }
 
-std::string Driver(std::size_t kind, const fs::path& classDir) {
+std::string Driver(std::size_t kind, const std::string& classDir) {
   if (kind == 0) {
-    const std::optional<std::string> type = FirstLine(classDir / "type");
+    const std::optional<std::string> type = FirstLine(JoinPath(classDir, "type"));
     if (type) return UartType(*type);
   }
-  std::error_code error;
-  const fs::path driver = fs::read_symlink(classDir / "device/driver", error);
-  return error ? std::string() : driver.filename().string();
+  const std::optional<std::string> driver = LinkTarget(JoinPath(classDir, "device/driver"));
+  return driver ? FileName(*driver) : std::string();
 }
 
 bool CanOpenReadWrite(const std::string& path) { return access(path.c_str(), R_OK | W_OK) == 0; }
@@ -133,28 +127,27 @@ std::vector<SerialPortInfo> ListSerialPorts(
   };
   std::vector<Found> found;
   const std::map<std::string, std::string> byId = ByIdLinks(roots);
-  const fs::path classRoot = fs::path(roots.sys) / "class/tty";
+  const std::string classRoot = JoinPath(roots.sys, "class/tty");
 
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(roots.dev, error)) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : DirectoryNames(roots.dev)) {
     const auto kind = SerialKind(name);
     if (!kind) continue;
-    const fs::path classDir = classRoot / name;
+    const std::string classDir = JoinPath(classRoot, name);
     if (kind->first == 0) {
-      const std::optional<std::string> type = FirstLine(classDir / "type");
+      const std::optional<std::string> type = FirstLine(JoinPath(classDir, "type"));
       if (!type || *type == "0") continue;
     }
+    const std::string entry = JoinPath(roots.dev, name);
     struct stat status {};
-    if (stat(entry.path().c_str(), &status) != 0) continue;
+    if (stat(entry.c_str(), &status) != 0) continue;
 
     SerialPortInfo info;
     info.name = name;
     info.path = "/dev/" + name;
     if (auto link = byId.find(name); link != byId.end()) info.byIdPath = link->second;
     info.driver = Driver(kind->first, classDir);
-    info.usb = UsbIdentity(classDir / "device", roots.sys);
-    info.accessible = canOpen ? canOpen(entry.path().string()) : CanOpenReadWrite(entry.path());
+    info.usb = UsbIdentity(JoinPath(classDir, "device"), roots.sys);
+    info.accessible = canOpen ? canOpen(entry) : CanOpenReadWrite(entry);
     info.groupName = groupName(static_cast<std::uint32_t>(status.st_gid));
     info.ownerName = ownerName(static_cast<std::uint32_t>(status.st_uid));
     info.mode = static_cast<std::uint32_t>(status.st_mode & 07777);

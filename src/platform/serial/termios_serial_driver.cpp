@@ -13,13 +13,13 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/base/remote_port_url.h"
 #include "platform/base/unique_fd.h"
+#include "platform/files/path_names.h"
 #include "platform/serial/queued_serial_port.h"
 #include "platform/serial/remote_serial_port.h"
 #include "platform/time/monotonic_clock.h"
@@ -108,20 +108,17 @@ bool IsPseudoTerminal(int fd) {
 // Whether the terminal device behind `fd` is open anywhere else: in another
 // process, or under another descriptor of this one.
 bool OpenElsewhere(int fd) {
-  namespace fs = std::filesystem;
   struct stat own {};
   if (fstat(fd, &own) != 0) return false;
   const std::string self = std::to_string(getpid());
   const std::string ownFd = std::to_string(fd);
-  std::error_code error;
-  for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
-    const std::string pid = process.path().filename().string();
+  for (const std::string& pid : DirectoryNames("/proc")) {
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code fdError;
-    for (const fs::directory_entry& open : fs::directory_iterator(process.path() / "fd", fdError)) {
-      if (pid == self && open.path().filename() == ownFd) continue;
+    const std::string fdDirectory = "/proc/" + pid + "/fd";
+    for (const std::string& open : DirectoryNames(fdDirectory)) {
+      if (pid == self && open == ownFd) continue;
       struct stat other {};
-      if (stat(open.path().c_str(), &other) == 0 && S_ISCHR(other.st_mode) &&
+      if (stat(JoinPath(fdDirectory, open).c_str(), &other) == 0 && S_ISCHR(other.st_mode) &&
           other.st_rdev == own.st_rdev) {
         return true;
       }

@@ -1,10 +1,10 @@
 #include "shell/app/data_directory.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <utility>
 
 #include "platform/files/dos_input_file.h"
+#include "platform/files/path_names.h"
 
 namespace type7402 {
 namespace {
@@ -33,17 +33,14 @@ std::string ChooseDataDirectory(std::string_view executablePath, std::string_vie
                            executablePath.starts_with(buildRoot) &&
                            executablePath[buildRoot.size()] == '/';
   if (inBuildTree) return std::string(buildData);
-  const std::filesystem::path prefix =
-      std::filesystem::path(executablePath).parent_path().parent_path();
-  return (prefix / "share" / "type7402").string();
+  return JoinPath(ParentPath(ParentPath(executablePath)), "share/type7402");
 }
 
 DescriptionFileLookup FindDescriptionFile(std::string_view dataDirectory,
                                           std::string_view fileName) {
   DescriptionFileLookup lookup;
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  lookup.placesLooked.push_back(error ? std::string(".") : current.string());
+  const std::string current = CurrentDirectory();
+  lookup.placesLooked.push_back(current.empty() ? std::string(".") : current);
   if (EndsLookup(fileName)) {
     lookup.path = fileName;
     lookup.found = true;

@@ -1,8 +1,9 @@
 #include "shell/app/demo.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+
+#include "platform/base/error_text.h"
+#include "platform/files/path_names.h"
 
 namespace type7402 {
 
@@ -23,20 +24,18 @@ std::string DemoDirectory(const char* xdgStateHome, const char* home) {
 }
 
 std::vector<std::string> PhoneProgramCandidates(std::string_view executablePath) {
-  const std::filesystem::path directory = std::filesystem::path(executablePath).parent_path();
-  return {(directory / kPhoneProgramName).string(),
-          (directory.parent_path() / "tools" / "phone" / kPhoneProgramName).string()};
+  const std::string directory = ParentPath(executablePath);
+  return {JoinPath(directory, kPhoneProgramName),
+          JoinPath(JoinPath(ParentPath(directory), "tools/phone"), kPhoneProgramName)};
 }
 
 DemoSession StartDemo(std::string_view executablePath) {
-  namespace fs = std::filesystem;
   DemoSession session;
-  std::error_code failure;
 
   std::string phoneProgram;
   for (const std::string& candidate : PhoneProgramCandidates(executablePath)) {
-    if (fs::is_regular_file(candidate, failure)) {
-      phoneProgram = fs::absolute(candidate, failure).string();
+    if (IsRegularFile(candidate)) {
+      phoneProgram = AbsolutePath(candidate);
       break;
     }
   }
@@ -53,20 +52,20 @@ DemoSession StartDemo(std::string_view executablePath) {
   }
   // The program's state directory holds the service log too, which takes
   // it only while it is private.
-  const fs::path stateDirectory = fs::path(directory).parent_path();
-  if (fs::create_directories(stateDirectory, failure)) {
-    fs::permissions(stateDirectory, fs::perms::owner_all, failure);
-  }
-  if (!failure) fs::create_directories(directory, failure);
-  if (!failure) fs::current_path(directory, failure);
-  if (failure) {
-    session.error = "--demo: " + directory + ": " + failure.message();
+  const std::string stateDirectory = ParentPath(directory);
+  bool created = false;
+  int failure = MakeDirectories(stateDirectory, created);
+  if (failure == 0 && created) failure = SetMode(stateDirectory, 0700);
+  if (failure == 0) failure = MakeDirectories(directory, created);
+  if (failure == 0) failure = ChangeDirectory(directory);
+  if (failure != 0) {
+    session.error = "--demo: " + directory + ": " + ErrorText(failure);
     return session;
   }
 
   std::vector<std::string> arguments = {"--state", std::string(kDemoPhoneState)};
   // Written once: afterwards the file is the technician's, saved from the program.
-  if (!fs::exists(kDemoConfigFile, failure)) {
+  if (!Exists(std::string(kDemoConfigFile))) {
     arguments.push_back("--write-config");
     arguments.emplace_back(kDemoConfigFile);
   }

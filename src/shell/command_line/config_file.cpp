@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 
 #include "platform/base/error_text.h"
 #include "platform/base/remote_port_url.h"
 #include "platform/files/line_reader.h"
+#include "platform/files/path_names.h"
 
 namespace type7402 {
 namespace {
@@ -138,13 +138,14 @@ std::string ApplyRunKey(ConfigFile& config, std::string_view key, std::string_vi
     if (value.empty()) return "trace needs a directory";
     // Found now, so that the line is named, rather than at the first run
     // whose trace cannot be made there.
-    std::error_code error;
-    const auto status = std::filesystem::status(std::string(value), error);
-    if (error) return "trace: " + std::string(value) + ": " + ErrorText(error.value());
-    if (status.type() != std::filesystem::file_type::directory) {
+    const std::string directory(value);
+    if (const int error = LookError(directory); error != 0) {
+      return "trace: " + directory + ": " + ErrorText(error);
+    }
+    if (!IsDirectory(directory)) {
       return "trace: " + std::string(value) + " is not a directory";
     }
-    config.traceDirectory = std::string(value);
+    config.traceDirectory = directory;
     return {};
   }
   if (key == "log") {
@@ -246,14 +247,11 @@ std::string TraceFileIn(const std::string& directory, const LocalTime& start,
   std::string names;
   for (const std::string& port : ports) {
     if (!names.empty()) names += '+';
-    names += std::filesystem::path(port).filename().string();
+    names += FileName(port);
   }
   const std::string stem = directory + "/" + CompactStamp(start);
   std::string path = stem + "-" + names + ".trace";
-  std::error_code ignored;
-  for (int n = 2; std::filesystem::symlink_status(path, ignored).type() !=
-                  std::filesystem::file_type::not_found;
-       ++n) {
+  for (int n = 2; NameTaken(path); ++n) {
     path = stem + "." + std::to_string(n) + "-" + names + ".trace";
   }
   return path;
