@@ -381,15 +381,21 @@ TEST_F(RemotePortTest, OpenFailuresSayWhoseTheyAre) {
   // Not a byte of the probes reached the telephone's line.
   EXPECT_EQ(phone->Log().find("test mode"), std::string::npos) << phone->Log();
 
-  // A second client is refused by the server, in its own words.
-  const BatchRun second = RunBatch(Dir(), {"read", "--port=" + Url(server->telnet), "R.CNF"}, [&] {
-    usleep(300000);
-    const BatchRun run = RunBatch(Dir(), {"esn", "--port=" + Url(server->telnet)});
-    EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.err, "type7402: " + Url(server->telnet) + ": Unable to open Comport. (" +
-                           hostPort + " answered \"Port already in use\")\n");
-  });
-  EXPECT_EQ(second.status, 0) << second.err;
+  // A second client is refused by the server, in its own words. The first
+  // holds the port once the server has spoken to it.
+  const int first = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(server->telnet);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(first, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  pollfd spoken{first, POLLIN, 0};
+  ASSERT_EQ(poll(&spoken, 1, 10000), 1) << "the server never spoke to its first client";
+  const BatchRun second = RunBatch(Dir(), {"esn", "--port=" + Url(server->telnet)});
+  close(first);
+  EXPECT_EQ(second.status, 3);
+  EXPECT_EQ(second.err, "type7402: " + Url(server->telnet) + ": Unable to open Comport. (" +
+                            hostPort + " answered \"Port already in use\")\n");
 }
 
 TEST_F(RemotePortTest, AServerGoneMidReadIsNamed) {
