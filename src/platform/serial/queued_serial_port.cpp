@@ -12,21 +12,6 @@ void QueuedSerialPort::Flush() {
   }
 }
 
-void QueuedSerialPort::NoteInterest() {
-  const InterestState now{lost, received.Full(), Sending(), MayHoldMore()};
-  if (now == interestState) return;
-  interestState = now;
-  InterestMoved();
-}
-
-void QueuedSerialPort::UpdateStatus() {
-  statusWord = 0;
-  if (!received.Empty()) statusWord |= kStatusReceiveWaiting;
-  if (Sending()) statusWord |= kStatusTransmitQueued;
-  if (lost) statusWord |= kDriverStatusDeviceLost;
-  if (received.Empty() && drained && !MayHoldMore()) statusWord |= kDriverStatusNothingToReceive;
-}
-
 std::uint8_t QueuedSerialPort::Send(std::uint8_t byte) {
   if (!lost && queued.Full()) Flush();
   std::uint8_t status = kDriverDone;

@@ -5,6 +5,7 @@
 
 #include "platform/serial/byte_queue.h"
 #include "platform/serial/serial_port_device.h"
+#include "platform/serial_driver.h"
 
 namespace type7402 {
 
@@ -25,11 +26,15 @@ class QueuedSerialPort : public SerialPortDevice {
 
   // Hands the line what is queued until it takes no more or is gone.
   void Flush();
-  // Tells the waits when what a standing Interest answers from (the line
-  // lost, the receive queue full, bytes to send, bytes left to gather) has
-  // changed; called wherever it may have.
-  void NoteInterest();
-  void UpdateStatus();
+  // Inline, so that a port of a final class asks its own line without a
+  // virtual call: every byte received sets the word twice.
+  void UpdateStatus() {
+    statusWord = 0;
+    if (!received.Empty()) statusWord |= kStatusReceiveWaiting;
+    if (Sending()) statusWord |= kStatusTransmitQueued;
+    if (lost) statusWord |= kDriverStatusDeviceLost;
+    if (received.Empty() && drained && !MayHoldMore()) statusWord |= kDriverStatusNothingToReceive;
+  }
   // Whether bytes wait to go out, in the queue or held by the line.
   bool Sending() const { return !queued.Empty() || HoldsOutput(); }
 
@@ -53,17 +58,11 @@ class QueuedSerialPort : public SerialPortDevice {
   // Whether the line may hold received bytes though the last read found it
   // empty (bytes left to gather there).
   virtual bool MayHoldMore() const { return false; }
+  // What a port whose Interest answers stand does when a byte has been
+  // queued: tell the waits if the answer moved.
+  virtual void NoteInterest() {}
 
   std::uint16_t statusWord = 0;
-  // What NoteInterest last found.
-  struct InterestState {
-    bool lost = false;
-    bool full = false;
-    bool sending = false;
-    bool mayHoldMore = false;
-    friend bool operator==(const InterestState&, const InterestState&) = default;
-  };
-  InterestState interestState;
 };
 
 }  // namespace type7402

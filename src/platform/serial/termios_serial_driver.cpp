@@ -183,6 +183,9 @@ class TermiosSerialDriver::PortDevice final : public QueuedSerialPort {
   // While a gathering runs, or once it has ended, the device may hold bytes
   // that only a Receive fetches.
   bool MayHoldMore() const override { return gatherEndNs != 0; }
+  // Tells the waits when what Interest answers from has changed; called
+  // wherever it may have.
+  void NoteInterest() override;
   void CheckHangUp();
   void MarkLost();
 
@@ -195,6 +198,15 @@ class TermiosSerialDriver::PortDevice final : public QueuedSerialPort {
   // them less than kGatherNs after the one before.
   std::uint64_t lastFetchNs = 0;
   int closeFetches = 0;
+  // What Interest answers from, as NoteInterest last found it.
+  struct InterestState {
+    bool lost = false;
+    bool full = false;
+    bool sending = false;
+    bool gathering = false;
+    friend bool operator==(const InterestState&, const InterestState&) = default;
+  };
+  InterestState interestState;
   const Clock* clock = nullptr;
   SignalSlot* signalSlot = nullptr;
   std::unique_ptr<WaitRegistration> registration;
@@ -350,6 +362,13 @@ WaitInterest TermiosSerialDriver::PortDevice::Interest() const {
   // Rounded up: a wait that ended before the gathering would only wait again.
   interest.deadlineMs = static_cast<std::uint32_t>((leftNs + kNsPerMs - 1) / kNsPerMs);
   return interest;
+}
+
+void TermiosSerialDriver::PortDevice::NoteInterest() {
+  const InterestState now{lost, received.Full(), !queued.Empty(), gatherEndNs != 0};
+  if (now == interestState) return;
+  interestState = now;
+  InterestMoved();
 }
 
 // Poll reported the device but it had nothing to read: a hung-up terminal
