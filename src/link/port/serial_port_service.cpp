@@ -1,5 +1,7 @@
 #include "link/port/serial_port_service.h"
 
+#include <algorithm>
+
 namespace type7402 {
 
 namespace {
@@ -84,6 +86,7 @@ bool SerialPortService::TakeByte(std::uint8_t& byte) {
     return false;
   }
   byte = received;
+  if (!listened) return true;
   for (LinkListener* listener : listeners) {
     if (listener != nullptr) listener->ByteReceived(byte);
   }
@@ -95,6 +98,7 @@ void SerialPortService::AddListener(LinkListener* added) {
   for (LinkListener*& slot : listeners) {
     if (slot == nullptr) {
       slot = added;
+      listened = true;
       return;
     }
   }
@@ -104,6 +108,8 @@ void SerialPortService::RemoveListener(LinkListener* removed) {
   for (LinkListener*& slot : listeners) {
     if (slot == removed) slot = nullptr;
   }
+  listened =
+      std::ranges::any_of(listeners, [](const LinkListener* slot) { return slot != nullptr; });
 }
 
 }  // namespace type7402

@@ -83,6 +83,7 @@ class SerialPortService {
   }
   // Tells the listeners what the link recognised on this line.
   void Report(const LinkEvent& event) const {
+    if (!listened) return;
     for (LinkListener* listener : listeners) {
       if (listener != nullptr) listener->Event(event);
     }
@@ -95,6 +96,8 @@ class SerialPortService {
   bool portOpen = false;
   CallResult openFailure;
   std::array<LinkListener*, 2> listeners{};
+  // Any listener at all: most bytes, at rest, have none to tell.
+  bool listened = false;
   PortTable* portTable = nullptr;
   const std::uint16_t* statusWord = nullptr;
 
