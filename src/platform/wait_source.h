@@ -23,6 +23,10 @@ struct WaitInterest {
   // nothing on its descriptor; nothing when it has no deadline. IdleWait only
   // returns by then; the source looks at the time itself on its next poll.
   std::optional<std::uint32_t> deadlineMs;
+  // True when the deadline is only where the source wants its descriptor
+  // watched again (bytes left to gather end there): at the deadline the
+  // wait asks it again and goes on waiting instead of returning.
+  bool deadlineWatchesAgain = false;
   // True when the answer holds until the source calls InterestMoved: the
   // waits until then watch what it says without asking again. An answer
   // with a deadline is asked again at every wait, standing or not.
@@ -33,7 +37,8 @@ struct WaitInterest {
 // to do: a file descriptor (the terminal, an open serial device) and, if it
 // needs one, a deadline of its own (the lone-Esc time of the key decoder).
 // IdleWait polls every registered source and returns when one is ready, when
-// a deadline passes or at the next tick boundary.
+// a deadline passes (but for one that only watches again) or at the next
+// tick boundary.
 class WaitSource {
  public:
   virtual ~WaitSource() = default;

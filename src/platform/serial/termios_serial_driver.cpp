@@ -361,6 +361,8 @@ WaitInterest TermiosSerialDriver::PortDevice::Interest() const {
   interest.wantsRead = false;
   // Rounded up: a wait that ended before the gathering would only wait again.
   interest.deadlineMs = static_cast<std::uint32_t>((leftNs + kNsPerMs - 1) / kNsPerMs);
+  // What gathered is read when the wait sees it, as any byte.
+  interest.deadlineWatchesAgain = true;
   return interest;
 }
 

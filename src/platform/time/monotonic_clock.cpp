@@ -77,37 +77,50 @@ bool KeptAsItIs(PollSet& set, bool readInterest) {
   return false;
 }
 
+// The nearest of the sources' deadlines, and whether it is only where a
+// source wants its descriptor watched again.
+struct SourceDeadline {
+  std::optional<std::uint32_t> ms;
+  bool watchesAgainOnly = false;
+};
+
+// The poll entry for what a source watches.
+pollfd EntryFor(const WaitInterest& interest, bool readInterest) {
+  short events = 0;
+  if (interest.fd >= 0) {
+    if (readInterest && interest.wantsRead) events |= POLLIN;
+    if (interest.wantsWrite) events |= POLLOUT;
+  }
+  return pollfd{events != 0 ? interest.fd : -1, events, 0};
+}
+
 // Asks every source whose entry does not stand what it watches now.
-void AskSources(PollSet& set, bool readInterest, std::optional<std::uint32_t>* earliestMs) {
+void AskSources(PollSet& set, bool readInterest, SourceDeadline* earliest) {
   // Locals, not the set's members: the compiler must assume that every
   // call into a source may change those, and would load them again.
   WaitSource* const* const sources = set.sources.data();
   pollfd* const fds = set.fds.data();
   std::uint64_t* const standingAt = set.standingAt.data();
   const std::size_t count = set.sources.size();
-  std::uint32_t earliest = 0;
-  bool anyDeadline = false;
+  std::optional<std::uint32_t> returnMs;  // the deadlines the wait returns at
+  std::optional<std::uint32_t> watchMs;   // those that only watch again
   bool allStanding = true;
   for (std::size_t i = 0; i < count; ++i) {
     // A standing answer has no deadline: its entry stays as it was made.
     if (standingAt[i] == sources[i]->InterestMoves()) continue;
     const WaitInterest interest = sources[i]->Interest();
-    short events = 0;
-    if (interest.fd >= 0) {
-      if (readInterest && interest.wantsRead) events |= POLLIN;
-      if (interest.wantsWrite) events |= POLLOUT;
-    }
-    fds[i] = pollfd{events != 0 ? interest.fd : -1, events, 0};
+    fds[i] = EntryFor(interest, readInterest);
     const bool standing = interest.standing && !interest.deadlineMs;
     standingAt[i] = standing ? sources[i]->InterestMoves() : PollSet::kAsk;
     allStanding = allStanding && standing;
-    if (earliestMs == nullptr || !interest.deadlineMs) continue;
-    const std::uint32_t dueMs = *interest.deadlineMs;
-    earliest = anyDeadline ? std::min(earliest, dueMs) : dueMs;
-    anyDeadline = true;
+    if (earliest == nullptr || !interest.deadlineMs) continue;
+    std::optional<std::uint32_t>& kind = interest.deadlineWatchesAgain ? watchMs : returnMs;
+    kind = std::min(kind.value_or(*interest.deadlineMs), *interest.deadlineMs);
   }
   set.allStanding = allStanding;
-  if (anyDeadline) *earliestMs = earliest;
+  if (earliest == nullptr || (!returnMs && !watchMs)) return;
+  earliest->watchesAgainOnly = watchMs && (!returnMs || *watchMs < *returnMs);
+  earliest->ms = earliest->watchesAgainOnly ? watchMs : returnMs;
 }
 
 // The set of one wait: the clock's reused set, or one of its own for a wait
@@ -116,15 +129,19 @@ class WaitSet {
  public:
   // `readInterest` is false during delays: then only queued output is
   // serviced, so a source that leaves its input unread cannot turn the
-  // delay into a spin. `earliestMs`, when given, gets the nearest of the
+  // delay into a spin. `earliest`, when given, gets the nearest of the
   // sources' deadlines.
-  WaitSet(bool readInterest, PollSet& shared, bool& sharedBusy,
-          std::optional<std::uint32_t>* earliestMs = nullptr)
+  WaitSet(bool readInterest, PollSet& shared, bool& sharedBusy, SourceDeadline* earliest = nullptr)
       : set(sharedBusy ? own.emplace() : shared), busy(sharedBusy) {
     claimed = !busy;
     busy = true;
-    // At rest most waits find every answer standing.
-    if (!KeptAsItIs(set, readInterest)) AskSources(set, readInterest, earliestMs);
+    // At rest most waits find every answer standing: one look, inline.
+    const WaitSourceList& registered = *set.registered;
+    if (set.allStanding && set.generation == registered.generation &&
+        set.readInterest == readInterest && set.movesAt == registered.interestMoves) {
+      return;
+    }
+    if (!KeptAsItIs(set, readInterest)) AskSources(set, readInterest, earliest);
   }
   ~WaitSet() {
     if (claimed) busy = false;
@@ -154,9 +171,9 @@ bool StillRegistered(const PollSet& set, std::size_t i) {
 // Blocks in ppoll until a descriptor is ready, a signal arrives, `deadlineNs`
 // (monotonic) is reached or `withinMs` have passed (none of either: no limit;
 // a wait at rest reads no clock), then lets each ready source handle its
-// descriptor.
-void PollUntil(PollSet& set, std::optional<std::uint64_t> deadlineNs,
-               std::optional<std::uint32_t> withinMs = std::nullopt) {
+// descriptor. What ppoll returned: 0 at the time-out.
+int PollUntil(PollSet& set, std::optional<std::uint64_t> deadlineNs,
+              std::optional<std::uint32_t> withinMs = std::nullopt) {
   std::optional<std::uint64_t> waitNs;
   if (withinMs) waitNs = std::uint64_t{*withinMs} * kNsPerMs;
   if (deadlineNs) {
@@ -170,7 +187,7 @@ void PollUntil(PollSet& set, std::optional<std::uint64_t> deadlineNs,
                        static_cast<long>(*waitNs % kNsPerSecond)};
   }
   const int ready = ppoll(set.fds.data(), set.fds.size(), waitNs ? &timeout : nullptr, nullptr);
-  if (ready <= 0) return;  // time-out, or a signal: the caller polls again
+  if (ready <= 0) return ready;  // time-out, or a signal: the caller polls again
   // Handlers cannot change the set itself (a wait inside one has its own).
   const pollfd* const fds = set.fds.data();
   const std::size_t count = set.fds.size();
@@ -182,6 +199,7 @@ void PollUntil(PollSet& set, std::optional<std::uint64_t> deadlineNs,
     const bool writable = (revents & POLLOUT) != 0;
     set.sources[i]->OnReady(readable, writable);
   }
+  return ready;
 }
 
 }  // namespace
@@ -238,9 +256,16 @@ void MonotonicClock::WaitIdle(std::optional<std::uint64_t> limitNs) {
     const std::uint64_t nextTick = TickStartNs(TicksAt(NowNs()) + 1);
     deadline = deadline ? std::min(*deadline, nextTick) : nextTick;
   }
-  std::optional<std::uint32_t> sourceMs;
-  WaitSet set(true, *reusedSet, reusedBusy, &sourceMs);
-  PollUntil(set.Get(), deadline, sourceMs);
+  for (;;) {
+    SourceDeadline sources;
+    WaitSet set(true, *reusedSet, reusedBusy, &sources);
+    // A deadline that only has a source watch its descriptor again (the end
+    // of a gathering) returns nothing to the caller: the wait goes on with
+    // it watched, so that a gathering that found nothing costs no pass of
+    // the loop around.
+    if (PollUntil(set.Get(), deadline, sources.ms) != 0 || !sources.watchesAgainOnly) return;
+    if (deadline && NowNs() >= *deadline) return;
+  }
 }
 
 }  // namespace type7402

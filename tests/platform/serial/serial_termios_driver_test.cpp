@@ -594,6 +594,28 @@ TEST_F(SerialAtRestTest, AWaitCountingTicksSeesEveryByteAtOnce) {
   }
 }
 
+// The end of a gathering that found nothing is no wake-up: the wait goes on
+// with the device watched, and returns with the next byte.
+TEST_F(SerialAtRestTest, AGatheringThatFindsNothingEndsNoWait) {
+  ASSERT_EQ(Stream(20, std::chrono::milliseconds(2)).bytes, Counting(20));
+  const std::span<WaitSource* const> sources = WaitSources();
+  ASSERT_EQ(sources.size(), 1u);
+  ASSERT_FALSE(sources.front()->Interest().wantsRead) << "a gathering runs";
+  const auto start = std::chrono::steady_clock::now();
+  std::thread phone([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::uint8_t byte = 0x41;
+    EXPECT_EQ(write(pty.master, &byte, 1), 1);
+  });
+  clock.IdleWait();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  phone.join();
+  std::uint8_t byte = 0;
+  EXPECT_EQ(driver.DriverReceive(1, byte), kDriverDone) << "the wait returned with the byte";
+  EXPECT_EQ(byte, 0x41);
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+}
+
 TEST_F(SerialAtRestTest, LoneBytesAreTakenAsTheyComeWithoutAnEmptyWakeUp) {
   // Bytes further apart than the gathering's span: a gathering after each
   // would end in a wake-up that finds nothing.
