@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ class PanelPicture {
   // left to right, and clears the marks.
   template <typename Write>
   void TakeMarked(Write write);
+  // The same, each run of marked neighbours in a row handed at once to
+  // `write(column, row, cells)`, `cells` a span from that column rightwards.
+  template <typename Write>
+  void TakeMarkedRuns(Write write);
 
   std::string title;  // the terminal's title, UTF-8
 
@@ -77,6 +82,38 @@ void PanelPicture::TakeMarked(Write write) {
       write(at % width + 1, kPanelFirstRow + at / width, cells[index]);
     }
   }
+  marked = false;
+}
+
+template <typename Write>
+void PanelPicture::TakeMarkedRuns(Write write) {
+  if (!marked) return;
+  std::size_t runStart = 0;
+  std::size_t runLength = 0;
+  const auto handOver = [&] {
+    if (runLength == 0) return;
+    const auto at = static_cast<int>(runStart);
+    write(at % width + 1, kPanelFirstRow + at / width,
+          std::span<const PanelCell>(cells.data() + runStart, runLength));
+    runLength = 0;
+  };
+  const auto rowWidth = static_cast<std::size_t>(width);
+  for (std::size_t word = 0; word < marks.size(); ++word) {
+    std::uint64_t bits = marks[word];
+    marks[word] = 0;
+    while (bits != 0) {
+      const std::size_t index = word * kMarkBits + static_cast<std::size_t>(std::countr_zero(bits));
+      bits &= bits - 1;
+      if (runLength != 0 && index == runStart + runLength && index % rowWidth != 0) {
+        ++runLength;
+        continue;
+      }
+      handOver();
+      runStart = index;
+      runLength = 1;
+    }
+  }
+  handOver();
   marked = false;
 }
 

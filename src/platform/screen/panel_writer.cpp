@@ -18,9 +18,15 @@ void AppendGlyph(std::string& bytes, char32_t glyph) {
 
 bool IsBlank(PanelCell cell) { return cell == PanelCell{}; }
 
+std::size_t Utf8Bytes(char32_t glyph) {
+  if (glyph < 0x80) return 1;
+  if (glyph < 0x800) return 2;
+  return glyph < 0x10000 ? 3 : 4;
+}
+
 // Below these counts writing the cells is never longer: a shift takes two
 // moves and two sequences besides its one cell, an erase a move after it.
-constexpr std::size_t kShiftFewestCells = 8;
+constexpr std::size_t kShiftFewestCells = 10;
 constexpr int kEraseFewestCells = 10;
 // Cells of a row further apart than this are moved to, never written again
 // between: an update takes them as parts of their own.
@@ -30,21 +36,30 @@ constexpr int kPartGap = 4;
 
 void PanelWriter::Clear(int givenWidth) {
   width = std::max(givenWidth, 1);
-  shown.assign(static_cast<std::size_t>(width) * kPanelRows, std::nullopt);
+  shown.assign(static_cast<std::size_t>(width) * kPanelRows, kUnknown);
   writes.clear();
   cursorSaved = false;
+  shifts = !StepOf(Step::kDeleteCells, 1).empty() && !StepOf(Step::kInsertCells, 1).empty();
+}
+
+void PanelWriter::Put(int column, int row, std::span<const PanelCell> cells) {
+  if (row < kPanelFirstRow || row >= kPanelFirstRow + kPanelRows) return;
+  for (const PanelCell cell : cells) {
+    if (column >= 1 && column <= width) writes.push_back(Write{column, row, cell});
+    ++column;
+  }
 }
 
 bool PanelWriter::AppendCellsAgain(std::string& out, int row, int fromColumn, int toColumn,
                                    std::uint8_t attribute, std::size_t limit) {
   const std::size_t start = out.size();
   for (int column = fromColumn; column < toColumn; ++column) {
-    const std::optional<PanelCell>& cell = Shown(column, row);
-    if (out.size() - start >= limit || !cell || cell->attribute != attribute) {
+    const PanelCell& cell = Shown(column, row);
+    if (out.size() - start >= limit || cell == kUnknown || cell.attribute != attribute) {
       out.resize(start);
       return false;
     }
-    AppendGlyph(out, cell->glyph);
+    AppendGlyph(out, cell.glyph);
   }
   if (out.size() - start >= limit) {
     out.resize(start);
@@ -56,16 +71,25 @@ bool PanelWriter::AppendCellsAgain(std::string& out, int row, int fromColumn, in
 void PanelWriter::ShortestMove(int column, int row, const Position& at) {
   move = terminal.moveTo(column, row);
   if (at.row == 0) return;
-  // Relative: up or down, then along the row from where the cursor is,
-  // from the row's start, or to the column outright.
+  if (row == at.row && at.column != 0 && column > at.column) {
+    // Along the row to the right: no other relative move is shorter.
+    const std::string& right = StepOf(Step::kRight, column - at.column);
+    if (!right.empty() && right.size() < move.size()) move = right;
+    return;
+  }
+  if (RelativeMove(column, row, at) && relative.size() < move.size()) move = relative;
+}
+
+bool PanelWriter::RelativeMove(int column, int row, const Position& at) {
   relative.clear();
   if (row != at.row) {
     relative = StepOf(row > at.row ? Step::kDown : Step::kUp, std::abs(row - at.row));
-    if (relative.empty()) return;
+    if (relative.empty()) return false;
   }
+  if (at.column == column) return true;
   const std::size_t vertical = relative.size();
-  bool found = at.column == column;
-  const auto consider = [&](const std::string& prefix, const std::string& piece) {
+  bool found = false;
+  const auto consider = [&](std::string_view prefix, const std::string& piece) {
     if (piece.empty() || (found && vertical + prefix.size() + piece.size() >= relative.size())) {
       return;
     }
@@ -74,19 +98,17 @@ void PanelWriter::ShortestMove(int column, int row, const Position& at) {
     relative += piece;
     found = true;
   };
-  if (!found) {
-    if (at.column != 0) {
-      consider({}, StepOf(column > at.column ? Step::kRight : Step::kLeft,
-                          std::abs(column - at.column)));
-    }
-    if (column == 1) {
-      consider({}, terminal.carriageReturn);
-    } else if (!terminal.carriageReturn.empty()) {
-      consider(terminal.carriageReturn, StepOf(Step::kRight, column - 1));
-    }
-    consider({}, StepOf(Step::kColumn, column));
+  if (at.column != 0) {
+    consider({},
+             StepOf(column > at.column ? Step::kRight : Step::kLeft, std::abs(column - at.column)));
   }
-  if (found && relative.size() < move.size()) move.swap(relative);
+  if (column == 1) {
+    consider({}, terminal.carriageReturn);
+  } else if (!terminal.carriageReturn.empty()) {
+    consider(terminal.carriageReturn, StepOf(Step::kRight, column - 1));
+  }
+  consider({}, StepOf(Step::kColumn, column));
+  return found;
 }
 
 void PanelWriter::MoveTo(std::string& out, int column, int row, Position& at,
@@ -131,8 +153,7 @@ std::size_t PanelWriter::BlankRun(std::span<const Write> row, std::size_t first,
   int end = row[first].column + 1;
   for (int column = end; column <= width; ++column) {
     const bool written = next < row.size() && row[next].column == column;
-    const std::optional<PanelCell>& shownCell = Shown(column, line);
-    if (written ? !IsBlank(row[next].cell) : !shownCell || !IsBlank(*shownCell)) break;
+    if (!IsBlank(written ? row[next].cell : Shown(column, line))) break;
     if (written) {
       ++next;
       end = column + 1;
@@ -167,36 +188,57 @@ void PanelWriter::AppendCells(std::span<const Write> row, Position& at) {
   }
 }
 
+bool PanelWriter::ShiftedBy(std::span<const Write> row, int by) {
+  // The cells of the span after the update, taken from the writes where
+  // they are written and from what is shown elsewhere, against the cells
+  // shown `by` places further along; the first and the last are tried
+  // first, as most rows that did not move fail there.
+  const int line = row.front().row;
+  if (static_cast<int>(row.size()) == row.back().column - row.front().column + 1) {
+    // Every cell of the span written, in order: the writes against the
+    // cells shown beside them (no write equals an unknown cell).
+    const PanelCell* was = &Shown(row.front().column, line);
+    const std::size_t from = by > 0 ? 0 : 1;
+    for (std::size_t i = from; i < row.size() - 1 + from; ++i) {
+      if (row[i].cell != was[static_cast<std::ptrdiff_t>(i) + by]) return false;
+    }
+    return true;
+  }
+  const int first = by > 0 ? row.front().column : row.front().column + 1;
+  const int last = by > 0 ? row.back().column - 1 : row.back().column;
+  const auto after = [&](std::size_t& next, int column) -> const PanelCell& {
+    while (next + 1 < row.size() && row[next + 1].column <= column) ++next;
+    return row[next].column == column ? row[next].cell : Shown(column, line);
+  };
+  std::size_t next = 0;
+  std::size_t fromEnd = row.size();
+  while (fromEnd > 0 && row[fromEnd - 1].column > last) --fromEnd;
+  const PanelCell& lastAfter =
+      fromEnd > 0 && row[fromEnd - 1].column == last ? row[fromEnd - 1].cell : Shown(last, line);
+  if (after(next, first) != Shown(first + by, line) || lastAfter != Shown(last + by, line)) {
+    return false;
+  }
+  for (int column = first; column <= last; ++column) {
+    const PanelCell& was = Shown(column + by, line);
+    if (was == kUnknown || after(next, column) != was) return false;
+  }
+  return true;
+}
+
 bool PanelWriter::AppendShift(std::span<const Write> row, Position& at, std::string& out) {
   const int line = row.front().row;
   const int first = row.front().column;
   const int last = row.back().column;
-  if (last - first < 2 || StepOf(Step::kDeleteCells, 1).empty() ||
-      StepOf(Step::kInsertCells, 1).empty()) {
-    return false;
-  }
-  before.clear();
-  for (int column = first; column <= last; ++column) {
-    const std::optional<PanelCell>& cell = Shown(column, line);
-    if (!cell) return false;
-    before.push_back(*cell);
-  }
-  after = before;
-  for (const Write& write : row) after[static_cast<std::size_t>(write.column - first)] = write.cell;
-  bool left = true;
-  bool right = true;
-  for (std::size_t i = 0; i + 1 < after.size() && (left || right); ++i) {
-    left = left && after[i] == before[i + 1];
-    right = right && after[i + 1] == before[i];
-  }
-  if (!left && !right) return false;
+  if (!shifts || last - first < 2) return false;
+  const bool left = ShiftedBy(row, 1);
+  if (!left && !ShiftedBy(row, -1)) return false;
   // Left: the first cell deleted, the row's rest (the cells right of the
   // span included) pulled one place left, then a cell inserted at the
   // span's end pushes that rest back; right, the other way round. Either
   // leaves one cell to write, and every cell outside the span as it was.
   const int deleteAt = left ? first : last;
   const int insertAt = left ? last : first;
-  const PanelCell cell = left ? after.back() : after.front();
+  const PanelCell cell = left ? row.back().cell : row.front().cell;
   MoveTo(out, deleteAt, line, at, at.style, false);
   out += StepOf(Step::kDeleteCells, 1);
   MoveTo(out, insertAt, line, at, at.style, false);
@@ -211,25 +253,28 @@ bool PanelWriter::AppendShift(std::span<const Write> row, Position& at, std::str
 }
 
 void PanelWriter::WriteRow(std::span<const Write> row, Position& at) {
-  // The shift is worked out first, from the cells as they were.
-  Position shiftAt = at;
-  shifted.clear();
-  const bool shifts = row.size() >= kShiftFewestCells && AppendShift(row, shiftAt, shifted);
-  const std::size_t start = bytes.size();
-  AppendCells(row, at);
-  if (shifts && shifted.size() < bytes.size() - start) {
-    bytes.resize(start);
-    bytes += shifted;
-    at = shiftAt;
+  if (row.size() >= kShiftFewestCells) {
+    // The shift is worked out first, from the cells as they were, and
+    // taken where it is shorter than the cells written one by one would
+    // be: their glyphs' bytes after a move to the first.
+    Position shiftAt = at;
+    shifted.clear();
+    if (AppendShift(row, shiftAt, shifted)) {
+      std::size_t cellBytes = terminal.moveTo(row.front().column, row.front().row).size();
+      for (const Write& write : row) cellBytes += Utf8Bytes(write.cell.glyph);
+      if (shifted.size() < cellBytes) {
+        bytes += shifted;
+        at = shiftAt;
+        for (const Write& write : row) Shown(write.column, write.row) = write.cell;
+        return;
+      }
+    }
   }
+  AppendCells(row, at);
 }
 
 const std::string& PanelWriter::Take() {
   bytes.clear();
-  std::erase_if(writes, [this](const Write& write) {
-    return write.column < 1 || write.column > width || write.row < kPanelFirstRow ||
-           write.row >= kPanelFirstRow + kPanelRows;
-  });
   if (writes.empty()) return bytes;
   bytes.reserve(kReservedBytes);
   const auto inOrder = [](const Write& a, const Write& b) {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/panel_picture.h"
@@ -63,7 +63,15 @@ class PanelWriter {
   // Output other than the writer's went to the terminal and may have moved its
   // cursor: the next update saves the cursor again.
   void CursorMoved() { cursorSaved = false; }
-  void Put(int column, int row, PanelCell cell) { writes.push_back(Write{column, row, cell}); }
+  // Cells outside the panel's rows and the terminal's width are left out.
+  void Put(int column, int row, PanelCell cell) {
+    if (column >= 1 && column <= width && row >= kPanelFirstRow &&
+        row < kPanelFirstRow + kPanelRows) {
+      writes.push_back(Write{column, row, cell});
+    }
+  }
+  // Cells from (column, row) rightwards.
+  void Put(int column, int row, std::span<const PanelCell> cells);
   bool Pending() const { return !writes.empty(); }
   // The bytes of the update; empty when nothing was put. They stay valid
   // until the next Take: the buffers are kept, so an update allocates nothing.
@@ -98,6 +106,9 @@ class PanelWriter {
   // The same row as a move of its cells one place left or right and the
   // one new cell, into `out`; false when the row did not move so.
   bool AppendShift(std::span<const Write> row, Position& at, std::string& out);
+  // Whether the row's span shows after the update what it showed `by` (1
+  // or -1) places along before, every cell of it known.
+  bool ShiftedBy(std::span<const Write> row, int by);
   // The way from `at` to (column, row), into `out`: the shortest move, or
   // where `mayWriteAgain`, the cells between written again; `attribute` is
   // the next cell's.
@@ -105,6 +116,10 @@ class PanelWriter {
               bool mayWriteAgain);
   // The shortest move from `at` to (column, row), into `move`.
   void ShortestMove(int column, int row, const Position& at);
+  // Up or down, then along the row from where the cursor is, from the
+  // row's start, or to the column outright: the shortest such move into
+  // `relative`; false when the terminal has none.
+  bool RelativeMove(int column, int row, const Position& at);
   // Appends the cells from `fromColumn` up to `toColumn` of `row` as shown,
   // when all are in `attribute` and come to fewer than `limit` bytes;
   // otherwise appends nothing and returns false.
@@ -112,9 +127,12 @@ class PanelWriter {
                         std::uint8_t attribute, std::size_t limit);
   void AppendCell(std::string& out, int column, int row, PanelCell cell, Position& at);
   const std::string& StepOf(Step step, int count) { return terminal.step(step, count); }
-  std::optional<PanelCell>& Shown(int column, int row) {
+  PanelCell& Shown(int column, int row) {
     return shown[static_cast<std::size_t>((row - kPanelFirstRow) * width + column - 1)];
   }
+  // What `shown` holds for a cell whose look is not known: equal to no
+  // cell that is written.
+  static constexpr PanelCell kUnknown{U'\uFFFF', 0};
 
   // Room for a usual update without growing the buffer.
   static constexpr std::size_t kReservedBytes = 128;
@@ -123,16 +141,15 @@ class PanelWriter {
   std::vector<Write> writes;
   std::string bytes;    // the last update's
   std::string shifted;  // a row's bytes as a shift
-  std::string move;
+  // The move ShortestMove found: the terminal's own sequence, or `relative`.
+  std::string_view move;
   std::string relative;
-  // A row's cells before and after the update, for AppendShift.
-  std::vector<PanelCell> before;
-  std::vector<PanelCell> after;
   int width = 0;
-  // What the panel rows show, as this writer wrote it; nothing where unknown.
-  std::vector<std::optional<PanelCell>> shown;
+  // What the panel rows show, as this writer wrote it; kUnknown where unknown.
+  std::vector<PanelCell> shown;
   // The terminal's saved cursor is the screen's, in the panel's attribute.
   bool cursorSaved = false;
+  bool shifts = false;  // the terminal deletes and inserts cells
 };
 
 }  // namespace type7402

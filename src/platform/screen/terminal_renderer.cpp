@@ -253,11 +253,12 @@ bool TerminalRenderer::RenderPanel() {
   const int rows = composedRows;
   if (rows <= 0 || !next.AnyMarked()) return false;
   bool written = false;
-  next.TakeMarked([this, rows, &written](int column, int row, PanelCell cell) {
-    if (row >= kPanelFirstRow + rows) return;
-    canvas.PutGlyph(column, row, cell);
-    written = true;
-  });
+  next.TakeMarkedRuns(
+      [this, rows, &written](int column, int row, std::span<const PanelCell> cells) {
+        if (row >= kPanelFirstRow + rows) return;
+        canvas.PutGlyphs(column, row, cells);
+        written = true;
+      });
   return written;
 }
 

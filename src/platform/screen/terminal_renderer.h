@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -65,8 +66,9 @@ class TerminalCanvas {
   virtual int Rows() const = 0;
   virtual void Clear() = 0;
   virtual void Put(int column, int row, Cell cell) = 0;
-  // A cell below the screen: any Unicode character.
-  virtual void PutGlyph(int column, int row, PanelCell cell) = 0;
+  // Cells below the screen, from (column, row) rightwards: any Unicode
+  // characters.
+  virtual void PutGlyphs(int column, int row, std::span<const PanelCell> cells) = 0;
   // The terminal's title, where the terminal has one; sent at once.
   virtual void SetTitle(std::string_view /*utf8*/) {}
   // A short message on a terminal too small for the screen, written within

@@ -262,12 +262,12 @@ static std::pair<attr_t, std::int16_t> PanelStyle(std::uint8_t attribute, Colour
   return {AttributesOf(style), style.pair};
 }
 
-void CursesCanvas::PutGlyph(int column, int row, PanelCell cell) {
+void CursesCanvas::PutGlyphs(int column, int row, std::span<const PanelCell> cells) {
   if (utf8) {
-    panel.Put(column, row, cell);
-  } else {
-    PutLookAlike(column, row, cell);
+    panel.Put(column, row, cells);
+    return;
   }
+  for (const PanelCell cell : cells) PutLookAlike(column++, row, cell);
 }
 
 void CursesCanvas::PutLookAlike(int column, int row, PanelCell cell) {
@@ -372,47 +372,45 @@ void CursesCanvas::Flush() {
 }
 
 const std::string& CursesCanvas::MoveTo(int column, int row) {
-  if (ansiAddress) {
-    // The column left out is the first.
-    if (column == 1) {
-      FillAnsi(filledMove, {row}, 'H');
-    } else {
-      FillAnsi(filledMove, {row, column}, 'H');
-    }
-    return filledMove;
-  }
   if (movesColumns != COLS) {
     movesColumns = COLS;
     moves.assign(static_cast<std::size_t>(std::max(COLS, 1)) * kPanelRows, std::string());
   }
   const auto index = static_cast<std::size_t>((row - kPanelFirstRow) * movesColumns + column - 1);
   std::string& move = moves[index];
-  if (move.empty()) move = Parameterised(cursorAddress, row - 1, column - 1);
+  if (!move.empty()) return move;
+  if (!ansiAddress) {
+    move = Parameterised(cursorAddress, row - 1, column - 1);
+  } else if (column == 1) {
+    // The column left out is the first.
+    FillAnsi(move, {row}, 'H');
+  } else {
+    FillAnsi(move, {row, column}, 'H');
+  }
   return move;
 }
 
 const std::string& CursesCanvas::PanelStep(PanelWriter::Step which, int count) {
   static const std::string none;
   StepSequences& step = steps[static_cast<std::size_t>(which)];
-  if (count < 1 || count > kMostStepCount) return none;
-  // A count of 1 is the ANSI form's default, left out.
-  if (count == 1 && !step.single.empty() && (step.ansiFinal == 0 || step.single.size() < 3)) {
-    return step.single;
+  if (count < 1 || count > kMostStepCount || (step.pattern.empty() && step.single.empty())) {
+    return none;
   }
-  if (step.ansiFinal != 0) {
-    if (count == 1) {
-      FillAnsi(filledStep, {}, step.ansiFinal);
-    } else {
-      FillAnsi(filledStep, {count}, step.ansiFinal);
-    }
-    return filledStep;
-  }
-  if (step.pattern.empty()) return none;
   const auto index = static_cast<std::size_t>(count);
   if (step.filled.size() <= index) step.filled.resize(index + 1);
   std::string& filled = step.filled[index];
-  // terminfo counts columns from 0.
-  if (filled.empty()) {
+  if (!filled.empty()) return filled;
+  if (count == 1 && !step.single.empty() && (step.ansiFinal == 0 || step.single.size() < 3)) {
+    filled = step.single;
+  } else if (step.ansiFinal != 0) {
+    // A count of 1 is the ANSI form's default, left out.
+    if (count == 1) {
+      FillAnsi(filled, {}, step.ansiFinal);
+    } else {
+      FillAnsi(filled, {count}, step.ansiFinal);
+    }
+  } else if (!step.pattern.empty()) {
+    // terminfo counts columns from 0.
     filled = Parameterised(step.pattern, which == PanelWriter::Step::kColumn ? count - 1 : count);
   }
   return filled;

@@ -32,7 +32,7 @@ class CursesCanvas final : public TerminalCanvas {
   int Rows() const override;
   void Clear() override;
   void Put(int column, int row, Cell cell) override;
-  void PutGlyph(int column, int row, PanelCell cell) override;
+  void PutGlyphs(int column, int row, std::span<const PanelCell> cells) override;
   void SetTitle(std::string_view utf8Text) override;
   void ShowNotice(std::string_view text) override;
   void PlaceCursor(int column, int row, bool visible) override;
@@ -83,12 +83,9 @@ class CursesCanvas final : public TerminalCanvas {
     std::string pattern;              // terminfo's, with the count as its parameter
     std::string single;               // terminfo's own for a count of 1, where it has one
     char ansiFinal = 0;               // the pattern is "ESC [ count final": filled in here
-    std::vector<std::string> filled;  // by count, from terminfo's interpreter
+    std::vector<std::string> filled;  // by count
   };
-  // The last ANSI move and step filled in, or else terminfo's, kept by
-  // position and count.
-  std::string filledMove;
-  std::string filledStep;
+  // The panel's moves and steps, kept by position and count once made.
   int movesColumns = 0;
   std::vector<std::string> moves;
   std::array<StepSequences, static_cast<std::size_t>(PanelWriter::Step::kCount)> steps;

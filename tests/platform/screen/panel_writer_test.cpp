@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -360,8 +361,9 @@ TEST(PanelWriterTest, EveryUpdateLeavesTheTerminalShowingThePicture) {
         terminal.Feed("\033[10;20Hx\033[24;1Hy" + toScreenCursor());
         writer.CursorMoved();
       }
-      picture.TakeMarked(
-          [&writer](int column, int row, PanelCell cell) { writer.Put(column, row, cell); });
+      picture.TakeMarkedRuns([&writer](int column, int row, std::span<const PanelCell> cells) {
+        writer.Put(column, row, cells);
+      });
       terminal.Feed(writer.Take());
       ASSERT_TRUE(ShowsPicture(terminal, picture));
       ASSERT_EQ(terminal.Cursor(), screenCursor);

@@ -28,11 +28,14 @@ class RecordingCanvas : public TerminalCanvas {
     log.push_back("put " + std::to_string(column) + "," + std::to_string(row) + " " +
                   static_cast<char>(cell.character) + " " + std::to_string(cell.attribute));
   }
-  void PutGlyph(int column, int row, PanelCell cell) override {
-    ++glyphs;
-    panel[{column, row}] = cell;
-    log.push_back("glyph " + std::to_string(column) + "," + std::to_string(row) + " " +
-                  static_cast<char>(cell.glyph) + " " + std::to_string(cell.attribute));
+  void PutGlyphs(int column, int row, std::span<const PanelCell> cells) override {
+    for (const PanelCell cell : cells) {
+      ++glyphs;
+      panel[{column, row}] = cell;
+      log.push_back("glyph " + std::to_string(column) + "," + std::to_string(row) + " " +
+                    static_cast<char>(cell.glyph) + " " + std::to_string(cell.attribute));
+      ++column;
+    }
   }
   void SetTitle(std::string_view text) override { log.push_back("title " + std::string(text)); }
   void ShowNotice(std::string_view text) override { log.push_back("notice " + std::string(text)); }
