@@ -33,9 +33,10 @@ constexpr long kOutputPollNs = 10'000'000;
 // How long bytes are left to gather in the device at rest (see Gathering),
 // and the shorter span while they are shown as they come: a change that
 // reaches the screen within 50 ms of its byte looks immediate, and the span
-// leaves room for the wake, the frame, the terminal and a busy machine.
+// leaves more than its own length for the wake, the frame, the terminal and
+// a busy machine (whose delays alone came near 30 ms).
 constexpr std::uint64_t kGatherNs = 50'000'000;
-constexpr std::uint64_t kShownGatherNs = 30'000'000;
+constexpr std::uint64_t kShownGatherNs = 20'000'000;
 constexpr std::uint64_t kNsPerMs = 1'000'000;
 // Close fetches in a row (see Fetch) after which a gathering starts.
 constexpr int kCloseFetchesToGather = 2;
@@ -172,7 +173,7 @@ class TermiosSerialDriver::PortDevice final : public QueuedSerialPort {
   // bytes as they come: only the display model takes them, and at most the
   // panel shows them. So once bytes come close together the device is left
   // unwatched for gatherNs and read once when that ends: a display streaming
-  // at the line's 60 bytes a second costs a wake-up every 50 ms (30 ms while
+  // at the line's 60 bytes a second costs a wake-up every 50 ms (20 ms while
   // shown) instead of one per byte. A wait that counts ticks (every exchange
   // with the telephone) sees each byte at once again.
   bool Gathering() const { return GatherLeftNs() != 0; }
