@@ -215,7 +215,7 @@ int RunConfiguredBatch(BatchVerb verb, std::span<const std::string> given, Clock
     WriteStandardError(Escaped(config.error) + "\n");
     return kExitRefused;
   }
-  return RunBatchCommand(verb, BatchParameters(parsed.spelled, config.config, CurrentLocalTime()),
+  return RunBatchCommand(verb, BatchParameters(parsed.spelled, config.config, calendar.Moment()),
                          clock, calendar);
 }
 
@@ -251,7 +251,7 @@ std::optional<int> RunCommandWord(std::span<const std::string> parameters, Clock
 
 // What the settings of a full-screen run take from the system: the one
 // adapter for COM1, and a trace file of its own in the trace directory.
-void CompleteRunSettings(Settings& settings) {
+void CompleteRunSettings(Settings& settings, Calendar& calendar) {
   if (const std::optional<std::string> adapter = OnlyAdapter(settings, SystemRoots{})) {
     settings.com1Device = *adapter;
   }
@@ -260,7 +260,7 @@ void CompleteRunSettings(Settings& settings) {
         settings.demo
             ? std::string("demo")
             : (settings.port == PortChoice::kCom2 ? settings.com2Device : settings.com1Device);
-    settings.traceFile = TraceFileIn(settings.traceDirectory, CurrentLocalTime(), {device});
+    settings.traceFile = TraceFileIn(settings.traceDirectory, calendar.Moment(), {device});
   }
 }
 
@@ -318,7 +318,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   }
 
   Settings& settings = options.settings;
-  CompleteRunSettings(settings);
+  CompleteRunSettings(settings, calendar);
   // Before the demo or the screen: a trace that cannot be had refuses the
   // start as the command line does.
   std::unique_ptr<ProtocolTrace> trace;
@@ -357,7 +357,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   }
   std::optional<ServiceLogRecorder> serviceLog;
   if (settings.serviceLog) {
-    serviceLog.emplace(ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    serviceLog.emplace(ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+                       calendar);
   }
   const InteractiveEnd end = RunInteractive(settings, *terminal, clock, calendar, serial,
                                             trace.get(), serviceLog ? &*serviceLog : nullptr);

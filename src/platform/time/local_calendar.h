@@ -4,11 +4,12 @@
 
 namespace type7402 {
 
-// Today's date from the local time zone.
+// The date and time from the local time zone.
 class LocalCalendar final : public Calendar {
  public:
   Date Today() override;
   TimeOfDay Now() override;
+  LocalTime Moment() override;
 };
 
 }  // namespace type7402

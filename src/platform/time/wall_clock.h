@@ -6,20 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace type7402 {
+#include "platform/calendar.h"
 
-// A moment as the local clock shows it, with the offset from UTC then in
-// force, so that it can be written down unambiguously.
-struct LocalTime {
-  std::int64_t unixSeconds = 0;
-  std::uint16_t year = 1970;
-  std::uint8_t month = 1;  // 1..12
-  std::uint8_t day = 1;    // 1..31
-  std::uint8_t hour = 0;
-  std::uint8_t minute = 0;
-  std::uint8_t second = 0;
-  std::int32_t utcOffsetSeconds = 0;  // east of UTC positive
-};
+namespace type7402 {
 
 // Now, in the local time zone.
 LocalTime CurrentLocalTime();

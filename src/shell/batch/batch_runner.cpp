@@ -378,10 +378,11 @@ std::string PrepareRun(const BatchCommand& command, const Clock& clock, Calendar
 
 // One line per port in the service log, in the order given; a log that
 // cannot be written is said once and changes no status.
-void RecordInServiceLog(const BatchCommand& command, const std::vector<PortState>& ports) {
+void RecordInServiceLog(const BatchCommand& command, const std::vector<PortState>& ports,
+                        Calendar& calendar) {
   if (!command.serviceLog) return;
   ServiceLog log(ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
-  const LocalTime now = CurrentLocalTime();
+  const LocalTime now = calendar.Moment();
   for (const PortState& port : ports) {
     const std::string failure = log.Record(RecordOf(port, command), now);
     if (!failure.empty()) WriteStandardError(Escaped(failure) + "\n");
@@ -481,7 +482,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters, Clo
   }
   display.Erase();
   display.FlushOut();
-  RecordInServiceLog(command, ports);
+  RecordInServiceLog(command, ports, calendar);
   if (trace != nullptr) {
     const std::string traceFailure = trace->Close();
     if (!traceFailure.empty()) WriteStandardError(Escaped(traceFailure) + "\n");

@@ -30,7 +30,7 @@ std::string ServiceLog::Record(const Json& record, const LocalTime& time) {
 
 void ServiceLogRecorder::Record(const OperationRecord& record) {
   const PortOutcome outcome = OutcomeOf(record, ByIdLinkOf(SystemRoots{}, record.device));
-  const std::string reason = log.Record(OutcomeRecord(outcome), CurrentLocalTime());
+  const std::string reason = log.Record(OutcomeRecord(outcome), calendar.Moment());
   if (failure.empty()) failure = reason;
 }
 

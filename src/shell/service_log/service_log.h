@@ -37,16 +37,19 @@ class ServiceLog {
   bool failed = false;
 };
 
-// The full-screen program's operations into the service log. A log that
-// cannot be written is kept to be said once, after the screen is gone.
+// The full-screen program's operations into the service log, stamped from
+// `calendar`. A log that cannot be written is kept to be said once, after
+// the screen is gone.
 class ServiceLogRecorder final : public OperationRecorder {
  public:
-  explicit ServiceLogRecorder(std::string path) : log(std::move(path)) {}
+  ServiceLogRecorder(std::string path, Calendar& givenCalendar)
+      : log(std::move(path)), calendar(givenCalendar) {}
   void Record(const OperationRecord& record) override;
   const std::string& Failure() const { return failure; }
 
  private:
   ServiceLog log;
+  Calendar& calendar;
   std::string failure;
 };
 

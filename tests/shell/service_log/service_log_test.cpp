@@ -15,6 +15,7 @@
 
 #include "shell/service_log/log_command.h"
 #include "shell/service_log/port_outcome.h"
+#include "support/fixed_calendar.h"
 #include "support/temporary_directory.h"
 
 namespace type7402 {
@@ -65,6 +66,24 @@ TEST(ServiceLog, WholeLinesAppendedToAPrivateFile) {
   EXPECT_EQ(status.st_mode & 0777, 0600U);
   ASSERT_EQ(stat((directory.Path() + "/state/type7402").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0700U);
+}
+
+// The full-screen program's records carry the moment its calendar gives;
+// a log it cannot write is kept to be said after the screen is gone.
+TEST(ServiceLog, TheRecorderStampsFromItsCalendar) {
+  TemporaryDirectory directory("type7402-log");
+  FixedCalendar calendar(Date{2031, 7, 9});
+  const std::string path = directory.Path() + "/service.log";
+  ServiceLogRecorder recorder(path, calendar);
+  recorder.Record(Operation("esn", MessageCode::kNone));
+  EXPECT_TRUE(Read(path).starts_with(R"({"time":"2031-07-09T00:00:00+00:00",)")) << Read(path);
+  EXPECT_EQ(recorder.Failure(), "");
+
+  const std::string blocked = directory.Path() + "/blocked.log";
+  mkdir(blocked.c_str(), 0700);
+  ServiceLogRecorder unwritable(blocked, calendar);
+  unwritable.Record(Operation("esn", MessageCode::kNone));
+  EXPECT_EQ(unwritable.Failure(), "type7402: service log: " + blocked + ": Is a directory");
 }
 
 TEST(ServiceLog, ALogThatCannotBeWrittenIsSaidOnce) {
