@@ -1244,7 +1244,22 @@ struct FirstScreen {
   double wallMs = NAN;
   double cpuMs = NAN;
   double waitMs = NAN;
+  double pageFaults = NAN;  // minor faults so far: the start's steadiest cost
 };
+
+// Minor page faults of a process so far (/proc/PID/stat, field 10).
+double MinorFaults(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  // The command name, in parentheses, may hold blanks: count from after it.
+  std::istringstream fields(text.substr(text.rfind(')') + 1));
+  std::string field;
+  for (int n = 3; n <= 10 && fields >> field; ++n) {
+    if (n == 10) return std::atof(field.c_str());
+  }
+  return NAN;
+}
 
 FirstScreen FirstCompleteScreen(const Settings& settings, bool instantWindows) {
   std::vector<std::string> arguments;
@@ -1260,6 +1275,7 @@ FirstScreen FirstCompleteScreen(const Settings& settings, bool instantWindows) {
     std::string screen;
     double cpuMs = NAN;
     double waitMs = NAN;
+    double pageFaults = NAN;
   };
   std::vector<Frame> frames;
   std::string last;
@@ -1276,6 +1292,7 @@ FirstScreen FirstCompleteScreen(const Settings& settings, bool instantWindows) {
       frame.cpuMs = static_cast<double>(cpuNs) / 1e6;
       frame.waitMs = static_cast<double>(waitNs) / 1e6;
     }
+    frame.pageFaults = MinorFaults(terminal.Pid());
     frames.push_back(std::move(frame));
     last = std::move(screen);
   }
@@ -1286,7 +1303,8 @@ FirstScreen FirstCompleteScreen(const Settings& settings, bool instantWindows) {
   terminal.WaitExit(10000);
   for (const Frame& frame : frames) {
     if (frame.screen == last)
-      return FirstScreen{static_cast<double>(frame.atNs - start) / 1e6, frame.cpuMs, frame.waitMs};
+      return FirstScreen{static_cast<double>(frame.atNs - start) / 1e6, frame.cpuMs, frame.waitMs,
+                         frame.pageFaults};
   }
   return {};
 }
@@ -1570,8 +1588,9 @@ void MeasureStart(const Settings& settings, Report& report) {
   const FirstScreen instant = FirstCompleteScreen(settings, true);
   for (const auto& [name, screen] : {std::pair{"", plain}, std::pair{", with /E", instant}}) {
     std::printf(
-        "  screen  first complete screen%s %.1f ms (on a CPU %.1f ms, runnable waiting %.1f ms)\n",
-        name, screen.wallMs, screen.cpuMs, screen.waitMs);
+        "  screen  first complete screen%s %.1f ms (on a CPU %.1f ms, runnable waiting %.1f ms, "
+        "%.0f page faults)\n",
+        name, screen.wallMs, screen.cpuMs, screen.waitMs, screen.pageFaults);
   }
   report.AddWorst("first complete screen", "ms", "the same with /E", 10, false, plain.wallMs,
                   instant.wallMs);
