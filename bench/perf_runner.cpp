@@ -25,7 +25,8 @@
 //             64 KiB plus one.
 //
 // Each figure is the median of the runs (3 by default, --runs=N); --quick
-// does one short run of everything for CI. The telephone's line is relayed
+// does one short run of everything for CI (of the exchanges, a Read and an
+// ESN, and on the paced line the ESN only). The telephone's line is relayed
 // through this process so that every byte is seen with its time.
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -1410,7 +1411,9 @@ void MeasureExchanges(const Settings& settings, bool paced, bool remote, Report&
   if (!resting(10000)) Fail("the program did not reach edit form 1:\n" + terminal.Screen());
   const char* mode = remote ? "remote" : paced ? "paced" : "at once";
   for (const std::string name : kOperations) {
-    if (settings.quick && name != "Read" && name != "ESN") continue;
+    // A quick run makes a Read and an ESN, and on the paced line, where a
+    // Read is 20 s of line time, the ESN only.
+    if (settings.quick && name != "ESN" && (paced || name != "Read")) continue;
     const std::size_t from = relay->Size();
     terminal.Pump(100);
     const bool done = !StartOperation(terminal, name);
@@ -1658,12 +1661,12 @@ int main(int argc, char** argv) {
     if (argument == "--quick") {
       settings.quick = true;
       settings.runs = 1;
-      settings.idleSeconds = 2;
-      settings.streamSeconds = 2;
-      settings.straceSeconds = 2;
-      settings.panelSeconds = 2;
+      settings.idleSeconds = 1;
+      settings.streamSeconds = 1;
+      settings.straceSeconds = 1;
+      settings.panelSeconds = 1;
       settings.latencySeconds = 2;
-      settings.instructionSeconds = 5;
+      settings.instructionSeconds = 2;
     } else if (argument.rfind("--runs=", 0) == 0) {
       settings.runs = std::max(1, std::atoi(argument.c_str() + 7));
     } else if (argument.rfind("--idle-seconds=", 0) == 0) {
