@@ -44,8 +44,9 @@ void Measure(const char* what, const std::function<void()>& wait) {
 
 int main() {
   using namespace type7402;
-  MonotonicClock clock;
-  TermiosSerialDriver serial(&clock);
+  WaitSources sources;
+  MonotonicClock clock(sources);
+  TermiosSerialDriver serial(sources, &clock);
   const Services services{.serial = &serial, .clock = &clock};
 
   long waits = 0;

@@ -4,32 +4,28 @@
 #include <vector>
 
 namespace type7402 {
-namespace {
 
-WaitSourceList& Registry() {
-  static WaitSourceList list;
-  return list;
-}
+WaitSources::~WaitSources() { Clear(); }
 
-}  // namespace
-
-void RegisterWaitSource(WaitSource* source) {
-  WaitSourceList& list = Registry();
+void WaitSources::Register(WaitSource* source) {
   if (source != nullptr && std::ranges::find(list.sources, source) == list.sources.end()) {
     list.sources.push_back(source);
+    source->registeredIn = &list;
     ++list.generation;
   }
 }
 
-void UnregisterWaitSource(WaitSource* source) {
-  WaitSourceList& list = Registry();
-  if (std::erase(list.sources, source) != 0) ++list.generation;
+void WaitSources::Unregister(WaitSource* source) {
+  if (std::erase(list.sources, source) != 0) {
+    source->registeredIn = nullptr;
+    ++list.generation;
+  }
 }
 
-std::span<WaitSource* const> WaitSources() { return Registry().sources; }
-
-void WaitSource::CountInterestMoved() { ++Registry().interestMoves; }
-
-const WaitSourceList& RegisteredWaitSources() { return Registry(); }
+void WaitSources::Clear() {
+  for (WaitSource* source : list.sources) source->registeredIn = nullptr;
+  if (!list.sources.empty()) ++list.generation;
+  list.sources.clear();
+}
 
 }  // namespace type7402

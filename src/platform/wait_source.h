@@ -33,6 +33,18 @@ struct WaitInterest {
   bool standing = false;
 };
 
+class WaitSource;
+
+// The registered sources, and a count that moves whenever one is registered
+// or unregistered, so that a wait can keep its descriptor set between calls;
+// and the InterestMoved calls of all sources, so that a wait whose sources
+// all stand can see at one look that none has moved.
+struct WaitSourceList {
+  std::vector<WaitSource*> sources;
+  std::uint64_t generation = 0;
+  std::uint64_t interestMoves = 0;
+};
+
 // Something the real clock's IdleWait watches while the program has nothing
 // to do: a file descriptor (the terminal, an open serial device) and, if it
 // needs one, a deadline of its own (the lone-Esc time of the key decoder).
@@ -57,43 +69,54 @@ class WaitSource {
   // A standing answer of Interest no longer holds.
   void InterestMoved() {
     ++interestMoves;
-    CountInterestMoved();
+    if (registeredIn != nullptr) ++registeredIn->interestMoves;
   }
 
  private:
-  static void CountInterestMoved();
+  friend class WaitSources;
 
   std::uint64_t interestMoves = 0;
+  // The list of the registry that holds this source, which counts its moves.
+  WaitSourceList* registeredIn = nullptr;
 };
 
-// The sources IdleWait watches, in registration order. A source registers
-// while it has something to watch and must unregister before it ends.
-void RegisterWaitSource(WaitSource* source);
-void UnregisterWaitSource(WaitSource* source);
-std::span<WaitSource* const> WaitSources();
+// The sources one clock's IdleWait watches, in registration order. The
+// program's start-up makes one and hands it to the clock and to everything
+// that waits with it; a test makes its own. A source registers while it has
+// something to watch and must unregister before it ends.
+class WaitSources {
+ public:
+  WaitSources() = default;
+  ~WaitSources();
+  WaitSources(const WaitSources&) = delete;
+  WaitSources& operator=(const WaitSources&) = delete;
 
-// The registered sources, and a count that moves whenever one is registered
-// or unregistered, so that a wait can keep its descriptor set between calls;
-// and the InterestMoved calls of all sources, so that a wait whose sources
-// all stand can see at one look that none has moved.
-struct WaitSourceList {
-  std::vector<WaitSource*> sources;
-  std::uint64_t generation = 0;
-  std::uint64_t interestMoves = 0;
+  // Registering a source held already changes nothing.
+  void Register(WaitSource* source);
+  void Unregister(WaitSource* source);
+  // Unregisters every source (a forked child leaves its parent's sources).
+  void Clear();
+  std::span<WaitSource* const> Sources() const { return list.sources; }
+  // What the wait looks at directly, at every wait.
+  const WaitSourceList& List() const { return list; }
+
+ private:
+  WaitSourceList list;
 };
-const WaitSourceList& RegisteredWaitSources();
 
-// Registers a source for the lifetime of this object.
+// Registers a source with `waits` for the lifetime of this object.
 class WaitRegistration {
  public:
-  explicit WaitRegistration(WaitSource* givenSource) : source(givenSource) {
-    RegisterWaitSource(source);
+  WaitRegistration(WaitSources& givenWaits, WaitSource* givenSource)
+      : waits(givenWaits), source(givenSource) {
+    waits.Register(source);
   }
-  ~WaitRegistration() { UnregisterWaitSource(source); }
+  ~WaitRegistration() { waits.Unregister(source); }
   WaitRegistration(const WaitRegistration&) = delete;
   WaitRegistration& operator=(const WaitRegistration&) = delete;
 
  private:
+  WaitSources& waits;
   WaitSource* source = nullptr;
 };
 

@@ -146,7 +146,7 @@ struct InteractiveEnd {
 // The whole start-up from the console on, and the exit in reverse as the
 // objects here end.
 InteractiveEnd RunInteractive(const Settings& settings, TerminalSession& terminal,
-                              MonotonicClock& clock, LocalCalendar& calendar,
+                              MonotonicClock& clock, WaitSources& waits, LocalCalendar& calendar,
                               TermiosSerialDriver& serial, ProtocolTrace* trace,
                               OperationRecorder* recorder) {
   VideoMemory video;
@@ -154,9 +154,9 @@ InteractiveEnd RunInteractive(const Settings& settings, TerminalSession& termina
   TerminalInput input(terminal.InputFd(), terminal.MouseReporting(), terminal.Utf8(), nowMs);
   input.SetTerminalKeys(TerminalEvents::RequestRedraw, TerminalSession::Suspend);
   input.SetScreenFits(TerminalSession::ScreenFits);
-  WaitRegistration inputWait(&input);
-  WaitRegistration signalWait(&terminal.Signals());
-  TerminalRenderer renderer(terminal.Canvas(), nowMs);
+  WaitRegistration inputWait(waits, &input);
+  WaitRegistration signalWait(waits, &terminal.Signals());
+  TerminalRenderer renderer(terminal.Canvas(), waits, nowMs);
   // The panel shows the telephone's display as its bytes come.
   renderer.SetDisplayShownHook([&serial](bool shown) { serial.SetShownAsTheyCome(shown); });
   RenderBeforeWait rendering(clock, renderer, video);
@@ -173,7 +173,7 @@ InteractiveEnd RunInteractive(const Settings& settings, TerminalSession& termina
 
   ProgramModules modules(settings, !terminal.HasColours(), services);
   // Before the application, which holds it while it runs.
-  DeviceWatch returnWatch(&serial);
+  DeviceWatch returnWatch(waits, &serial);
   ServiceApp app(settings, services, modules.TheScreen(), modules.Input());
   const PanelShown panelShown(renderer, app.Panel());
   app.Link().Port().SetPortTable(&modules.Ports());
@@ -205,18 +205,18 @@ ConfigLoad LoadRunConfig(const std::string* named) {
 
 // A command with the configuration's settings in front of its own.
 int RunConfiguredBatch(BatchVerb verb, std::span<const std::string> given, Clock& clock,
-                       Calendar& calendar) {
+                       WaitSources& waits, Calendar& calendar) {
   const ParsedOptions parsed = ParseOptionList(given, BatchOptionTable(verb));
   // A command line that does not read is refused as it stands, whatever
   // the configuration holds.
-  if (!parsed.Read()) return RunBatchCommand(verb, given, clock, calendar);
+  if (!parsed.Read()) return RunBatchCommand(verb, given, clock, waits, calendar);
   const ConfigLoad config = LoadRunConfig(parsed.Last("--config"));
   if (!config.error.empty()) {
     WriteStandardError(Escaped(config.error) + "\n");
     return kExitRefused;
   }
   return RunBatchCommand(verb, BatchParameters(parsed.spelled, config.config, calendar.Moment()),
-                         clock, calendar);
+                         clock, waits, calendar);
 }
 
 // The full-screen run's options over the configuration's settings; a
@@ -235,11 +235,11 @@ ProgramOptions ParseConfiguredRun(std::span<const std::string> parameters,
 
 // A command word first runs that command; nothing when there is none.
 std::optional<int> RunCommandWord(std::span<const std::string> parameters, Clock& clock,
-                                  Calendar& calendar) {
+                                  WaitSources& waits, Calendar& calendar) {
   if (parameters.empty()) return std::nullopt;
   const std::span<const std::string> rest = parameters.subspan(1);
   if (const std::optional<BatchVerb> verb = BatchVerbNamed(parameters.front())) {
-    return RunConfiguredBatch(*verb, rest, clock, calendar);
+    return RunConfiguredBatch(*verb, rest, clock, waits, calendar);
   }
   if (parameters.front() == "log") return RunLogCommand(rest);
   if (const std::string unknown = UnknownCommandLine(parameters.front()); !unknown.empty()) {
@@ -271,13 +271,15 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   // the earlier file) instead of ending the program with the edits unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
   HoldClosedStandardStreams();
-  // The one clock and calendar of the run, whichever way it goes.
-  MonotonicClock clock;
+  // The one clock and calendar of the run, whichever way it goes, and the
+  // sources the clock's waits watch.
+  WaitSources waits;
+  MonotonicClock clock(waits);
   LocalCalendar calendar;
   const std::vector<std::string> parameters = CommandLineParameters(argc, argv);
   // A command word first runs that command without the screen; none of the
   // full-screen program's switches or files play a part in it.
-  if (const std::optional<int> status = RunCommandWord(parameters, clock, calendar)) {
+  if (const std::optional<int> status = RunCommandWord(parameters, clock, waits, calendar)) {
     return OutputChecked(*status);
   }
   ProgramOptions options = ParseOptions(parameters);
@@ -324,7 +326,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   std::unique_ptr<ProtocolTrace> trace;
   if (!settings.traceFile.empty()) {
     CallResult traceFailure;
-    trace = ProtocolTrace::Open(settings.traceFile, traceFailure, MillisecondsSinceNow(clock));
+    trace =
+        ProtocolTrace::Open(waits, settings.traceFile, traceFailure, MillisecondsSinceNow(clock));
     if (trace == nullptr) {
       WriteStandardError(Escaped(ProtocolTrace::FailureLine(traceFailure)) + "\n");
       return kExitRefused;
@@ -345,7 +348,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     settings.port = PortChoice::kCom1;
   }
 
-  TermiosSerialDriver serial(&clock);
+  TermiosSerialDriver serial(waits, &clock);
   serial.SetDevicePath(1, settings.com1Device);
   serial.SetDevicePath(2, settings.com2Device);
 
@@ -360,7 +363,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     serviceLog.emplace(ServiceLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
                        calendar);
   }
-  const InteractiveEnd end = RunInteractive(settings, *terminal, clock, calendar, serial,
+  const InteractiveEnd end = RunInteractive(settings, *terminal, clock, waits, calendar, serial,
                                             trace.get(), serviceLog ? &*serviceLog : nullptr);
   const std::string& failure = end.startFailure;
   // The terminal is given back before anything is said on it.

@@ -62,7 +62,8 @@ UniqueFd CreateTraceFile(const std::string& path, CallResult& failure) {
 
 }  // namespace
 
-std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, CallResult& failure) {
+std::unique_ptr<TraceFile> TraceFile::Create(WaitSources& waits, const std::string& path,
+                                             CallResult& failure) {
   failure = {};
   UniqueFd fd = CreateTraceFile(path, failure);
   if (!fd.Valid()) return nullptr;
@@ -71,11 +72,15 @@ std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, CallResult
     failure = CallResult::Failed(errno, path);
     return nullptr;
   }
-  return std::unique_ptr<TraceFile>(new TraceFile(path, std::move(fd), std::move(timerFd)));
+  return std::unique_ptr<TraceFile>(new TraceFile(waits, path, std::move(fd), std::move(timerFd)));
 }
 
-TraceFile::TraceFile(std::string givenPath, UniqueFd givenFd, UniqueFd givenTimerFd)
-    : path(std::move(givenPath)), fd(std::move(givenFd)), timerFd(std::move(givenTimerFd)) {}
+TraceFile::TraceFile(WaitSources& waits, std::string givenPath, UniqueFd givenFd,
+                     UniqueFd givenTimerFd)
+    : path(std::move(givenPath)),
+      fd(std::move(givenFd)),
+      timerFd(std::move(givenTimerFd)),
+      registration(waits, this) {}
 
 // The descriptors close as the members go.
 TraceFile::~TraceFile() { Flush(); }

@@ -21,8 +21,10 @@ class TraceFile final : public WaitSource {
   // Creates `path` with mode 0600; an existing regular file is replaced by
   // a new one, anything else there (a symbolic link, a directory, a device)
   // is refused. Null, and `failure` (its Text() "PATH: No such file or
-  // directory"), when the file cannot be had.
-  static std::unique_ptr<TraceFile> Create(const std::string& path, CallResult& failure);
+  // directory"), when the file cannot be had. Its timer is a source of the
+  // wait with `waits`.
+  static std::unique_ptr<TraceFile> Create(WaitSources& waits, const std::string& path,
+                                           CallResult& failure);
   // Writes what is kept and closes the file.
   ~TraceFile() override;
   TraceFile(const TraceFile&) = delete;
@@ -45,7 +47,7 @@ class TraceFile final : public WaitSource {
   void OnReady(bool readable, bool writable) override;
 
  private:
-  TraceFile(std::string path, UniqueFd fd, UniqueFd timerFd);
+  TraceFile(WaitSources& waits, std::string path, UniqueFd fd, UniqueFd timerFd);
   void ArmTimer();
   void Stop(int error);
 
@@ -57,7 +59,7 @@ class TraceFile final : public WaitSource {
   std::uint64_t keptSinceNs = 0;  // when the oldest kept text came
   std::string kept;
   CallResult failure;
-  WaitRegistration registration{this};
+  WaitRegistration registration;
 };
 
 }  // namespace type7402

@@ -83,8 +83,7 @@ CallResult WorkerProcesses::Start(const Body& body) {
     for (Worker& worker : workers) worker.fd.Reset();
     // The parent's wait sources (its trace file's timer) stay the parent's:
     // the child's waits neither watch nor serve them.
-    const std::vector<WaitSource*> inherited(WaitSources().begin(), WaitSources().end());
-    for (WaitSource* source : inherited) UnregisterWaitSource(source);
+    parentWaits.Clear();
     WorkerChannel channel(writeEnd.Get());
     const int status = body(channel);
     writeEnd.Reset();

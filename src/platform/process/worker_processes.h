@@ -9,6 +9,7 @@
 
 #include "platform/base/call_result.h"
 #include "platform/base/unique_fd.h"
+#include "platform/wait_source.h"
 
 namespace type7402 {
 
@@ -41,7 +42,8 @@ class WorkerProcesses {
     int status = 0;    // when ended: the exit status, 128 + n for signal n
   };
 
-  WorkerProcesses() = default;
+  // A child leaves the sources of `parentWaits` to its parent.
+  explicit WorkerProcesses(WaitSources& givenParentWaits) : parentWaits(givenParentWaits) {}
   // Kills and reaps the workers still running.
   ~WorkerProcesses();
   WorkerProcesses(const WorkerProcesses&) = delete;
@@ -64,6 +66,7 @@ class WorkerProcesses {
   static void EndAllAtOnce();
 
  private:
+  WaitSources& parentWaits;
   struct Worker {
     int pid = -1;
     UniqueFd fd;  // the parent's end of the worker's line

@@ -276,7 +276,7 @@ void TerminalRenderer::RenderTitle() {
 }
 
 void TerminalRenderer::WatchDeadline() {
-  if (titleDueMs && !deadlineWatch) deadlineWatch.emplace(this);
+  if (titleDueMs && !deadlineWatch && waits != nullptr) deadlineWatch.emplace(*waits, this);
   if (!titleDueMs) deadlineWatch.reset();
 }
 

@@ -105,10 +105,13 @@ class TerminalRenderer final : public WaitSource {
   // More bells than this in one frame are rung as this many.
   static constexpr std::uint32_t kMaxBellsPerFrame = 3;
 
-  // `nowMs` reads a steady clock; without it the title is not paced.
-  explicit TerminalRenderer(TerminalCanvas& givenCanvas,
-                            std::function<std::uint64_t()> givenNowMs = {})
-      : canvas(givenCanvas), nowMs(std::move(givenNowMs)) {}
+  // The title is not paced.
+  explicit TerminalRenderer(TerminalCanvas& givenCanvas) : canvas(givenCanvas) {}
+  // `nowMs` reads a steady clock that paces the title; a title held back
+  // is a deadline of the wait with `waits`.
+  TerminalRenderer(TerminalCanvas& givenCanvas, WaitSources& givenWaits,
+                   std::function<std::uint64_t()> givenNowMs)
+      : canvas(givenCanvas), nowMs(std::move(givenNowMs)), waits(&givenWaits) {}
 
   void Render(const VideoMemory& video);
   // The notice's line between the request and the hint, asked at each frame
@@ -171,6 +174,7 @@ class TerminalRenderer final : public WaitSource {
   std::uint32_t bellCount = 0;
 
   std::function<std::uint64_t()> nowMs;
+  WaitSources* waits = nullptr;  // null while the title is not paced
   PanelPicture next;
   // The rows and columns the picture was last composed whole for; -1 none.
   int composedRows = -1;

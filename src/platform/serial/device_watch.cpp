@@ -45,7 +45,7 @@ bool DeviceWatch::Watch(const std::string& path, const std::string& devRoot) {
   watchedPath = path;
   dev = devRoot;
   AddWatches();
-  RegisterWaitSource(this);
+  waits.Register(this);
   changed = true;
   return true;
 }
@@ -69,8 +69,8 @@ bool DeviceWatch::WatchRemote(const std::string& url) {
     return false;
   }
   watchedPath = url;
-  RegisterWaitSource(this);
-  connection.WatchFromIdleWait(true);
+  waits.Register(this);
+  connection.WatchFromIdleWait(&waits);
   ConnectAgain();
   return true;
 }
@@ -83,10 +83,10 @@ void DeviceWatch::ConnectAgain() {
 
 void DeviceWatch::Stop() {
   if (!fd.Valid()) return;
-  UnregisterWaitSource(this);
+  waits.Unregister(this);
   fd.Reset();
   watches.clear();
-  connection.WatchFromIdleWait(false);
+  connection.WatchFromIdleWait(nullptr);
   connection.Drop();
 }
 

@@ -26,11 +26,13 @@ class DeviceWatch final : public WaitSource, public ReturnWatch {
  public:
   static constexpr std::uint32_t kRemoteRetryMs = 5000;
 
-  DeviceWatch() = default;
+  // The watch is a source of the wait with `waits` while it watches.
+  explicit DeviceWatch(WaitSources& givenWaits) : waits(givenWaits) {}
   // `opener` takes the connections made to a remote port's server; without
   // one a remote port is not watched. They are tried every `retryMs`.
-  explicit DeviceWatch(TermiosSerialDriver* opener, std::uint32_t retryMs = kRemoteRetryMs)
-      : remoteOpener(opener), remoteRetryMs(retryMs) {}
+  DeviceWatch(WaitSources& givenWaits, TermiosSerialDriver* opener,
+              std::uint32_t retryMs = kRemoteRetryMs)
+      : waits(givenWaits), remoteOpener(opener), remoteRetryMs(retryMs) {}
   ~DeviceWatch() override;
   DeviceWatch(const DeviceWatch&) = delete;
   DeviceWatch& operator=(const DeviceWatch&) = delete;
@@ -62,6 +64,7 @@ class DeviceWatch final : public WaitSource, public ReturnWatch {
   bool WatchRemote(const std::string& url);
   void ConnectAgain();
 
+  WaitSources& waits;
   TermiosSerialDriver* remoteOpener = nullptr;
   std::uint32_t remoteRetryMs = kRemoteRetryMs;
   RemoteConnect connection;

@@ -104,15 +104,17 @@ void RemoteConnect::Settle(Progress reached) {
   }
   // Only a connection under way is watched, and only for a caller that
   // leaves it to the idle wait.
-  if (watched && progress == Progress::kConnecting) {
-    if (registration == nullptr) registration = std::make_unique<WaitRegistration>(this);
+  if (watchedBy != nullptr && progress == Progress::kConnecting) {
+    if (registration == nullptr)
+      registration = std::make_unique<WaitRegistration>(*watchedBy, this);
   } else {
     registration.reset();
   }
 }
 
-void RemoteConnect::WatchFromIdleWait(bool watch) {
-  watched = watch;
+void RemoteConnect::WatchFromIdleWait(WaitSources* waits) {
+  if (waits != watchedBy) registration.reset();
+  watchedBy = waits;
   Settle(progress);
 }
 

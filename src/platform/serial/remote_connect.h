@@ -42,7 +42,8 @@ class RemoteConnect final : public WaitSource {
   void Drop();
   // While connecting: the socket, and whether the idle wait watches it.
   int Fd() const { return socket.Get(); }
-  void WatchFromIdleWait(bool watch);
+  // Watched with `waits` while given, not watched while null.
+  void WatchFromIdleWait(WaitSources* waits);
 
   Progress State() const { return progress; }
   // The errno of the last address that failed (ETIMEDOUT after GiveUp).
@@ -71,7 +72,7 @@ class RemoteConnect final : public WaitSource {
   UniqueFd socket;
   Progress progress = Progress::kIdle;
   int error = 0;
-  bool watched = false;
+  WaitSources* watchedBy = nullptr;
   std::unique_ptr<WaitRegistration> registration;
 };
 

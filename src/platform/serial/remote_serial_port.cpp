@@ -351,7 +351,7 @@ UniqueFd RemoteSerialPort::Opening::Run(UniqueFd connected) {
   return UniqueFd();
 }
 
-std::unique_ptr<RemoteSerialPort> RemoteSerialPort::Open(const std::string& url,
+std::unique_ptr<RemoteSerialPort> RemoteSerialPort::Open(WaitSources& waits, const std::string& url,
                                                          std::span<std::uint8_t> rx,
                                                          std::span<std::uint8_t> tx,
                                                          Failure& failure, UniqueFd connected) {
@@ -371,7 +371,7 @@ std::unique_ptr<RemoteSerialPort> RemoteSerialPort::Open(const std::string& url,
   }
   port->decoder = opening.decoder;
   port->negotiation = opening.negotiation;
-  port->registration = std::make_unique<WaitRegistration>(port.get());
+  port->registration = std::make_unique<WaitRegistration>(waits, port.get());
   port->UpdateStatus();
   return port;
 }

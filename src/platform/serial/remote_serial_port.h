@@ -32,7 +32,8 @@ class RemoteSerialPort final : public QueuedSerialPort {
   // two seconds; null with `failure` filled when that does not work. With a
   // `connected` socket (made to that server without waiting, see
   // RemoteConnect) the open goes on from it.
-  static std::unique_ptr<RemoteSerialPort> Open(const std::string& url, std::span<std::uint8_t> rx,
+  static std::unique_ptr<RemoteSerialPort> Open(WaitSources& waits, const std::string& url,
+                                                std::span<std::uint8_t> rx,
                                                 std::span<std::uint8_t> tx, Failure& failure,
                                                 UniqueFd connected = UniqueFd());
 

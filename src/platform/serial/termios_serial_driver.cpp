@@ -140,9 +140,9 @@ class TermiosSerialDriver::PortDevice final : public QueuedSerialPort {
 
   // Opens, locks and configures the device; null with the status and the
   // errno of the call that failed (0 when none did) on failure.
-  static std::unique_ptr<PortDevice> Open(const std::string& path, std::span<std::uint8_t> rx,
-                                          std::span<std::uint8_t> tx, std::uint8_t& status,
-                                          int& error);
+  static std::unique_ptr<PortDevice> Open(WaitSources& waits, const std::string& path,
+                                          std::span<std::uint8_t> rx, std::span<std::uint8_t> tx,
+                                          std::uint8_t& status, int& error);
   // Drains for at most a second, gives the device its settings back, unlocks.
   void Close() override;
 
@@ -214,8 +214,8 @@ class TermiosSerialDriver::PortDevice final : public QueuedSerialPort {
 };
 
 std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice::Open(
-    const std::string& path, std::span<std::uint8_t> rx, std::span<std::uint8_t> tx,
-    std::uint8_t& status, int& error) {
+    WaitSources& waits, const std::string& path, std::span<std::uint8_t> rx,
+    std::span<std::uint8_t> tx, std::uint8_t& status, int& error) {
   status = kDriverInvalidArgument;
   error = 0;
   // Keeps the errno of the call that failed.
@@ -268,7 +268,7 @@ std::unique_ptr<TermiosSerialDriver::PortDevice> TermiosSerialDriver::PortDevice
   tcflush(fd, TCIFLUSH);
   auto port = std::make_unique<PortDevice>(std::move(guard), saved, rx, tx);
   port->signalSlot = PublishForSignals(fd, saved);
-  port->registration = std::make_unique<WaitRegistration>(port.get());
+  port->registration = std::make_unique<WaitRegistration>(waits, port.get());
   status = kDriverDone;
   return port;
 }
@@ -489,8 +489,8 @@ void TermiosSerialDriver::RestoreDevicesAfterSignal() {
   }
 }
 
-TermiosSerialDriver::TermiosSerialDriver(const Clock* tickClock)
-    : devicePaths{"/dev/ttyS0", "/dev/ttyS1", "", ""}, clock(tickClock) {}
+TermiosSerialDriver::TermiosSerialDriver(WaitSources& givenWaits, const Clock* tickClock)
+    : devicePaths{"/dev/ttyS0", "/dev/ttyS1", "", ""}, waits(givenWaits), clock(tickClock) {}
 
 TermiosSerialDriver::~TermiosSerialDriver() {
   for (std::uint8_t port = 1; port <= kPortCount; ++port) DriverClose(port);
@@ -527,7 +527,7 @@ std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rx
     if (adoptedUrl == devicePaths[port - 1]) connected = std::move(adoptedSocket);
     adoptedSocket.Reset();
     ports[port - 1] =
-        RemoteSerialPort::Open(devicePaths[port - 1], buffers.first(rxSize),
+        RemoteSerialPort::Open(waits, devicePaths[port - 1], buffers.first(rxSize),
                                buffers.subspan(rxSize, txSize), failure, std::move(connected));
     if (ports[port - 1] == nullptr) {
       openFailures[port - 1] =
@@ -539,7 +539,7 @@ std::uint8_t TermiosSerialDriver::DriverOpen(std::uint8_t port, std::uint16_t rx
   }
   std::uint8_t status = kDriverDone;
   int error = 0;
-  ports[port - 1] = PortDevice::Open(devicePaths[port - 1], buffers.first(rxSize),
+  ports[port - 1] = PortDevice::Open(waits, devicePaths[port - 1], buffers.first(rxSize),
                                      buffers.subspan(rxSize, txSize), status, error);
   openFailures[port - 1].error = error;
   if (status == kDriverDone) {

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/serial/serial_port_device.h"
 #include "platform/serial_driver.h"
+#include "platform/wait_source.h"
 
 namespace type7402 {
 
@@ -26,8 +27,9 @@ class TermiosSerialDriver final : public SerialDriver {
 
   // `tickClock`: the program's clock, whose tick waits tell when nothing
   // waits on the telephone's bytes as they come, so that they may be
-  // gathered; without one every byte is taken as it comes.
-  explicit TermiosSerialDriver(const Clock* tickClock = nullptr);
+  // gathered; without one every byte is taken as it comes. The open ports
+  // are sources of the wait with `waits`.
+  explicit TermiosSerialDriver(WaitSources& waits, const Clock* tickClock = nullptr);
   ~TermiosSerialDriver() override;
   TermiosSerialDriver(const TermiosSerialDriver&) = delete;
   TermiosSerialDriver& operator=(const TermiosSerialDriver&) = delete;
@@ -81,6 +83,7 @@ class TermiosSerialDriver final : public SerialDriver {
   std::array<std::string, kPortCount> lineFailures;
   std::string adoptedUrl;
   UniqueFd adoptedSocket;
+  WaitSources& waits;
   const Clock* clock;
   bool shownAsTheyCome = false;
 };

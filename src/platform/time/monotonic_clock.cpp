@@ -43,7 +43,9 @@ struct PollSet {
   std::vector<std::uint64_t> standingAt;
   // The registered sources, looked at directly: the wait compares their
   // generation at every wait and after every handler.
-  const WaitSourceList* registered = &RegisteredWaitSources();
+  explicit PollSet(const WaitSourceList& list) : registered(&list) {}
+
+  const WaitSourceList* registered;
   std::uint64_t generation = 0;  // registered->generation when taken
   bool taken = false;
   bool readInterest = false;  // what the kept entries were made for
@@ -132,7 +134,7 @@ class WaitSet {
   // delay into a spin. `earliest`, when given, gets the nearest of the
   // sources' deadlines.
   WaitSet(bool readInterest, PollSet& shared, bool& sharedBusy, SourceDeadline* earliest = nullptr)
-      : set(sharedBusy ? own.emplace() : shared), busy(sharedBusy) {
+      : set(sharedBusy ? own.emplace(*shared.registered) : shared), busy(sharedBusy) {
     claimed = !busy;
     busy = true;
     // At rest most waits find every answer standing: one look, inline.
@@ -221,7 +223,8 @@ std::uint64_t MonotonicClock::TickStartNs(std::uint64_t tick) {
   return static_cast<std::uint64_t>((scaled + kTimerInputHz - 1) / kTimerInputHz);
 }
 
-MonotonicClock::MonotonicClock() : reusedSet(std::make_unique<PollSet>()) {}
+MonotonicClock::MonotonicClock(WaitSources& waits)
+    : reusedSet(std::make_unique<PollSet>(waits.List())) {}
 
 MonotonicClock::~MonotonicClock() = default;
 

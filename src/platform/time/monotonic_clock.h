@@ -9,6 +9,7 @@
 namespace type7402 {
 
 struct PollSet;
+class WaitSources;
 
 // The real clock: the PC timer tick derived from CLOCK_MONOTONIC, delays that
 // really sleep, and an idle wait that blocks in poll() on every registered
@@ -16,7 +17,9 @@ struct PollSet;
 // tick wait runs) the tick changes.
 class MonotonicClock final : public Clock {
  public:
-  MonotonicClock();
+  // The wait watches the sources registered with `waits`, which must
+  // outlive the clock.
+  explicit MonotonicClock(WaitSources& waits);
   ~MonotonicClock() override;
   MonotonicClock(const MonotonicClock&) = delete;
   MonotonicClock& operator=(const MonotonicClock&) = delete;

@@ -291,9 +291,9 @@ int RunBatchExchange(const BatchJob& job, const Services& services, PhoneLink& l
 
 namespace {
 
-int RunPortExchange(const BatchJob& job, Clock& clock, MemoryImage& memory, BatchPortOutput& output,
-                    PortOutcome& outcome) {
-  TermiosSerialDriver driver(&clock);
+int RunPortExchange(const BatchJob& job, Clock& clock, WaitSources& waits, MemoryImage& memory,
+                    BatchPortOutput& output, PortOutcome& outcome) {
+  TermiosSerialDriver driver(waits, &clock);
   driver.SetDevicePath(kBatchPortNumber, job.device);
   const Services services{.serial = &driver, .clock = &clock};
   PhoneLink link{services};
@@ -339,13 +339,14 @@ int RunPortExchange(const BatchJob& job, Clock& clock, MemoryImage& memory, Batc
 
 }  // namespace
 
-int RunBatchPort(const BatchJob& job, Clock& clock, MemoryImage& memory, BatchPortOutput& output) {
+int RunBatchPort(const BatchJob& job, Clock& clock, WaitSources& waits, MemoryImage& memory,
+                 BatchPortOutput& output) {
   PortOutcome outcome;
   outcome.device = job.device;
   outcome.byId = ByIdLinkOf(SystemRoots{}, job.device);
   outcome.command = std::string(BatchVerbName(job.verb));
   outcome.files = job.files;
-  outcome.status = RunPortExchange(job, clock, memory, output, outcome);
+  outcome.status = RunPortExchange(job, clock, waits, memory, output, outcome);
   output.Outcome(outcome);
   return outcome.status;
 }

@@ -8,6 +8,8 @@
 
 #include "phone/memory/memory_image.h"
 #include "phone/short_numbers/short_number_format.h"
+#include "platform/clock.h"
+#include "platform/wait_source.h"
 #include "shell/batch/batch_command.h"
 #include "shell/batch/batch_progress.h"
 #include "shell/service_log/batch_status.h"
@@ -68,9 +70,10 @@ int RunBatchExchange(const BatchJob& job, const Services& services, PhoneLink& l
                      MemoryImage& memory, BatchPortOutput& output, PortOutcome& outcome);
 
 // The whole run of one port in this process: a serial driver of its own
-// over `clock`, the device opened and locked as the full-screen program
+// over `clock` and `waits`, the device opened and locked as the full-screen program
 // opens it (a failure says why, with hints), the exchange, the port closed;
 // its outcome handed to `output` at the end.
-int RunBatchPort(const BatchJob& job, Clock& clock, MemoryImage& memory, BatchPortOutput& output);
+int RunBatchPort(const BatchJob& job, Clock& clock, WaitSources& waits, MemoryImage& memory,
+                 BatchPortOutput& output);
 
 }  // namespace type7402

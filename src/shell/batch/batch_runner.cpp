@@ -357,9 +357,9 @@ void AddTraceSources(std::vector<PortState>& ports, ProtocolTrace* trace) {
 // Everything a run needs before any port opens: its ports told apart, its
 // files read and its trace open (the trace's clock is every port's). The
 // refusal, or empty.
-std::string PrepareRun(const BatchCommand& command, const Clock& clock, Calendar& calendar,
-                       MemoryImage& memory, ShortNumberBuffer& records, ShortNumberChanges& changes,
-                       std::unique_ptr<ProtocolTrace>& trace,
+std::string PrepareRun(const BatchCommand& command, const Clock& clock, WaitSources& waits,
+                       Calendar& calendar, MemoryImage& memory, ShortNumberBuffer& records,
+                       ShortNumberChanges& changes, std::unique_ptr<ProtocolTrace>& trace,
                        std::function<std::uint64_t()>& traceClock) {
   std::string refusal = command.refusal;
   if (refusal.empty()) {
@@ -370,7 +370,7 @@ std::string PrepareRun(const BatchCommand& command, const Clock& clock, Calendar
   if (refusal.empty() && !command.traceFile.empty()) {
     traceClock = MillisecondsSinceNow(clock);
     CallResult failure;
-    trace = ProtocolTrace::Open(command.traceFile, failure, traceClock);
+    trace = ProtocolTrace::Open(waits, command.traceFile, failure, traceClock);
     if (trace == nullptr) refusal = ProtocolTrace::FailureLine(failure);
   }
   return refusal;
@@ -403,7 +403,7 @@ std::string OutputRefusal(const BatchCommand& command) {
 }  // namespace
 
 int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters, Clock& clock,
-                    Calendar& calendar) {
+                    WaitSources& waits, Calendar& calendar) {
   const BatchCommand command = ParseBatchCommand(verb, parameters);
   // Both are large: memory stays where it is for the length of the run.
   auto memory = std::make_unique<MemoryImage>();
@@ -412,7 +412,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters, Clo
   std::function<std::uint64_t()> traceClock;
   ShortNumberChanges changes;
   const std::string refusal =
-      PrepareRun(command, clock, calendar, *memory, *records, changes, trace, traceClock);
+      PrepareRun(command, clock, waits, calendar, *memory, *records, changes, trace, traceClock);
   if (!refusal.empty()) {
     WriteStandardError(Escaped(refusal) + "\n");
     return kBatchRefused;
@@ -426,7 +426,7 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters, Clo
   std::vector<PortState> ports(command.ports.size());
   for (std::size_t i = 0; i < ports.size(); ++i) ports[i].device = command.ports[i];
   BatchDisplay display(clock, ports, ErrorStreamIsTerminal(), command);
-  WorkerProcesses workers;
+  WorkerProcesses workers(waits);
   std::vector<std::size_t> portOfWorker;
   const std::string file = command.files.empty() ? std::string() : command.files.front();
   for (PortState& port : ports) {
@@ -445,12 +445,13 @@ int RunBatchCommand(BatchVerb verb, std::span<const std::string> parameters, Clo
     job.traceClock = traceClock;
     // With several ports each trace line names its device.
     if (ports.size() > 1) job.traceDevice = port.device;
-    const CallResult started = workers.Start([job, &memory, &clock](WorkerChannel& channel) {
-      StopSignals portSignals(TermiosSerialDriver::RestoreDevicesAfterSignal,
-                              StopSignals::Orphan::kEndsAtOnce);
-      ChannelOutput output(channel);
-      return RunBatchPort(job, clock, *memory, output);
-    });
+    const CallResult started =
+        workers.Start([job, &memory, &clock, &waits](WorkerChannel& channel) {
+          StopSignals portSignals(TermiosSerialDriver::RestoreDevicesAfterSignal,
+                                  StopSignals::Orphan::kEndsAtOnce);
+          ChannelOutput output(channel);
+          return RunBatchPort(job, clock, waits, *memory, output);
+        });
     if (started.Ok()) {
       portOfWorker.push_back(static_cast<std::size_t>(&port - ports.data()));
     } else {

@@ -4,9 +4,10 @@
 
 namespace type7402 {
 
-std::unique_ptr<ProtocolTrace> ProtocolTrace::Open(const std::string& path, CallResult& failure,
+std::unique_ptr<ProtocolTrace> ProtocolTrace::Open(WaitSources& waits, const std::string& path,
+                                                   CallResult& failure,
                                                    std::function<std::uint64_t()> elapsedMs) {
-  std::unique_ptr<TraceFile> file = TraceFile::Create(path, failure);
+  std::unique_ptr<TraceFile> file = TraceFile::Create(waits, path, failure);
   if (file == nullptr) return nullptr;
   return std::unique_ptr<ProtocolTrace>(new ProtocolTrace(std::move(file), std::move(elapsedMs)));
 }

@@ -21,8 +21,10 @@ namespace type7402 {
 class ProtocolTrace final : private TraceSink {
  public:
   // Creates FILE (see TraceFile::Create). Null, and `failure`, when it
-  // cannot be created. `elapsedMs` stamps the lines.
-  static std::unique_ptr<ProtocolTrace> Open(const std::string& path, CallResult& failure,
+  // cannot be created. `elapsedMs` stamps the lines; the file's timer
+  // waits with `waits`.
+  static std::unique_ptr<ProtocolTrace> Open(WaitSources& waits, const std::string& path,
+                                             CallResult& failure,
                                              std::function<std::uint64_t()> elapsedMs);
   // The line for stderr of a trace file that failed: "type7402: --trace:
   // PATH: ...".

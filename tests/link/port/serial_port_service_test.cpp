@@ -149,7 +149,8 @@ TEST_F(SerialPortServiceTest, DestroyingTheLinkClosesItsPort) {
 }
 
 TEST(SerialPortServiceOnADevice, AFailedOpenKeepsTheDeviceAndTheReason) {
-  TermiosSerialDriver serial;
+  WaitSources waits;
+  TermiosSerialDriver serial(waits);
   serial.SetDevicePath(2, "/nonexistent/ttyUSB7");
   const Services services{.serial = &serial};
   PhoneLink link{services};
@@ -177,8 +178,9 @@ TEST(SerialPortServiceOnADevice, OpenSetsTheLineTalksAndCloseGivesTheSettingsBac
   ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
   ASSERT_EQ(tcgetattr(slave, &before), 0);
 
-  MonotonicClock clock;
-  TermiosSerialDriver serial(&clock);
+  WaitSources waits;
+  MonotonicClock clock(waits);
+  TermiosSerialDriver serial(waits, &clock);
   serial.SetDevicePath(1, name.data());
   const Services services{.serial = &serial, .clock = &clock};
   {

@@ -34,6 +34,7 @@ class TraceFileTest : public ::testing::Test {
 
   TemporaryDirectory scratch{"type7402-trace-test"};
   std::string dir = scratch.Path();
+  WaitSources waits;
 };
 
 TEST_F(TraceFileTest, ANewFileAndAReplacedOneHaveMode0600WhateverTheUmask) {
@@ -48,8 +49,8 @@ TEST_F(TraceFileTest, ANewFileAndAReplacedOneHaveMode0600WhateverTheUmask) {
   const mode_t umaskBefore = umask(0);
   CallResult reason;
   {
-    auto a = TraceFile::Create(fresh, reason);
-    auto b = TraceFile::Create(old, reason);
+    auto a = TraceFile::Create(waits, fresh, reason);
+    auto b = TraceFile::Create(waits, old, reason);
     ASSERT_NE(a, nullptr) << reason.Text();
     ASSERT_NE(b, nullptr) << reason.Text();
     b->Append("0 > df df df testmode\n");
@@ -90,7 +91,7 @@ TEST_F(TraceFileTest, RefusesWhatIsNotARegularFileAndWhatCannotBeCreated) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     CallResult reason;
-    EXPECT_EQ(TraceFile::Create(c.path, reason), nullptr);
+    EXPECT_EQ(TraceFile::Create(waits, c.path, reason), nullptr);
     EXPECT_EQ(reason.Text(), c.reason);
   }
   EXPECT_EQ(Read(target), "keep me\n") << "nothing written through the link";
@@ -100,7 +101,7 @@ TEST_F(TraceFileTest, RefusesWhatIsNotARegularFileAndWhatCannotBeCreated) {
 TEST_F(TraceFileTest, TextWaitsAtMostASecondAndTheTimerWritesTheRest) {
   const std::string path = dir + "/t.log";
   CallResult reason;
-  auto file = TraceFile::Create(path, reason);
+  auto file = TraceFile::Create(waits, path, reason);
   ASSERT_NE(file, nullptr) << reason.Text();
   EXPECT_FALSE(file->Interest().wantsRead) << "no timer while nothing is kept";
   file->Append("1 > ab ab ab type\n");
@@ -135,7 +136,7 @@ TEST_F(TraceFileTest, AFailedWriteStopsTheTraceAtAWholeLine) {
     const rlimit limit{100, 100};
     setrlimit(RLIMIT_FSIZE, &limit);
     CallResult reason;
-    auto file = TraceFile::Create(path, reason);
+    auto file = TraceFile::Create(waits, path, reason);
     if (file == nullptr) _exit(10);
     const std::string line = "123456 > 00 05 01 02 03 04 05 00 0f frame len=5 sum=ok\n";  // 56
     file->Append(line);

@@ -380,9 +380,10 @@ class FixedPanel : public PanelSource {
 // The renderer's deadline, and that the idle wait watches it exactly while
 // there is one: a deadline the wait does not know of would leave a waiting
 // update undrawn until something else wakes the program.
-void ExpectDeadline(const TerminalRenderer& renderer, std::optional<std::uint32_t> deadlineMs) {
+void ExpectDeadline(const WaitSources& waits, const TerminalRenderer& renderer,
+                    std::optional<std::uint32_t> deadlineMs) {
   EXPECT_EQ(renderer.Interest().deadlineMs, deadlineMs);
-  const std::span<WaitSource* const> sources = WaitSources();
+  const std::span<WaitSource* const> sources = waits.Sources();
   const bool watched = std::find(sources.begin(), sources.end(), &renderer) != sources.end();
   EXPECT_EQ(watched, deadlineMs.has_value());
 }
@@ -391,7 +392,8 @@ TEST(TerminalRendererTest, PanelChangesAreDrawnAtOnceAndPutTheCursorBack) {
   RecordingCanvas canvas;
   canvas.rows = 30;
   std::uint64_t now = 1000;
-  TerminalRenderer renderer(canvas, [&now] { return now; });
+  WaitSources waits;
+  TerminalRenderer renderer(canvas, waits, [&now] { return now; });
   std::vector<bool> shownTold;
   renderer.SetDisplayShownHook([&shownTold](bool shown) { shownTold.push_back(shown); });
   VideoMemory video;
@@ -411,7 +413,7 @@ TEST(TerminalRendererTest, PanelChangesAreDrawnAtOnceAndPutTheCursorBack) {
   EXPECT_EQ(canvas.PanelAt(3, 28), (PanelCell{U'B', 0x87}));
   EXPECT_EQ(canvas.PanelAt(80, 30), (PanelCell{U' ', 0x07}));
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  ExpectDeadline(renderer, std::nullopt);
+  ExpectDeadline(waits, renderer, std::nullopt);
   // While the source has nothing new it is not asked to compose.
   const int composes = panel.composes;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
@@ -428,17 +430,17 @@ TEST(TerminalRendererTest, PanelChangesAreDrawnAtOnceAndPutTheCursorBack) {
     now += 1;
     EXPECT_EQ(canvas.Frame(video, renderer),
               (Log{"glyph 3,28 " + std::string(cell) + " 135", "cursor 5,3 shown", "flush"}));
-    ExpectDeadline(renderer, std::nullopt);
+    ExpectDeadline(waits, renderer, std::nullopt);
   }
 
   // The title at most twice a second.
   now += 20;
   panel.Title("type7402 COM1 Writing 40%");
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  ExpectDeadline(renderer, 477);
+  ExpectDeadline(waits, renderer, 477);
   now += 477;
   EXPECT_EQ(canvas.Frame(video, renderer), Log{"title type7402 COM1 Writing 40%"});
-  ExpectDeadline(renderer, std::nullopt);
+  ExpectDeadline(waits, renderer, std::nullopt);
   // The display rows were shown from the first frame on.
   EXPECT_EQ(shownTold, std::vector<bool>{true});
 
@@ -460,7 +462,7 @@ TEST(TerminalRendererTest, PanelChangesAreDrawnAtOnceAndPutTheCursorBack) {
   EXPECT_EQ(canvas.Frame(video, renderer), (Log{"clear", "2000 puts", "cursor 5,3 shown", "flush",
                                                 "title type7402 COM1 Writing 40%"}));
   EXPECT_EQ(canvas.Frame(video, renderer), Log{});
-  ExpectDeadline(renderer, std::nullopt);
+  ExpectDeadline(waits, renderer, std::nullopt);
   // The status line alone, then no panel rows: the display is not shown.
   EXPECT_EQ(shownTold, (std::vector<bool>{true, false}));
 }

@@ -26,7 +26,8 @@ TEST(DeviceWatch, APseudoTerminalIsNotWatchedForItsReturn) {
   TemporaryDirectory root("type7402-watch");
   const std::string dev = root.Path() + "/dev";
   std::filesystem::create_directories(dev + "/pts");
-  DeviceWatch watch;
+  WaitSources waits;
+  DeviceWatch watch(waits);
   EXPECT_FALSE(watch.Watch(dev + "/pts/5", dev));
   EXPECT_FALSE(watch.Watching());
   std::ofstream(dev + "/pts/5") << "";
@@ -39,7 +40,8 @@ TEST(DeviceWatch, WakesOnlyWhenSomethingChangesOnTheWayToThePath) {
   TemporaryDirectory root("type7402-watch");
   const std::string dev = root.Path() + "/dev";
   std::filesystem::create_directories(dev);
-  DeviceWatch watch;
+  WaitSources waits;
+  DeviceWatch watch(waits);
   EXPECT_EQ(watch.Interest().fd, -1) << "asleep until asked";
   // A by-id link whose directory goes with the last adapter.
   ASSERT_TRUE(watch.Watch(dev + "/serial/by-id/usb-A", dev));

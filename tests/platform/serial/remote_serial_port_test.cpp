@@ -126,7 +126,8 @@ class ScriptedServer {
 
 // Opens COM1 on `url`; the reason of a failed open, empty after success.
 struct OpenedPort {
-  TermiosSerialDriver driver;
+  WaitSources waits;
+  TermiosSerialDriver driver{waits};
   std::array<std::uint8_t, kRxSize + kTxSize> buffers{};
   std::uint8_t status = 0;
   std::string reason;
@@ -340,9 +341,9 @@ class FullListener {
 // Stands for the keyboard: a pipe the idle wait watches.
 class KeySource final : public WaitSource {
  public:
-  KeySource() {
+  explicit KeySource(WaitSources& waits) {
     EXPECT_EQ(pipe(ends.data()), 0);
-    registration = std::make_unique<WaitRegistration>(this);
+    registration = std::make_unique<WaitRegistration>(waits, this);
   }
   ~KeySource() override {
     registration.reset();
@@ -378,13 +379,14 @@ TEST(RemoteSerialPortTest, AConnectionBeingMadeAgainStallsNoKey) {
   FullListener hanging;
   ASSERT_TRUE(hanging.hangs) << "no connection request was left hanging";
   const std::string url = "rfc2217://127.0.0.1:" + std::to_string(hanging.port);
-  TermiosSerialDriver driver;
+  WaitSources waits;
+  TermiosSerialDriver driver(waits);
   driver.SetDevicePath(1, url);
   std::array<std::uint8_t, kRxSize + kTxSize> buffers{};
-  MonotonicClock clock;
-  KeySource keys;
+  MonotonicClock clock(waits);
+  KeySource keys(waits);
   constexpr std::uint32_t kRetryMs = 100;
-  DeviceWatch watch(&driver, kRetryMs);
+  DeviceWatch watch(waits, &driver, kRetryMs);
   ASSERT_TRUE(watch.Watch(url));
 
   // What the program does between keys: wait, answer the key, and open the
@@ -403,8 +405,8 @@ TEST(RemoteSerialPortTest, AConnectionBeingMadeAgainStallsNoKey) {
     }
     return Steady::now() - start;
   };
-  const auto connecting = [] {
-    const std::span<WaitSource* const> sources = WaitSources();
+  const auto connecting = [&waits] {
+    const std::span<WaitSource* const> sources = waits.Sources();
     return std::any_of(sources.begin(), sources.end(),
                        [](WaitSource* source) { return source->Interest().wantsWrite; });
   };

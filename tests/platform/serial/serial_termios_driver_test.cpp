@@ -126,12 +126,13 @@ class TermiosSerialDriverTest : public ::testing::Test {
   }
 
   PtyPair pty;
-  MonotonicClock clock;
+  WaitSources waits;
+  MonotonicClock clock{waits};
   // The driver serves the link's waits here, which count ticks: every idle
   // wait also ends at the next tick boundary.
   const Clock::TickWait countingTicks{clock};
   std::array<std::uint8_t, 6004> buffers{};
-  TermiosSerialDriver driver;
+  TermiosSerialDriver driver{waits};
 };
 
 TEST_F(TermiosSerialDriverTest, OpenSetsRaw600Baud8N1WithoutFlowControlAndKeepsStopBits) {
@@ -327,7 +328,7 @@ TEST_F(TermiosSerialDriverTest, ASecondOpenOfTheSameDeviceFailsUntilClosed) {
   ASSERT_EQ(Open(), kDriverDone);
   driver.SetDevicePath(2, pty.path);
   EXPECT_NE(Open(2), kDriverDone);
-  TermiosSerialDriver otherProgram;
+  TermiosSerialDriver otherProgram(waits);
   otherProgram.SetDevicePath(1, pty.path);
   std::array<std::uint8_t, 6004> otherBuffers{};
   EXPECT_NE(otherProgram.DriverOpen(1, kRxSize, kTxSize, 0, 0, otherBuffers), kDriverDone);
@@ -362,7 +363,7 @@ TEST_F(TermiosSerialDriverTest, TheMarkOfAKilledHolderIsTakenOver) {
   ASSERT_EQ(pipe(ready), 0);
   const pid_t holder = fork();
   if (holder == 0) {
-    TermiosSerialDriver held;
+    TermiosSerialDriver held(waits);
     held.SetDevicePath(1, pty.path);
     std::array<std::uint8_t, 6004> heldBuffers{};
     const char opened =
@@ -381,7 +382,7 @@ TEST_F(TermiosSerialDriverTest, TheMarkOfAKilledHolderIsTakenOver) {
   waitpid(holder, nullptr, 0);
 
   ASSERT_EQ(Open(), kDriverDone);
-  TermiosSerialDriver otherProgram;
+  TermiosSerialDriver otherProgram(waits);
   otherProgram.SetDevicePath(1, pty.path);
   std::array<std::uint8_t, 6004> otherBuffers{};
   EXPECT_NE(otherProgram.DriverOpen(1, kRxSize, kTxSize, 0, 0, otherBuffers), kDriverDone)
@@ -537,9 +538,10 @@ class SerialAtRestTest : public ::testing::Test {
   }
 
   PtyPair pty;
-  MonotonicClock clock;
+  WaitSources waits;
+  MonotonicClock clock{waits};
   std::array<std::uint8_t, 6004> buffers{};
-  TermiosSerialDriver driver{&clock};
+  TermiosSerialDriver driver{waits, &clock};
 };
 
 TEST_F(SerialAtRestTest, AStreamAtRestIsGatheredIntoFewWakeUps) {
@@ -572,8 +574,8 @@ TEST_F(SerialAtRestTest, AWaitCountingTicksSeesEveryByteAtOnce) {
     }
     ASSERT_EQ(got, pair.size());
   };
-  const auto deviceInterest = [] {
-    const std::span<WaitSource* const> sources = WaitSources();
+  const auto deviceInterest = [this] {
+    const std::span<WaitSource* const> sources = waits.Sources();
     EXPECT_EQ(sources.size(), 1u) << "the open port is the only source";
     return sources.empty() ? WaitInterest{} : sources.front()->Interest();
   };
@@ -598,7 +600,7 @@ TEST_F(SerialAtRestTest, AWaitCountingTicksSeesEveryByteAtOnce) {
 // with the device watched, and returns with the next byte.
 TEST_F(SerialAtRestTest, AGatheringThatFindsNothingEndsNoWait) {
   ASSERT_EQ(Stream(20, std::chrono::milliseconds(2)).bytes, Counting(20));
-  const std::span<WaitSource* const> sources = WaitSources();
+  const std::span<WaitSource* const> sources = waits.Sources();
   ASSERT_EQ(sources.size(), 1u);
   ASSERT_FALSE(sources.front()->Interest().wantsRead) << "a gathering runs";
   const auto start = std::chrono::steady_clock::now();

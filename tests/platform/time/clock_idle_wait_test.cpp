@@ -64,7 +64,7 @@ class PipeSource : public WaitSource {
   void OnReady(bool isReadable, bool isWritable) override {
     readable = readable || isReadable;
     writable = writable || isWritable;
-    if (unregisterOnReady != nullptr) UnregisterWaitSource(unregisterOnReady);
+    if (unregisterOnReady != nullptr) unregisterFrom->Unregister(unregisterOnReady);
   }
   void Feed() { ASSERT_EQ(write(fds[1], "x", 1), 1); }
   void Drain() {
@@ -82,6 +82,7 @@ class PipeSource : public WaitSource {
   bool standing = false;
   mutable int asked = 0;  // calls of Interest
   WaitSource* unregisterOnReady = nullptr;
+  WaitSources* unregisterFrom = nullptr;  // where unregisterOnReady is registered
 };
 
 class IdleWaitTest : public ::testing::Test {
@@ -97,7 +98,8 @@ class IdleWaitTest : public ::testing::Test {
     return std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
   }
 
-  MonotonicClock clock;
+  WaitSources waits;
+  MonotonicClock clock{waits};
   std::uint16_t startTick = 0;
   steady_clock::time_point start;
 };
@@ -107,7 +109,7 @@ TEST_F(IdleWaitTest, WakesAtTheNextTickOnlyWhileAWaitCountsTicks) {
   // far enough that a loaded machine's late wake-up is not taken for it.
   PipeSource quiet;
   quiet.deadlineMs = 400;
-  WaitRegistration registration(&quiet);
+  WaitRegistration registration(waits, &quiet);
   AlignToTick();
   // Measured from the tick boundary itself: the test may see it late.
   const std::uint64_t nextTickNs =
@@ -146,7 +148,7 @@ TEST_F(IdleWaitTest, WakesAtOnceForAReadyDescriptorOrADeadline) {
     source.watchWriteEnd = c.watchWriteEnd;
     source.deadlineMs = c.deadlineMs;
     if (c.feed) source.Feed();
-    WaitRegistration registration(&source);
+    WaitRegistration registration(waits, &source);
     AlignToTick();
     source.readable = source.writable = false;
     clock.IdleWait();
@@ -161,7 +163,7 @@ TEST_F(IdleWaitTest, AWaitWithADeadlineEndsThereOrSooner) {
   // A source deadline far off stands for "nothing arrives".
   PipeSource quiet;
   quiet.deadlineMs = 1000;
-  WaitRegistration quietRegistration(&quiet);
+  WaitRegistration quietRegistration(waits, &quiet);
   start = steady_clock::now();
   clock.IdleWaitUntilUs(clock.NowUs() + 30'000);
   EXPECT_GE(Elapsed(), milliseconds(30));
@@ -173,7 +175,7 @@ TEST_F(IdleWaitTest, AWaitWithADeadlineEndsThereOrSooner) {
 
   PipeSource ready;
   ready.Feed();
-  WaitRegistration readyRegistration(&ready);
+  WaitRegistration readyRegistration(waits, &ready);
   start = steady_clock::now();
   clock.IdleWaitUntilUs(clock.NowUs() + 5'000'000);
   EXPECT_TRUE(ready.readable);
@@ -186,11 +188,12 @@ TEST_F(IdleWaitTest, SourceUnregisteredDuringTheWaitIsNotCalled) {
   first.Feed();
   second.Feed();
   first.unregisterOnReady = &second;
-  RegisterWaitSource(&first);
-  RegisterWaitSource(&second);
+  first.unregisterFrom = &waits;
+  waits.Register(&first);
+  waits.Register(&second);
   clock.IdleWait();
-  UnregisterWaitSource(&first);
-  UnregisterWaitSource(&second);
+  waits.Unregister(&first);
+  waits.Unregister(&second);
   EXPECT_TRUE(first.readable);
   EXPECT_FALSE(second.readable);
 }
@@ -222,7 +225,7 @@ TEST_F(IdleWaitTest, TheNextWaitFollowsWhatTheSourcesWatchNow) {
     PipeSource watched;
     PipeSource other;
     watched.Feed();
-    WaitRegistration registration(&watched);
+    WaitRegistration registration(waits, &watched);
     clock.IdleWaitUntilUs(clock.NowUs() + 3'000'000);
     ASSERT_TRUE(watched.readable);
     watched.readable = false;
@@ -233,7 +236,7 @@ TEST_F(IdleWaitTest, TheNextWaitFollowsWhatTheSourcesWatchNow) {
 
   // A deadline that appears after a wait ends the next one.
   PipeSource timed;
-  WaitRegistration timedRegistration(&timed);
+  WaitRegistration timedRegistration(waits, &timed);
   clock.IdleWaitUntilUs(clock.NowUs() + 1'000);
   timed.deadlineMs = 0;
   start = steady_clock::now();
@@ -245,7 +248,7 @@ TEST_F(IdleWaitTest, TheNextWaitFollowsWhatTheSourcesWatchNow) {
   PipeSource late;
   late.Feed();
   {
-    WaitRegistration lateRegistration(&late);
+    WaitRegistration lateRegistration(waits, &late);
     clock.IdleWaitUntilUs(clock.NowUs() + 3'000'000);
     EXPECT_TRUE(late.readable);
   }
@@ -263,8 +266,8 @@ TEST_F(IdleWaitTest, AStandingAnswerIsKeptUntilItsSourceSaysItMoved) {
   PipeSource other;
   watched.standing = bystander.standing = true;
   watched.Feed();
-  WaitRegistration registration(&watched);
-  WaitRegistration bystanderRegistration(&bystander);
+  WaitRegistration registration(waits, &watched);
+  WaitRegistration bystanderRegistration(waits, &bystander);
   clock.IdleWaitUntilUs(clock.NowUs() + 3'000'000);
   ASSERT_TRUE(watched.readable);
   watched.Drain();
@@ -290,7 +293,7 @@ TEST_F(IdleWaitTest, AStandingAnswerIsKeptUntilItsSourceSaysItMoved) {
   PipeSource timed;
   timed.standing = true;
   timed.deadlineMs = 1;
-  WaitRegistration timedRegistration(&timed);
+  WaitRegistration timedRegistration(waits, &timed);
   clock.IdleWaitUntilUs(clock.NowUs() + 1'000);
   clock.IdleWaitUntilUs(clock.NowUs() + 1'000);
   EXPECT_EQ(timed.asked, 2);
@@ -301,7 +304,7 @@ TEST_F(IdleWaitTest, DelaySleepsRendersFirstAndServicesOnlyOutput) {
   clock.SetBeforeWait([&] { ++renders; });
   PipeSource pendingInput;
   pendingInput.Feed();
-  WaitRegistration registration(&pendingInput);
+  WaitRegistration registration(waits, &pendingInput);
   start = steady_clock::now();
   clock.DelayMs(30);
   clock.SetBeforeWait(nullptr);
