@@ -9,6 +9,8 @@
 namespace type7402 {
 namespace {
 
+// Standard output is the process's one descriptor 1, so what became of it
+// is kept per process too: every command writing to it shares the one record.
 int& FirstError() {
   static int error = 0;
   return error;
