@@ -44,6 +44,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -525,8 +526,14 @@ class CycleFeeder {
     stop = false;
     worker = std::thread([this, schedule] { Run(schedule); });
   }
+  // Wakes the worker from its wait at once: a caller that stops the feeder
+  // is not held for up to a pause, and no byte goes after the stop.
   void Stop() {
-    stop = true;
+    {
+      const std::lock_guard lock(mutex);
+      stop = true;
+    }
+    wake.notify_all();
     if (worker.joinable()) worker.join();
   }
   // Bytes written to each line so far, and when byte `index` was.
@@ -542,13 +549,14 @@ class CycleFeeder {
     std::int64_t next = NowNs();
     for (int inBurst = 0; !stop; inBurst = (inBurst + 1) % schedule.burst) {
       next += inBurst == 0 ? schedule.pauseNs : schedule.byteGapNs;
-      std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::nanoseconds(next)));
       const std::uint8_t byte = cycle[sent % cycle.size()];
       // Counted as sent before it goes: a terminal that shows the byte
       // before the count moved would otherwise be credited with it only at
       // its next output, a whole pause later.
       {
-        const std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        const auto due = SteadyClock::time_point(std::chrono::nanoseconds(next));
+        if (wake.wait_until(lock, due, [this] { return stop.load(); })) return;
         sentAt.push_back(NowNs());
       }
       ++sent;
@@ -562,6 +570,7 @@ class CycleFeeder {
 
   std::vector<Line> lines;
   std::mutex mutex;
+  std::condition_variable wake;
   std::vector<std::int64_t> sentAt;
   std::atomic<std::size_t> sent{0};
   std::atomic<bool> stop{false};
@@ -987,17 +996,26 @@ class ShownBytes {
 
   // Waits at most 20 ms for the terminal's output and takes it.
   void Look() {
-    if (!terminal.PumpOnce(20)) return;
+    const std::int64_t start = NowNs();
+    if (lookEndNs != 0) longestAwayNs = std::max(longestAwayNs, start - lookEndNs);
+    const bool came = terminal.PumpOnce(20);
     const std::int64_t at = NowNs();
+    lookEndNs = at;
+    if (!came) return;
     const std::size_t last = echo ? EchoedUpTo() : ShownUpTo();
     for (; shown < last; ++shown) latenciesMs.push_back((at - feeder.SentAtNs(shown)) / 1e6);
   }
+  // The longest time between one look's end and the next's start: output
+  // that came then waited for the meter, not for the terminal.
+  double LongestAwayMs() const { return static_cast<double>(longestAwayNs) / 1e6; }
   bool AllShown() const { return shown == feeder.Sent(); }
   // Ends a schedule: how many bytes never showed, forgotten from now on, and
   // the latencies of those that did.
   std::size_t Unseen() const { return feeder.Sent() - shown; }
   std::vector<double> TakeLatencies() {
     shown = feeder.Sent();
+    lookEndNs = 0;
+    longestAwayNs = 0;
     return std::exchange(latenciesMs, {});
   }
 
@@ -1028,6 +1046,8 @@ class ShownBytes {
   // Read by the thread that ends a schedule while another looks.
   std::atomic<std::size_t> shown{0};
   std::vector<double> latenciesMs;
+  std::int64_t lookEndNs = 0;
+  std::int64_t longestAwayNs = 0;
 };
 
 // From each byte on the line to the terminal's screen, on each schedule: the
@@ -1061,14 +1081,15 @@ void MeasureLatency(const Settings& settings, Report& report) {
     stop = true;
     readPicocom.join();
     const std::size_t unseen = byProgram.Unseen();
+    const double awayMs = byProgram.LongestAwayMs();
     std::vector<double> programMs = byProgram.TakeLatencies();
     const std::vector<double> picocomMs = byPicocom.TakeLatencies();
     const std::string name = schedule.name;
     std::printf(
-        "  latency %-7s program p50 %.1f p99 %.1f max %.1f ms (%zu bytes, %zu never seen); "
-        "picocom p50 %.1f p99 %.1f max %.1f ms\n",
+        "  latency %-7s program p50 %.1f p99 %.1f max %.1f ms (%zu bytes, %zu never seen, "
+        "looked away at most %.1f ms); picocom p50 %.1f p99 %.1f max %.1f ms\n",
         name.c_str(), Quantile(programMs, 0.5), Quantile(programMs, 0.99), Quantile(programMs, 1),
-        programMs.size(), unseen, Quantile(picocomMs, 0.5), Quantile(picocomMs, 0.99),
+        programMs.size(), unseen, awayMs, Quantile(picocomMs, 0.5), Quantile(picocomMs, 0.99),
         Quantile(picocomMs, 1));
     std::fflush(stdout);
     // A byte that never showed is later than any limit.
