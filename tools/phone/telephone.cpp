@@ -605,8 +605,9 @@ void Telephone::StoreBlock(std::uint8_t blockId, const BlockRules& rules,
         state.shortNumbers[number.entry] = number;
       }
     }
-    ReportNote("stored " + std::to_string(frames.size()) + " short-number records");
+    // Kept before it is told, so that whoever sees the note finds it in the state file.
     SaveIfKept();
+    ReportNote("stored " + std::to_string(frames.size()) + " short-number records");
     return;
   }
   // The program fills every frame up to its largest size, so only the last
@@ -647,9 +648,9 @@ void Telephone::StoreBlock(std::uint8_t blockId, const BlockRules& rules,
     default:
       return;
   }
+  SaveIfKept();
   ReportNote("stored " + BlockName(blockId) + " (" + std::to_string(data.size()) + " bytes in " +
              std::to_string(frames.size()) + " frames)");
-  SaveIfKept();
 }
 
 void Telephone::SaveIfKept() {
