@@ -81,7 +81,7 @@ class ServiceApp final : private PanelFacts {
   // The port as the status line shows it.
   PortStatus Port() const override;
   // Inline: the idle hook asks it at every pass and the panel at every frame.
-  PortState CurrentPortState() const override {
+  PortState CurrentPortState() const {
     if (chosenPort == 0) return PortState::kNone;
     if (awaitingReturn) return PortState::kLost;
     if (!link.Port().PortOpen() || link.Port().PortNumber() != chosenPort) {
@@ -139,7 +139,8 @@ class ServiceApp final : private PanelFacts {
   // the title, for the renderer to show.
   PanelSource& Panel() { return panel; }
   // The port the technician chose (or the command line did); 0 none yet.
-  std::uint16_t ChosenPort() const override { return chosenPort; }
+  std::uint16_t ChosenPort() const { return chosenPort; }
+  ShownPort ChosenPortState() const override { return {chosenPort, CurrentPortState()}; }
   // Where the area `area` (1, 3 or 5) in memory came from.
   AreaSource Source(std::uint8_t area) const;
   // The Alternative Texts in memory hold something: edited on the form, or

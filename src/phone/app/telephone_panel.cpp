@@ -138,14 +138,6 @@ std::string PanelTitle(const PortStatus& port, const std::optional<OperationProg
   return title;
 }
 
-namespace {
-
-std::uint64_t Fold(std::uint64_t folded, std::uint64_t value) {
-  return (folded ^ value) * 0x100000001B3ull;
-}
-
-}  // namespace
-
 // Inline: every frame's question to the panel asks it.
 inline bool TelephonePanel::Modified() {
   const std::pair<std::uint64_t, std::uint64_t> now{
@@ -158,29 +150,33 @@ inline bool TelephonePanel::Modified() {
   return modified;
 }
 
-std::uint64_t TelephonePanel::StatusGeneration() {
-  std::uint64_t folded = 0;
-  folded = Fold(folded, status.Generation());
-  folded = Fold(folded, facts.ChosenPort());
-  folded = Fold(folded, static_cast<std::uint64_t>(facts.CurrentPortState()));
+// Inline: every frame's question to the panel asks it.
+inline TelephonePanel::StatusFacts TelephonePanel::Facts() {
   // Modified() finds textsBlank again: it goes first.
   const bool memoryModified = Modified();
-  folded = Fold(folded, (memoryModified ? 1 : 0) | (textsBlank ? 2 : 0));
-  return Fold(folded, reinterpret_cast<std::uintptr_t>(menu.MarkedItem()));
+  return StatusFacts{status.Generation(), facts.ChosenPortState(), memoryModified, textsBlank,
+                     menu.MarkedItem()};
 }
 
 bool TelephonePanel::Changed(int rows) {
-  askedGeneration = StatusGeneration();
-  if (statusComposed != askedGeneration) return true;
-  return rows >= kPanelRows && display.Changes().Any();
+  // With the display's rows shown, a changed display decides alone; of the
+  // status line's facts the cheapest go first.
+  if (rows >= kPanelRows && display.Changes().Any()) return true;
+  if (!statusComposed || statusComposed->status != status.Generation() ||
+      statusComposed->marked != menu.MarkedItem()) {
+    return true;
+  }
+  const bool memoryModified = Modified();
+  if (statusComposed->modified != memoryModified || statusComposed->textsBlank != textsBlank ||
+      !(statusComposed->port == facts.ChosenPortState())) {
+    return true;
+  }
+  return false;
 }
 
 void TelephonePanel::Compose(PanelPicture& picture, int rows, bool whole) {
-  // An update follows the question in the same frame: the answer stands.
-  const std::uint64_t generation =
-      !whole && askedGeneration ? *askedGeneration : StatusGeneration();
-  askedGeneration.reset();
-  const bool statusMoved = statusComposed != generation || statusWidth != picture.Columns();
+  const StatusFacts now = Facts();
+  const bool statusMoved = statusComposed != now || statusWidth != picture.Columns();
   if (statusMoved) {
     std::string menuKey;
     if (const MenuItem* marked = menu.MarkedItem(); marked != nullptr) {
@@ -190,7 +186,7 @@ void TelephonePanel::Compose(PanelPicture& picture, int rows, bool whole) {
     statusText = status.Text(port, menuKey, facts.Modified(), !facts.TextsHeld(),
                              static_cast<std::size_t>(picture.Columns()));
     picture.title = PanelTitle(port, status.Progress());
-    statusComposed = generation;
+    statusComposed = now;
     statusWidth = picture.Columns();
   }
   if (rows >= kPanelStatusRows && (statusMoved || whole)) DrawStatus(statusText, picture);

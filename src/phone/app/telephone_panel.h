@@ -28,15 +28,22 @@ void DrawStatus(std::string_view utf8, PanelPicture& picture);
 // "type7402 COM1", and the running operation with its percentage.
 std::string PanelTitle(const PortStatus& port, const std::optional<OperationProgress>& progress);
 
+// The chosen port as the panel's every frame compares it.
+struct ShownPort {
+  std::uint16_t number = 0;
+  PortState state = PortState::kNone;
+  bool operator==(const ShownPort&) const = default;
+};
+
 // What the application knows that the panel shows besides its status line,
 // menu, screen and display: asked whenever a frame is due.
 class PanelFacts {
  public:
   // The port as the status line shows it.
   virtual PortStatus Port() const = 0;
-  // The port the technician chose; 0 none yet.
-  virtual std::uint16_t ChosenPort() const = 0;
-  virtual PortState CurrentPortState() const = 0;
+  // The port the technician chose (0 none yet) and its state, together:
+  // the panel asks at every frame, in one call.
+  virtual ShownPort ChosenPortState() const = 0;
   // The memory differs from what was last saved, loaded, read or programmed.
   virtual bool Modified() const = 0;
   // The Alternative Texts in memory hold something.
@@ -62,9 +69,17 @@ class TelephonePanel final : public PanelSource {
   void Compose(PanelPicture& picture, int rows, bool whole) override;
 
  private:
-  // Everything the status line and the title are made of, folded: they are
-  // made again only when it moves, not for each byte of the display stream.
-  std::uint64_t StatusGeneration();
+  // Everything the status line and the title are made of: they are made
+  // again only when it moves, not for each byte of the display stream.
+  struct StatusFacts {
+    std::uint64_t status = 0;  // the status line's generation
+    ShownPort port;
+    bool modified = false;
+    bool textsBlank = false;
+    const MenuItem* marked = nullptr;
+    bool operator==(const StatusFacts&) const = default;
+  };
+  StatusFacts Facts();
   // Whether the memory differs from its saved copies, compared again only
   // once the screen or the status has moved (every edit redraws its field,
   // every load, read and program reports on the status line); `textsBlank`
@@ -76,8 +91,7 @@ class TelephonePanel final : public PanelSource {
   const MenuController& menu;
   const Screen& screen;
   DisplayEmulator& display;
-  std::optional<std::uint64_t> statusComposed;
-  std::optional<std::uint64_t> askedGeneration;  // the last Changed's StatusGeneration
+  std::optional<StatusFacts> statusComposed;
   std::string statusText;
   int statusWidth = 0;  // the columns statusText was made for
   std::optional<std::pair<std::uint64_t, std::uint64_t>> modifiedAt;
